@@ -1,0 +1,42 @@
+// The engine's exception: every run-time error of a script, every error that Compile turns
+// into ErrorMsg, and the exceptions that leave Compile. Messages are CP1251 text.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kv::engine {
+
+class ScriptError : public std::runtime_error {
+ public:
+  explicit ScriptError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// The platform's message texts, letter for letter.
+namespace msg {
+inline constexpr std::string_view kInvalidVarCast = "Invalid variant type conversion";
+inline constexpr std::string_view kInvalidVarOp = "Invalid variant operation";
+inline constexpr std::string_view kVarArrayBounds = "Variant array index out of bounds";
+inline constexpr std::string_view kListIndex = "List index out of bounds (%d)";
+inline constexpr std::string_view kDivByZero = "Division by zero";
+inline constexpr std::string_view kZeroDivide = "Floating point division by zero";
+inline constexpr std::string_view kInvalidOp = "Invalid floating point operation";
+inline constexpr std::string_view kOverflow = "Floating point overflow";
+inline constexpr std::string_view kUnderflow = "Floating point underflow";
+inline constexpr std::string_view kIntOverflow = "Integer overflow";
+inline constexpr std::string_view kRangeError = "Range check error";
+inline constexpr std::string_view kStackOverflow = "Stack overflow";
+inline constexpr std::string_view kInvalidInteger = "'%s' is not a valid integer value";
+inline constexpr std::string_view kInvalidFloat = "'%s' is not a valid floating point value";
+inline constexpr std::string_view kInvalidDate = "'%s' is not a valid date";
+inline constexpr std::string_view kInvalidTime = "'%s' is not a valid time";
+inline constexpr std::string_view kInvalidDateTime = "'%s' is not a valid date and time";
+}  // namespace msg
+
+// Replaces the first "%s" or "%d" of a message pattern with the argument.
+std::string formatMessage(std::string_view pattern, std::string_view arg);
+[[noreturn]] void raise(std::string_view message);
+[[noreturn]] void raise(std::string_view pattern, std::string_view arg);
+
+}  // namespace kv::engine

@@ -1,0 +1,57 @@
+// The process-wide table of objects that cross the script boundary as integers.
+// A pointer does not fit in a script's 32-bit integer, so objects are named by ids: 0 is nil,
+// ids are never reused within a run, and every lookup checks that the id is live and that the
+// object is of the asked type.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+namespace kv {
+
+// Base of every object that can be named by a handle.
+class HandleObject {
+ public:
+  virtual ~HandleObject() = default;
+};
+
+class HandleTable {
+ public:
+  using Id = std::int32_t;
+
+  static HandleTable& instance();
+
+  // Takes ownership; the object lives until release().
+  Id add(std::unique_ptr<HandleObject> object);
+  // Names an object owned elsewhere (a form, a dialog); release() only forgets it.
+  Id addBorrowed(HandleObject* object);
+
+  // The live object of that id and type, or nullptr (nil, unknown, released, other type).
+  template <class T>
+  T* get(Id id) const {
+    return dynamic_cast<T*>(find(id));
+  }
+  HandleObject* find(Id id) const;
+
+  // The id of a live object, 0 when it has none.
+  Id idOf(const HandleObject* object) const;
+
+  // Forgets the id and destroys the object when the table owns it. False for an unknown id.
+  bool release(Id id);
+
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    HandleObject* object = nullptr;
+    std::unique_ptr<HandleObject> owned;
+  };
+  Id nextId();
+
+  std::unordered_map<Id, Entry> entries_;
+  std::unordered_map<const HandleObject*, Id> ids_;
+  Id last_ = 0;
+};
+
+}  // namespace kv

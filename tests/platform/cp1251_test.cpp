@@ -1,0 +1,44 @@
+#include "platform/cp1251.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv::cp1251;
+
+TEST(Cp1251, EveryByteSurvivesUtf8AndUtf16RoundTrips) {
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  EXPECT_EQ(fromUtf8(toUtf8(all)), all);
+  EXPECT_EQ(fromUtf16(toUtf16(all)), all);
+}
+
+TEST(Cp1251, KnownCharacters) {
+  struct Case {
+    unsigned char byte;
+    char32_t cp;
+  } cases[] = {{0xC0, 0x0410}, {0xFF, 0x044F}, {0xA8, 0x0401}, {0xB8, 0x0451},
+               {0x88, 0x20AC}, {0xB9, 0x2116}, {0x98, 0x0098}, {'A', 'A'}};
+  for (auto c : cases) {
+    EXPECT_EQ(toUnicode(c.byte), c.cp) << int(c.byte);
+    EXPECT_EQ(fromUnicode(c.cp), c.byte) << int(c.byte);
+  }
+  EXPECT_EQ(fromUnicode(0x4E2D), '?');
+}
+
+TEST(Cp1251, Utf8Edges) {
+  EXPECT_EQ(toUtf8("\xCF\xF0\xE8"), "При");
+  EXPECT_EQ(fromUtf8("Привет"), "\xCF\xF0\xE8\xE2\xE5\xF2");
+  EXPECT_EQ(fromUtf8("a\xFF" "b"), "a?b");  // invalid lead byte
+  EXPECT_EQ(fromUtf8("a\xD0"), "a?");       // cut short
+  EXPECT_EQ(fromUtf8("\xF0\x9F\x98\x80"), "?");
+}
+
+TEST(Cp1251, CaseFolding) {
+  EXPECT_EQ(upper("abc\xE0\xFF\xB8z"), "ABC\xC0\xDF\xA8Z");
+  EXPECT_EQ(lower("ABC\xC0\xDF\xA8Z"), "abc\xE0\xFF\xB8z");
+  EXPECT_EQ(upperAscii("ab\xE0"), "AB\xE0");
+  EXPECT_TRUE(sameText("\xCF\xF0\xE8", "\xEF\xD0\xC8"));
+  EXPECT_FALSE(sameTextAscii("\xCF", "\xEF"));
+  EXPECT_TRUE(sameTextAscii("Begin", "BEGIN"));
+  EXPECT_LT(compareText("abc", "ABD"), 0);
+  EXPECT_LT(compareText("ab", "ABC"), 0);
+}
