@@ -52,9 +52,9 @@ struct Signature<R (C::*)(A...) const> {
 };
 
 template <class A>
-inline constexpr bool kByRef =
-    args::kIsByRef<std::remove_cvref_t<A>> ||
-    (std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>);
+inline constexpr bool kByRef = args::kIsByRef<std::remove_cvref_t<A>> ||
+                               (std::is_lvalue_reference_v<A> &&
+                                !std::is_const_v<std::remove_reference_t<A>>);
 
 // The value kept for a parameter during the call.
 template <class A>
@@ -122,14 +122,12 @@ struct Invoker<F, R, std::tuple<CallFrame&, A...>> {
   static constexpr int kArity = static_cast<int>(sizeof...(A));
   static engine::Variant call(const F& f, CallFrame& frame) {
     auto withFrame = [&f, &frame](A... a) -> R { return f(frame, std::forward<A>(a)...); };
-    return invoke<decltype(withFrame), R, A...>(withFrame, frame,
-                                                std::index_sequence_for<A...>{});
+    return invoke<decltype(withFrame), R, A...>(withFrame, frame, std::index_sequence_for<A...>{});
   }
 };
 
 template <class F>
-using InvokerOf =
-    Invoker<F, typename Signature<F>::Result, typename Signature<F>::Args>;
+using InvokerOf = Invoker<F, typename Signature<F>::Result, typename Signature<F>::Args>;
 
 }  // namespace detail
 

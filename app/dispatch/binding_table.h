@@ -27,7 +27,8 @@ class BindingTable {
 };
 
 // The areas, each in its own file.
-void wireStringFunctions(BindingTable& table);      // trims, words, conversions, lists
-void wireDateAndFileFunctions(BindingTable& table); // dates, files, directories, drives, INI
+void wireStringFunctions(BindingTable& table);       // trims, words, conversions, lists
+void wireDateAndFileFunctions(BindingTable& table);  // dates, files, directories, drives, INI
+void wireOwnFunctions(BindingTable& table);  // the dispatcher's own: string edits, maths, units
 
 }  // namespace kv::app

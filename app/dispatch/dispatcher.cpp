@@ -39,6 +39,7 @@ const BindingTable& BindingTable::instance() {
     BindingTable t;
     wireStringFunctions(t);
     wireDateAndFileFunctions(t);
+    wireOwnFunctions(t);
     return t;
   }();
   return table;
@@ -81,7 +82,19 @@ engine::Variant ScriptDispatcher::call(std::string_view methodName,
   }
 }
 
-bool ScriptDispatcher::isWired(std::string_view name) { return bindingOf(name).call != nullptr; }
+ScriptDispatcher::ScriptDispatcher() : random_(std::random_device{}()) {}
+
+double ScriptDispatcher::randomBelow(std::int32_t n) {
+  if (n == 0) return 0;
+  const std::uint32_t range =
+      n > 0 ? static_cast<std::uint32_t>(n) : 0u - static_cast<std::uint32_t>(n);
+  const auto r = std::uniform_int_distribution<std::uint32_t>(0, range - 1)(random_);
+  return n > 0 ? static_cast<double>(r) : -static_cast<double>(r);
+}
+
+bool ScriptDispatcher::isWired(std::string_view name) {
+  return bindingOf(name).call != nullptr;
+}
 
 Binding ScriptDispatcher::bindingOf(std::string_view name) {
   const int index = scriptFunctionIndex(name);

@@ -4,9 +4,11 @@
 // parameter array and returns the script value.
 //
 // The main window owns one dispatcher; so do the command-line runner and the tests. It holds
-// no state between calls.
+// no state between calls beyond the pseudo-random generator.
 #pragma once
 
+#include <cstdint>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -17,7 +19,7 @@ namespace kv::app {
 
 class ScriptDispatcher {
  public:
-  ScriptDispatcher() = default;
+  ScriptDispatcher();
   ScriptDispatcher(const ScriptDispatcher&) = delete;
   ScriptDispatcher& operator=(const ScriptDispatcher&) = delete;
   virtual ~ScriptDispatcher() = default;
@@ -38,6 +40,13 @@ class ScriptDispatcher {
   static std::vector<std::string_view> wiredFunctions();
   // The binding of a registered name (exact spelling); an empty one when not wired.
   static Binding bindingOf(std::string_view name);
+
+  // The pseudo-random generator of RandomN: a whole number r with 0 <= r < n (n > 0),
+  // n < r <= 0 (n < 0), 0 for n = 0.
+  double randomBelow(std::int32_t n);
+
+ private:
+  std::mt19937 random_;
 };
 
 }  // namespace kv::app

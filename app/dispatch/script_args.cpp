@@ -7,7 +7,9 @@
 
 namespace kv::app::args {
 
-std::string toText(const Variant& v) { return v.toString(); }
+std::string toText(const Variant& v) {
+  return v.toString();
+}
 
 // The dispatcher joins an empty text with the value; only a text (or nothing) survives that.
 std::string toForcedText(const Variant& v) {
@@ -16,7 +18,9 @@ std::string toForcedText(const Variant& v) {
   engine::raise(engine::msg::kInvalidVarCast);
 }
 
-std::int32_t toInteger(const Variant& v) { return v.toInt(); }
+std::int32_t toInteger(const Variant& v) {
+  return v.toInt();
+}
 
 std::uint32_t toCardinal(const Variant& v) {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(v.toInt64()));
@@ -31,8 +35,12 @@ std::int32_t toTruncated(const Variant& v) {
       static_cast<std::uint32_t>(static_cast<std::int64_t>(low) & 0xFFFFFFFF));
 }
 
-bool toBoolean(const Variant& v) { return v.toBool(); }
-double toFloat(const Variant& v) { return v.toDouble(); }
+bool toBoolean(const Variant& v) {
+  return v.toBool();
+}
+double toFloat(const Variant& v) {
+  return v.toDouble();
+}
 
 Variant toScript(std::uint32_t u) {
   if (u <= static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))

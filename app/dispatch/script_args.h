@@ -151,16 +151,34 @@ struct From<InOut<T>> {
 
 // A result as a script value: integers, booleans and texts keep their kind; floating values
 // and 64-bit sizes become double-precision values; procedures give the integer 0.
-inline Variant toScript(bool b) { return Variant(b); }
-inline Variant toScript(std::int32_t i) { return Variant(i); }
-inline Variant toScript(std::int8_t i) { return Variant(static_cast<std::int32_t>(i)); }
-inline Variant toScript(std::uint8_t i) { return Variant(static_cast<std::int32_t>(i)); }
+inline Variant toScript(bool b) {
+  return Variant(b);
+}
+inline Variant toScript(std::int32_t i) {
+  return Variant(i);
+}
+inline Variant toScript(std::int8_t i) {
+  return Variant(static_cast<std::int32_t>(i));
+}
+inline Variant toScript(std::uint8_t i) {
+  return Variant(static_cast<std::int32_t>(i));
+}
 Variant toScript(std::uint32_t u);
-inline Variant toScript(std::int64_t i) { return Variant(static_cast<double>(i)); }
-inline Variant toScript(double d) { return Variant(d); }
-inline Variant toScript(long double d) { return Variant(static_cast<double>(d)); }
-inline Variant toScript(std::string s) { return Variant(std::move(s)); }
-inline Variant toScript(Variant v) { return v; }
+inline Variant toScript(std::int64_t i) {
+  return Variant(static_cast<double>(i));
+}
+inline Variant toScript(double d) {
+  return Variant(d);
+}
+inline Variant toScript(long double d) {
+  return Variant(static_cast<double>(d));
+}
+inline Variant toScript(std::string s) {
+  return Variant(std::move(s));
+}
+inline Variant toScript(Variant v) {
+  return v;
+}
 template <class T>
 Variant toScript(const Out<T>& o) {
   return toScript(o.value);

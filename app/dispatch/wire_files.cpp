@@ -36,12 +36,11 @@ void wireDateAndFileFunctions(BindingTable& t) {
 
   t.add("PutToINI_StringParamW", bindFn<&lib::PutToINI_StringParamW>());
   // Read with the routine's trim on, and blank-trimmed again.
-  t.add("GetFromINI_StringParamDef",
-        bind([](const std::string& NameINI, const std::string& NameTop,
-                const std::string& NameParam, const std::string& Def) {
-          return lib::AllTrim(lib::GetFromINI_StringParamDef(NameINI, NameTop, NameParam, Def,
-                                                             true));
-        }));
+  t.add(
+      "GetFromINI_StringParamDef", bind([](const std::string& NameINI, const std::string& NameTop,
+                                           const std::string& NameParam, const std::string& Def) {
+        return lib::AllTrim(lib::GetFromINI_StringParamDef(NameINI, NameTop, NameParam, Def, true));
+      }));
 
   t.add("GetFileAttr",
         bind([](Trimmed NameF, Out<int>& A) { return lib::GetFileAttr(NameF, A.value); }));

@@ -47,27 +47,25 @@ void wireStringFunctions(BindingTable& t) {
         }));
 
   // Number readers take their text trimmed.
-  t.add("kvStrToInt",
-        bind([](Trimmed Sx, int DefValue) { return lib::kvStrToInt(Sx, DefValue); }));
+  t.add("kvStrToInt", bind([](Trimmed Sx, int DefValue) { return lib::kvStrToInt(Sx, DefValue); }));
   t.add("kvStrToCardinal", bind([](Trimmed Sx, std::uint32_t DefValue) {
           return lib::kvStrToCardinal(Sx, DefValue);
         }));
   t.add("kvStrToReal",
         bind([](Trimmed Sx, double DefValue) { return lib::kvStrToReal(Sx, DefValue); }));
-  t.add("kvStrToExtended", bind([](Trimmed Sx, long double DefValue) {
-          return lib::kvStrToExtended(Sx, DefValue);
-        }));
+  t.add("kvStrToExtended",
+        bind([](Trimmed Sx, long double DefValue) { return lib::kvStrToExtended(Sx, DefValue); }));
 
   t.add("RomanToDec", bind([](BlankTrimmed Value) { return lib::RomanToDec(Value); }));
-  t.add("DecToRoman",
-        bind([](std::uint32_t num) { return lib::AllTrim(lib::DecToRoman(num)); }));
+  t.add("DecToRoman", bind([](std::uint32_t num) { return lib::AllTrim(lib::DecToRoman(num)); }));
 
   // Options is a number set; UnChars a character set where the empty text means a blank.
-  t.add("List_Sort", bind([](ForcedText Options, ForcedText UnChars, int NumWord,
-                             lib::ListId List) {
-          lib::List_Sort(lib::Convert_String_to_ByteSet(Options),
-                         lib::Convert_String_to_CharSet(UnChars.empty() ? " " : UnChars),
-                         NumWord, List);
+  t.add("List_Sort",
+        bind([](ForcedText Options, ForcedText UnChars, int NumWord, lib::ListId List) {
+          lib::List_Sort(
+              lib::Convert_String_to_ByteSet(Options),
+              lib::Convert_String_to_CharSet(UnChars.empty() ? std::string_view(" ") : UnChars),
+              NumWord, List);
         }));
 }
 
