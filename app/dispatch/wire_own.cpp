@@ -2,8 +2,8 @@
 // unit conversions and the mathematics wrappers.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <system_error>
