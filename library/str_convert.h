@@ -33,7 +33,8 @@ class BorrowedList {
   ListId id() const { return id_; }
 
  private:
-  ListId id_;
+  ListId id_ = 0;
+  bool owner_ = false;
 };
 
 // The platform's value parsers (no trimming beyond leading blanks, no comma handling).
