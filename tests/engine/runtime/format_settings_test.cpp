@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace kv::engine {
 namespace {
 
@@ -21,6 +23,16 @@ TEST(FormatSettings, FixedSettingsArePinned) {
   EXPECT_EQ(fs.longTimeFormat, "hh:nn:ss");
   EXPECT_EQ(fs.longMonthNames[11], "December");
   EXPECT_EQ(fs.shortDayNames[0], "Sun");
+}
+
+TEST(FormatSettings, TheCLocaleKeepsTheFixedSettings) {
+  for (const char* name : {"C", "POSIX", "C.UTF-8"}) {
+    ::setenv("LC_ALL", name, 1);
+    const FormatSettings fs = FormatSettings::fromLocale();
+    EXPECT_EQ(fs.shortDateFormat, "dd.mm.yyyy") << name;
+    EXPECT_EQ(fs.decimalSeparator, '.') << name;
+  }
+  ::unsetenv("LC_ALL");
 }
 
 }  // namespace
