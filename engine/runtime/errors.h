@@ -32,6 +32,13 @@ inline constexpr std::string_view kInvalidFloat = "'%s' is not a valid floating 
 inline constexpr std::string_view kInvalidDate = "'%s' is not a valid date";
 inline constexpr std::string_view kInvalidTime = "'%s' is not a valid time";
 inline constexpr std::string_view kInvalidDateTime = "'%s' is not a valid date and time";
+inline constexpr std::string_view kVarNotArray = "Variant is not an array";
+inline constexpr std::string_view kVarArrayCreate = "Error creating variant array";
+inline constexpr std::string_view kFormatError =
+    "Format '%s' invalid or incompatible with argument";
+inline constexpr std::string_view kDateEncode = "Invalid argument to date encode";
+inline constexpr std::string_view kTimeEncode = "Invalid argument to time encode";
+inline constexpr std::string_view kInvalidClassString = "Invalid class string";
 }  // namespace msg
 
 // Replaces the first "%s" or "%d" of a message pattern with the argument.
