@@ -706,9 +706,9 @@ Variant booleanRule(BinOp op, const Variant& a, const Variant& b) {
 }
 
 Variant dateRule(BinOp op, const Variant& a, const Variant& b) {
-  if (op == BinOp::Add) return Variant::fromDate(floatArith(op, a.toDate(), b.toDate()));
+  if (op == BinOp::Add) return Variant::fromDate(floatArith(op, a.toDouble(), b.toDouble()));
   if (op == BinOp::Sub) {
-    const double r = floatArith(op, a.toDate(), b.toDate());
+    const double r = floatArith(op, a.toDouble(), b.toDouble());
     return a.type() == varDate && b.type() == varDate ? Variant(r) : Variant::fromDate(r);
   }
   return floatRule(op, a, b);
