@@ -1,14 +1,16 @@
 // Files, directories and drives for scripts and the application. Every path is CP1251 text
 // as a script gives it; '\' is taken as a separator on its way to the operating system, and
 // names handed back keep the directory part exactly as given. Failures are results (false,
-// 0, -1 or ''), never exceptions. Lists are line lists named by their handle ids
-// (kv::HandleTable); an unknown id counts as no list.
+// 0, -1 or ''), never exceptions. Lists are line lists named by their ids (ListId); an
+// unknown id counts as no list.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "library/str_convert.h"
 
 namespace kv::lib {
 
@@ -59,7 +61,7 @@ std::int64_t GetFileSize(const std::string& FileName);
 // Sum over the ordinary, non-hidden files matching the mask.
 std::int64_t GetFilesMaskSize(const std::string& Mask);
 // Sum over the files named by the lines of the list (a missing file counts 0).
-std::int64_t GetFilesListSize(std::int32_t ListFiles);
+std::int64_t GetFilesListSize(ListId ListFiles);
 
 // Masks: a directory part taken literally and a name part with '*' and '?'; "*.*" matches
 // every name, and "x.*" also matches "x". Matching is case-sensitive, found names are sorted
@@ -67,12 +69,12 @@ std::int64_t GetFilesListSize(std::int32_t ListFiles);
 //
 // Fills the list with the non-directory entries matching the mask (mask's directory part +
 // name); the count.
-int GetListFiles(const std::string& Mask, std::int32_t ListFiles);
+int GetListFiles(const std::string& Mask, ListId ListFiles);
 // The number of ordinary, non-hidden, readable files matching the mask.
 int GetCountFiles(const std::string& Mask);
 // Fills the list with the directories matching the mask whose names do not begin with '.',
 // as the mask's directory part + name or as the bare name; the count.
-int GetListDirs(const std::string& Mask, std::int32_t List, bool YesFullDirName);
+int GetListDirs(const std::string& Mask, ListId List, bool YesFullDirName);
 // The plain list behind GetListFiles, for the application's own file lists.
 std::vector<std::string> ListFiles(const std::string& Mask);
 
@@ -87,11 +89,10 @@ enum DriveType : int {
   kDriveRamdisk = 6,
 };
 // The drives of this system are its mount points. Fills the list with those whose type is in
-// DiskTypes (a text of numbers such as '2,3'; empty: every type but DRIVE_NO_ROOT_DIR), as
+// DiskTypes (empty: every type but DRIVE_NO_ROOT_DIR), as
 // the mount point or as "mountpoint=type"; with YesControl only those that DiskExist; the
 // count.
-int GetListDrives(const std::string& DiskTypes, bool YesDriveType, std::int32_t List,
-                  bool YesControl);
+int GetListDrives(const TSetOfBytes& DiskTypes, bool YesDriveType, ListId List, bool YesControl);
 struct MountEntry {
   std::string path;  // CP1251
   int type = kDriveUnknown;

@@ -405,6 +405,12 @@ void TfsXMLDocument::SetRoot(std::unique_ptr<TfsXMLItem> root) {
   root_ = root ? std::move(root) : std::make_unique<TfsXMLItem>();
 }
 
+std::unique_ptr<TfsXMLItem> TfsXMLDocument::TakeRoot() {
+  std::unique_ptr<TfsXMLItem> root = std::move(root_);
+  root_ = std::make_unique<TfsXMLItem>();
+  return root;
+}
+
 void TfsXMLDocument::LoadFromText(std::string_view text) {
   root_->Clear();
   root_->Name.clear();

@@ -76,6 +76,8 @@ class TfsXMLDocument {
   TfsXMLItem& Root() const { return *root_; }
   // Replaces the root element (used to hand over a tree built elsewhere).
   void SetRoot(std::unique_ptr<TfsXMLItem> root);
+  // Hands the root element over and leaves an empty one in its place.
+  std::unique_ptr<TfsXMLItem> TakeRoot();
 
   // Raise ScriptError("Invalid file format") on malformed input; Root then holds what was read.
   void LoadFromText(std::string_view text);

@@ -1,5 +1,12 @@
 #include "engine/runtime/format_settings.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
+#include <string_view>
+
+#include "platform/cp1251.h"
+
 namespace kv::engine {
 
 namespace {

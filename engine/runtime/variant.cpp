@@ -706,9 +706,9 @@ Variant booleanRule(BinOp op, const Variant& a, const Variant& b) {
 }
 
 Variant dateRule(BinOp op, const Variant& a, const Variant& b) {
-  if (op == BinOp::Add) return Variant::fromDate(floatArith(op, a.toDate(), b.toDate()));
+  if (op == BinOp::Add) return Variant::fromDate(floatArith(op, a.toDouble(), b.toDouble()));
   if (op == BinOp::Sub) {
-    const double r = floatArith(op, a.toDate(), b.toDate());
+    const double r = floatArith(op, a.toDouble(), b.toDouble());
     return a.type() == varDate && b.type() == varDate ? Variant(r) : Variant::fromDate(r);
   }
   return floatRule(op, a, b);
@@ -717,8 +717,26 @@ Variant dateRule(BinOp op, const Variant& a, const Variant& b) {
 }  // namespace
 
 Variant binaryOp(BinOp op, const Variant& a, const Variant& b) {
-  // The common case first: two plain integers.
-  if (a.type() == varInteger && b.type() == varInteger) return integerRule(op, a, b);
+  // The common cases first: two plain integers, two doubles.
+  if (a.type() == varInteger && b.type() == varInteger) {
+    std::int32_t r;
+    switch (op) {
+      case BinOp::Add:
+        if (!__builtin_add_overflow(a.rawInt(), b.rawInt(), &r)) return Variant(r);
+        break;
+      case BinOp::Sub:
+        if (!__builtin_sub_overflow(a.rawInt(), b.rawInt(), &r)) return Variant(r);
+        break;
+      case BinOp::Mul:
+        if (!__builtin_mul_overflow(a.rawInt(), b.rawInt(), &r)) return Variant(r);
+        break;
+      default:
+        break;
+    }
+    return integerRule(op, a, b);
+  }
+  if (a.type() == varDouble && b.type() == varDouble && op <= BinOp::Div)
+    return Variant(floatArith(op, a.rawDouble(), b.rawDouble()));
   switch (combine(a, b)) {
     case C::Null:
       return Variant::null();
