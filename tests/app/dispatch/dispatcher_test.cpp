@@ -374,6 +374,19 @@ TEST(Dispatcher, WiredRoutines) {
       "ExtractFileName",
       "ExtractFileExt",
       "UnAssigned",
+      // The served script's items.
+      "fs_GetListVars",
+      "fs_GetVarNamesString",
+      "fs_GetVarCount",
+      "fs_GetListConsts",
+      "fs_GetConstNamesString",
+      "fs_GetConstCount",
+      "fs_GetList",
+      "fs_GetCount",
+      "fs_GetVal",
+      "fs_GetName",
+      "fs_GetIndex",
+      "fs_GetNamesString",
   };
   for (auto name : wired) EXPECT_TRUE(ScriptDispatcher::isWired(name)) << name;
   EXPECT_GE(ScriptDispatcher::wiredFunctions().size(), std::size(wired));
