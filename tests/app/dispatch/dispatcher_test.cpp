@@ -134,6 +134,13 @@ TEST(Dispatcher, ConvertsArgumentsAndResults) {
       {"ExtractFileExt", {"c:\\dir.x\\name"}, ""},
       {"ExtractFileExt", {"a/b.tar.gz"}, ".gz"},
       {"UnAssigned", {}, Variant()},
+      // Regular expressions over CP1251 bytes; the replacement is literal.
+      {"RegExpr_Exec", {"a+b", "xaab"}, true},
+      {"RegExpr_Exec", {"^b", "ab"}, false},
+      {"RegExpr_Exec", {"\xC0+\xFF", "x\xC0\xC0\xFF"}, true},
+      {"RegExpr_Replace", {"a+", "caaat", "$1"}, "c$1t"},
+      {"RegExpr_Replace", {"[0-9]", "a1b22", "#"}, "a#b##"},
+      {"RegExpr_Replace", {"z", "abc", "#"}, "abc"},
   };
   for (const auto& c : cases) {
     std::vector<Variant> args = c.args;
@@ -175,6 +182,8 @@ TEST(Dispatcher, BadArgumentsAndDomainErrorsAreRunTimeErrors) {
   // A negative count read as an unsigned number overflows at step 171.
   EXPECT_EQ(errorOf("Factorial", {-1}), "Floating point overflow");
   EXPECT_EQ(errorOf("Factorial", {171}), "Floating point overflow");
+  EXPECT_THAT(errorOf("RegExpr_Exec", {"(a", "a"}), HasSubstr("RegExpr: "));
+  EXPECT_THAT(errorOf("RegExpr_Replace", {"a", 12, "b"}), HasSubstr("argument 2"));
   // The library's own error reaches the script as a run-time error.
   EXPECT_EQ(errorOf("RomanToDec", {"XQ"}), "Invalid character: Q");
   // Fewer values than parameters: nothing is read past the array.
@@ -374,6 +383,8 @@ TEST(Dispatcher, WiredRoutines) {
       "ExtractFileName",
       "ExtractFileExt",
       "UnAssigned",
+      "RegExpr_Exec",
+      "RegExpr_Replace",
       // The served script's items.
       "fs_GetListVars",
       "fs_GetVarNamesString",
