@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "app/dispatch/function_table.h"
 #include "app/dispatch/script_host.h"
 #include "engine/runtime/engine_init.h"
 
@@ -22,6 +23,24 @@ void BM_ResetAndRegister(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ResetAndRegister);
+
+// For comparison: the same registration reading every prototype text anew.
+void BM_ResetAndRegisterFromText(benchmark::State& state) {
+  ensureEngine();
+  kv::app::ScriptDispatcher dispatcher;
+  kv::engine::TfsScript script;
+  const kv::engine::TfsMethodCallEvent event =
+      [&dispatcher](kv::HandleObject*, const kv::engine::HostClass*, std::string_view name,
+                    kv::engine::Variant& params) {
+        return dispatcher.DispatchScriptCall(name, params);
+      };
+  for (auto _ : state) {
+    script.Clear();
+    for (const auto& f : kv::app::scriptFunctions()) script.AddMethod(f.prototype, event);
+    benchmark::DoNotOptimize(script.Count());
+  }
+}
+BENCHMARK(BM_ResetAndRegisterFromText);
 
 void BM_ResetRegisterEvaluate(benchmark::State& state) {
   ensureEngine();
