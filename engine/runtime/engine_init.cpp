@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "platform/line_list.h"
+
+#include "engine/frontend/languages.h"
 #include "engine/runtime/engine_globals.h"
 #include "engine/runtime/script.h"
 
@@ -13,7 +16,16 @@ namespace {
 // "PascalScript", "C++Script", "JScript", "BasicScript"), then the standard library and the
 // class bindings register into GlobalScript.
 const std::vector<EngineModule>& moduleTable() {
-  static const std::vector<EngineModule> table = {};
+  static const std::vector<EngineModule> table = {
+      {"grammars",
+       [] {
+         // The registry brings the four built-in grammars with it; asking for it here makes
+         // them present from engine start.
+         kv::LineList names;
+         ListLanguages(names);
+         return std::unique_ptr<EngineService>();
+       }},
+  };
   return table;
 }
 
