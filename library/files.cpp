@@ -381,7 +381,7 @@ std::int64_t GetFilesListSize(ListId ListFiles) {
   return sum;
 }
 
-std::vector<std::string> ListFiles(const std::string& Mask) {
+std::vector<std::string> FilesOfMask(const std::string& Mask) {
   std::vector<std::string> out;
   std::string mask = trimmed(Mask);
   if (mask.empty()) return out;
@@ -393,10 +393,10 @@ std::vector<std::string> ListFiles(const std::string& Mask) {
   return out;
 }
 
-int GetListFiles(const std::string& Mask, ListId ListFiles_) {
-  kv::LineList* list = listOf(ListFiles_);
+int GetListFiles(const std::string& Mask, ListId ListFiles) {
+  kv::LineList* list = listOf(ListFiles);
   if (!list) return 0;
-  list->lines() = ListFiles(Mask);
+  list->lines() = FilesOfMask(Mask);
   return list->count();
 }
 
@@ -542,11 +542,11 @@ std::vector<MountEntry> ParseMountTable(std::string_view table) {
   return out;
 }
 
-int GetListDrives(const TSetOfBytes& DiskTypes, bool YesDriveType, ListId List, bool YesControl) {
+int GetListDrives(const std::string& DiskTypes, bool YesDriveType, ListId List, bool YesControl) {
   kv::LineList* list = listOf(List);
   if (!list) return 0;
   list->clear();
-  const TSetOfBytes& types = DiskTypes;
+  TSetOfBytes types = Convert_String_to_ByteSet(DiskTypes);
   auto table = kv::readFileBytes("/proc/self/mounts");
   if (!table) return 0;
   for (const MountEntry& m : ParseMountTable(*table)) {

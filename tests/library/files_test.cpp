@@ -330,7 +330,7 @@ TEST_F(Masks, ListFilesByMask) {
   // The directory part comes back as given, backslashes and all.
   t.file("sub.txt/in.txt", "");
   EXPECT_EQ(files(d + "sub.txt\\*.txt"), V{d + "sub.txt\\in.txt"});
-  EXPECT_EQ(ListFiles(d + "sub.txt\\*"), V{d + "sub.txt\\in.txt"});
+  EXPECT_EQ(FilesOfMask(d + "sub.txt\\*"), V{d + "sub.txt\\in.txt"});
 }
 
 TEST_F(Masks, CountOrdinaryFiles) {
@@ -388,17 +388,17 @@ TEST(Drives, MountTableToDrives) {
 
 TEST(Drives, ListsThisSystemsMountPoints) {
   List list;
-  int n = GetListDrives(Convert_String_to_ByteSet(""), false, list.id(), true);
+  int n = GetListDrives("", false, list.id(), true);
   EXPECT_EQ(n, list.lines.count());
   EXPECT_GE(list.lines.indexOf("/"), 0);
   EXPECT_LT(list.lines.indexOf("/proc"), 0);
 
-  GetListDrives(Convert_String_to_ByteSet("3"), true, list.id(), false);
+  GetListDrives("3", true, list.id(), false);
   for (const std::string& line : list.lines.lines())
     EXPECT_EQ(line.substr(line.size() - 2), "=3") << line;
-  GetListDrives(Convert_String_to_ByteSet("1"), true, list.id(), false);
+  GetListDrives(" 1 ", true, list.id(), false);
   EXPECT_GE(list.lines.indexOf("/proc=1"), 0);
-  EXPECT_EQ(GetListDrives(Convert_String_to_ByteSet(""), false, 0, false), 0);
+  EXPECT_EQ(GetListDrives("", false, 0, false), 0);
 }
 
 TEST(Drives, SizesAndExistence) {
