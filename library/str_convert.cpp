@@ -5,12 +5,12 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <ctime>
 #include <limits>
 #include <numeric>
 #include <vector>
 
 #include "library/clipboard.h"
+#include "library/dates.h"
 #include "library/lib_error.h"
 #include "library/message_pump.h"
 #include "platform/cp1251.h"
@@ -176,42 +176,6 @@ std::vector<std::string> splitSdf(std::string_view s) {
     }
   }
   return out;
-}
-
-// Day counts of the months; February by the Gregorian rule.
-int daysInMonth(int year, int month) {
-  static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[static_cast<std::size_t>(month - 1)];
-}
-
-// Two-digit years in a window sliding with the clock: up to (this year + 20) mod 100 they
-// are 20YY, above it 19YY.
-int fullYear(int yy) {
-  std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  localtime_r(&now, &parts);
-  int pivot = (parts.tm_year + 1900 + 20) % 100;
-  return yy <= pivot ? 2000 + yy : 1900 + yy;
-}
-
-// The strict reading of a date text "dd.mm.yyyy" or "dd.mm.yy" as year*10000+month*100+day;
-// 0 when it is no date. Used as the key of the date sort.
-int idDateOf(std::string_view text) {
-  std::string s = AllTrim(text);
-  if (s.size() != 8 && s.size() != 10) return 0;
-  auto year = parseInt(std::string_view(s).substr(6));
-  auto month = parseInt(std::string_view(s).substr(3, 2));
-  auto day = parseInt(std::string_view(s).substr(0, 2));
-  if (!year || !month || !day) return 0;
-  int y = *year;
-  if (s.size() == 8) {
-    if (y < 0 || y > 99) return 0;
-    y = fullYear(y);
-  }
-  if (y < 0 || y > 200000 || *month < 1 || *month > 12) return 0;
-  if (*day < 1 || *day > daysInMonth(y, *month)) return 0;
-  return y * 10000 + *month * 100 + *day;
 }
 
 // A floating value as its 18 significant decimal digits: value = d.ddd... x 10^exponent.
@@ -588,7 +552,7 @@ void List_Sort(const TSetOfBytes& Options, const TSetOfChars& UnChars, int NumWo
         numberKeys[i] = kvStrToExtended(key, 0);
         break;
       case 4:
-        numberKeys[i] = idDateOf(key);
+        numberKeys[i] = Get_IDDate(key);
         break;
       default:
         textKeys[i] = std::move(key);
