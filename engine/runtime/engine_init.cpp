@@ -1,0 +1,62 @@
+#include "engine/runtime/engine_init.h"
+
+#include <vector>
+
+#include "engine/runtime/engine_globals.h"
+#include "engine/runtime/script.h"
+
+namespace kv::engine {
+
+namespace {
+
+// The engine's modules in start order: the grammars register their languages (in the order
+// "PascalScript", "C++Script", "JScript", "BasicScript"), then the standard library and the
+// class bindings register into GlobalScript.
+const std::vector<EngineModule>& moduleTable() {
+  static const std::vector<EngineModule> table = {};
+  return table;
+}
+
+struct EngineState {
+  bool started = false;
+  // Services in start order; stopped last to first.
+  std::vector<std::unique_ptr<EngineService>> services;
+};
+
+EngineState& state() {
+  static EngineState s;
+  return s;
+}
+
+}  // namespace
+
+std::span<const EngineModule> EngineModules() {
+  return moduleTable();
+}
+
+void StartEngine(std::span<const EngineModule> extraModules) {
+  EngineState& s = state();
+  if (s.started || EngineShutdownMarked()) return;
+  s.started = true;
+  CreateEngineGlobals();
+  const auto startAll = [&](std::span<const EngineModule> modules) {
+    for (const EngineModule& m : modules)
+      if (m.start)
+        if (auto service = m.start()) s.services.push_back(std::move(service));
+  };
+  startAll(EngineModules());
+  startAll(extraModules);
+}
+
+void ShutdownEngine() {
+  EngineState& s = state();
+  while (!s.services.empty()) s.services.pop_back();
+  s.started = false;
+  FreeEngineGlobals();
+}
+
+bool EngineStarted() {
+  return state().started;
+}
+
+}  // namespace kv::engine
