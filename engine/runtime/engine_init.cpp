@@ -4,6 +4,7 @@
 
 #include "engine/runtime/engine_globals.h"
 #include "engine/runtime/script.h"
+#include "engine/stdlib/functions.h"
 
 namespace kv::engine {
 
@@ -13,7 +14,9 @@ namespace {
 // "PascalScript", "C++Script", "JScript", "BasicScript"), then the standard library and the
 // class bindings register into GlobalScript.
 const std::vector<EngineModule>& moduleTable() {
-  static const std::vector<EngineModule> table = {};
+  static const std::vector<EngineModule> table = {
+      {"stdlib", StartStandardLibrary},
+  };
   return table;
 }
 
