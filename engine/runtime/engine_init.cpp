@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "platform/line_list.h"
+
+#include "engine/frontend/languages.h"
 #include "engine/runtime/engine_globals.h"
 #include "engine/runtime/script.h"
 #include "engine/stdlib/functions.h"
@@ -15,6 +18,14 @@ namespace {
 // class bindings register into GlobalScript.
 const std::vector<EngineModule>& moduleTable() {
   static const std::vector<EngineModule> table = {
+      {"grammars",
+       [] {
+         // The registry brings the four built-in grammars with it; asking for it here makes
+         // them present from engine start.
+         kv::LineList names;
+         ListLanguages(names);
+         return std::unique_ptr<EngineService>();
+       }},
       {"stdlib", StartStandardLibrary},
   };
   return table;
