@@ -348,6 +348,12 @@ std::string SyntaxMemoModel::GetSelText() const {
   return text;
 }
 
+void SyntaxMemoModel::SetSelection(TextPos anchor, TextPos end) {
+  selAnchor_ = anchor;
+  selEnd_ = end;
+  Repaint();
+}
+
 void SyntaxMemoModel::ExtendSelection() {
   if (!HasSelection()) selAnchor_ = prevCaret_;
   selEnd_ = caret_;

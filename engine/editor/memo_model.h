@@ -195,6 +195,8 @@ class SyntaxMemoModel {
   TextPos SelAnchor() const { return selAnchor_; }
   TextPos SelEnd() const { return selEnd_; }
   bool HasSelection() const { return selAnchor_.X != 0; }
+  // Sets both ends; an anchor in column 0 means no selection.
+  void SetSelection(TextPos anchor, TextPos end);
   bool IsSelected(TextPos p) const;
   unsigned CharAttrs(int x, int y) const;
   char AttrCode(int x, int y) const;  // the map's code, kAttrText beyond the line

@@ -7,6 +7,14 @@
 
 #include "engine/editor/memo_model.h"
 
+#include <ostream>
+
+namespace kv::editor {
+inline void PrintTo(const TextPos& p, std::ostream* os) {
+  *os << "(" << p.X << ", " << p.Y << ")";
+}
+}  // namespace kv::editor
+
 namespace kv::editor::test {
 
 // '|' separates lines in the texts of the tables below.
@@ -15,6 +23,18 @@ inline std::string Bars(std::string_view text) {
   for (char& c : s)
     if (c == '|') c = '\n';
   return s;
+}
+
+// Loads a text whose lines are separated by '|' ("a|" is two lines, the second empty).
+inline void Load(SyntaxMemoModel& m, std::string_view text) {
+  std::vector<std::string> lines(1);
+  for (char c : text) {
+    if (c == '|')
+      lines.emplace_back();
+    else
+      lines.back() += c;
+  }
+  m.SetLines(kv::LineList(std::move(lines)));
 }
 
 // The text as the host reads it, lines joined with '|'.
