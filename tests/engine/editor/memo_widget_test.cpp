@@ -21,18 +21,9 @@ inline void PrintTo(const TextPos& p, std::ostream* os) {
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "editor_widget_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
-
 class WidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
     memo_ = std::make_unique<TfsSyntaxMemo>();
     memo_->resize(400, 300);
     memo_->show();
@@ -240,3 +231,11 @@ TEST_F(WidgetTest, ReadOnlyKeepsTheText) {
 
 }  // namespace
 }  // namespace kv::editor
+
+// The application object must outlive every widget and die before Qt's own statics.
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
