@@ -125,6 +125,7 @@ TfsSyntaxMemo::TfsSyntaxMemo(QWidget* parent)
   editPopup_->addAction("Copy", this, [this] { model_.CopyToClipboard(); });
   editPopup_->addAction("Paste", this, [this] { model_.PasteFromClipboard(); });
 
+  markFont_.setBold(true);
   QFont italic = EditorFont(), bold = EditorFont(), regular = EditorFont();
   italic.setItalic(true);
   bold.setBold(true);
@@ -165,19 +166,37 @@ void TfsSyntaxMemo::Redraw() {
 
 void TfsSyntaxMemo::SetCommentAttr(const TextAttr& a) {
   commentAttr_ = a;
+  FitToGrid();
   Redraw();
 }
 void TfsSyntaxMemo::SetKeywordAttr(const TextAttr& a) {
   keywordAttr_ = a;
+  FitToGrid();
   Redraw();
 }
 void TfsSyntaxMemo::SetStringAttr(const TextAttr& a) {
   stringAttr_ = a;
+  FitToGrid();
   Redraw();
 }
 void TfsSyntaxMemo::SetTextAttr(const TextAttr& a) {
   textAttr_ = a;
+  FitToGrid();
   Redraw();
+}
+
+void TfsSyntaxMemo::FitToGrid() {
+  // Letter spacing makes every character of a fixed-pitch font advance by exactly one cell,
+  // so a run drawn in one piece stays on the grid whatever the font's fractional advance.
+  const qreal cell = model_.CharWidth();
+  bool fixed = QFontInfo(font()).fixedPitch();
+  for (TextAttr* a : {&commentAttr_, &keywordAttr_, &stringAttr_, &textAttr_}) {
+    a->font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    a->font.setLetterSpacing(QFont::AbsoluteSpacing,
+                             cell - QFontMetricsF(a->font).horizontalAdvance('W'));
+    fixed = fixed && QFontInfo(a->font).fixedPitch();
+  }
+  gridFonts_ = fixed;
 }
 void TfsSyntaxMemo::SetBlockColor(QColor c) {
   blockColor_ = c;
@@ -212,6 +231,7 @@ void TfsSyntaxMemo::FontChanged() {
   model_.SetMetrics(metrics.horizontalAdvance('W'), metrics.height());
   ascent_ = metrics.ascent();
   isCourierNew_ = base.family().toUpper().contains("COURIER NEW");
+  FitToGrid();
   UpdateGeometry();
   Redraw();
 }
@@ -279,7 +299,7 @@ void TfsSyntaxMemo::DrawRun(QPainter& p, int x, int y, std::string_view text) {
   const int n = static_cast<int>(text.size());
   p.fillRect(x, y, n * cw, model_.LineHeight(), runBrush_);
   const int baseline = y + ascent_;
-  if (isCourierNew_) {
+  if (isCourierNew_ || gridFonts_) {
     // One piece; control characters hold their cell as blanks.
     std::string shown(text);
     for (char& c : shown)
@@ -294,17 +314,16 @@ void TfsSyntaxMemo::DrawRun(QPainter& p, int x, int y, std::string_view text) {
 }
 
 int TfsSyntaxMemo::StatusTextHeight() const {
-  return QFontMetrics(QFont("Tahoma", 8)).height();
+  return QFontMetrics(statusFont_).height();
 }
 
 void TfsSyntaxMemo::DrawFooter(QPainter& p) {
   if (model_.FooterHeight() <= 0) return;
-  QFont f("Tahoma", 8);
-  p.setFont(f);
+  p.setFont(statusFont_);
   p.setPen(Qt::black);
   const TextPos caret = model_.GetPos();
   const QString text = QString("%1 : %2    ").arg(caret.Y).arg(caret.X);
-  const QFontMetrics m(f);
+  const QFontMetrics m(statusFont_);
   const int top = height() - StatusTextHeight() - 5;
   p.fillRect(QRect(model_.GutterWidth() + 4, top, m.horizontalAdvance(text), m.height()), kBtnFace);
   p.drawText(model_.GutterWidth() + 4, top + m.ascent(), text);
@@ -362,9 +381,7 @@ void TfsSyntaxMemo::paintEvent(QPaintEvent*) {
       if (mark >= 0) {
         p.fillRect(QRect(QPoint(3, y + 1), QPoint(12, y + 11)), Qt::black);
         p.fillRect(QRect(QPoint(2, y + 2), QPoint(11, y + 12)), kGreen);
-        QFont f("Tahoma", 7);
-        f.setBold(true);
-        p.setFont(f);
+        p.setFont(markFont_);
         p.setPen(Qt::white);
         p.drawText(QRect(4, y + 2, 8, 10), Qt::AlignLeft | Qt::AlignTop, QString::number(mark));
       } else {
@@ -382,7 +399,7 @@ void TfsSyntaxMemo::paintEvent(QPaintEvent*) {
   }
 
   if (!model_.MessageText().empty()) {
-    QFont f("Tahoma", 8);
+    QFont f = statusFont_;
     f.setBold(true);
     p.setFont(f);
     const int h = StatusTextHeight();

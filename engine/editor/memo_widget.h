@@ -65,6 +65,9 @@ class TfsSyntaxMemo : public QWidget, private MemoView {
   void SetShowGutter(bool on);
   void SetShowFooter(bool on);
   bool IsCourierNew() const { return isCourierNew_; }
+  // Whether runs are drawn in one piece (Courier New, or a fixed-pitch font fitted to the
+  // grid); otherwise each character is drawn into its own cell.
+  bool DrawsRunsWhole() const { return isCourierNew_ || gridFonts_; }
   // A host menu shown on the right button in place of the built-in Cut/Copy/Paste menu.
   void SetPopupMenu(QMenu* menu) { popupMenu_ = menu; }
   QMenu* EditPopup() const { return editPopup_; }
@@ -104,6 +107,7 @@ class TfsSyntaxMemo : public QWidget, private MemoView {
   void TakeFocus() override;
 
   void FontChanged();
+  void FitToGrid();
   void UpdateGeometry();
   int ClientWidth() const;
   void ApplyAttrs(QPainter& p, unsigned flags);
@@ -120,8 +124,11 @@ class TfsSyntaxMemo : public QWidget, private MemoView {
   TextAttr commentAttr_, keywordAttr_, stringAttr_, textAttr_;
   QColor blockColor_, blockFontColor_, color_;
   bool isCourierNew_ = false;
+  bool gridFonts_ = false;  // fixed-pitch fonts fitted to the cell: runs drawn in one piece
   bool scrollBarUpdating_ = false;
   int ascent_ = 0;
+  QFont statusFont_{"Tahoma", 8};
+  QFont markFont_{"Tahoma", 7};
   int wheelRemainder_ = 0;
   // The canvas state that runs leave behind for the next one.
   QFont runFont_;
