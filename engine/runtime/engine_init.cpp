@@ -7,6 +7,7 @@
 #include "engine/frontend/languages.h"
 #include "engine/runtime/engine_globals.h"
 #include "engine/runtime/script.h"
+#include "engine/stdlib/functions.h"
 
 namespace kv::engine {
 
@@ -25,6 +26,7 @@ const std::vector<EngineModule>& moduleTable() {
          ListLanguages(names);
          return std::unique_ptr<EngineService>();
        }},
+      {"stdlib", StartStandardLibrary},
   };
   return table;
 }
