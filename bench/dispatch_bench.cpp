@@ -45,10 +45,17 @@ BENCHMARK(BM_ResetAndRegisterFromText);
 void BM_ResetRegisterEvaluate(benchmark::State& state) {
   ensureEngine();
   kv::app::ScriptHost host;
+  constexpr const char* kSample = "10 * sin(0.01) * (ln(12.2/3+0.5) - sqrt(2))";
+  host.reset();
+  // A compile error comes back as text: measure only a real evaluation.
+  if (!host.script().Evaluate(kSample).isFloat()) {
+    state.SkipWithError("the sample expression does not evaluate");
+    return;
+  }
   for (auto _ : state) {
     host.reset();
     try {
-      auto v = host.script().Evaluate("10 * sin(0.01) * (ln(12.2/3+0.5) - sqrt(2))");
+      auto v = host.script().Evaluate(kSample);
       benchmark::DoNotOptimize(v);
     } catch (const std::exception& e) {
       state.SkipWithError(e.what());
