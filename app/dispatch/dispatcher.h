@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/dispatch/binding.h"
+#include "app/dispatch/message_box.h"
 #include "engine/runtime/variant.h"
 
 namespace kv::engine {
@@ -48,6 +49,11 @@ class ScriptDispatcher {
   // The pseudo-random generator of RandomN: a whole number r with 0 <= r < n (n > 0),
   // n < r <= 0 (n < 0), 0 for n = 0.
   double randomBelow(std::int32_t n);
+
+  // Shows a message box and answers the modal result of the button that closed it
+  // (kModalCancel for the close box). The main window shows the platform's box; without one
+  // (the command-line runner, tests) MessageDlg raises "MessageDlg: not available".
+  virtual int showMessageBox(const MessageBoxRequest& request);
 
   // The script object whose items the introspection functions list (not owned): the one the
   // dispatcher's routines were last registered into. nullptr lists nothing.

@@ -125,6 +125,10 @@ Variant factorial(std::uint32_t n) {
 }  // namespace
 
 void wireOwnFunctions(BindingTable& t) {
+  t.add("MessageDlg", bind([](CallFrame& f, BlankTrimmed Msg, int DlgType, int Buttons) {
+          MessageBoxRequest request{Msg, messageKindOfCode(DlgType), messageButtonsOfCode(Buttons)};
+          return f.host->showMessageBox(request);
+        }));
   t.add("DeleteStr",
         bind([](InOut<std::string>& s, int from, int count) { deleteStr(s.value, from, count); }));
   t.add("InsertStr", bind([](std::string_view s, InOut<std::string>& s2, int pos) {

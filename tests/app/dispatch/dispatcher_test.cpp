@@ -62,7 +62,8 @@ TEST(Dispatcher, SelectsTheRoutineByItsUpperCasedName) {
 }
 
 TEST(Dispatcher, RoutineWithoutImplementationIsNotAvailable) {
-  // The message names the routine as registered, not as the engine passed it.
+  // The message names the routine as registered, not as the engine passed it. MessageDlg
+  // needs a window to show its box; a dispatcher without one has none.
   EXPECT_EQ(errorOf("MessageDlg", {"x", 2, 2}), "MessageDlg: not available");
   EXPECT_EQ(errorOf("BMP_Show", {}), "BMP_Show: not available");
 }
@@ -385,6 +386,8 @@ TEST(Dispatcher, WiredRoutines) {
       "UnAssigned",
       "RegExpr_Exec",
       "RegExpr_Replace",
+      // Shown by the main window's message box.
+      "MessageDlg",
       // The served script's items.
       "fs_GetListVars",
       "fs_GetVarNamesString",
@@ -459,6 +462,64 @@ TEST_F(DispatcherFiles, IniValuesAreBlankTrimmedAndProceduresGiveZero) {
   EXPECT_EQ(callAs("GetFromINI_StringParamDef", {ini, "Top", "Key", "def"}).toString(), "value");
   EXPECT_EQ(callAs("GetFromINI_StringParamDef", {ini, "Top", "Missing", " def "}).toString(),
             "def");
+}
+
+}  // namespace
+}  // namespace kv::app
+
+namespace kv::app {
+namespace {
+
+// A message box that records what it was asked to show and presses its first button (the
+// close box when it has none).
+class RecordingDispatcher : public ScriptDispatcher {
+ public:
+  int showMessageBox(const MessageBoxRequest& request) override {
+    last = request;
+    return request.buttons.empty() ? kModalCancel : modalResultOf(request.buttons.front());
+  }
+  MessageBoxRequest last;
+};
+
+TEST(MessageDlg, MapsKindsAndButtonsAndAnswersTheModalResult) {
+  using B = MessageButton;
+  using K = MessageKind;
+  struct Case {
+    Variant msg;
+    int dlgType;
+    int buttons;
+    K kind;
+    std::vector<B> shown;
+    int result;
+  };
+  const Case cases[] = {
+      {"x", 7, 2, K::Information, {B::OK}, 1},
+      {"x", 0, 5, K::Warning, {B::Retry}, 4},
+      {"x", 2, 600, K::Information, {}, kModalCancel},
+      {"x", 1, 0, K::Error, {B::Yes}, 6},
+      {"x", 3, 400, K::Confirmation, {B::Yes, B::No, B::Cancel}, 6},
+      {"x", 4, 500, K::Custom, {B::OK, B::Cancel}, 1},
+      {"x", -1, 1500, K::Information, {B::Abort, B::Retry, B::Ignore}, 3},
+      // 2 + 3 is no set: 5 is Retry.
+      {"x", 2, 2 + 3, K::Information, {B::Retry}, 4},
+      {"x", 2, 10, K::Information, {B::Help}, kModalNone},
+      {"x", 2, 9, K::Information, {B::YesToAll}, 10},
+      // The text is blank-trimmed, and a number shows as its text.
+      {"  two words  ", 2, 2, K::Information, {B::OK}, 1},
+      {42, 2, 2, K::Information, {B::OK}, 1},
+  };
+  for (const auto& c : cases) {
+    RecordingDispatcher d;
+    std::vector<Variant> args{c.msg, c.dlgType, c.buttons};
+    const Variant r = d.call("MESSAGEDLG", args);
+    EXPECT_EQ(r.toInt(), c.result) << c.dlgType << "/" << c.buttons;
+    EXPECT_EQ(d.last.kind, c.kind) << c.dlgType;
+    EXPECT_EQ(d.last.buttons, c.shown) << c.buttons;
+  }
+  RecordingDispatcher d;
+  std::vector<Variant> args{Variant("  two words  "), Variant(2), Variant(2)};
+  d.call("MESSAGEDLG", args);
+  EXPECT_EQ(d.last.text, "two words");
 }
 
 }  // namespace
