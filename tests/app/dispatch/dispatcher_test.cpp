@@ -388,6 +388,12 @@ TEST(Dispatcher, WiredRoutines) {
       "RegExpr_Replace",
       // Shown by the main window's message box.
       "MessageDlg",
+      // Dynamic-library slots.
+      "SYS_LoadDLL",
+      "SYS_CallProcDLL",
+      "SYS_CallFuncDLL",
+      "SYS_ProcFuncDLL_GetResult",
+      "SYS_UnLoadDLL",
       // The served script's items.
       "fs_GetListVars",
       "fs_GetVarNamesString",
@@ -520,6 +526,50 @@ TEST(MessageDlg, MapsKindsAndButtonsAndAnswersTheModalResult) {
   std::vector<Variant> args{Variant("  two words  "), Variant(2), Variant(2)};
   d.call("MESSAGEDLG", args);
   EXPECT_EQ(d.last.text, "two words");
+}
+
+}  // namespace
+}  // namespace kv::app
+
+namespace kv::app {
+namespace {
+
+TEST(DllSlots, LoadCallAndReadBack) {
+  ScriptDispatcher d;
+  auto call = [&d](std::string_view name, std::vector<Variant> args) {
+    return d.call(cp1251::upperAscii(name), args);
+  };
+  const std::string dll = KVORAN_TEST_DLL;
+  // Slots are 0..2; an empty or unloadable name loads nothing.
+  expectValue(call("SYS_LoadDLL", {3, dll}), Variant(false), "slot 3");
+  expectValue(call("SYS_LoadDLL", {0, "  "}), Variant(false), "empty name");
+  expectValue(call("SYS_LoadDLL", {0, "/no/such/lib.so"}), Variant(false), "missing library");
+  expectValue(call("SYS_LoadDLL", {1, " " + dll + "\t"}), Variant(true), "trimmed name");
+
+  // The script's Params is not changed; the value the entry point left is read back.
+  std::vector<Variant> args{Variant(1), Variant("kv_inc"), Variant(41)};
+  expectValue(d.call("SYS_CALLPROCDLL", args), Variant(true), "proc");
+  expectValue(args[2], Variant(41), "Params untouched");
+  expectValue(call("SYS_ProcFuncDLL_GetResult", {0}), Variant(), "not an array");
+
+  expectValue(call("SYS_CallProcDLL", {1, "kv_three", Variant()}), Variant(true), "array");
+  expectValue(call("SYS_ProcFuncDLL_GetResult", {0}), Variant(10), "first");
+  expectValue(call("SYS_ProcFuncDLL_GetResult", {1}), Variant("twenty"), "second");
+  expectValue(call("SYS_ProcFuncDLL_GetResult", {2}), Variant(30.5), "third");
+  expectValue(call("SYS_ProcFuncDLL_GetResult", {3}), Variant(), "past the end");
+  expectValue(call("SYS_ProcFuncDLL_GetResult", {-1}), Variant(), "before the start");
+
+  expectValue(call("SYS_CallFuncDLL", {1, "kv_twice", 21}), Variant(42), "function");
+  // An entry point that is not there is never called.
+  expectValue(call("SYS_CallProcDLL", {1, "no_such_entry", 0}), Variant(false), "no entry");
+  expectValue(call("SYS_ProcFuncDLL_GetResult", {0}), Variant(), "cleared by the call");
+  expectValue(call("SYS_CallFuncDLL", {0, "kv_twice", 1}), Variant(), "empty slot");
+  expectValue(call("SYS_CallFuncDLL", {7, "kv_twice", 1}), Variant(), "bad slot");
+
+  expectValue(call("SYS_UnLoadDLL", {1}), Variant(true), "unload");
+  expectValue(call("SYS_UnLoadDLL", {1}), Variant(true), "unload an empty slot");
+  expectValue(call("SYS_UnLoadDLL", {-1}), Variant(false), "bad slot");
+  expectValue(call("SYS_CallFuncDLL", {1, "kv_twice", 1}), Variant(), "after unloading");
 }
 
 }  // namespace
