@@ -258,6 +258,11 @@ TEST(Variant, DateAndStringRules) {
   EXPECT_EQ((date(10) - date(4)).toDouble(), 6.0);
   EXPECT_EQ((date(10) - Variant(1)).type(), varDate);
   EXPECT_EQ((date(10) * Variant(2)).type(), varDouble);
+  // A text meets a date as a date text or a number.
+  EXPECT_EQ((date(0) + Variant("10")).toDouble(), 10.0);
+  EXPECT_EQ((Variant("01.01.1900") - date(0)).toDouble(), 2.0);
+  EXPECT_EQ(compare(Variant("31.12.1899 12:00"), date(1.25)), 1);
+  EXPECT_EQ(errorOf([] { (void)(date(0) + Variant("x")); }), msg::kInvalidVarCast);
   EXPECT_EQ((Variant("a") + Variant::fromOleStr("b")).type(), varString);
   EXPECT_EQ((Variant::fromOleStr("a") + Variant("b")).type(), varOleStr);
   EXPECT_EQ((Variant("10") - Variant("4")).toDouble(), 6.0);
