@@ -758,6 +758,14 @@ Variant binaryOp(BinOp op, const Variant& a, const Variant& b) {
   }
 }
 
+void binaryOpAssign(BinOp op, Variant& target, const Variant& b) {
+  if (op == BinOp::Add && target.isString() && b.isString()) {
+    target.mutableStr().append(b.str());
+    return;
+  }
+  target = binaryOp(op, target, b);
+}
+
 namespace {
 
 template <class T>

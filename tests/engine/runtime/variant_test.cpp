@@ -252,6 +252,24 @@ TEST(Variant, Conversions) {
   EXPECT_EQ(Variant(1.23456).convertTo(varCurrency).toString(), "1.2346");
 }
 
+TEST(Variant, CompoundAssignmentJoinsTextsInPlace) {
+  Variant s("ab");
+  const Variant shared = s;
+  binaryOpAssign(BinOp::Add, s, Variant("c"));
+  binaryOpAssign(BinOp::Add, s, s);  // the text joined with itself
+  EXPECT_EQ(s.str(), "abcabc");
+  EXPECT_EQ(shared.str(), "ab");
+  Variant ole = Variant::fromOleStr("x");
+  binaryOpAssign(BinOp::Add, ole, Variant("y"));
+  EXPECT_EQ(ole.type(), varOleStr);
+  Variant n(2);
+  binaryOpAssign(BinOp::Mul, n, Variant(2.5));
+  EXPECT_EQ(n.toDouble(), 5.0);
+  Variant t("10");
+  binaryOpAssign(BinOp::Add, t, Variant(5));  // a number: the "+" rule
+  EXPECT_EQ(t.toDouble(), 15.0);
+}
+
 TEST(Variant, DateAndStringRules) {
   EXPECT_EQ((date(10) + Variant(1)).type(), varDate);
   EXPECT_EQ((date(10) - date(4)).type(), varDouble);
