@@ -85,7 +85,7 @@ class Variant {
   Variant(std::string_view s);                                               // NOLINT: varString
   Variant(const std::string& s) : Variant(std::string_view(s)) {}            // NOLINT
   Variant(std::string&& s);                                                  // NOLINT
-  Variant(const char* s) : Variant(std::string_view(s)) {}                   // NOLINT
+  Variant(const char* s) : Variant(s ? std::string_view(s) : std::string_view()) {}  // NOLINT
   Variant(IntrusivePtr<Dispatch> d);  // NOLINT: varDispatch (a null pointer is a nil interface)
 
   static Variant null() noexcept {
