@@ -28,10 +28,6 @@ namespace fs = std::filesystem;
 
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
-std::string trimmed(const std::string& s) {
-  return AllTrim(s);
-}
-
 bool isSep(char c) {
   return c == '/' || c == '\\';
 }
@@ -214,7 +210,7 @@ bool ordinaryFile(const Found& f) {
 }
 
 std::optional<struct statvfs> fsOf(const std::string& path) {
-  std::string p = trimmed(path);
+  std::string p = AllTrim(path);
   if (p.empty()) return std::nullopt;
   struct statvfs vfs {};
   if (::statvfs(kv::osPath(p).c_str(), &vfs) != 0) return std::nullopt;
@@ -234,7 +230,7 @@ void Get_ProgramDirName(std::string& Dir) {
 }
 
 bool ThisDiskIsWritable(const std::string& NameOrDisk) {
-  std::string name = trimmed(NameOrDisk);
+  std::string name = AllTrim(NameOrDisk);
   if (name.empty()) return false;
   fs::path p = fs::path(kv::osPath(name)).lexically_normal();
   if (auto st = statOf(p.string())) return writableEntry(p.string(), *st);
@@ -255,7 +251,7 @@ bool ThisDiskIsReadOnly(const std::string& Disk) {
 }
 
 bool CopyFile(const std::string& fnFrom, const std::string& fnTo) {
-  std::string from = trimmed(fnFrom), to = trimmed(fnTo);
+  std::string from = AllTrim(fnFrom), to = AllTrim(fnTo);
   if (from.empty() || to.empty()) return false;
   std::string osFrom = kv::osPath(from), osTo = kv::osPath(to);
   auto src = statOf(osFrom);
@@ -265,7 +261,7 @@ bool CopyFile(const std::string& fnFrom, const std::string& fnTo) {
 }
 
 bool MoveFile(const std::string& fnFrom, const std::string& fnTo) {
-  std::string from = trimmed(fnFrom), to = trimmed(fnTo);
+  std::string from = AllTrim(fnFrom), to = AllTrim(fnTo);
   if (from.empty() || to.empty()) return false;
   // Scripts rely on a move onto its own name in another letter case doing nothing.
   if (kv::cp1251::upper(from) == kv::cp1251::upper(to)) return false;
@@ -281,8 +277,8 @@ bool MoveFile(const std::string& fnFrom, const std::string& fnTo) {
 }
 
 bool RenameFile(const std::string& fnOld, const std::string& fnNew) {
-  std::string old = trimmed(fnOld);
-  std::string name = trimmed(std::string(namePart(fnNew)));
+  std::string old = AllTrim(fnOld);
+  std::string name = AllTrim(std::string(namePart(fnNew)));
   if (old.empty() || name.empty() || name == "." || name == "..") return false;
   if (name == namePart(old)) return false;
   std::string osOld = kv::osPath(old);
@@ -318,7 +314,7 @@ std::string GetUniFileName(const std::string& FileName, int CountChar) {
 }
 
 bool kvCreateFile(const std::string& NameF) {
-  std::string name = trimmed(NameF);
+  std::string name = AllTrim(NameF);
   if (name.empty()) return false;
   std::string os = kv::osPath(name);
   if (auto st = statOf(os))
@@ -330,7 +326,7 @@ bool kvCreateFile(const std::string& NameF) {
 
 bool GetFileAttr(const std::string& NameF, int& A) {
   A = 0;
-  std::string name = trimmed(NameF);
+  std::string name = AllTrim(NameF);
   if (name.empty()) return false;
   auto st = statOf(kv::osPath(name));
   if (!st) return false;
@@ -345,7 +341,7 @@ bool GetFileAttr(const std::string& NameF, int& A) {
 }
 
 bool SetFileAttr(const std::string& NameF, int A) {
-  std::string name = trimmed(NameF);
+  std::string name = AllTrim(NameF);
   if (name.empty()) return false;
   std::string os = kv::osPath(name);
   auto st = statOf(os);
@@ -360,7 +356,7 @@ bool SetFileAttr(const std::string& NameF, int A) {
 }
 
 std::int64_t GetFileSize(const std::string& FileName) {
-  std::string name = trimmed(FileName);
+  std::string name = AllTrim(FileName);
   if (name.empty()) return 0;
   auto st = statOf(kv::osPath(name));
   return st && S_ISREG(st->st_mode) ? static_cast<std::int64_t>(st->st_size) : 0;
@@ -381,9 +377,9 @@ std::int64_t GetFilesListSize(ListId ListFiles) {
   return sum;
 }
 
-std::vector<std::string> ListFiles(const std::string& Mask) {
+std::vector<std::string> FilesOfMask(const std::string& Mask) {
   std::vector<std::string> out;
-  std::string mask = trimmed(Mask);
+  std::string mask = AllTrim(Mask);
   if (mask.empty()) return out;
   std::string dir(dirPart(mask));
   for (const Found& f : findEntries(mask)) {
@@ -393,10 +389,10 @@ std::vector<std::string> ListFiles(const std::string& Mask) {
   return out;
 }
 
-int GetListFiles(const std::string& Mask, ListId ListFiles_) {
-  kv::LineList* list = listOf(ListFiles_);
+int GetListFiles(const std::string& Mask, ListId ListFiles) {
+  kv::LineList* list = listOf(ListFiles);
   if (!list) return 0;
-  list->lines() = ListFiles(Mask);
+  list->lines() = FilesOfMask(Mask);
   return list->count();
 }
 
@@ -415,7 +411,7 @@ int GetListDirs(const std::string& Mask, ListId List, bool YesFullDirName) {
   kv::LineList* list = listOf(List);
   if (!list) return 0;
   list->clear();
-  std::string mask = trimmed(Mask);
+  std::string mask = AllTrim(Mask);
   if (mask.empty()) return 0;
   std::string dir = YesFullDirName ? std::string(dirPart(mask)) : std::string();
   for (const Found& f : findEntries(mask)) {
@@ -542,11 +538,11 @@ std::vector<MountEntry> ParseMountTable(std::string_view table) {
   return out;
 }
 
-int GetListDrives(const TSetOfBytes& DiskTypes, bool YesDriveType, ListId List, bool YesControl) {
+int GetListDrives(const std::string& DiskTypes, bool YesDriveType, ListId List, bool YesControl) {
   kv::LineList* list = listOf(List);
   if (!list) return 0;
   list->clear();
-  const TSetOfBytes& types = DiskTypes;
+  TSetOfBytes types = Convert_String_to_ByteSet(DiskTypes);
   auto table = kv::readFileBytes("/proc/self/mounts");
   if (!table) return 0;
   for (const MountEntry& m : ParseMountTable(*table)) {
@@ -562,14 +558,14 @@ std::string GetWindowsDirectory() {
 }
 
 bool NormalDirName(std::string& Dir) {
-  Dir = trimmed(Dir);
+  Dir = AllTrim(Dir);
   if (Dir.empty()) return true;
   if (!isSep(Dir.back())) Dir += '/';
   return isSep(Dir.front());
 }
 
 bool DirExist(const std::string& dn) {
-  std::string name = trimmed(dn);
+  std::string name = AllTrim(dn);
   if (name.empty()) return false;
   auto st = statOf(kv::osPath(name));
   return st && S_ISDIR(st->st_mode);
@@ -581,19 +577,19 @@ bool DiskExist(const std::string& dn) {
 }
 
 std::int64_t GetDiskSize(const std::string& Disk) {
-  if (trimmed(Disk).empty()) return 0;
+  if (AllTrim(Disk).empty()) return 0;
   auto vfs = fsOf(Disk);
   return vfs ? blocksToBytes(vfs->f_blocks, vfs->f_frsize) : -1;
 }
 
 std::int64_t GetDiskFree(const std::string& Disk) {
-  if (trimmed(Disk).empty()) return 0;
+  if (AllTrim(Disk).empty()) return 0;
   auto vfs = fsOf(Disk);
   return vfs ? blocksToBytes(vfs->f_bavail, vfs->f_frsize) : -1;
 }
 
 bool CreateDir(const std::string& FullDirName) {
-  std::string name = trimmed(FullDirName);
+  std::string name = AllTrim(FullDirName);
   if (name.empty()) return false;
   std::string os = kv::osPath(name);
   if (DirExist(name)) return true;
@@ -604,7 +600,7 @@ bool CreateDir(const std::string& FullDirName) {
 }
 
 bool ChangeDir(const std::string& Dir) {
-  std::string name = trimmed(Dir);
+  std::string name = AllTrim(Dir);
   if (name.empty()) return false;
   if (name.size() > 1 && isSep(name.back())) name.pop_back();
   return ::chdir(kv::osPath(name).c_str()) == 0;

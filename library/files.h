@@ -76,7 +76,7 @@ int GetCountFiles(const std::string& Mask);
 // as the mask's directory part + name or as the bare name; the count.
 int GetListDirs(const std::string& Mask, ListId List, bool YesFullDirName);
 // The plain list behind GetListFiles, for the application's own file lists.
-std::vector<std::string> ListFiles(const std::string& Mask);
+std::vector<std::string> FilesOfMask(const std::string& Mask);
 
 // Drive types as scripts know them (DRIVE_UNKNOWN .. DRIVE_RAMDISK).
 enum DriveType : int {
@@ -89,10 +89,11 @@ enum DriveType : int {
   kDriveRamdisk = 6,
 };
 // The drives of this system are its mount points. Fills the list with those whose type is in
-// DiskTypes (empty: every type but DRIVE_NO_ROOT_DIR), as
+// DiskTypes (a text of numbers such as '2,3', read by Convert_String_to_ByteSet; empty:
+// every type but DRIVE_NO_ROOT_DIR), as
 // the mount point or as "mountpoint=type"; with YesControl only those that DiskExist; the
 // count.
-int GetListDrives(const TSetOfBytes& DiskTypes, bool YesDriveType, ListId List, bool YesControl);
+int GetListDrives(const std::string& DiskTypes, bool YesDriveType, ListId List, bool YesControl);
 struct MountEntry {
   std::string path;  // CP1251
   int type = kDriveUnknown;
