@@ -53,7 +53,7 @@ QFont EditorFont() {
   return font;
 }
 
-const std::array<std::pair<int, int>, 17> kKeyMap = {{
+const std::array<std::pair<int, int>, 16> kKeyMap = {{
     {Qt::Key_Backspace, kKeyBackspace},
     {Qt::Key_Tab, kKeyTab},
     {Qt::Key_Backtab, kKeyTab},
@@ -70,7 +70,6 @@ const std::array<std::pair<int, int>, 17> kKeyMap = {{
     {Qt::Key_Insert, kKeyInsert},
     {Qt::Key_Delete, kKeyDelete},
     {Qt::Key_F3, kKeyF3},
-    {Qt::Key_Clear, 0},
 }};
 
 // With Shift held the key reports the shifted symbol; Ctrl+Shift+digit needs the digit.
@@ -418,6 +417,13 @@ bool TfsSyntaxMemo::focusNextPrevChild(bool) {
 }  // Tab is a key of the text
 
 void TfsSyntaxMemo::keyPressEvent(QKeyEvent* event) {
+  // The host sees every key first and may take it for itself.
+  bool taken = false;
+  emit OnKeyDown(event->key(), event->modifiers(), &taken);
+  if (taken) {
+    event->accept();
+    return;
+  }
   const unsigned shift = ShiftOf(event->modifiers());
   const bool ctrl = shift & kCtrl, alt = shift & kAlt;
   int key = 0;

@@ -74,6 +74,8 @@ class TfsSyntaxMemo : public QWidget, private MemoView {
   QScrollBar* VScrollBar() const { return vScrollBar_; }
 
  signals:
+  // Before the editor acts on a key; a slot that sets *taken keeps the key from the editor.
+  void OnKeyDown(int key, Qt::KeyboardModifiers modifiers, bool* taken);
   void OnChange();
   void OnBookmarkAdd(int number, int line);
   void OnBookmarkDelete(int number);

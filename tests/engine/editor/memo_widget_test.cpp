@@ -217,6 +217,36 @@ TEST_F(WidgetTest, RightClickOffersCutCopyPaste) {
   memo_->EditPopup()->hide();
 }
 
+TEST_F(WidgetTest, HostSeesKeysFirstAndMayTakeThem) {
+  std::vector<int> seen;
+  QObject::connect(memo_.get(), &TfsSyntaxMemo::OnKeyDown,
+                   [&](int key, Qt::KeyboardModifiers, bool* taken) {
+                     seen.push_back(key);
+                     if (key == Qt::Key_F9 || key == Qt::Key_Q) *taken = true;
+                   });
+  QTest::keyClick(memo_.get(), Qt::Key_Q);
+  QTest::keyClick(memo_.get(), Qt::Key_W);
+  QTest::keyClick(memo_.get(), Qt::Key_F9);
+  EXPECT_EQ(Text(), "w\r\n");
+  EXPECT_EQ(seen, (std::vector<int>{Qt::Key_Q, Qt::Key_W, Qt::Key_F9}));
+}
+
+TEST_F(WidgetTest, AFontChangeResetsTheGridAndKeepsTheLooks) {
+  const int before = memo_->Model().CharWidth();
+  EXPECT_TRUE(memo_->DrawsRunsWhole());  // a fixed-pitch font stands in for Courier New
+  memo_->setFont(QFont("DejaVu Sans", 20));
+  EXPECT_GT(memo_->Model().CharWidth(), before);
+  EXPECT_EQ(memo_->Model().VisibleCols(),
+            (memo_->width() - kGutterWidth) / memo_->Model().CharWidth());
+  EXPECT_EQ(memo_->KeywordAttr().font.family(), "DejaVu Sans");
+  EXPECT_EQ(memo_->KeywordAttr().font.pointSize(), 20);
+  EXPECT_TRUE(memo_->KeywordAttr().font.bold());
+  EXPECT_TRUE(memo_->CommentAttr().font.italic());
+  EXPECT_EQ(memo_->StringAttr().color, QColor(0, 0, 128));
+  EXPECT_FALSE(memo_->IsCourierNew());
+  EXPECT_FALSE(memo_->DrawsRunsWhole());  // proportional: one cell per character
+}
+
 TEST_F(WidgetTest, ReadOnlyKeepsTheText) {
   Load("abc");
   memo_->Model().SetReadOnly(true);
