@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -69,6 +70,13 @@ TEST_F(WidgetTest, TypingEnterAndCyrillic) {
   EXPECT_EQ(memo_->GetPos(), (TextPos{6, 2}));
   EXPECT_TRUE(memo_->Modified());
   EXPECT_EQ(changes.count(), 7 + 1 + 3);
+}
+
+TEST_F(WidgetTest, InputMethodTextIsTyped) {
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("\xD1\x91\xD0\x81"));  // ёЁ
+  QApplication::sendEvent(memo_.get(), &commit);
+  EXPECT_EQ(Text(), "\xB8\xA8\r\n");
 }
 
 TEST_F(WidgetTest, EditingKeysDoNotTypeTheirCharacters) {
