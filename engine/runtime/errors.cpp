@@ -13,7 +13,9 @@ std::string formatMessage(std::string_view pattern, std::string_view arg) {
   return out;
 }
 
-void raise(std::string_view message) { throw ScriptError(std::string(message)); }
+void raise(std::string_view message) {
+  throw ScriptError(std::string(message));
+}
 
 void raise(std::string_view pattern, std::string_view arg) {
   throw ScriptError(formatMessage(pattern, arg));

@@ -32,6 +32,29 @@ inline constexpr std::string_view kInvalidFloat = "'%s' is not a valid floating 
 inline constexpr std::string_view kInvalidDate = "'%s' is not a valid date";
 inline constexpr std::string_view kInvalidTime = "'%s' is not a valid time";
 inline constexpr std::string_view kInvalidDateTime = "'%s' is not a valid date and time";
+inline constexpr std::string_view kVarNotArray = "Variant is not an array";
+inline constexpr std::string_view kVarArrayCreate = "Error creating variant array";
+inline constexpr std::string_view kFormatError =
+    "Format '%s' invalid or incompatible with argument";
+inline constexpr std::string_view kDateEncode = "Invalid argument to date encode";
+inline constexpr std::string_view kTimeEncode = "Invalid argument to time encode";
+inline constexpr std::string_view kInvalidClassString = "Invalid class string";
+inline constexpr std::string_view kServerFailed = "Server execution failed";
+}  // namespace msg
+
+// Texts of the engine's own checks on items and objects.
+namespace msg {
+inline constexpr std::string_view kInvalidObject = "Invalid object reference (%d)";
+inline constexpr std::string_view kNilObject = "Object reference is nil";
+inline constexpr std::string_view kCannotCreate = "Cannot create an instance of class %s";
+inline constexpr std::string_view kNotAProcedure = "Event handler must be a procedure";
+inline constexpr std::string_view kNoSuchEvent = "Unknown event property: %s";
+inline constexpr std::string_view kNoSuchProperty = "Unknown property: %s";
+inline constexpr std::string_view kReadOnlyProperty = "Property %s is read-only";
+inline constexpr std::string_view kScriptBusy = "The script is running and cannot be cleared";
+inline constexpr std::string_view kNotBuiltYet = "The script compiler is not available yet";
+inline constexpr std::string_view kTooManyOleArgs = "Too many arguments for an automation call";
+inline constexpr std::string_view kOleError = "OLE error %s";
 }  // namespace msg
 
 // Replaces the first "%s" or "%d" of a message pattern with the argument.

@@ -1,0 +1,70 @@
+// A language grammar in the form the walker uses: parsed once from its XML text, with rule
+// references, error texts and attribute values resolved. Immutable after construction.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/frontend/xml.h"
+
+namespace kv::engine {
+
+inline constexpr std::string_view kInvalidLanguageDefinition = "Invalid language definition";
+
+enum class GrammarKind : std::uint8_t {
+  Rule,  // a rule definition: a direct child of the language element
+  Char,
+  Keyword,
+  Ident,
+  Number,
+  String,
+  FrString,
+  Eol,
+  Sequence,
+  Switch,
+  OptionalSwitch,
+  Loop,
+  OptionalLoop,
+  Optional,
+  Reference,  // a use of a rule by name
+};
+
+struct GrammarElement {
+  GrammarKind kind = GrammarKind::Sequence;
+  bool skipBlanks = true;  // char: blanks and comments may precede it (skip is not "0")
+  bool loopSkip = false;   // loop: skip="1", errors of the loop are forgotten
+  bool term = false;       // the error ends a loop harmlessly
+  int rule = -1;           // reference: index into Grammar::rules, -1 for an unknown name
+  int error = -1;          // index into Grammar::errors, -1 for none or an empty text
+  std::string name;        // element name as written
+  std::string text;        // text attribute, upper-cased for case-blind comparison
+  std::string node;        // node attribute in lower case
+  std::string add;
+  std::string addText;
+  std::vector<GrammarElement> children;
+};
+
+struct Grammar {
+  // Parser settings as (lower-case name, text) in document order.
+  std::vector<std::pair<std::string, std::string>> settings;
+  std::vector<std::string> keywords;
+  std::vector<std::string> errors;
+  std::vector<GrammarElement> rules;
+  int programRule = -1;
+  // The entry whose text is "Expression expected": reported for an operator whose operand
+  // is missing. -1 when the grammar has none.
+  int operandError = -1;
+  // The types element, copied into every program; null when the grammar has none.
+  std::unique_ptr<TfsXMLItem> types;
+};
+
+// Parses a grammar text. Malformed XML raises "Invalid file format"; a grammar nested
+// beyond reason raises "Invalid language definition". Unknown rule names are kept as
+// unresolved references and raise only when the walker reaches them.
+std::shared_ptr<const Grammar> CompileGrammar(std::string_view xmlText);
+
+}  // namespace kv::engine

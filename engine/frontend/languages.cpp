@@ -1,0 +1,77 @@
+#include "engine/frontend/languages.h"
+
+#include <mutex>
+#include <vector>
+
+#include "engine/runtime/errors.h"
+#include "platform/cp1251.h"
+
+namespace kv::engine {
+
+namespace {
+
+struct Language {
+  std::string name;
+  std::string grammar;
+  std::shared_ptr<const Grammar> compiled;  // parsed on first use
+};
+
+struct Registry {
+  // The built-in grammars come first, in this order, before anything else registers.
+  Registry() {
+    languages.push_back({"PascalScript", std::string(PascalScriptGrammar()), nullptr});
+    languages.push_back({"C++Script", std::string(CppScriptGrammar()), nullptr});
+    languages.push_back({"JScript", std::string(JScriptGrammar()), nullptr});
+    languages.push_back({"BasicScript", std::string(BasicScriptGrammar()), nullptr});
+  }
+
+  std::mutex lock;
+  std::vector<Language> languages;
+
+  Language* find(std::string_view name) {
+    for (auto& language : languages) {
+      if (cp1251::sameTextAscii(language.name, name)) return &language;
+    }
+    return nullptr;
+  }
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+}  // namespace
+
+void RegisterLanguage(std::string_view name, std::string_view grammar) {
+  Registry& r = registry();
+  std::lock_guard guard(r.lock);
+  if (r.find(name) != nullptr) return;
+  r.languages.push_back({std::string(name), std::string(grammar), nullptr});
+}
+
+std::string GetLanguageGrammar(std::string_view name) {
+  Registry& r = registry();
+  std::lock_guard guard(r.lock);
+  Language* language = r.find(name);
+  if (language == nullptr) raise(kLanguageNotFound, name);
+  return language->grammar;
+}
+
+void ListLanguages(kv::LineList& list) {
+  Registry& r = registry();
+  std::lock_guard guard(r.lock);
+  list.clear();
+  for (const auto& language : r.languages) list.add(language.name);
+}
+
+std::shared_ptr<const Grammar> GetCompiledGrammar(std::string_view name) {
+  Registry& r = registry();
+  std::lock_guard guard(r.lock);
+  Language* language = r.find(name);
+  if (language == nullptr) raise(kLanguageNotFound, name);
+  if (!language->compiled) language->compiled = CompileGrammar(language->grammar);
+  return language->compiled;
+}
+
+}  // namespace kv::engine

@@ -1,0 +1,31 @@
+// The language registry: language names mapped to their grammar texts, in registration
+// order. The four built-in grammars are registered before any other use of the registry.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/frontend/grammar.h"
+#include "platform/line_list.h"
+
+namespace kv::engine {
+
+inline constexpr std::string_view kLanguageNotFound = "Language '%s' not found";
+
+// Adds a language; a second registration of a name (ASCII case-blind) is ignored.
+void RegisterLanguage(std::string_view name, std::string_view grammar);
+// The grammar text of a language; raises "Language '%s' not found" for an unknown name.
+std::string GetLanguageGrammar(std::string_view name);
+// Clears list and adds every registered name in registration order.
+void ListLanguages(kv::LineList& list);
+// The grammar of a language, parsed once per process.
+std::shared_ptr<const Grammar> GetCompiledGrammar(std::string_view name);
+
+// The built-in grammar texts.
+std::string_view PascalScriptGrammar();
+std::string_view CppScriptGrammar();
+std::string_view JScriptGrammar();
+std::string_view BasicScriptGrammar();
+
+}  // namespace kv::engine

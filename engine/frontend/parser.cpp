@@ -1,0 +1,367 @@
+#include "engine/frontend/parser.h"
+
+#include <algorithm>
+
+#include "platform/cp1251.h"
+
+namespace kv::engine {
+
+namespace {
+
+bool isDigit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
+
+int hexValue(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool isSymbol(unsigned char c) {
+  return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) ||
+         (c >= 123 && c <= 126);
+}
+
+// Opener and closer of a block-comment setting written as "opener,closer".
+std::pair<std::string_view, std::string_view> splitBlock(std::string_view setting) {
+  std::size_t comma = setting.find(',');
+  if (comma == std::string_view::npos) return {setting, {}};
+  return {setting.substr(0, comma), setting.substr(comma + 1)};
+}
+
+std::string upperWord(std::string_view w) {
+  return cp1251::upper(w);
+}
+
+}  // namespace
+
+TfsParser::TfsParser() {
+  ResetSettings();
+  SetText({});
+}
+
+void TfsParser::ResetSettings() {
+  CommentLine1 = "//";
+  CommentLine2.clear();
+  CommentBlock1 = "{,}";
+  CommentBlock2 = "(*,*)";
+  StringQuotes = "'";
+  HexSequence = "$";
+  IdentChars.reset();
+  for (int c = '0'; c <= '9'; ++c) IdentChars.set(static_cast<std::size_t>(c));
+  for (int c = 'A'; c <= 'Z'; ++c) IdentChars.set(static_cast<std::size_t>(c));
+  for (int c = 'a'; c <= 'z'; ++c) IdentChars.set(static_cast<std::size_t>(c));
+  IdentChars.set('_');
+  for (int c = 192; c <= 255; ++c) IdentChars.set(static_cast<std::size_t>(c));
+  SkipEOL = true;
+  SkipChar.clear();
+  ClearKeywords();
+}
+
+void TfsParser::ClearKeywords() {
+  keywords_.clear();
+  keywordSet_.clear();
+}
+
+void TfsParser::AddKeyword(std::string_view word) {
+  keywords_.emplace_back(word);
+  keywordSet_.insert(upperWord(word));
+}
+
+bool TfsParser::IsKeyword(std::string_view word) const {
+  if (keywordSet_.empty() || word.empty()) return false;
+  return keywordSet_.count(upperWord(word)) != 0;
+}
+
+void TfsParser::SetText(std::string_view text) {
+  text_.assign(text);
+  buf_ = text_;
+  buf_.push_back('\0');
+  size_ = static_cast<int>(text_.size());
+  crs_.clear();
+  lfs_.clear();
+  for (int i = 0; i < size_; ++i) {
+    if (text_[static_cast<std::size_t>(i)] == '\r') crs_.push_back(i + 1);
+    if (text_[static_cast<std::size_t>(i)] == '\n') lfs_.push_back(i + 1);
+  }
+  SetPosition(1);
+}
+
+void TfsParser::SetIdentChars(std::string_view chars) {
+  IdentChars.reset();
+  for (char c : chars) IdentChars.set(static_cast<unsigned char>(c));
+}
+
+bool TfsParser::startsWith(int position, std::string_view s) const {
+  if (s.empty() || position < 1 || position - 1 + static_cast<int>(s.size()) > size_) return false;
+  return std::string_view(text_).substr(static_cast<std::size_t>(position - 1), s.size()) == s;
+}
+
+bool TfsParser::matchLineComment(std::string_view opener) const {
+  if (opener.empty()) return false;
+  // An opener made of identifier characters (Basic's rem) is a word: it matches in any
+  // letter case and only when no identifier character follows it.
+  bool wordLike = std::all_of(opener.begin(), opener.end(), [this](char c) {
+    return IdentChars.test(static_cast<unsigned char>(c));
+  });
+  if (!wordLike) return startsWith(position_, opener);
+  int end = position_ + static_cast<int>(opener.size());
+  if (end - 1 > size_) return false;
+  std::string_view here =
+      std::string_view(text_).substr(static_cast<std::size_t>(position_ - 1), opener.size());
+  if (!cp1251::sameText(here, opener)) return false;
+  return end > size_ || !IdentChars.test(at(end));
+}
+
+void TfsParser::SkipBlanks() {
+  bool eolPending = false;  // a continuation character waits to consume one line end
+  for (;;) {
+    while (position_ <= size_) {
+      unsigned char c = at(position_);
+      if (c > 32 || (c == '\r' && !SkipEOL)) break;
+      ++position_;
+    }
+    if (!SkipChar.empty() && position_ <= size_ &&
+        at(position_) == static_cast<unsigned char>(SkipChar[0])) {
+      ++position_;
+      eolPending = true;
+      continue;
+    }
+    if (position_ < size_) {
+      if (matchLineComment(CommentLine1) || matchLineComment(CommentLine2)) {
+        std::size_t lf = text_.find('\n', static_cast<std::size_t>(position_ - 1));
+        position_ = lf == std::string::npos ? size_ + 1 : static_cast<int>(lf) + 1;
+        continue;
+      }
+      std::string_view closer;
+      auto [open1, close1] = splitBlock(CommentBlock1);
+      if (!close1.empty() && startsWith(position_, open1)) closer = close1;
+      auto [open2, close2] = splitBlock(CommentBlock2);
+      if (!close2.empty() && startsWith(position_, open2)) closer = close2;
+      if (!closer.empty()) {
+        position_ += static_cast<int>(closer.size());
+        std::size_t found = position_ > size_
+                                ? std::string::npos
+                                : text_.find(closer, static_cast<std::size_t>(position_ - 1));
+        position_ =
+            found == std::string::npos ? size_ + 1 : static_cast<int>(found + closer.size()) + 1;
+        continue;
+      }
+    }
+    if (eolPending) {
+      eolPending = false;
+      if (position_ <= size_ && (at(position_) == '\r' || at(position_) == '\n')) {
+        while (position_ <= size_ && (at(position_) == '\r' || at(position_) == '\n')) {
+          ++position_;
+        }
+        continue;
+      }
+    }
+    break;
+  }
+  tokenStart_ = position_;
+}
+
+bool TfsParser::AtLineEnd() {
+  SkipBlanks();
+  if (position_ > size_) return false;
+  unsigned char c = at(position_);
+  if (c != '\r' && c != '\n') return false;
+  while (position_ <= size_ && (at(position_) == '\r' || at(position_) == '\n')) ++position_;
+  return true;
+}
+
+std::string TfsParser::ReadWord() {
+  SkipBlanks();
+  unsigned char c = at(position_);
+  if (c == 0 || !IdentChars.test(c) || isDigit(c)) return {};
+  while (position_ <= size_ && at(position_) != 0 && IdentChars.test(at(position_))) {
+    ++position_;
+  }
+  return text_.substr(static_cast<std::size_t>(tokenStart_ - 1),
+                      static_cast<std::size_t>(position_ - tokenStart_));
+}
+
+std::string TfsParser::ReadIdent() {
+  std::string word = ReadWord();
+  if (IsKeyword(word)) return {};
+  return word;
+}
+
+std::string TfsParser::ReadSymbol() {
+  if (position_ > size_) return {};
+  unsigned char c = at(position_);
+  if (!isSymbol(c)) return {};
+  ++position_;
+  return std::string(1, static_cast<char>(c));
+}
+
+bool TfsParser::readInteger() {
+  if (startsWith(position_, HexSequence)) {
+    int p = position_ + static_cast<int>(HexSequence.size());
+    if (hexValue(at(p)) < 0) return false;
+    while (hexValue(at(p)) >= 0) ++p;
+    position_ = p;
+    return true;
+  }
+  if (!isDigit(at(position_))) return false;
+  while (isDigit(at(position_))) ++position_;
+  return true;
+}
+
+bool TfsParser::readFloat() {
+  if (!readInteger()) return false;
+  if (at(position_) == '.') {
+    if (!isDigit(at(position_ + 1))) return false;
+    position_ += 1;
+    while (isDigit(at(position_))) ++position_;
+  }
+  if (at(position_) == 'E' || at(position_) == 'e') {
+    int p = position_ + 1;
+    if (at(p) == '+' || at(p) == '-') ++p;
+    if (isDigit(at(p))) {
+      while (isDigit(at(p))) ++p;
+      position_ = p;
+    }
+  }
+  return true;
+}
+
+std::string TfsParser::ReadNumber() {
+  SkipBlanks();
+  const int start = position_;
+  if (!readFloat()) {
+    position_ = start;
+    if (!readInteger()) {
+      position_ = start;
+      return {};
+    }
+  }
+  std::string result = text_.substr(static_cast<std::size_t>(tokenStart_ - 1),
+                                    static_cast<std::size_t>(position_ - tokenStart_));
+  if (!HexSequence.empty() && HexSequence != "$") {
+    for (std::size_t at = result.find(HexSequence); at != std::string::npos;
+         at = result.find(HexSequence, at + 1)) {
+      result.replace(at, HexSequence.size(), "$");
+    }
+  }
+  return result;
+}
+
+bool TfsParser::readQuotedPart(std::string& out) {
+  if (StringQuotes.empty()) return false;
+  const unsigned char quote = static_cast<unsigned char>(StringQuotes[0]);
+  if (at(position_) != quote) return false;
+  const bool doubleStyle = StringQuotes == "\"";
+  std::string part;
+  int p = position_ + 1;
+  for (;;) {
+    unsigned char c = at(p);
+    if (c < 32) return false;  // control characters (and the end) end no literal
+    if (doubleStyle && c == '\\') {
+      unsigned char n = at(p + 1);
+      if (n < 32) return false;
+      p += 2;
+      switch (n) {
+        case 'n':
+        case 'N':
+          part += '\n';
+          break;
+        case 'r':
+        case 'R':
+          part += '\r';
+          break;
+        case 'x':
+        case 'X': {
+          if (hexValue(at(p)) >= 0) {
+            unsigned value = 0;
+            while (hexValue(at(p)) >= 0) value = (value * 16 + unsigned(hexValue(at(p++)))) & 0xFF;
+            part += static_cast<char>(value);
+          }
+          break;
+        }
+        default:
+          part += static_cast<char>(n);
+      }
+      continue;
+    }
+    if (c == quote) {
+      if (!doubleStyle && at(p + 1) == quote) {
+        part += static_cast<char>(quote);
+        p += 2;
+        continue;
+      }
+      ++p;
+      break;
+    }
+    part += static_cast<char>(c);
+    ++p;
+  }
+  position_ = p;
+  out += part;
+  return true;
+}
+
+bool TfsParser::readCodePart(std::string& out) {
+  if (at(position_) != '#') return false;
+  const int start = position_;
+  ++position_;
+  const int digits = position_;
+  if (!readInteger()) {
+    position_ = start;
+    return false;
+  }
+  unsigned value = 0;
+  int p = digits;
+  if (startsWith(p, HexSequence)) {
+    p += static_cast<int>(HexSequence.size());
+    for (; p < position_; ++p) value = (value * 16 + unsigned(hexValue(at(p)))) & 0xFF;
+  } else {
+    for (; p < position_; ++p) value = (value * 10 + unsigned(at(p) - '0')) & 0xFF;
+  }
+  out += static_cast<char>(value);
+  return true;
+}
+
+std::string TfsParser::ReadString() {
+  SkipBlanks();
+  std::string text;
+  bool any = false;
+  while (readQuotedPart(text) || readCodePart(text)) any = true;
+  if (!any) return {};
+  return "'" + text + "'";
+}
+
+std::string TfsParser::ReadBracketText() {
+  const int start = position_;
+  int depth = 1;
+  bool inSingle = false;
+  bool inDouble = false;
+  while (position_ <= size_) {
+    unsigned char c = at(position_);
+    if (!inSingle && !inDouble) {
+      if (c == '<') ++depth;
+      if (c == '>' && --depth == 0) break;
+    }
+    if (c == '"' && !inSingle) inDouble = !inDouble;
+    if (c == '\'' && !inDouble) inSingle = !inSingle;
+    ++position_;
+  }
+  return text_.substr(static_cast<std::size_t>(start - 1),
+                      static_cast<std::size_t>(position_ - start));
+}
+
+std::string TfsParser::PositionText(int position) const {
+  int p = std::clamp(position, 0, size_ + 1);
+  auto crEnd = std::upper_bound(crs_.begin(), crs_.end(), p);
+  const int line = 1 + static_cast<int>(crEnd - crs_.begin());
+  const int lastCr = crEnd == crs_.begin() ? 0 : *(crEnd - 1);
+  auto lfFrom = std::upper_bound(lfs_.begin(), lfs_.end(), lastCr);
+  auto lfTo = std::upper_bound(lfFrom, lfs_.end(), p);
+  const int column = (p - lastCr) - static_cast<int>(lfTo - lfFrom);
+  return std::to_string(line) + ":" + std::to_string(column);
+}
+
+}  // namespace kv::engine

@@ -1,0 +1,93 @@
+// TfsParser: the character scanner under the grammar walker and the prototype reader. It does
+// not cut the text into tokens: the caller stands at a position and asks for one kind of token,
+// and gets its text or '' when no such token starts there. Backtracking is done by the caller
+// through SetPosition. Every lexical convention is a setting filled from a grammar.
+#pragma once
+
+#include <bitset>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace kv::engine {
+
+class TfsParser {
+ public:
+  TfsParser();
+
+  // Settings; the defaults are the Pascal conventions.
+  std::string CommentLine1 = "//";
+  std::string CommentLine2;
+  std::string CommentBlock1 = "{,}";
+  std::string CommentBlock2 = "(*,*)";
+  std::string StringQuotes = "'";
+  std::string HexSequence = "$";
+  std::bitset<256> IdentChars;
+  bool SkipEOL = true;
+  std::string SkipChar;
+
+  // Puts every setting and the keyword list back to the defaults; the text and position stay.
+  void ResetSettings();
+
+  // Reserved words, compared case-blind (CP1251 letters too).
+  void ClearKeywords();
+  void AddKeyword(std::string_view word);
+  const std::vector<std::string>& Keywords() const { return keywords_; }
+  bool IsKeyword(std::string_view word) const;
+
+  void SetText(std::string_view text);
+  const std::string& Text() const { return text_; }  // without the appended NUL
+  int Size() const { return size_; }
+  int Position() const { return position_; }
+  int TokenStart() const { return tokenStart_; }
+  void SetPosition(int position) { position_ = tokenStart_ = position; }
+  void SetIdentChars(std::string_view chars);
+
+  void SkipBlanks();
+  // True when a line end follows (after blanks and comments); consumes the run of CR and LF.
+  bool AtLineEnd();
+  std::string ReadWord();
+  // '' for a keyword, with the position after it.
+  std::string ReadIdent();
+  std::string ReadKeyword() { return ReadWord(); }
+  // One punctuation character; blanks are not skipped.
+  std::string ReadSymbol();
+  // A literal as "'" + text + "'", escapes and #codes resolved; '' when none.
+  std::string ReadString();
+  // A number's text, hexadecimal always with "$"; '' when none.
+  std::string ReadNumber();
+  // Raw text up to the '>' that closes a '<' already read; the position stays on that '>'.
+  std::string ReadBracketText();
+
+  // "line:column" of Position; see PositionText(int).
+  std::string PositionText() const { return PositionText(position_); }
+  // Over the characters 1..position: each CR starts a line with column 0, LF counts nothing,
+  // any other character adds a column. Computed from an index of line ends.
+  std::string PositionText(int position) const;
+
+ private:
+  // The character at a 1-based position; NUL outside the text.
+  unsigned char at(int position) const {
+    if (position < 1 || position > size_) return 0;
+    return static_cast<unsigned char>(buf_[static_cast<std::size_t>(position - 1)]);
+  }
+  bool startsWith(int position, std::string_view s) const;
+  bool matchLineComment(std::string_view opener) const;
+  bool readInteger();
+  bool readFloat();
+  bool readQuotedPart(std::string& out);
+  bool readCodePart(std::string& out);
+
+  std::string text_;
+  std::string buf_;  // text_ plus the NUL that stops every scan
+  int size_ = 0;
+  int position_ = 1;
+  int tokenStart_ = 1;
+  std::vector<int> crs_;  // positions of CR characters, ascending
+  std::vector<int> lfs_;  // positions of LF characters, ascending
+  std::vector<std::string> keywords_;
+  std::unordered_set<std::string> keywordSet_;  // upper-cased
+};
+
+}  // namespace kv::engine

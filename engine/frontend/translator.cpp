@@ -1,0 +1,528 @@
+#include "engine/frontend/translator.h"
+
+#include <algorithm>
+
+#include "engine/frontend/languages.h"
+#include "engine/runtime/errors.h"
+#include "platform/cp1251.h"
+#include "platform/file_io.h"
+#include "platform/line_list.h"
+
+namespace kv::engine {
+
+namespace {
+
+// Walker frames allowed at once, used files included; deeper texts are a compile error.
+// About ten frames make one level of nesting in a script (a parenthesis, a block).
+constexpr int kMaxWalkDepth = 2000;
+
+// Languages whose program ends at a final mark: whatever follows it is not read.
+bool ignoresTextAfterProgram(std::string_view language) {
+  return cp1251::sameTextAscii(language, "PascalScript");
+}
+
+// Languages whose logical "and" and "or" bind looser than comparisons and arithmetic.
+bool hasLooseLogicalOperators(std::string_view language) {
+  static constexpr std::string_view kLanguages[] = {"C++Script", "JScript", "BasicScript"};
+  return std::any_of(std::begin(kLanguages), std::end(kLanguages),
+                     [&](std::string_view l) { return cp1251::sameTextAscii(l, language); });
+}
+
+struct DepthExceeded {
+  int position;
+};
+
+std::string posAttr(const std::string& pos) {
+  return "pos=\"" + pos + "\"";
+}
+
+std::unique_ptr<TfsXMLItem> leaf(const std::string& name, std::string_view text,
+                                 const std::string& pos) {
+  return std::make_unique<TfsXMLItem>(name, "text=\"" + EscapeXMLText(text) + "\" " + posAttr(pos));
+}
+
+bool isLogicalOp(const TfsXMLItem& item) {
+  if (!cp1251::sameTextAscii(item.Name, "op")) return false;
+  std::string op = item.Prop("text");
+  return cp1251::sameTextAscii(op, "and") || cp1251::sameTextAscii(op, "or");
+}
+
+// Puts every run of operands between two logical operators of an expression in parentheses,
+// so that the builder's priorities make "and" and "or" the loosest operators.
+void groupLogicalOperands(TfsXMLItem& expr) {
+  const auto& kids = expr.Children();
+  if (std::none_of(kids.begin(), kids.end(), [](const auto& k) { return isLogicalOp(*k); })) {
+    return;
+  }
+  std::vector<std::unique_ptr<TfsXMLItem>> items;
+  while (expr.Count() > 0) items.push_back(expr[0].Detach());
+  std::vector<std::unique_ptr<TfsXMLItem>> segment;
+  auto flush = [&] {
+    if (segment.size() == 1) {
+      expr.AddItem(std::move(segment[0]));
+    } else if (!segment.empty()) {
+      std::string first = segment.front()->Prop("pos");
+      std::string last = segment.back()->Prop("pos");
+      expr.AddItem(leaf("op", "(", first));
+      TfsXMLItem& inner = expr.Add("expr", posAttr(first));
+      for (auto& item : segment) inner.AddItem(std::move(item));
+      expr.AddItem(leaf("op", ")", last));
+    }
+    segment.clear();
+  };
+  for (auto& item : items) {
+    if (isLogicalOp(*item)) {
+      flush();
+      expr.AddItem(std::move(item));
+    } else {
+      segment.push_back(std::move(item));
+    }
+  }
+  flush();
+}
+
+void groupLogicalOperandsInTree(TfsXMLItem& root) {
+  std::vector<TfsXMLItem*> work{&root};
+  while (!work.empty()) {
+    TfsXMLItem* item = work.back();
+    work.pop_back();
+    if (cp1251::sameTextAscii(item->Name, "expr")) groupLogicalOperands(*item);
+    for (const auto& child : item->Children()) {
+      // A used file's program was grouped by its own translator, in its own language.
+      if (!cp1251::sameTextAscii(child->Name, "uses")) work.push_back(child.get());
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> ReadUnitFromDisk(const std::string& fileName) {
+  return readFileBytes(osPath(fileName));
+}
+
+// Shared by a translator and the translators of the files it uses.
+struct TfsILParser::Context {
+  UnitReader reader;
+  std::vector<std::string> openFiles;  // used files being translated, outermost first
+  int depth = 0;
+};
+
+// One walk of the "program" rule over the tokenizer's text.
+class TfsILParser::Walker {
+ public:
+  Walker(TfsILParser& owner) : t_(owner), g_(*owner.grammar_), tok_(owner.tokenizer_) {}
+
+  bool walkProgram() {
+    if (g_.programRule < 0) return true;
+    return walk(g_.rules[static_cast<std::size_t>(g_.programRule)]);
+  }
+
+  std::vector<std::unique_ptr<TfsXMLItem>> output;
+  std::string errMsg;
+  int errPosition = 0;
+  std::string errPos;
+  std::string errUnit;
+  int furthest = 1;
+
+ private:
+  struct DepthGuard {
+    explicit DepthGuard(Context& c, int position) : c_(c) {
+      if (++c_.depth > kMaxWalkDepth) {
+        --c_.depth;
+        throw DepthExceeded{position};
+      }
+    }
+    ~DepthGuard() { --c_.depth; }
+    Context& c_;
+  };
+
+  void noteUnread(int position) { furthest = std::max(furthest, position); }
+
+  void restore(int entry, std::size_t mark) {
+    tok_.SetPosition(entry);
+    if (output.size() > mark) output.resize(mark);
+  }
+
+  void recordError(const GrammarElement& e, int entry) {
+    if (e.error < 0 || !errMsg.empty()) return;
+    errMsg = g_.errors[static_cast<std::size_t>(e.error)];
+    tok_.SetPosition(entry);
+    tok_.SkipBlanks();
+    errPos = tok_.PositionText();
+    errUnit.clear();
+    termFlag_ = e.term;
+  }
+
+  void recordOperandError(int at) {
+    if (g_.operandError < 0 || !errMsg.empty()) return;
+    const int save = tok_.Position();
+    errMsg = g_.errors[static_cast<std::size_t>(g_.operandError)];
+    tok_.SetPosition(at);
+    tok_.SkipBlanks();
+    errPos = tok_.PositionText();
+    errUnit.clear();
+    termFlag_ = false;
+    tok_.SetPosition(save);
+  }
+
+  void wrapNode(const GrammarElement& e, int entry, std::size_t mark, bool success) {
+    if (e.node.empty()) return;
+    if (e.node == "uses") {
+      spliceUses(mark);
+      return;
+    }
+    if (!success) {
+      if (output.size() > mark) output.resize(mark);
+      return;
+    }
+    const int save = tok_.Position();
+    tok_.SetPosition(entry);
+    tok_.SkipBlanks();
+    auto node = std::make_unique<TfsXMLItem>(e.node, posAttr(tok_.PositionText()));
+    tok_.SetPosition(save);
+    for (std::size_t i = mark; i < output.size(); ++i) node->AddItem(std::move(output[i]));
+    output.resize(mark);
+    output.push_back(std::move(node));
+  }
+
+  // The leaves since mark name used files; each becomes a uses element holding that file's
+  // program, in the reverse order of the clause.
+  void spliceUses(std::size_t mark) {
+    std::vector<std::unique_ptr<TfsXMLItem>> files;
+    for (std::size_t i = mark; i < output.size(); ++i) files.push_back(std::move(output[i]));
+    output.resize(mark);
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+      std::string name = (*it)->Prop("text");
+      name = name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string();
+      auto uses = std::make_unique<TfsXMLItem>("uses", "unit=\"" + EscapeXMLText(name) + "\"");
+      spliceUnit(name, (*it)->Data, *uses);
+      output.push_back(std::move(uses));
+    }
+  }
+
+  void adoptError(std::string msg, std::string pos, std::string unit) {
+    if (sticky_) return;
+    errMsg = std::move(msg);
+    errPos = std::move(pos);
+    errUnit = std::move(unit);
+    sticky_ = true;
+  }
+
+  void spliceUnit(const std::string& fileName, int namePosition, TfsXMLItem& uses) {
+    Context& c = *t_.context_;
+    if (std::find(c.openFiles.begin(), c.openFiles.end(), fileName) != c.openFiles.end()) {
+      adoptError(formatMessage(kCircularUse, fileName), tok_.PositionText(namePosition),
+                 t_.UnitName);
+      return;
+    }
+    std::optional<std::string> text = c.reader ? c.reader(fileName) : ReadUnitFromDisk(fileName);
+    if (!text) raise(kCannotOpenFile, fileName);
+    kv::LineList lines;
+    lines.setText(*text);
+
+    TfsILParser unit(c.reader, t_.context_);
+    unit.UnitName = fileName;
+    unit.SelectLanguage(t_.languageName_);
+    c.openFiles.push_back(fileName);
+    bool ok;
+    try {
+      ok = unit.TranslateSource(lines.text());
+    } catch (...) {
+      c.openFiles.pop_back();
+      throw;
+    }
+    c.openFiles.pop_back();
+    if (ok) {
+      // The used file's tree is taken over as it stands; no text round trip.
+      uses.AddItem(unit.ProgramDoc.TakeRoot());
+    } else {
+      const TranslateError& e = unit.error_;
+      adoptError(e.ErrorMsg, e.ErrorPos, e.ErrorUnit.empty() ? fileName : e.ErrorUnit);
+    }
+  }
+
+  bool walkLoop(const GrammarElement& e, int entry, std::size_t mark) {
+    const bool hadError = !errMsg.empty();
+    int rounds = 0;
+    bool result = true;
+    int after = entry;
+    for (;;) {
+      ++rounds;
+      const int roundStart = tok_.Position();
+      result = true;
+      for (std::size_t i = 0; i < e.children.size(); ++i) {
+        result = walk(e.children[i]);
+        if (!result) {
+          // A round that read its operator but not its operand.
+          if (i > 0 && tok_.Position() != roundStart) recordOperandError(roundStart);
+          break;
+        }
+      }
+      after = tok_.Position();
+      if (!result) break;
+      if (!e.text.empty()) {
+        tok_.SkipBlanks();
+        const int at = tok_.Position();
+        if (tok_.ReadSymbol() != e.text) {
+          noteUnread(at);
+          tok_.SetPosition(after);
+          break;
+        }
+      }
+      if (tok_.Position() == roundStart) break;
+    }
+    if (rounds > 1) {
+      // Only an error of this loop may be forgotten, never one adopted from a used file.
+      if ((e.loopSkip || termFlag_) && !hadError && !sticky_) {
+        errMsg.clear();
+        errPos.clear();
+      }
+      tok_.SetPosition(after);
+      result = true;
+    }
+    if (e.kind == GrammarKind::OptionalLoop && !result) {
+      restore(entry, mark);
+      result = true;
+    }
+    return result;
+  }
+
+  bool walk(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(*t_.context_, entry);
+    const std::size_t mark = output.size();
+    const bool isRule = e.kind == GrammarKind::Rule;
+    bool result = true;
+    bool isToken = false;
+    int tokenAt = entry;
+    std::string token;
+
+    switch (e.kind) {
+      case GrammarKind::Rule:
+      case GrammarKind::Sequence:
+        break;
+      case GrammarKind::Char:
+        if (e.skipBlanks) tok_.SkipBlanks();
+        tokenAt = tok_.Position();
+        token = tok_.ReadSymbol();
+        isToken = true;
+        break;
+      case GrammarKind::Keyword:
+        token = tok_.ReadKeyword();
+        tokenAt = tok_.TokenStart();
+        isToken = true;
+        break;
+      case GrammarKind::Ident:
+        token = tok_.ReadIdent();
+        tokenAt = tok_.TokenStart();
+        isToken = true;
+        break;
+      case GrammarKind::Number:
+        token = tok_.ReadNumber();
+        tokenAt = tok_.TokenStart();
+        isToken = true;
+        break;
+      case GrammarKind::String:
+        token = tok_.ReadString();
+        tokenAt = tok_.TokenStart();
+        isToken = true;
+        break;
+      case GrammarKind::FrString: {
+        tokenAt = tok_.Position();
+        token = tok_.ReadBracketText();
+        isToken = true;
+        if (!token.empty()) {
+          // The bracketed text becomes a call of Get with the text as its argument.
+          const std::string p = tok_.PositionText();
+          auto dsgn = std::make_unique<TfsXMLItem>("dsgn", posAttr(p));
+          dsgn->AddItem(leaf("node", "Get", p));
+          TfsXMLItem& expr = dsgn->Add("expr", posAttr(p));
+          expr.AddItem(leaf("string", "'" + token + "'", p));
+          output.push_back(std::move(dsgn));
+        }
+        break;
+      }
+      case GrammarKind::Eol:
+        result = tok_.AtLineEnd();
+        if (!result) noteUnread(tok_.TokenStart());
+        break;
+      case GrammarKind::Switch:
+      case GrammarKind::OptionalSwitch:
+        if (e.children.empty()) return true;
+        for (const auto& child : e.children) {
+          if (walk(child)) return true;
+        }
+        if (e.kind == GrammarKind::OptionalSwitch) return true;
+        recordError(e, entry);
+        return false;
+      case GrammarKind::Loop:
+      case GrammarKind::OptionalLoop:
+        return walkLoop(e, entry, mark);
+      case GrammarKind::Optional:
+        for (const auto& child : e.children) {
+          if (!walk(child)) {
+            restore(entry, mark);
+            break;
+          }
+        }
+        return true;
+      case GrammarKind::Reference:
+        if (e.rule < 0) raise(kInvalidLanguageDefinition);
+        result = walk(g_.rules[static_cast<std::size_t>(e.rule)]);
+        break;
+    }
+
+    bool matches = result;
+    if (isToken) {
+      matches = !token.empty() && (e.text.empty() || cp1251::upper(token) == e.text);
+      if (!matches) noteUnread(tokenAt);
+    }
+    if (!matches) {
+      result = false;
+      recordError(e, entry);
+    } else {
+      if (!isRule) wrapNode(e, entry, mark, true);
+      if (!e.add.empty()) {
+        auto item = leaf(e.add, e.addText.empty() ? token : e.addText, tok_.PositionText());
+        item->Data = tokenAt;  // where the token began, for errors about a used file's name
+        output.push_back(std::move(item));
+      }
+      for (const auto& child : e.children) {
+        if (!walk(child)) {
+          result = false;
+          break;
+        }
+      }
+    }
+    if (!result) restore(entry, mark);
+    if (isRule) wrapNode(e, entry, mark, result);
+    return result;
+  }
+
+  TfsILParser& t_;
+  const Grammar& g_;
+  TfsParser& tok_;
+  bool termFlag_ = false;
+  bool sticky_ = false;  // the error came from a used file
+};
+
+TfsILParser::TfsILParser(UnitReader reader) : TfsILParser(reader, std::make_shared<Context>()) {}
+
+TfsILParser::TfsILParser(UnitReader reader, std::shared_ptr<Context> context)
+    : context_(std::move(context)) {
+  if (!context_->reader) context_->reader = std::move(reader);
+}
+
+TfsILParser::~TfsILParser() = default;
+
+void TfsILParser::SelectLanguage(std::string_view name) {
+  grammar_ = GetCompiledGrammar(name);
+  languageName_ = std::string(name);
+  tokenizer_.ResetSettings();
+  needDeclarations_ = true;
+  for (const auto& keyword : grammar_->keywords) tokenizer_.AddKeyword(keyword);
+  for (const auto& [setting, text] : grammar_->settings) {
+    if (setting == "commentline1") {
+      tokenizer_.CommentLine1 = text;
+    } else if (setting == "commentline2") {
+      tokenizer_.CommentLine2 = text;
+    } else if (setting == "commentblock1") {
+      tokenizer_.CommentBlock1 = text;
+    } else if (setting == "commentblock2") {
+      tokenizer_.CommentBlock2 = text;
+    } else if (setting == "stringquotes") {
+      tokenizer_.StringQuotes = text;
+    } else if (setting == "hexsequence") {
+      tokenizer_.HexSequence = text;
+    } else if (setting == "identchars") {
+      tokenizer_.SetIdentChars(text);
+    } else if (setting == "declarevars") {
+      if (text == "0") needDeclarations_ = false;
+    } else if (setting == "skipeol") {
+      if (text == "0") tokenizer_.SkipEOL = false;
+    } else if (setting == "skipchar") {
+      tokenizer_.SkipChar = text;
+    }
+  }
+}
+
+bool TfsILParser::TranslateSource(std::string_view text) {
+  if (!grammar_) SelectLanguage("PascalScript");
+  error_ = {};
+  tokenizer_.SetText(text);
+  int start = 1;
+
+  // "#language Name" on the very first line selects the grammar.
+  if (tokenizer_.ReadSymbol() == "#" && cp1251::sameTextAscii(tokenizer_.ReadIdent(), "language")) {
+    const std::size_t from = static_cast<std::size_t>(tokenizer_.Position() - 1);
+    std::size_t end = text.find_first_of("\r\n", from);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view name = text.substr(from, end - from);
+    while (!name.empty() && static_cast<unsigned char>(name.front()) <= ' ') name.remove_prefix(1);
+    while (!name.empty() && static_cast<unsigned char>(name.back()) <= ' ') name.remove_suffix(1);
+    SelectLanguage(name);
+    start = static_cast<int>(end) + 1;
+    if (end < text.size() && text[end] == '\r') ++start;
+    if (start - 1 < static_cast<int>(text.size()) &&
+        text[static_cast<std::size_t>(start - 1)] == '\n') {
+      ++start;
+    }
+  }
+  tokenizer_.SetPosition(start);
+
+  Walker walker(*this);
+  bool ok;
+  try {
+    ok = walker.walkProgram();
+  } catch (const DepthExceeded& d) {
+    ok = false;
+    walker.errMsg = std::string(kNestingTooDeep);
+    walker.errPos = tokenizer_.PositionText(d.position);
+    walker.errUnit.clear();
+  }
+
+  if (ok && walker.errMsg.empty() && !ignoresTextAfterProgram(languageName_)) {
+    tokenizer_.SkipBlanks();
+    if (tokenizer_.Position() <= tokenizer_.Size()) {
+      walker.errMsg = std::string(kTextAfterProgram);
+      walker.errPos = tokenizer_.PositionText();
+    }
+  } else if (!ok && walker.errMsg.empty()) {
+    tokenizer_.SetPosition(start);
+    tokenizer_.SkipBlanks();
+    if (tokenizer_.Position() > tokenizer_.Size()) {
+      // Nothing but blanks and comments: an empty program.
+      ok = true;
+      walker.output.clear();
+    } else {
+      walker.errMsg = std::string(kSyntaxError);
+      walker.errPos = tokenizer_.PositionText(walker.furthest);
+    }
+  }
+
+  error_.ErrorMsg = walker.errMsg;
+  error_.ErrorPos = walker.errPos;
+  error_.ErrorUnit = walker.errUnit;
+  if (!ok || !walker.errMsg.empty()) return false;
+
+  auto root = std::make_unique<TfsXMLItem>("program");
+  for (auto& item : walker.output) root->AddItem(std::move(item));
+  TfsXMLItem& types = root->Add("types");
+  if (grammar_->types) types.CopyTree(grammar_->types.get());
+  if (hasLooseLogicalOperators(languageName_)) groupLogicalOperandsInTree(*root);
+  ProgramDoc.SetRoot(std::move(root));
+  return true;
+}
+
+bool Translate(std::string_view text, std::string_view language, TfsXMLDocument& out,
+               TranslateError& err, const UnitReader& reader, bool* needDeclarations) {
+  TfsILParser t(reader);
+  t.SelectLanguage(language);
+  bool ok = t.TranslateSource(text);
+  err = t.Error();
+  if (needDeclarations != nullptr) *needDeclarations = t.NeedDeclarations();
+  if (ok) out.SetRoot(t.ProgramDoc.TakeRoot());
+  return ok;
+}
+
+}  // namespace kv::engine

@@ -1,0 +1,87 @@
+// The translator: walks a language's grammar over a source text and builds the intermediate
+// program, one XML vocabulary for every language. It knows nothing of scripts or items; the
+// builder reads ProgramDoc afterwards.
+//
+//   TfsILParser t;                       // used files are read from disk by default
+//   t.SelectLanguage("PascalScript");    // raises "Language '%s' not found"
+//   if (!t.TranslateSource(text)) report(t.Error().ErrorMsg, t.Error().ErrorPos, ...);
+//   build(t.ProgramDoc.Root(), t.NeedDeclarations());
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/frontend/grammar.h"
+#include "engine/frontend/parser.h"
+#include "engine/frontend/xml.h"
+
+namespace kv::engine {
+
+inline constexpr std::string_view kCannotOpenFile = "Cannot open file %s";
+// A text that no grammar rule could read, where the grammar names no error.
+inline constexpr std::string_view kSyntaxError = "Syntax error";
+inline constexpr std::string_view kTextAfterProgram =
+    "Unexpected text after the end of the program";
+inline constexpr std::string_view kNestingTooDeep = "Nesting too deep";
+inline constexpr std::string_view kCircularUse = "Circular use of file '%s'";
+
+// Reads a used file: its text (CP1251 bytes), or nullopt when it cannot be opened.
+using UnitReader = std::function<std::optional<std::string>(const std::string& fileName)>;
+// The default reader: the file by its name, relative names from the current directory.
+std::optional<std::string> ReadUnitFromDisk(const std::string& fileName);
+
+struct TranslateError {
+  std::string ErrorMsg;   // empty after a successful translation
+  std::string ErrorPos;   // "line:column" in the file named by ErrorUnit
+  std::string ErrorUnit;  // the used file that holds the error; empty for the text itself
+};
+
+class TfsILParser {
+ public:
+  explicit TfsILParser(UnitReader reader = {});
+  ~TfsILParser();
+  TfsILParser(const TfsILParser&) = delete;
+  TfsILParser& operator=(const TfsILParser&) = delete;
+
+  // Loads the grammar of a registered language and configures the tokenizer from it, after
+  // putting every tokenizer setting back to its default.
+  void SelectLanguage(std::string_view name);
+  // True when the text translated without error; ProgramDoc then holds the program element.
+  // Error() is set in every case. Raises for an unknown language in a "#language" line, an
+  // invalid grammar and a used file that cannot be read.
+  bool TranslateSource(std::string_view text);
+
+  TfsXMLDocument ProgramDoc;
+  // Name of the used file this translator works on; empty for the script's own text.
+  std::string UnitName;
+
+  const TranslateError& Error() const { return error_; }
+  const std::string& LanguageName() const { return languageName_; }
+  // False when the language declares variables on first use.
+  bool NeedDeclarations() const { return needDeclarations_; }
+  TfsParser& Tokenizer() { return tokenizer_; }
+
+ private:
+  struct Context;
+  class Walker;
+  TfsILParser(UnitReader reader, std::shared_ptr<Context> context);
+
+  std::shared_ptr<Context> context_;
+  std::shared_ptr<const Grammar> grammar_;
+  TfsParser tokenizer_;
+  std::string languageName_;
+  bool needDeclarations_ = true;
+  TranslateError error_;
+};
+
+// One translation in one call: out receives the program on success. needDeclarations, when
+// given, receives the rule of the language finally used (a "#language" line may change it).
+bool Translate(std::string_view text, std::string_view language, TfsXMLDocument& out,
+               TranslateError& err, const UnitReader& reader = {},
+               bool* needDeclarations = nullptr);
+
+}  // namespace kv::engine

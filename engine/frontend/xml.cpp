@@ -1,0 +1,458 @@
+#include "engine/frontend/xml.h"
+
+#include <fstream>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "engine/runtime/errors.h"
+#include "platform/cp1251.h"
+#include "platform/file_io.h"
+
+namespace kv::engine {
+
+namespace {
+
+[[noreturn]] void badFormat() {
+  raise(kInvalidFileFormat);
+}
+
+[[noreturn]] void listIndexError(int index) {
+  raise(msg::kListIndex, std::to_string(index));
+}
+
+}  // namespace
+
+// ---- TfsXMLItem ------------------------------------------------------------------------------
+
+TfsXMLItem::~TfsXMLItem() {
+  // Flatten the subtree into a work list so that deep trees do not recurse.
+  std::vector<std::unique_ptr<TfsXMLItem>> pending = std::move(children_);
+  while (!pending.empty()) {
+    std::unique_ptr<TfsXMLItem> item = std::move(pending.back());
+    pending.pop_back();
+    for (auto& child : item->children_) pending.push_back(std::move(child));
+    item->children_.clear();
+  }
+}
+
+TfsXMLItem& TfsXMLItem::Items(int index) const {
+  if (index < 0 || index >= Count()) listIndexError(index);
+  return *children_[static_cast<std::size_t>(index)];
+}
+
+TfsXMLItem& TfsXMLItem::Add() {
+  return AddItem(std::make_unique<TfsXMLItem>());
+}
+
+TfsXMLItem& TfsXMLItem::Add(std::string name, std::string text) {
+  return AddItem(std::make_unique<TfsXMLItem>(std::move(name), std::move(text)));
+}
+
+TfsXMLItem& TfsXMLItem::AddItem(std::unique_ptr<TfsXMLItem> item) {
+  return InsertItem(Count(), std::move(item));
+}
+
+TfsXMLItem& TfsXMLItem::InsertItem(int index, std::unique_ptr<TfsXMLItem> item) {
+  if (index < 0 || index > Count()) listIndexError(index);
+  item->parent_ = this;
+  TfsXMLItem& ref = *item;
+  children_.insert(children_.begin() + index, std::move(item));
+  return ref;
+}
+
+TfsXMLItem& TfsXMLItem::AddItem(TfsXMLItem& item) {
+  return AddItem(item.Detach());
+}
+
+TfsXMLItem& TfsXMLItem::InsertItem(int index, TfsXMLItem& item) {
+  if (item.parent_ == this) {
+    // Moving within this list: the index counts in the list without the item.
+    auto owned = item.Detach();
+    return InsertItem(std::min(index, Count()), std::move(owned));
+  }
+  return InsertItem(index, item.Detach());
+}
+
+std::unique_ptr<TfsXMLItem> TfsXMLItem::Detach() {
+  if (parent_ == nullptr) return nullptr;
+  auto& list = parent_->children_;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->get() == this) {
+      std::unique_ptr<TfsXMLItem> owned = std::move(*it);
+      list.erase(it);
+      parent_ = nullptr;
+      return owned;
+    }
+  }
+  parent_ = nullptr;
+  return nullptr;
+}
+
+void TfsXMLItem::Delete(int index) {
+  if (index < 0 || index >= Count()) listIndexError(index);
+  children_.erase(children_.begin() + index);
+}
+
+void TfsXMLItem::Clear() {
+  std::vector<std::unique_ptr<TfsXMLItem>> gone = std::move(children_);
+  children_.clear();
+  for (auto& child : gone) child->parent_ = nullptr;
+}
+
+int TfsXMLItem::Find(std::string_view name) const {
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    if (cp1251::sameText(children_[i]->Name, name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+TfsXMLItem& TfsXMLItem::FindItem(std::string_view name) {
+  int i = Find(name);
+  if (i >= 0) return *children_[static_cast<std::size_t>(i)];
+  return Add(std::string(name));
+}
+
+std::string TfsXMLItem::Prop(std::string_view name) const {
+  // Case-blind search for name="; only the first occurrence counts.
+  const std::string_view text = Text;
+  const std::size_t n = name.size();
+  if (text.size() < n + 2) return {};
+  for (std::size_t i = 0; i + n + 2 <= text.size(); ++i) {
+    bool match = true;
+    for (std::size_t k = 0; k < n && match; ++k) {
+      match = cp1251::upCase(static_cast<unsigned char>(text[i + k])) ==
+              cp1251::upCase(static_cast<unsigned char>(name[k]));
+    }
+    if (!match || text[i + n] != '=' || text[i + n + 1] != '"') continue;
+    if (i > 0 && text[i - 1] != ' ') return {};
+    const std::size_t start = i + n + 2;
+    std::size_t end = text.find('"', start);
+    if (end == std::string_view::npos) end = text.size();
+    return UnescapeXMLText(text.substr(start, end - start));
+  }
+  return {};
+}
+
+TfsXMLItem& TfsXMLItem::Root() {
+  TfsXMLItem* item = this;
+  while (item->parent_ != nullptr) item = item->parent_;
+  return *item;
+}
+
+void TfsXMLItem::CopyTree(const TfsXMLItem* source) {
+  Clear();
+  if (source == nullptr) return;
+  Name = source->Name;
+  Text = source->Text;
+  Data = source->Data;
+  // Pairs of (source, copy) still to fill; iterative so that deep trees do not recurse.
+  std::vector<std::pair<const TfsXMLItem*, TfsXMLItem*>> work{{source, this}};
+  while (!work.empty()) {
+    auto [from, to] = work.back();
+    work.pop_back();
+    for (const auto& child : from->children_) {
+      TfsXMLItem& copy = to->Add(child->Name, child->Text);
+      copy.Data = child->Data;
+      if (!child->children_.empty()) work.emplace_back(child.get(), &copy);
+    }
+  }
+}
+
+// ---- Escaping --------------------------------------------------------------------------------
+
+namespace {
+
+bool needsEscape(char c) {
+  return c == '\r' || c == '\n' || c == '"' || c == '<' || c == '>' || c == '&';
+}
+
+}  // namespace
+
+std::string EscapeXMLText(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    if (needsEscape(c)) {
+      out += "&#";
+      out += std::to_string(static_cast<unsigned char>(c));
+      out += ';';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string UnescapeXMLText(std::string_view s) {
+  if (s.find('&') == std::string_view::npos) return std::string(s);
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == '&' && i + 1 < s.size() && s[i + 1] == '#' && s.size() - i - 1 >= 3) {
+      std::size_t semi = s.find(';', i + 2);
+      if (semi == std::string_view::npos) {
+        out.append(s.substr(i));
+        break;
+      }
+      std::string_view digits = s.substr(i + 2, semi - i - 2);
+      std::size_t k = 0;
+      bool negative = false;
+      if (k < digits.size() && (digits[k] == '+' || digits[k] == '-')) {
+        negative = digits[k] == '-';
+        ++k;
+      }
+      if (k == digits.size()) raise(msg::kInvalidInteger, digits);
+      std::uint64_t value = 0;
+      for (; k < digits.size(); ++k) {
+        char d = digits[k];
+        if (d < '0' || d > '9' || value > 0xFFFFFFFFull) raise(msg::kInvalidInteger, digits);
+        value = value * 10 + static_cast<unsigned>(d - '0');
+      }
+      if (value > (negative ? 0x80000000ull : 0x7FFFFFFFull)) raise(msg::kInvalidInteger, digits);
+      if (negative) value = (~value + 1);
+      out += static_cast<char>(value & 0xFF);
+      i = semi + 1;
+    } else {
+      out += s[i++];
+    }
+  }
+  return out;
+}
+
+// ---- Reader ----------------------------------------------------------------------------------
+
+namespace {
+
+// Characters from a text, or from a stream through a 4096-byte buffer.
+class CharSource {
+ public:
+  explicit CharSource(std::string_view text) : text_(text) {}
+  explicit CharSource(std::istream& in) : in_(&in), start_(in.tellg()) {}
+  ~CharSource() {
+    if (in_ == nullptr) return;
+    // Leave the stream just after the last consumed character.
+    in_->clear();
+    if (start_ != std::streampos(-1)) in_->seekg(start_ + std::streamoff(consumed_));
+  }
+
+  int next() {
+    if (in_ == nullptr) {
+      if (index_ >= text_.size()) return -1;
+      ++consumed_;
+      return static_cast<unsigned char>(text_[index_++]);
+    }
+    if (index_ >= fill_) {
+      in_->read(buffer_, sizeof buffer_);
+      fill_ = static_cast<std::size_t>(in_->gcount());
+      index_ = 0;
+      if (fill_ == 0) return -1;
+    }
+    ++consumed_;
+    return static_cast<unsigned char>(buffer_[index_++]);
+  }
+
+ private:
+  std::string_view text_;
+  std::istream* in_ = nullptr;
+  std::streampos start_{};
+  std::uint64_t consumed_ = 0;
+  char buffer_[4096]{};
+  std::size_t fill_ = 0;
+  std::size_t index_ = 0;
+};
+
+struct Tag {
+  std::string name;
+  std::string text;
+};
+
+Tag readTag(CharSource& src) {
+  std::string buf;
+  bool inTag = false;
+  for (;;) {
+    int c = src.next();
+    if (c < 0) {
+      if (inTag) badFormat();
+      return {};
+    }
+    if (!inTag) {
+      if (c == '<') {
+        inTag = true;
+        buf.clear();
+      }
+      continue;
+    }
+    if (c == '<') badFormat();
+    if (c == '>') break;
+    buf.push_back(static_cast<char>(c));
+    if (buf.size() == 3 && buf == "!--") {
+      // A comment: skip to the first pair of dashes, then to the next '>'.
+      int dashes = 0;
+      while (dashes < 2) {
+        c = src.next();
+        if (c < 0) badFormat();
+        dashes = c == '-' ? dashes + 1 : 0;
+      }
+      do {
+        c = src.next();
+        if (c < 0) badFormat();
+      } while (c != '>');
+      inTag = false;
+    }
+  }
+  if (!buf.empty() && buf.back() == ' ') buf.pop_back();
+  Tag tag;
+  std::size_t blank = buf.find(' ');
+  if (blank == std::string::npos) {
+    tag.name = std::move(buf);
+  } else {
+    tag.name = buf.substr(0, blank);
+    tag.text = buf.substr(blank + 1);
+  }
+  return tag;
+}
+
+bool isEndMarker(const Tag& tag) {
+  return tag.name.empty() || tag.name[0] == '/';
+}
+
+// Fills item from tag; true when children follow.
+bool takeTag(TfsXMLItem& item, Tag&& tag) {
+  item.Name = std::move(tag.name);
+  item.Text = std::move(tag.text);
+  if (!item.Name.empty() && item.Name.back() == '/') {
+    item.Name.pop_back();
+    return false;
+  }
+  if (!item.Text.empty() && item.Text.back() == '/') {
+    item.Text.pop_back();
+    return false;
+  }
+  return true;
+}
+
+void readDocument(CharSource& src, TfsXMLItem& root) {
+  Tag header = readTag(src);
+  if (header.name.compare(0, 4, "?xml") != 0) badFormat();
+
+  Tag first = readTag(src);
+  if (isEndMarker(first)) return;
+  std::vector<TfsXMLItem*> open;
+  if (takeTag(root, std::move(first))) open.push_back(&root);
+  while (!open.empty()) {
+    Tag tag = readTag(src);
+    if (isEndMarker(tag)) {
+      TfsXMLItem* item = open.back();
+      if (!tag.name.empty() &&
+          !cp1251::sameText(std::string_view(tag.name).substr(1), item->Name)) {
+        badFormat();
+      }
+      open.pop_back();
+      continue;
+    }
+    TfsXMLItem& child = open.back()->Add();
+    if (takeTag(child, std::move(tag))) {
+      if (static_cast<int>(open.size()) >= kMaxXmlDepth) raise(kXmlTooDeep);
+      open.push_back(&child);
+    }
+  }
+}
+
+// ---- Writer ----------------------------------------------------------------------------------
+
+void writeOpen(std::string& out, const TfsXMLItem& item) {
+  out += '<';
+  out += item.Name;
+  if (!item.Text.empty()) {
+    if (item.Text[0] != ' ') out += ' ';
+    out += item.Text;
+  }
+  out += item.Count() == 0 ? "/>" : ">";
+}
+
+template <typename Flush>
+void writeTree(const TfsXMLItem& root, std::string& out, Flush&& flush) {
+  out += "<?xml version=\"1.0\"?>";
+  struct Frame {
+    const TfsXMLItem* item;
+    std::size_t next;
+  };
+  std::vector<Frame> stack;
+  writeOpen(out, root);
+  if (root.Count() > 0) stack.push_back({&root, 0});
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.item->Children().size()) {
+      out += "</";
+      out += top.item->Name;
+      out += '>';
+      stack.pop_back();
+    } else {
+      const TfsXMLItem& child = *top.item->Children()[top.next++];
+      writeOpen(out, child);
+      if (child.Count() > 0) stack.push_back({&child, 0});
+    }
+    if (out.size() > 4096) flush();
+  }
+  flush();
+}
+
+}  // namespace
+
+void TfsXMLDocument::SetRoot(std::unique_ptr<TfsXMLItem> root) {
+  root_ = root ? std::move(root) : std::make_unique<TfsXMLItem>();
+}
+
+std::unique_ptr<TfsXMLItem> TfsXMLDocument::TakeRoot() {
+  std::unique_ptr<TfsXMLItem> root = std::move(root_);
+  root_ = std::make_unique<TfsXMLItem>();
+  return root;
+}
+
+void TfsXMLDocument::LoadFromText(std::string_view text) {
+  root_->Clear();
+  root_->Name.clear();
+  root_->Text.clear();
+  CharSource src(text);
+  readDocument(src, *root_);
+}
+
+void TfsXMLDocument::LoadFromStream(std::istream& in) {
+  root_->Clear();
+  root_->Name.clear();
+  root_->Text.clear();
+  CharSource src(in);
+  readDocument(src, *root_);
+}
+
+void TfsXMLDocument::LoadFromFile(const std::string& osPath) {
+  std::ifstream in(osPath, std::ios::binary);
+  if (!in) raise("Cannot open file %s", fromOsPath(osPath));
+  LoadFromStream(in);
+}
+
+std::string TfsXMLDocument::SaveToText() const {
+  std::string out;
+  writeTree(*root_, out, [] {});
+  return out;
+}
+
+void TfsXMLDocument::SaveToStream(std::ostream& out) const {
+  std::string pending;
+  writeTree(*root_, pending, [&] {
+    out.write(pending.data(), static_cast<std::streamsize>(pending.size()));
+    pending.clear();
+  });
+}
+
+void TfsXMLDocument::SaveToFile(const std::string& osPath) const {
+  std::ofstream out(osPath, std::ios::binary | std::ios::trunc);
+  if (!out) raise("Cannot create file %s", fromOsPath(osPath));
+  SaveToStream(out);
+  out.flush();
+  if (!out) raise("Cannot create file %s", fromOsPath(osPath));
+}
+
+}  // namespace kv::engine

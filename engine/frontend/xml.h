@@ -1,0 +1,101 @@
+// The engine's small XML trees: grammars, intermediate programs and copies of designators.
+// Only the subset the engine writes is read: elements with attributes, the header and comments;
+// text between tags is skipped. Attribute texts are kept exactly as they stand in the tag.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv::engine {
+
+// Deeper documents are refused on loading, so that consumers may walk them recursively.
+inline constexpr int kMaxXmlDepth = 10000;
+inline constexpr std::string_view kInvalidFileFormat = "Invalid file format";
+inline constexpr std::string_view kXmlTooDeep = "XML nesting too deep";
+
+class TfsXMLItem {
+ public:
+  TfsXMLItem() = default;
+  explicit TfsXMLItem(std::string name, std::string text = {})
+      : Name(std::move(name)), Text(std::move(text)) {}
+  TfsXMLItem(const TfsXMLItem&) = delete;
+  TfsXMLItem& operator=(const TfsXMLItem&) = delete;
+  // Frees the whole subtree without recursion.
+  ~TfsXMLItem();
+
+  std::string Name;
+  // The attributes as written after the name, values still escaped.
+  std::string Text;
+  std::int32_t Data = 0;
+
+  TfsXMLItem* Parent() const { return parent_; }
+  int Count() const { return static_cast<int>(children_.size()); }
+  // Raises the list-index error for an index outside 0..Count()-1.
+  TfsXMLItem& Items(int index) const;
+  TfsXMLItem& operator[](int index) const { return Items(index); }
+  const std::vector<std::unique_ptr<TfsXMLItem>>& Children() const { return children_; }
+
+  // A new empty child appended last.
+  TfsXMLItem& Add();
+  TfsXMLItem& Add(std::string name, std::string text = {});
+  // Takes an item that has no parent (one made by Detach or created free).
+  TfsXMLItem& AddItem(std::unique_ptr<TfsXMLItem> item);
+  TfsXMLItem& InsertItem(int index, std::unique_ptr<TfsXMLItem> item);
+  // Moves an item of some tree (not an ancestor of this one) to the end of this one's children.
+  TfsXMLItem& AddItem(TfsXMLItem& item);
+  TfsXMLItem& InsertItem(int index, TfsXMLItem& item);
+  // Takes this item out of its parent's list; null for an item without a parent.
+  std::unique_ptr<TfsXMLItem> Detach();
+  // Frees the child at index.
+  void Delete(int index);
+  void Clear();
+
+  // Index of the first child called name (case-blind, CP1251 letters too), or -1.
+  int Find(std::string_view name) const;
+  // The first child called name; appended when missing.
+  TfsXMLItem& FindItem(std::string_view name);
+  // The unescaped value of an attribute, '' when absent. Only the first occurrence of
+  // name="..." counts, and it must stand at the start of Text or after a blank.
+  std::string Prop(std::string_view name) const;
+  TfsXMLItem& Root();
+  // Clear, then a deep copy of source's name, text, data and children (none when null).
+  void CopyTree(const TfsXMLItem* source);
+
+ private:
+  TfsXMLItem* parent_ = nullptr;
+  std::vector<std::unique_ptr<TfsXMLItem>> children_;
+};
+
+class TfsXMLDocument {
+ public:
+  TfsXMLDocument() : root_(std::make_unique<TfsXMLItem>()) {}
+  TfsXMLItem& Root() const { return *root_; }
+  // Replaces the root element (used to hand over a tree built elsewhere).
+  void SetRoot(std::unique_ptr<TfsXMLItem> root);
+  // Hands the root element over and leaves an empty one in its place.
+  std::unique_ptr<TfsXMLItem> TakeRoot();
+
+  // Raise ScriptError("Invalid file format") on malformed input; Root then holds what was read.
+  void LoadFromText(std::string_view text);
+  // Leaves the stream just after the last character the reader consumed.
+  void LoadFromStream(std::istream& in);
+  void LoadFromFile(const std::string& osPath);
+  std::string SaveToText() const;
+  void SaveToStream(std::ostream& out) const;
+  void SaveToFile(const std::string& osPath) const;
+
+ private:
+  std::unique_ptr<TfsXMLItem> root_;
+};
+
+// CR, LF, '"', '<', '>' and '&' as decimal character references.
+std::string EscapeXMLText(std::string_view s);
+// Every "&#n;" becomes the byte n (low byte); a reference that is not decimal raises the
+// integer-conversion error.
+std::string UnescapeXMLText(std::string_view s);
+
+}  // namespace kv::engine

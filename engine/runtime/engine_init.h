@@ -1,0 +1,53 @@
+// Engine start and shutdown, in one place and in a fixed order.
+//
+// Start: GlobalScript (with its built-in types and constants) and the global event list are
+// created, then every module of the engine's module table starts in table order: the
+// grammars register their languages, the standard library and the class bindings register
+// into GlobalScript. Shutdown: the modules stop in reverse order (each removes what it
+// registered), then GlobalScript and the global event list are freed and the shutdown mark is
+// set, so that GlobalScript() gives nullptr from then on.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace kv::engine {
+
+// What a module keeps from start to shutdown: destroyed at shutdown, before GlobalScript.
+class EngineService {
+ public:
+  virtual ~EngineService() = default;
+};
+
+struct EngineModule {
+  std::string_view name;
+  // Registers the module; may return the state it keeps until shutdown (or nullptr).
+  std::function<std::unique_ptr<EngineService>()> start;
+};
+
+// The engine's own modules, in start order (defined in engine_init.cpp: a module of the
+// engine adds its entry there).
+std::span<const EngineModule> EngineModules();
+
+// Starts the engine with its own modules followed by the extra ones (the application's, a
+// test's). A second start without a shutdown in between does nothing.
+void StartEngine(std::span<const EngineModule> extraModules = {});
+// Stops the modules, frees GlobalScript and the global event list, sets the shutdown mark.
+void ShutdownEngine();
+bool EngineStarted();
+
+// Starts the engine for its lifetime and shuts it down at its end (the program's main, a
+// test environment).
+class EngineScope {
+ public:
+  explicit EngineScope(std::span<const EngineModule> extraModules = {}) {
+    StartEngine(extraModules);
+  }
+  ~EngineScope() { ShutdownEngine(); }
+  EngineScope(const EngineScope&) = delete;
+  EngineScope& operator=(const EngineScope&) = delete;
+};
+
+}  // namespace kv::engine

@@ -1,0 +1,652 @@
+#include "engine/runtime/items.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "engine/frontend/prototype.h"
+#include "engine/runtime/dispatch.h"
+#include "engine/runtime/engine_globals.h"
+#include "engine/runtime/errors.h"
+#include "engine/runtime/script.h"
+#include "engine/runtime/statements.h"
+#include "platform/cp1251.h"
+#include "platform/line_list.h"
+
+namespace kv::engine {
+
+namespace {
+
+// Runs a step when the scope ends, also on an exception: the finally parts of the runs.
+template <class F>
+class Finally {
+ public:
+  explicit Finally(F f) : f_(std::move(f)) {}
+  ~Finally() { f_(); }
+  Finally(const Finally&) = delete;
+  Finally& operator=(const Finally&) = delete;
+
+ private:
+  F f_;
+};
+
+// Nesting of script routine runs: runaway recursion ends in "Stack overflow" before the
+// process stack does.
+constexpr int kMaxCallDepth = 1000;
+int callDepth = 0;
+
+class CallDepthGuard {
+ public:
+  CallDepthGuard() {
+    if (callDepth >= kMaxCallDepth) raise(msg::kStackOverflow);
+    ++callDepth;
+  }
+  ~CallDepthGuard() { --callDepth; }
+  CallDepthGuard(const CallDepthGuard&) = delete;
+  CallDepthGuard& operator=(const CallDepthGuard&) = delete;
+};
+
+Variant paramArray(const TfsCustomVariable& item, const Variant* extra) {
+  std::vector<Variant> values;
+  values.reserve(static_cast<std::size_t>(item.Count()) + (extra ? 1 : 0));
+  for (int i = 0; i < item.Count(); ++i) values.push_back(item.Param(i)->GetValue());
+  if (extra) values.push_back(*extra);
+  return Variant::arrayOf(std::move(values));
+}
+
+}  // namespace
+
+HandleObject* ObjectOfValue(const Variant& value) {
+  if (value.isNull() || value.isEmpty()) return nullptr;
+  const std::int32_t id = value.toInt();
+  if (id == 0) return nullptr;
+  HandleObject* object = HandleTable::instance().find(id);
+  if (!object) raise(msg::kInvalidObject, std::to_string(id));
+  return object;
+}
+
+Variant ValueOfObject(HandleObject* object) {
+  if (!object) return Variant(0);
+  HandleTable& table = HandleTable::instance();
+  HandleTable::Id id = table.idOf(object);
+  return Variant(id ? id : table.addBorrowed(object));
+}
+
+// ---- TfsCustomVariable
+
+TfsCustomVariable::TfsCustomVariable(std::string name, TfsTypeCode typeCode, std::string typeName)
+    : Name(std::move(name)), TypeCode(typeCode), TypeName(std::move(typeName)) {}
+
+TfsCustomVariable::~TfsCustomVariable() = default;
+
+void TfsCustomVariable::Clear() {
+  params_.clear();
+}
+
+void TfsCustomVariable::SetValue(const Variant& value) {
+  if (!IsReadOnly) Value = value;
+}
+
+Variant TfsCustomVariable::GetValue() {
+  return Value;
+}
+
+TfsParamItem* TfsCustomVariable::AddParam(std::unique_ptr<TfsParamItem> param) {
+  params_.push_back(std::move(param));
+  return params_.back().get();
+}
+
+std::vector<std::unique_ptr<TfsParamItem>> TfsCustomVariable::TakeParams() {
+  return std::exchange(params_, {});
+}
+
+int TfsCustomVariable::RequiredParamCount() const {
+  int n = 0;
+  for (const auto& p : params_) n += p->IsOptional ? 0 : 1;
+  return n;
+}
+
+std::string TfsCustomVariable::DisplayTypeName() const {
+  switch (TypeCode) {
+    case tcInteger:
+      return "Integer";
+    case tcBoolean:
+      return "Boolean";
+    case tcFloat:
+      return "Extended";
+    case tcChar:
+      return "Char";
+    case tcString:
+      return "String";
+    case tcClass:
+      return "Class " + TypeName;
+    case tcArray:
+      return "Array";
+    case tcEnum:
+      return TypeName;
+    case tcVariant:
+    case tcConstructor:
+      return "Variant";
+  }
+  return "Variant";
+}
+
+// ---- TfsstringVariable
+
+void TfsstringVariable::SetValue(const Variant& value) {
+  if (value.isNull()) raise(msg::kInvalidVarCast);
+  Str = value.toString();
+}
+
+Variant TfsstringVariable::GetValue() {
+  return Variant(Str);
+}
+
+// ---- TfsParamItem
+
+TfsParamItem::TfsParamItem(std::string name, TfsTypeCode typeCode, std::string typeName,
+                           bool isOptional, bool isVarParam)
+    : TfsCustomVariable(std::move(name), typeCode, std::move(typeName)),
+      IsOptional(isOptional),
+      IsVarParam(isVarParam) {}
+
+// ---- TfsProcVariable
+
+TfsProcVariable::TfsProcVariable(std::string name, TfsTypeCode typeCode, std::string typeName,
+                                 TfsScript* declaringScript, bool isFunction)
+    : TfsCustomVariable(std::move(name), typeCode, std::move(typeName)),
+      IsFunction(isFunction),
+      LocalScript(std::make_unique<TfsScript>()) {
+  IsReadOnly = true;
+  LocalScript->Parent = declaringScript;
+  if (isFunction)
+    RefItem = LocalScript->Add(std::make_unique<TfsVariable>("Result", TypeCode, TypeName));
+}
+
+TfsProcVariable::~TfsProcVariable() {
+  // Adapters that would run this routine run nothing from now on.
+  if (TfsEventList* events = ExistingEventList()) events->DropHandler(this);
+  // The parameters are listed in the private scope but owned here: the scope goes first.
+  LocalScript.reset();
+}
+
+TfsParamItem* TfsProcVariable::AddParameter(std::unique_ptr<TfsParamItem> param) {
+  TfsParamItem* raw = AddParam(std::move(param));
+  LocalScript->AddShared(raw);
+  return raw;
+}
+
+std::vector<Variant> TfsProcVariable::SaveLocals() const {
+  std::vector<Variant> saved(static_cast<std::size_t>(LocalScript->Count()));
+  for (int i = 0; i < LocalScript->Count(); ++i) {
+    TfsCustomVariable* item = LocalScript->Items(i);
+    if (dynamic_cast<TfsVariable*>(item) || dynamic_cast<TfsParamItem*>(item))
+      saved[static_cast<std::size_t>(i)] = item->GetValue();
+  }
+  return saved;
+}
+
+void TfsProcVariable::RestoreLocals(const std::vector<Variant>& saved) {
+  const int n = std::min(LocalScript->Count(), static_cast<int>(saved.size()));
+  for (int i = 0; i < n; ++i) {
+    TfsCustomVariable* item = LocalScript->Items(i);
+    if (dynamic_cast<TfsVariable*>(item) || dynamic_cast<TfsParamItem*>(item))
+      item->SetValue(saved[static_cast<std::size_t>(i)]);
+  }
+}
+
+Variant TfsProcVariable::GetValue() {
+  CallDepthGuard depth;
+  const bool wasExecuting = IsExecuting;
+  IsExecuting = true;
+  // The first script of the chain that reports progress learns which routine runs.
+  TfsScript* reporter = LocalScript.get();
+  for (int depth = 0; reporter && !reporter->OnRunLine && depth < 10000; ++depth)
+    reporter = reporter->Parent;
+  if (reporter && !reporter->OnRunLine) reporter = nullptr;
+  TfsScript* previousScope = reporter ? reporter->RunningScope : nullptr;
+  if (reporter) reporter->RunningScope = LocalScript.get();
+  Finally restore([&] {
+    if (reporter) reporter->RunningScope = previousScope;
+    IsExecuting = wasExecuting;
+  });
+
+  TfsScript& scope = *LocalScript;
+  scope.BreakFlag = scope.ContinueFlag = scope.ExitFlag = false;
+  scope.IsRunning = true;
+  {
+    Finally endRun([&] {
+      scope.ExitFlag = false;
+      scope.IsRunning = false;
+    });
+    scope.MainBlock().Execute();
+  }
+  return IsFunction && RefItem ? RefItem->GetValue() : Variant::null();
+}
+
+// ---- TfsArrayHelper
+
+TfsArrayHelper::TfsArrayHelper(std::string name, int dimCount, TfsTypeCode typeCode,
+                               std::string typeName)
+    : TfsCustomHelper(std::move(name), typeCode, std::move(typeName)) {
+  if (dimCount == -1) {
+    AddParam(std::make_unique<TfsParamItem>("", tcInteger, "", false, false));
+    AddParam(std::make_unique<TfsParamItem>("", tcInteger, "", true, false));
+    AddParam(std::make_unique<TfsParamItem>("", tcInteger, "", true, false));
+  } else {
+    for (int i = 0; i < dimCount; ++i)
+      AddParam(std::make_unique<TfsParamItem>("", tcInteger, "", false, false));
+  }
+}
+
+namespace {
+
+// The indexes of an array helper for an array of dims dimensions (1..3); false for another
+// dimension count.
+bool arrayIndexes(const TfsCustomVariable& helper, const Variant& array, int (&indexes)[3],
+                  int& dims) {
+  dims = array.isArray() ? array.arrayDimCount() : 0;
+  if (dims < 1 || dims > 3) return false;
+  if (dims > helper.Count()) raise(msg::kVarArrayBounds);
+  for (int k = 0; k < dims; ++k) indexes[k] = helper.Param(k)->GetValue().toInt();
+  return true;
+}
+
+}  // namespace
+
+Variant TfsArrayHelper::GetValue() {
+  if (!ParentRef) return Variant::null();
+  int indexes[3];
+  int dims = 0;
+  if (!arrayIndexes(*this, ParentRef->Value, indexes, dims)) return Variant::null();
+  return ParentRef->Value.getElement(std::span<const int>(indexes, static_cast<std::size_t>(dims)));
+}
+
+void TfsArrayHelper::SetValue(const Variant& value) {
+  if (!ParentRef) return;
+  int indexes[3];
+  int dims = 0;
+  if (!arrayIndexes(*this, ParentRef->Value, indexes, dims)) return;
+  ParentRef->Value.putElement(std::span<const int>(indexes, static_cast<std::size_t>(dims)), value);
+}
+
+// ---- TfsStringHelper
+
+TfsStringHelper::TfsStringHelper() : TfsCustomHelper("__StringHelper", tcChar, "") {
+  AddParam(std::make_unique<TfsParamItem>("", tcInteger, "", false, false));
+}
+
+namespace {
+
+std::size_t charIndex(const TfsCustomVariable& helper, const std::string& text) {
+  const std::int32_t position = helper.Param(0)->GetValue().toInt();
+  if (position < 1 || static_cast<std::size_t>(position) > text.size()) raise(msg::kRangeError);
+  return static_cast<std::size_t>(position - 1);
+}
+
+}  // namespace
+
+Variant TfsStringHelper::GetValue() {
+  const std::string text = ParentValue.toString();
+  return Variant(std::string(1, text[charIndex(*this, text)]));
+}
+
+void TfsStringHelper::SetValue(const Variant& value) {
+  std::string text = ParentValue.toString();
+  const std::size_t i = charIndex(*this, text);
+  const std::string replacement = value.toString();
+  if (replacement.empty()) raise(msg::kRangeError);
+  text[i] = replacement[0];
+  if (ParentRef) ParentRef->SetValue(Variant(std::move(text)));
+}
+
+// ---- TfsPropertyHelper
+
+namespace {
+
+bool isOrdinal(PropKind kind) {
+  switch (kind) {
+    case PropKind::Integer:
+    case PropKind::Char:
+    case PropKind::WChar:
+    case PropKind::Enumeration:
+    case PropKind::Set:
+    case PropKind::Class:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The published property of the helper on that object, or nullptr when the object's class has
+// none of that name.
+const PublishedProperty* publishedOf(const TfsPropertyHelper& helper, HandleObject* instance) {
+  if (!instance) raise(msg::kNilObject);
+  if (!helper.ClassRef || !helper.ClassRef->isInstance(*instance)) return nullptr;
+  return helper.ClassRef->findProperty(helper.Name);
+}
+
+}  // namespace
+
+Variant TfsPropertyHelper::GetValue() {
+  Variant result = Variant::null();
+  HandleObject* instance = ObjectOfValue(ParentValue);
+  if (IsPublished) {
+    if (const PublishedProperty* prop = publishedOf(*this, instance); prop && prop->get) {
+      const Variant raw = prop->get(*instance);
+      if (isOrdinal(prop->kind))
+        result = Variant(raw.toInt());
+      else if (prop->kind == PropKind::Float)
+        result = Variant(raw.toDouble());
+      else if (prop->kind == PropKind::String)
+        result = Variant(raw.toString());
+      else if (prop->kind == PropKind::Variant)
+        result = raw;
+    }
+  } else if (GetEvent) {
+    result = GetEvent(instance, ClassRef, cp1251::upperAscii(Name));
+  }
+  if (TypeCode == tcBoolean) result = Variant(compareOp(CmpOp::Ne, result, Variant(0)));
+  return result;
+}
+
+void TfsPropertyHelper::SetValue(const Variant& value) {
+  if (IsReadOnly) return;
+  HandleObject* instance = ObjectOfValue(ParentValue);
+  if (IsPublished) {
+    const PublishedProperty* prop = publishedOf(*this, instance);
+    if (!prop) raise(msg::kNoSuchProperty, Name);
+    if (!prop->set) raise(msg::kReadOnlyProperty, Name);
+    if (isOrdinal(prop->kind)) {
+      const bool isBoolean = TypeCode == tcBoolean;
+      prop->set(*instance, Variant(isBoolean ? (compareOp(CmpOp::Eq, value, Variant(true)) ? 1 : 0)
+                                             : value.toInt()));
+    } else if (prop->kind == PropKind::Float) {
+      prop->set(*instance, Variant(value.toDouble()));
+    } else if (prop->kind == PropKind::String) {
+      prop->set(*instance, Variant(value.toString()));
+    } else if (prop->kind == PropKind::Variant) {
+      prop->set(*instance, value);
+    }
+  } else if (SetEvent) {
+    SetEvent(instance, ClassRef, cp1251::upperAscii(Name), value);
+  }
+}
+
+// ---- TfsMethodHelper
+
+TfsMethodHelper::TfsMethodHelper(std::string_view syntax, TfsMethodCallEvent callEvent)
+    : TfsCustomHelper("", tcVariant, ""), CallEvent(std::move(callEvent)), Syntax(syntax) {
+  std::unique_ptr<TfsCustomVariable> description = ParseRoutinePrototype(syntax);
+  Name = description->Name;
+  TypeName = description->TypeName;
+  TypeCode = description->TypeCode;
+  for (auto& param : description->TakeParams()) AddParam(std::move(param));
+  IsReadOnly = true;
+}
+
+TfsMethodHelper::TfsMethodHelper(const TfsCustomVariable& description, std::string_view syntax,
+                                 TfsMethodCallEvent callEvent)
+    : TfsCustomHelper(description.Name, description.TypeCode, description.TypeName),
+      CallEvent(std::move(callEvent)),
+      Syntax(syntax) {
+  for (int i = 0; i < description.Count(); ++i) {
+    const TfsParamItem& p = *description.Param(i);
+    auto copy =
+        std::make_unique<TfsParamItem>(p.Name, p.TypeCode, p.TypeName, p.IsOptional, p.IsVarParam);
+    copy->DefValue = p.DefValue;
+    copy->Value = p.Value;
+    AddParam(std::move(copy));
+  }
+  IsReadOnly = true;
+}
+
+Variant TfsMethodHelper::GetValue() {
+  if (!CallEvent) return Variant(0);
+  Variant params = paramArray(*this, nullptr);
+  const std::string name = cp1251::upperAscii(IsIndexedProperty ? Name + ".Get" : Name);
+  HandleObject* instance = ObjectOfValue(ParentValue);
+  Variant result = CallEvent(instance, ClassRef, name, params);
+  // By-reference parameters take what the host left in the array.
+  const bool intact = params.isArray() && params.arrayDimCount() == 1;
+  for (int i = 0; i < Count(); ++i) {
+    if (!Param(i)->IsVarParam) continue;
+    if (intact && i >= params.arrayLowBound() && i <= params.arrayHighBound())
+      Param(i)->SetValue(params.getElement(i));
+  }
+  return result;
+}
+
+void TfsMethodHelper::SetValue(const Variant& value) {
+  if (!CallEvent || !IsIndexedProperty) return;
+  Variant params = paramArray(*this, &value);
+  CallEvent(ObjectOfValue(ParentValue), ClassRef, cp1251::upperAscii(Name + ".Set"), params);
+}
+
+// ---- TfsEventHelper
+
+TfsEventHelper::TfsEventHelper(std::string name, TfsEventAdapterClass eventAdapterClass)
+    : TfsCustomHelper(std::move(name), tcString, ""),
+      EventAdapterClass(std::move(eventAdapterClass)) {}
+
+Variant TfsEventHelper::GetValue() {
+  return Variant("");
+}
+
+void TfsEventHelper::SetValue(const Variant& value) {
+  HandleObject* instance = ObjectOfValue(ParentValue);
+  const std::string text = varToStr(value);
+  TfsProcVariable* handler = nullptr;
+  if (text != "0") {
+    TfsCustomVariable* item = Program ? Program->Find(text) : nullptr;
+    handler = dynamic_cast<TfsProcVariable*>(item);
+    if (!handler || handler->IsFunction) raise(msg::kNotAProcedure);
+  }
+  if (!instance) raise(msg::kNilObject);
+  const PublishedEvent* event = ClassRef ? ClassRef->findEvent(Name) : nullptr;
+  if (!event || !event->set || !ClassRef->isInstance(*instance)) raise(msg::kNoSuchEvent, Name);
+  TfsCustomEvent* adapter = nullptr;
+  if (handler) {
+    TfsEventList* events = GlobalEventList();
+    if (!events || !EventAdapterClass) raise(msg::kNoSuchEvent, Name);
+    adapter = events->Add(EventAdapterClass(instance, handler));
+  }
+  event->set(*instance, adapter);
+}
+
+// ---- TfsOLEHelper
+
+namespace {
+
+constexpr int kMaxOleArgs = 64;
+
+std::string hex8(std::uint32_t code) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out(8, '0');
+  for (int i = 7; i >= 0; --i, code >>= 4) out[static_cast<std::size_t>(i)] = kDigits[code & 15];
+  return out;
+}
+
+constexpr std::uint32_t kUnknownName = 0x80020006;
+
+Dispatch& dispatchOf(const Variant& value) {
+  Dispatch* object = value.isDispatch() ? value.dispatch() : nullptr;
+  if (!object) raise(msg::kInvalidVarCast);
+  return *object;
+}
+
+Variant invokeMember(const TfsOLEHelper& helper, std::vector<Variant>& args, InvokeKind kind) {
+  if (static_cast<int>(args.size()) > kMaxOleArgs) raise(msg::kTooManyOleArgs);
+  Dispatch& object = dispatchOf(helper.ParentValue);
+  const int id = object.findMember(helper.Name);
+  if (id < 0) raise(msg::kOleError, hex8(kUnknownName) + ": " + helper.Name);
+  return object.invoke(id, kind, args);
+}
+
+}  // namespace
+
+TfsOLEHelper::TfsOLEHelper(std::string name) : TfsCustomHelper(std::move(name), tcVariant, "") {}
+
+Variant TfsOLEHelper::GetValue() {
+  std::vector<Variant> args;
+  for (int i = 0; i < Count(); ++i) args.push_back(Param(i)->GetValue());
+  // Without arguments and with the result used, the member may be a property or a method.
+  const InvokeKind kind = args.empty() && NeedResult ? InvokeKind::PropertyGet : InvokeKind::Method;
+  return invokeMember(*this, args, kind);
+}
+
+void TfsOLEHelper::SetValue(const Variant& value) {
+  std::vector<Variant> args;
+  for (int i = 0; i < Count(); ++i) args.push_back(Param(i)->GetValue());
+  args.push_back(value);
+  invokeMember(*this, args, InvokeKind::PropertyPut);
+}
+
+// ---- TfsClassVariable
+
+TfsClassVariable::TfsClassVariable(const HostClass& classRef, std::string ancestorName)
+    : TfsCustomVariable(classRef.name(), tcClass, classRef.name()),
+      AncestorName(std::move(ancestorName)),
+      ClassRef(&classRef) {
+  AddPublishedProperties();
+  AddParam(std::make_unique<TfsParamItem>("", tcVariant, "", true, false));
+}
+
+TfsClassVariable::~TfsClassVariable() = default;
+
+Variant TfsClassVariable::GetValue() {
+  Finally clearCast([this] { Param(0)->Value = Variant::null(); });
+  const Variant cast = Param(0)->GetValue();
+  if (!cast.isNull()) return cast;
+  std::unique_ptr<HandleObject> object = ClassRef->allocate();
+  if (!object) raise(msg::kCannotCreate, Name);
+  return Variant(HandleTable::instance().add(std::move(object)));
+}
+
+template <class T>
+T* TfsClassVariable::addMember(std::unique_ptr<T> member) {
+  T* raw = member.get();
+  members_.push_back(std::move(member));
+  return raw;
+}
+
+TfsMethodHelper* TfsClassVariable::AddMethod(std::string_view syntax,
+                                             TfsMethodCallEvent callEvent) {
+  auto helper = std::make_unique<TfsMethodHelper>(syntax, std::move(callEvent));
+  helper->ClassRef = ClassRef;
+  return addMember(std::move(helper));
+}
+
+TfsMethodHelper* TfsClassVariable::AddConstructor(std::string_view syntax,
+                                                  TfsMethodCallEvent callEvent) {
+  const std::size_t blank = syntax.find(' ');
+  const std::string_view rest =
+      blank == std::string_view::npos ? std::string_view() : syntax.substr(blank);
+  return AddMethod("function" + std::string(rest) + ": Constructor", std::move(callEvent));
+}
+
+TfsEventHelper* TfsClassVariable::AddEvent(std::string name,
+                                           TfsEventAdapterClass eventAdapterClass) {
+  auto helper = std::make_unique<TfsEventHelper>(std::move(name), std::move(eventAdapterClass));
+  helper->ClassRef = ClassRef;
+  return addMember(std::move(helper));
+}
+
+TfsPropertyHelper* TfsClassVariable::AddProperty(std::string name, std::string_view typeName,
+                                                 TfsPropertyGetEvent getEvent,
+                                                 TfsPropertySetEvent setEvent) {
+  auto helper = std::make_unique<TfsPropertyHelper>(std::move(name), TypeCodeOfName(typeName),
+                                                    std::string(typeName));
+  helper->ClassRef = ClassRef;
+  helper->GetEvent = std::move(getEvent);
+  helper->SetEvent = std::move(setEvent);
+  helper->IsReadOnly = !helper->SetEvent;
+  return addMember(std::move(helper));
+}
+
+TfsMethodHelper* TfsClassVariable::AddIndexProperty(std::string_view name,
+                                                    std::string_view indexTypes,
+                                                    std::string_view typeName,
+                                                    TfsMethodCallEvent callEvent, bool isReadOnly) {
+  std::string prototype = "function " + std::string(name) + "(";
+  const std::vector<std::string> types = LineList::splitCommaText(indexTypes);
+  for (std::size_t k = 0; k < types.size(); ++k) {
+    if (k > 0) prototype += "; ";
+    prototype += "p" + std::to_string(k) + ": " + types[k];
+  }
+  prototype += "): " + std::string(typeName);
+  TfsMethodHelper* helper = AddMethod(prototype, std::move(callEvent));
+  helper->IsReadOnly = isReadOnly;
+  helper->IsIndexedProperty = true;
+  return helper;
+}
+
+TfsMethodHelper* TfsClassVariable::AddDefaultProperty(std::string_view name,
+                                                      std::string_view indexTypes,
+                                                      std::string_view typeName,
+                                                      TfsMethodCallEvent callEvent,
+                                                      bool isReadOnly) {
+  DefaultProperty = AddIndexProperty(name, indexTypes, typeName, std::move(callEvent), isReadOnly);
+  return DefaultProperty;
+}
+
+namespace {
+
+struct PublishedType {
+  TfsTypeCode code;
+  std::string name;
+};
+
+PublishedType publishedType(const PublishedProperty& prop) {
+  switch (prop.kind) {
+    case PropKind::Char:
+    case PropKind::WChar:
+      return {tcChar, ""};
+    case PropKind::Enumeration:
+      if (cp1251::sameTextAscii(prop.typeName, "Boolean")) return {tcBoolean, "Boolean"};
+      return {tcEnum, prop.typeName};
+    case PropKind::Float:
+      return {tcFloat, ""};
+    case PropKind::String:
+      return {tcString, ""};
+    case PropKind::Set:
+      return {tcEnum, prop.typeName};
+    case PropKind::Class:
+      return {tcClass, prop.typeName};
+    case PropKind::Variant:
+      return {tcVariant, ""};
+    default:
+      return {tcInteger, ""};
+  }
+}
+
+}  // namespace
+
+void TfsClassVariable::AddPublishedProperties() {
+  for (const PublishedProperty* prop : ClassRef->allProperties()) {
+    if (prop->kind == PropKind::Method) continue;
+    PublishedType type = publishedType(*prop);
+    auto helper = std::make_unique<TfsPropertyHelper>(prop->name, type.code, std::move(type.name));
+    helper->IsPublished = true;
+    helper->ClassRef = ClassRef;
+    helper->IsReadOnly = !prop->set;
+    addMember(std::move(helper));
+  }
+}
+
+TfsCustomHelper* TfsClassVariable::FindMember(std::string_view name) const {
+  // The ancestor chain is followed through GlobalScript by name; a bound on its length keeps a
+  // class registered as its own ancestor from looping.
+  constexpr int kMaxAncestry = 256;
+  const TfsClassVariable* cls = this;
+  for (int depth = 0; cls && depth < kMaxAncestry; ++depth) {
+    for (const auto& member : cls->members_)
+      if (cp1251::sameTextAscii(member->Name, name)) return member.get();
+    const TfsScript* global = GlobalScript();
+    cls = global && !cls->AncestorName.empty() ? global->FindClass(cls->AncestorName) : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace kv::engine

@@ -1,0 +1,281 @@
+// Items: everything a scope holds. A variable, a constant, a type name, a script routine, a
+// host routine, a host class with its members, or a helper that gives access to part of a
+// value. Every item is read and written through GetValue and SetValue; expressions,
+// designators and statements see nothing else.
+//
+// Ownership: a scope (TfsScript) owns its items, an item owns its parameters, a script routine
+// owns its private scope, a class item owns its members. RefItem, ParentRef and Program are
+// plain links to items and scopes owned elsewhere.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/frontend/types.h"
+#include "engine/runtime/events.h"
+#include "engine/runtime/host_class.h"
+#include "engine/runtime/variant.h"
+#include "platform/handle_table.h"
+
+namespace kv::engine {
+
+class TfsScript;
+class TfsParamItem;
+
+// The registering module an item came from (AddedBy): any object used as a tag.
+using TfsOwnerTag = const void*;
+
+// The host callbacks. Instance is the object the member is used on (nullptr for global
+// routines); ClassType the class that registered the member; names are upper-cased (ASCII).
+// Params is the call parameter array: bounds 0..n-1, element i is parameter i in declaration
+// order; the host may change elements, and by-reference parameters are copied back from it.
+using TfsMethodCallEvent = std::function<Variant(HandleObject* instance, const HostClass* classType,
+                                                 std::string_view methodName, Variant& params)>;
+using TfsPropertyGetEvent = std::function<Variant(
+    HandleObject* instance, const HostClass* classType, std::string_view propName)>;
+using TfsPropertySetEvent = std::function<void(HandleObject* instance, const HostClass* classType,
+                                               std::string_view propName, const Variant& value)>;
+
+// The object a script value names: nullptr for null, empty and 0; otherwise the live object of
+// that handle id. An id that names no live object raises a run-time error.
+HandleObject* ObjectOfValue(const Variant& value);
+// The script value of an object: its handle id, 0 for nullptr (the object is named in the
+// handle table when it is not yet).
+Variant ValueOfObject(HandleObject* object);
+
+class TfsCustomVariable {
+ public:
+  TfsCustomVariable(std::string name, TfsTypeCode typeCode, std::string typeName);
+  virtual ~TfsCustomVariable();
+  TfsCustomVariable(const TfsCustomVariable&) = delete;
+  TfsCustomVariable& operator=(const TfsCustomVariable&) = delete;
+
+  // Frees the parameters.
+  virtual void Clear();
+  // Default: stores into Value unless IsReadOnly (then nothing happens).
+  virtual void SetValue(const Variant& value);
+  // Default: a copy of Value.
+  virtual Variant GetValue();
+
+  // Parameters, in declaration order.
+  int Count() const { return static_cast<int>(params_.size()); }
+  TfsParamItem* Param(int i) const { return params_[static_cast<std::size_t>(i)].get(); }
+  TfsParamItem* AddParam(std::unique_ptr<TfsParamItem> param);
+  // Hands the parameters over (a routine description passes them to its helper).
+  std::vector<std::unique_ptr<TfsParamItem>> TakeParams();
+  int RequiredParamCount() const;
+  // The type text of item listings: "Integer", "Class TStringList", the enumeration's name...
+  std::string DisplayTypeName() const;
+
+  TfsOwnerTag AddedBy = nullptr;
+  bool IsReadOnly = false;
+  std::string Name;
+  bool NeedResult = true;
+  TfsCustomVariable* RefItem = nullptr;
+  std::string SourcePos;
+  TfsTypeCode TypeCode;
+  std::string TypeName;
+  Variant Value = Variant::null();
+
+ private:
+  std::vector<std::unique_ptr<TfsParamItem>> params_;
+};
+
+// A script variable; a constant when IsReadOnly.
+class TfsVariable : public TfsCustomVariable {
+ public:
+  using TfsCustomVariable::TfsCustomVariable;
+};
+
+// A type name with its code.
+class TfsTypeVariable : public TfsCustomVariable {
+ public:
+  using TfsCustomVariable::TfsCustomVariable;
+};
+
+// A variable of type Char or String: holds a native text. Assigning converts to text (a null
+// value raises "Invalid variant type conversion"); it does not look at IsReadOnly.
+class TfsstringVariable : public TfsVariable {
+ public:
+  using TfsVariable::TfsVariable;
+  void SetValue(const Variant& value) override;
+  Variant GetValue() override;
+
+  std::string Str;
+};
+
+// One parameter of a routine, helper or class cast.
+class TfsParamItem : public TfsCustomVariable {
+ public:
+  TfsParamItem(std::string name, TfsTypeCode typeCode, std::string typeName, bool isOptional,
+               bool isVarParam);
+
+  Variant DefValue = Variant::null();
+  bool IsOptional;
+  bool IsVarParam;
+};
+
+// A script procedure or function. Its parameters are listed in its own parameter list (which
+// owns them) and among the items of its private scope (AddParameter does both).
+class TfsProcVariable : public TfsCustomVariable {
+ public:
+  TfsProcVariable(std::string name, TfsTypeCode typeCode, std::string typeName,
+                  TfsScript* declaringScript, bool isFunction);
+  ~TfsProcVariable() override;
+
+  // Runs the body with the parameters as the caller wrote them; the value of "Result" for a
+  // function, null for a procedure. Too deep a nesting of routine runs raises "Stack overflow".
+  Variant GetValue() override;
+  // A routine is read-only: writes are ignored.
+  void SetValue(const Variant&) override {}
+
+  // Appends a parameter and lists it in the private scope.
+  TfsParamItem* AddParameter(std::unique_ptr<TfsParamItem> param);
+
+  // The values of the private scope's variables and parameters ("Result" included), in item
+  // order, and their restore: a recursive call keeps the caller's values with these.
+  std::vector<Variant> SaveLocals() const;
+  void RestoreLocals(const std::vector<Variant>& saved);
+
+  bool IsExecuting = false;
+  bool IsFunction;
+  std::unique_ptr<TfsScript> LocalScript;
+};
+
+// Base of the expression nodes and trees.
+class TfsCustomExpression : public TfsCustomVariable {
+ public:
+  using TfsCustomVariable::TfsCustomVariable;
+};
+
+// An item bound to the value of the preceding step of an access path; the path writes
+// ParentRef, ParentValue and Program right before each use.
+class TfsCustomHelper : public TfsCustomVariable {
+ public:
+  using TfsCustomVariable::TfsCustomVariable;
+
+  TfsCustomVariable* ParentRef = nullptr;
+  Variant ParentValue = Variant::null();
+  TfsScript* Program = nullptr;
+};
+
+// An element of the array stored in ParentRef's Value; the indexes are parameters 0..2.
+class TfsArrayHelper : public TfsCustomHelper {
+ public:
+  // dimCount -1: three index parameters, the first required and the other two optional;
+  // otherwise that many required ones.
+  TfsArrayHelper(std::string name, int dimCount, TfsTypeCode typeCode, std::string typeName);
+  void SetValue(const Variant& value) override;
+  Variant GetValue() override;
+};
+
+// A character of ParentValue's text at the 1-based position of parameter 0. A position outside
+// the text, or writing the empty text, raises "Range check error".
+class TfsStringHelper : public TfsCustomHelper {
+ public:
+  TfsStringHelper();
+  void SetValue(const Variant& value) override;
+  Variant GetValue() override;
+};
+
+// A property of a host object: published (read and written through the class's published
+// property list) or answered by the get and set events.
+class TfsPropertyHelper : public TfsCustomHelper {
+ public:
+  using TfsCustomHelper::TfsCustomHelper;
+  void SetValue(const Variant& value) override;
+  Variant GetValue() override;
+
+  const HostClass* ClassRef = nullptr;
+  bool IsPublished = false;
+  TfsPropertyGetEvent GetEvent;
+  TfsPropertySetEvent SetEvent;
+};
+
+// A registered host routine, class method or indexed property. GetValue hands the parameter
+// values to CallEvent as the call parameter array and copies the by-reference ones back.
+class TfsMethodHelper : public TfsCustomHelper {
+ public:
+  // Reads the prototype (raises on a malformed one) and takes its name, result type and
+  // parameters.
+  TfsMethodHelper(std::string_view syntax, TfsMethodCallEvent callEvent);
+  // The same from a description that ParseRoutinePrototype already gave for syntax (hosts
+  // that register the same prototypes again and again read them once); copies its parameters.
+  TfsMethodHelper(const TfsCustomVariable& description, std::string_view syntax,
+                  TfsMethodCallEvent callEvent);
+  void SetValue(const Variant& value) override;
+  Variant GetValue() override;
+
+  std::string Category;
+  const HostClass* ClassRef = nullptr;
+  std::string Description;
+  bool IsIndexedProperty = false;
+  TfsMethodCallEvent CallEvent;
+  std::string Syntax;
+};
+
+// An event property of a host object: assigning a script procedure's name binds it through an
+// adapter; assigning 0 or nil clears the event.
+class TfsEventHelper : public TfsCustomHelper {
+ public:
+  TfsEventHelper(std::string name, TfsEventAdapterClass eventAdapterClass);
+  void SetValue(const Variant& value) override;
+  Variant GetValue() override;  // the empty text
+
+  const HostClass* ClassRef = nullptr;
+  TfsEventAdapterClass EventAdapterClass;
+};
+
+// A member of an automation object, late bound through its dispatch interface.
+class TfsOLEHelper : public TfsCustomHelper {
+ public:
+  explicit TfsOLEHelper(std::string name);
+  void SetValue(const Variant& value) override;
+  Variant GetValue() override;
+};
+
+// A registered host class with its members. Used with one argument it returns the argument
+// (a cast); without, a new object of the class that the constructor member then completes.
+class TfsClassVariable : public TfsCustomVariable {
+ public:
+  TfsClassVariable(const HostClass& classRef, std::string ancestorName);
+  ~TfsClassVariable() override;
+  Variant GetValue() override;
+
+  TfsMethodHelper* AddMethod(std::string_view syntax, TfsMethodCallEvent callEvent);
+  // syntax starts with a word and a blank, as "constructor Create(AOwner: TComponent)".
+  TfsMethodHelper* AddConstructor(std::string_view syntax, TfsMethodCallEvent callEvent);
+  TfsEventHelper* AddEvent(std::string name, TfsEventAdapterClass eventAdapterClass);
+  TfsPropertyHelper* AddProperty(std::string name, std::string_view typeName,
+                                 TfsPropertyGetEvent getEvent, TfsPropertySetEvent setEvent);
+  // indexTypes: comma text of the index type names.
+  TfsMethodHelper* AddIndexProperty(std::string_view name, std::string_view indexTypes,
+                                    std::string_view typeName, TfsMethodCallEvent callEvent,
+                                    bool isReadOnly = false);
+  TfsMethodHelper* AddDefaultProperty(std::string_view name, std::string_view indexTypes,
+                                      std::string_view typeName, TfsMethodCallEvent callEvent,
+                                      bool isReadOnly = false);
+  // One property helper per published property of the class (run once by the constructor).
+  void AddPublishedProperties();
+
+  int MemberCount() const { return static_cast<int>(members_.size()); }
+  TfsCustomHelper* Member(int i) const { return members_[static_cast<std::size_t>(i)].get(); }
+  // The first member of that name (ASCII case-blind), then the ancestors' through the class
+  // items of GlobalScript; nullptr when none has it.
+  TfsCustomHelper* FindMember(std::string_view name) const;
+
+  std::string AncestorName;
+  const HostClass* ClassRef;
+  TfsMethodHelper* DefaultProperty = nullptr;
+
+ private:
+  template <class T>
+  T* addMember(std::unique_ptr<T> member);
+  std::vector<std::unique_ptr<TfsCustomHelper>> members_;
+};
+
+}  // namespace kv::engine

@@ -1,0 +1,378 @@
+#include "engine/runtime/script.h"
+
+#include <algorithm>
+
+#include "engine/runtime/engine_globals.h"
+#include "engine/runtime/errors.h"
+#include "engine/runtime/statements.h"
+#include "platform/cp1251.h"
+
+namespace kv::engine {
+
+namespace {
+
+template <class F>
+class Finally {
+ public:
+  explicit Finally(F f) : f_(std::move(f)) {}
+  ~Finally() { f_(); }
+  Finally(const Finally&) = delete;
+  Finally& operator=(const Finally&) = delete;
+
+ private:
+  F f_;
+};
+
+std::string foldName(std::string_view name) {
+  return cp1251::upper(name);
+}
+
+// Scope chains are a few levels deep; the bound only keeps a host mistake (a Parent cycle)
+// from hanging a lookup.
+constexpr int kMaxChainLength = 10000;
+
+}  // namespace
+
+TfsScript::TfsScript() : mainBlock_(std::make_unique<TfsStatement>(this, "", "")) {
+  Add(std::make_unique<TfsStringHelper>());
+  Add(std::make_unique<TfsArrayHelper>("__ArrayHelper", -1, tcVariant, ""));
+}
+
+TfsScript::~TfsScript() {
+  // The items go first to last, as Clear frees them; the statements after them.
+  for (Entry& e : items_) e.owned.reset();
+  items_.clear();
+  byName_.clear();
+  mainBlock_->Clear();
+}
+
+TfsCustomVariable* TfsScript::Add(std::unique_ptr<TfsCustomVariable> item) {
+  TfsCustomVariable* raw = item.get();
+  if (!raw) return nullptr;
+  items_.push_back({raw, std::move(item)});
+  index(raw);
+  return raw;
+}
+
+void TfsScript::AddShared(TfsCustomVariable* item) {
+  if (!item) return;
+  items_.push_back({item, nullptr});
+  index(item);
+}
+
+void TfsScript::index(TfsCustomVariable* item) {
+  byName_[foldName(item->Name)].push_back(item);
+}
+
+void TfsScript::rebuildIndex() {
+  byName_.clear();
+  for (const Entry& e : items_) index(e.item);
+}
+
+std::unique_ptr<TfsCustomVariable> TfsScript::Remove(TfsCustomVariable* item) {
+  auto it =
+      std::find_if(items_.begin(), items_.end(), [&](const Entry& e) { return e.item == item; });
+  if (it == items_.end()) return nullptr;
+  std::unique_ptr<TfsCustomVariable> owned = std::move(it->owned);
+  items_.erase(it);
+  if (auto named = byName_.find(foldName(item->Name)); named != byName_.end()) {
+    std::erase(named->second, item);
+    if (named->second.empty()) byName_.erase(named);
+  }
+  return owned;
+}
+
+bool TfsScript::anyRoutineExecuting() const {
+  for (const Entry& e : items_)
+    if (const auto* proc = dynamic_cast<const TfsProcVariable*>(e.item); proc && proc->IsExecuting)
+      return true;
+  return false;
+}
+
+void TfsScript::Clear() {
+  // Freeing what runs would pull the statements and scopes from under the run.
+  if (IsRunning || anyRoutineExecuting()) raise(msg::kScriptBusy);
+  std::vector<Entry> doomed = std::exchange(items_, {});
+  byName_.clear();
+  for (Entry& e : doomed) e.owned.reset();
+  mainBlock_->Clear();
+}
+
+void TfsScript::RemoveItems(TfsOwnerTag owner) {
+  std::vector<std::unique_ptr<TfsCustomVariable>> doomed;  // last to first
+  for (std::size_t i = items_.size(); i-- > 0;)
+    if (items_[i].item->AddedBy == owner) {
+      doomed.push_back(std::move(items_[i].owned));
+      items_[i].item = nullptr;
+    }
+  if (doomed.empty()) return;
+  std::erase_if(items_, [](const Entry& e) { return e.item == nullptr; });
+  rebuildIndex();
+  for (auto& item : doomed) item.reset();
+}
+
+TfsCustomVariable* TfsScript::Items(int index) const {
+  if (index < 0 || index >= Count()) raise(msg::kListIndex, std::to_string(index));
+  return items_[static_cast<std::size_t>(index)].item;
+}
+
+TfsCustomVariable* TfsScript::FindLocal(std::string_view name) const {
+  auto it = byName_.find(foldName(name));
+  return it == byName_.end() ? nullptr : it->second.front();
+}
+
+TfsCustomVariable* TfsScript::Find(std::string_view name) const {
+  const std::string key = foldName(name);
+  int depth = 0;
+  for (const TfsScript* s = this; s && depth < kMaxChainLength; s = s->Parent, ++depth) {
+    auto it = s->byName_.find(key);
+    if (it != s->byName_.end()) return it->second.front();
+  }
+  return nullptr;
+}
+
+TfsClassVariable* TfsScript::FindClass(std::string_view name) const {
+  return dynamic_cast<TfsClassVariable*>(Find(name));
+}
+
+template <class T>
+T* TfsScript::addStamped(std::unique_ptr<T> item) {
+  item->AddedBy = AddedBy;
+  return Add(std::move(item));
+}
+
+void TfsScript::AddType(std::string_view name, TfsTypeCode typeCode) {
+  if (Find(name)) return;
+  addStamped(std::make_unique<TfsTypeVariable>(std::string(name), typeCode, ""));
+}
+
+TfsClassVariable* TfsScript::AddClass(const HostClass& classRef, std::string_view ancestorName) {
+  if (Find(classRef.name())) return nullptr;
+  auto* cls = addStamped(std::make_unique<TfsClassVariable>(classRef, std::string(ancestorName)));
+  if (const TfsClassVariable* ancestor = FindClass(ancestorName); ancestor && ancestor != cls)
+    cls->DefaultProperty = ancestor->DefaultProperty;
+  return cls;
+}
+
+void TfsScript::AddConst(std::string_view name, std::string_view typeName, const Variant& value) {
+  if (Find(name)) return;
+  auto item = std::make_unique<TfsVariable>(std::string(name), TypeCodeOfName(typeName),
+                                            std::string(typeName));
+  item->Value = value;
+  item->IsReadOnly = true;
+  addStamped(std::move(item));
+}
+
+void TfsScript::addEnumItems(std::string_view typeName, std::string_view names, bool bitValues) {
+  addStamped(std::make_unique<TfsVariable>(std::string(typeName), tcEnum, std::string(typeName)));
+  std::int32_t n = 0;
+  for (std::string element : LineList::splitCommaText(names)) {
+    const auto first = element.find_first_not_of(' ');
+    element = first == std::string::npos ? std::string() : element.substr(first);
+    element.erase(element.find_last_not_of(' ') + 1);
+    auto item = std::make_unique<TfsVariable>(std::move(element), tcEnum, std::string(typeName));
+    // Bit n of a 32-bit set; elements past bit 31 wrap around rather than shift out of range.
+    item->Value = Variant(bitValues ? static_cast<std::int32_t>(1u << (n & 31)) : n);
+    item->IsReadOnly = true;
+    addStamped(std::move(item));
+    ++n;
+  }
+}
+
+void TfsScript::AddEnum(std::string_view typeName, std::string_view names) {
+  addEnumItems(typeName, names, false);
+}
+
+void TfsScript::AddEnumSet(std::string_view typeName, std::string_view names) {
+  addEnumItems(typeName, names, true);
+}
+
+TfsMethodHelper* TfsScript::AddMethod(std::string_view syntax, TfsMethodCallEvent callEvent,
+                                      std::string_view category, std::string_view description) {
+  auto helper = std::make_unique<TfsMethodHelper>(syntax, std::move(callEvent));
+  helper->Description = description.empty() ? helper->Name : std::string(description);
+  helper->Category = std::string(category);
+  return addStamped(std::move(helper));
+}
+
+TfsMethodHelper* TfsScript::AddMethod(const TfsCustomVariable& parsed, std::string_view syntax,
+                                      TfsMethodCallEvent callEvent, std::string_view category,
+                                      std::string_view description) {
+  auto helper = std::make_unique<TfsMethodHelper>(parsed, syntax, std::move(callEvent));
+  helper->Description = description.empty() ? helper->Name : std::string(description);
+  helper->Category = std::string(category);
+  return addStamped(std::move(helper));
+}
+
+void TfsScript::Execute() {
+  BreakFlag = ContinueFlag = ExitFlag = false;
+  IsRunning = true;
+  Finally end([this] {
+    ExitFlag = false;
+    IsRunning = false;
+  });
+  mainBlock_->Execute();
+}
+
+Variant TfsScript::CallFunction(std::string_view name, const Variant& params) {
+  auto* routine = dynamic_cast<TfsProcVariable*>(FindLocal(name));
+  if (!routine) return Variant::null();
+
+  std::vector<Variant> args;
+  if (params.isArray()) {
+    const int low = params.arrayLowBound();
+    const int high = params.arrayHighBound();
+    if (high - low + 1 > routine->Count()) raise(msg::kListIndex, std::to_string(routine->Count()));
+    for (int i = low; i <= high; ++i) args.push_back(params.getElement(i));
+  }
+  // A call that arrives while the routine runs (an event between two statements) keeps the
+  // running call's values.
+  std::vector<Variant> saved;
+  const bool reentrant = routine->IsExecuting;
+  if (reentrant) saved = routine->SaveLocals();
+  Finally restore([&] {
+    if (reentrant) routine->RestoreLocals(saved);
+  });
+  for (int i = 0; i < routine->Count(); ++i) {
+    TfsParamItem* param = routine->Param(i);
+    param->SetValue(static_cast<std::size_t>(i) < args.size() ? args[static_cast<std::size_t>(i)]
+                                                              : param->DefValue);
+  }
+  return routine->GetValue();
+}
+
+Variant TfsScript::Evaluate(std::string_view expression) {
+  Variant result = Variant::null();
+  auto temp = std::make_unique<TfsScript>();
+  temp->Parent = RunningScope ? RunningScope : this;
+  TfsRunLineEvent handler = std::move(OnRunLine);
+  OnRunLine = nullptr;
+  Finally restore([&] { OnRunLine = std::move(handler); });
+  temp->Lines.setText("function __f__: Variant; begin Result := " + std::string(expression) +
+                      " end; begin end.");
+  if (temp->Compile()) {
+    TfsCustomVariable* f = temp->FindLocal("__f__");
+    result = f ? f->GetValue() : Variant::null();
+  } else {
+    result = Variant(temp->ErrorMsg);
+  }
+  return result;
+}
+
+void TfsScript::RunLine(std::string_view unitName, std::string_view sourcePos) {
+  int depth = 0;
+  for (TfsScript* s = this; s && depth < kMaxChainLength; s = s->Parent, ++depth) {
+    if (s->OnRunLine) {
+      // A copy: the handler may replace itself while it runs.
+      TfsRunLineEvent handler = s->OnRunLine;
+      handler(*this, unitName, sourcePos);
+      return;
+    }
+  }
+}
+
+// ---- GlobalScript
+
+namespace {
+
+struct EngineGlobals {
+  // Declared in this order so that, at exit, the script goes before the event list that its
+  // routines unhook from.
+  std::unique_ptr<TfsEventList> events;
+  std::unique_ptr<TfsScript> script;
+  bool creating = false;
+  bool shutdown = false;
+};
+
+EngineGlobals& globals() {
+  static EngineGlobals g;
+  return g;
+}
+
+struct BuiltinType {
+  const char* name;
+  TfsTypeCode code;
+};
+
+constexpr BuiltinType kBuiltinTypes[] = {
+    {"Byte", tcInteger},    {"Word", tcInteger},     {"Integer", tcInteger},
+    {"Longint", tcInteger}, {"Cardinal", tcInteger}, {"TColor", tcInteger},
+    {"Boolean", tcBoolean}, {"Real", tcFloat},       {"Single", tcFloat},
+    {"Double", tcFloat},    {"Extended", tcFloat},   {"Currency", tcFloat},
+    {"TDate", tcFloat},     {"TTime", tcFloat},      {"TDateTime", tcFloat},
+    {"Char", tcChar},       {"String", tcString},    {"Variant", tcVariant},
+    {"Pointer", tcVariant}, {"Array", tcArray},      {"Constructor", tcConstructor},
+};
+
+std::unique_ptr<TfsScript> makeGlobalScript() {
+  auto script = std::make_unique<TfsScript>();
+  for (const BuiltinType& t : kBuiltinTypes) script->AddType(t.name, t.code);
+  // The constants are made here with their codes: TypeCodeOfName would ask for the global
+  // script being built.
+  const auto constant = [&](const char* name, const char* typeName, TfsTypeCode code,
+                            const Variant& value) {
+    auto item = std::make_unique<TfsVariable>(name, code, typeName);
+    item->Value = value;
+    item->IsReadOnly = true;
+    script->Add(std::move(item));
+  };
+  constant("True", "Boolean", tcBoolean, Variant(true));
+  constant("False", "Boolean", tcBoolean, Variant(false));
+  constant("nil", "Variant", tcVariant, Variant(0));
+  constant("Null", "Variant", tcVariant, Variant::null());
+  return script;
+}
+
+}  // namespace
+
+void CreateEngineGlobals() {
+  EngineGlobals& g = globals();
+  if (g.shutdown || g.creating) return;
+  if (!g.events) g.events = std::make_unique<TfsEventList>();
+  if (!g.script) {
+    g.creating = true;
+    Finally done([&] { g.creating = false; });
+    g.script = makeGlobalScript();
+  }
+}
+
+void FreeEngineGlobals() {
+  EngineGlobals& g = globals();
+  g.shutdown = true;
+  g.script.reset();
+  g.events.reset();
+}
+
+bool EngineShutdownMarked() {
+  return globals().shutdown;
+}
+
+TfsEventList* ExistingEventList() {
+  return globals().events.get();
+}
+
+TfsScript* GlobalScript() {
+  EngineGlobals& g = globals();
+  if (!g.script) CreateEngineGlobals();
+  return g.script.get();
+}
+
+TfsEventList* GlobalEventList() {
+  EngineGlobals& g = globals();
+  if (!g.events) CreateEngineGlobals();
+  return g.events.get();
+}
+
+const HostClass* ClassOfObject(const HandleObject& object) {
+  const TfsScript* global = GlobalScript();
+  if (!global) return nullptr;
+  const HostClass* best = nullptr;
+  for (int i = 0; i < global->Count(); ++i) {
+    const auto* cls = dynamic_cast<const TfsClassVariable*>(global->Items(i));
+    if (!cls || !cls->ClassRef->isInstance(object)) continue;
+    if (!best || cls->ClassRef->inheritsFrom(*best)) best = cls->ClassRef;
+  }
+  return best;
+}
+
+}  // namespace kv::engine

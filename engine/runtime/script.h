@@ -1,0 +1,144 @@
+// The script object: the unit of compilation, scope and execution. It holds an ordered list of
+// named items, a main block of statements, the source lines and the language they are written
+// in, and the result of the last compilation. Scripts form a chain of scopes through Parent;
+// GlobalScript is the root of every chain.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/runtime/items.h"
+#include "platform/line_list.h"
+
+namespace kv::engine {
+
+class TfsStatement;
+
+// The statement-progress event: Sender is the scope whose statement is about to run (perhaps
+// a routine's private scope), UnitName the used file (empty for the script's own text),
+// SourcePos "line:column".
+using TfsRunLineEvent =
+    std::function<void(TfsScript& sender, std::string_view unitName, std::string_view sourcePos)>;
+
+class TfsScript {
+ public:
+  // An empty script holding only the string helper "__StringHelper" and the array helper
+  // "__ArrayHelper"; SyntaxType "PascalScript".
+  TfsScript();
+  ~TfsScript();
+  TfsScript(const TfsScript&) = delete;
+  TfsScript& operator=(const TfsScript&) = delete;
+
+  // Appends an item (owned); no name check, no AddedBy stamp. Returns it.
+  TfsCustomVariable* Add(std::unique_ptr<TfsCustomVariable> item);
+  template <class T>
+  T* Add(std::unique_ptr<T> item) {
+    T* raw = item.get();
+    Add(std::unique_ptr<TfsCustomVariable>(std::move(item)));
+    return raw;
+  }
+  // Lists an item owned elsewhere (a routine's parameter in its private scope).
+  void AddShared(TfsCustomVariable* item);
+  // Number of the script's own items (never the parent's).
+  int Count() const { return static_cast<int>(items_.size()); }
+  // Takes the item out without freeing it: the caller receives it when the script owned it.
+  std::unique_ptr<TfsCustomVariable> Remove(TfsCustomVariable* item);
+  // Frees every item, first to last, and empties the main block. Lines, SyntaxType, Parent,
+  // OnRunLine, AddedBy, the error fields and the run flags keep their values. Refused with a
+  // ScriptError while the script or one of its routines runs.
+  void Clear();
+  // Frees and removes, last to first, every item whose AddedBy is owner.
+  void RemoveItems(TfsOwnerTag owner);
+  // The item at 0..Count-1; another index raises "List index out of bounds (%d)".
+  TfsCustomVariable* Items(int index) const;
+
+  // The first own item of that name, compared case-blind (Latin and Cyrillic letters alike).
+  TfsCustomVariable* FindLocal(std::string_view name) const;
+  // FindLocal here, then up the Parent chain.
+  TfsCustomVariable* Find(std::string_view name) const;
+  // Find, accepted only when the item is a host class.
+  TfsClassVariable* FindClass(std::string_view name) const;
+
+  // Registration. Every item registered here carries AddedBy.
+  void AddType(std::string_view name, TfsTypeCode typeCode);
+  // nullptr and nothing added when Find already sees the class's name.
+  TfsClassVariable* AddClass(const HostClass& classRef, std::string_view ancestorName);
+  void AddConst(std::string_view name, std::string_view typeName, const Variant& value);
+  // names: comma text. A writable variable named after the type, then one read-only constant
+  // per name with the values 0, 1, 2, ... (AddEnumSet: 1, 2, 4, ...).
+  void AddEnum(std::string_view typeName, std::string_view names);
+  void AddEnumSet(std::string_view typeName, std::string_view names);
+  // A host routine read from its prototype; Description defaults to the routine's name.
+  TfsMethodHelper* AddMethod(std::string_view syntax, TfsMethodCallEvent callEvent,
+                             std::string_view category = {}, std::string_view description = {});
+  // The same from the routine description that ParseRoutinePrototype gave for syntax.
+  TfsMethodHelper* AddMethod(const TfsCustomVariable& parsed, std::string_view syntax,
+                             TfsMethodCallEvent callEvent, std::string_view category = {},
+                             std::string_view description = {});
+
+  // Compiles Lines in the language SyntaxType into items and MainBlock; false with ErrorMsg,
+  // ErrorPos and ErrorUnit set on a syntax or build error. An unregistered language raises.
+  bool Compile();
+  // Runs the main block; run-time errors leave as ScriptError.
+  void Execute();
+  // Runs the script routine called name (own items only) with the elements of params (an
+  // array; read from its low bound) as its first arguments and the declared defaults (null
+  // where none) for the rest. Null when there is no such routine.
+  Variant CallFunction(std::string_view name, const Variant& params);
+  // The value of a Pascal expression evaluated in this scope; a compile error's text as the
+  // result (never raised); run-time errors raise.
+  Variant Evaluate(std::string_view expression);
+  // Reports a statement's position to the first script of the Parent chain that has an
+  // OnRunLine handler, with this script as Sender.
+  void RunLine(std::string_view unitName, std::string_view sourcePos);
+
+  // The main program's statement list; always present.
+  TfsStatement& MainBlock() const { return *mainBlock_; }
+
+  TfsOwnerTag AddedBy = nullptr;
+  bool BreakFlag = false;
+  bool ContinueFlag = false;
+  bool ExitFlag = false;
+  std::string ErrorMsg;
+  std::string ErrorPos;
+  bool IsRunning = false;
+  kv::LineList Lines;
+  TfsRunLineEvent OnRunLine;
+  TfsScript* Parent = nullptr;
+  // The private scope of the script routine running now; kept only on a script that has an
+  // OnRunLine handler.
+  TfsScript* RunningScope = nullptr;
+  std::string SyntaxType = "PascalScript";
+  std::string ErrorUnit;
+
+ private:
+  struct Entry {
+    TfsCustomVariable* item;
+    std::unique_ptr<TfsCustomVariable> owned;  // empty for a shared item
+  };
+  template <class T>
+  T* addStamped(std::unique_ptr<T> item);
+  void addEnumItems(std::string_view typeName, std::string_view names, bool bitValues);
+  void index(TfsCustomVariable* item);
+  void rebuildIndex();
+  bool anyRoutineExecuting() const;
+
+  std::vector<Entry> items_;
+  // Folded name -> the items of that name in list order: lookup without a scan of the list.
+  std::unordered_map<std::string, std::vector<TfsCustomVariable*>> byName_;
+  std::unique_ptr<TfsStatement> mainBlock_;
+};
+
+// The one global script: created with the built-in types and constants at the first request,
+// nullptr after engine shutdown.
+TfsScript* GlobalScript();
+
+// The most derived host class registered in GlobalScript of which the object is an instance;
+// nullptr when none.
+const HostClass* ClassOfObject(const HandleObject& object);
+
+}  // namespace kv::engine

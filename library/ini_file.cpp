@@ -1,0 +1,239 @@
+#include "library/ini_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "library/files.h"
+#include "library/str_basics.h"
+#include "library/str_convert.h"
+#include "platform/cp1251.h"
+#include "platform/file_io.h"
+#include "platform/line_list.h"
+
+namespace kv::lib {
+
+namespace {
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view trimBlanks(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool hasLineEnd(std::string_view s) {
+  return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// "[name]" (a missing ']' takes the rest of the line): the name, blank-trimmed.
+bool sectionOf(std::string_view line, std::string_view& name) {
+  line = trimBlanks(line);
+  if (line.empty() || line.front() != '[') return false;
+  line.remove_prefix(1);
+  name = trimBlanks(line.substr(0, line.find(']')));
+  return true;
+}
+
+// "key=value": both blank-trimmed. Comment lines (';') and lines without '=' hold no key.
+bool entryOf(std::string_view line, std::string_view& key, std::string_view& value) {
+  std::string_view t = trimBlanks(line);
+  if (t.empty() || t.front() == ';' || t.front() == '[') return false;
+  std::size_t eq = t.find('=');
+  if (eq == std::string_view::npos) return false;
+  key = trimBlanks(t.substr(0, eq));
+  value = trimBlanks(t.substr(eq + 1));
+  return !key.empty();
+}
+
+// The profile reader drops one pair of quotes around a value.
+std::string_view unquoted(std::string_view v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
+  return v;
+}
+
+enum class Loaded { Missing, Read, Unreadable };
+
+Loaded loadInto(IniFile& ini, const std::string& path) {
+  std::string os = kv::osPath(path);
+  struct stat st {};
+  if (::stat(os.c_str(), &st) != 0) return errno == ENOENT ? Loaded::Missing : Loaded::Unreadable;
+  if (!S_ISREG(st.st_mode)) return Loaded::Unreadable;
+  auto bytes = kv::readFileBytes(os);
+  if (!bytes) return Loaded::Unreadable;
+  ini.setText(*bytes);
+  return Loaded::Read;
+}
+
+std::optional<std::string> readValue(const std::string& NameINI, const std::string& NameTop,
+                                     const std::string& NameParam) {
+  IniFile ini;
+  if (loadInto(ini, NameINI) != Loaded::Read) return std::nullopt;
+  return ini.read(NameTop, NameParam);
+}
+
+}  // namespace
+
+bool IniFile::load(const std::string& path) {
+  lines_.clear();
+  return loadInto(*this, path) == Loaded::Read;
+}
+
+bool IniFile::save(const std::string& path) const {
+  if (!ThisDiskIsWritable(path)) return false;
+  return kv::writeFileAtomic(kv::osPath(AllTrim(path)), text());
+}
+
+void IniFile::setText(std::string_view text) {
+  kv::LineList list;
+  list.setText(text);
+  lines_ = std::move(list.lines());
+}
+
+std::string IniFile::text() const {
+  std::string out;
+  for (const std::string& line : lines_) {
+    out += line;
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::optional<std::string> IniFile::read(std::string_view section, std::string_view key) const {
+  section = trimBlanks(section);
+  key = trimBlanks(key);
+  if (section.empty() || key.empty()) return std::nullopt;
+  bool inSection = false;
+  for (const std::string& line : lines_) {
+    std::string_view name, k, v;
+    if (sectionOf(line, name))
+      inSection = kv::cp1251::sameText(name, section);
+    else if (inSection && entryOf(line, k, v) && kv::cp1251::sameText(k, key))
+      return std::string(unquoted(v));
+  }
+  return std::nullopt;
+}
+
+bool IniFile::write(std::string_view section, std::string_view key, std::string_view value) {
+  section = trimBlanks(section);
+  key = trimBlanks(key);
+  if (section.empty() || key.empty() || hasLineEnd(section) || hasLineEnd(key) ||
+      hasLineEnd(value) || section.find(']') != std::string_view::npos ||
+      key.find('=') != std::string_view::npos || key.front() == ';' || key.front() == '[')
+    return false;
+  // Replace the first entry of the key in any section of that name; else add the entry at the
+  // end of the first such section; else add the section at the end.
+  bool inSection = false;
+  std::size_t firstSectionEnd = 0;  // index after the last non-empty line of the first section
+  bool haveSection = false, firstDone = false;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    std::string_view name, k, v;
+    if (sectionOf(lines_[i], name)) {
+      if (inSection) firstDone = true;
+      inSection = kv::cp1251::sameText(name, section);
+      if (inSection && !haveSection) {
+        haveSection = true;
+        firstSectionEnd = i + 1;
+      }
+      continue;
+    }
+    if (!inSection) continue;
+    if (entryOf(lines_[i], k, v) && kv::cp1251::sameText(k, key)) {
+      lines_[i] = std::string(k) + "=" + std::string(value);
+      return true;
+    }
+    if (!firstDone && !trimBlanks(lines_[i]).empty()) firstSectionEnd = i + 1;
+  }
+  std::string entry = std::string(key) + "=" + std::string(value);
+  if (haveSection) {
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(firstSectionEnd), entry);
+    return true;
+  }
+  if (!lines_.empty() && !trimBlanks(lines_.back()).empty()) lines_.emplace_back();
+  lines_.push_back("[" + std::string(section) + "]");
+  lines_.push_back(std::move(entry));
+  return true;
+}
+
+bool IniFile::hasSection(std::string_view section) const {
+  section = trimBlanks(section);
+  for (const std::string& line : lines_) {
+    std::string_view name;
+    if (sectionOf(line, name) && kv::cp1251::sameText(name, section)) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> IniFile::sections() const {
+  std::vector<std::string> out;
+  for (const std::string& line : lines_) {
+    std::string_view name;
+    if (sectionOf(line, name)) {
+      bool seen = false;
+      for (const std::string& s : out) seen = seen || kv::cp1251::sameText(s, name);
+      if (!seen) out.emplace_back(name);
+    }
+  }
+  return out;
+}
+
+std::string GetFromINI_StringParamDef(const std::string& NameINI, const std::string& NameTop,
+                                      const std::string& NameParam, const std::string& Def,
+                                      bool YesTrim) {
+  std::string value = readValue(NameINI, NameTop, NameParam).value_or(Def);
+  return YesTrim ? AllTrim(value) : value;
+}
+
+int GetFromINI_IntegerParamDef(const std::string& NameINI, const std::string& NameTop,
+                               const std::string& NameParam, int Def) {
+  auto text = readValue(NameINI, NameTop, NameParam);
+  if (!text) return Def;
+  return parseInt(*text).value_or(Def);
+}
+
+bool GetFromINI_BooleanParamDef(const std::string& NameINI, const std::string& NameTop,
+                                const std::string& NameParam, bool Def) {
+  return GetFromINI_IntegerParamDef(NameINI, NameTop, NameParam, Def ? 1 : 0) != 0;
+}
+
+void PutToINI_StringParam(const std::string& NameINI, const std::string& NameTop,
+                          const std::string& NameParam, const std::string& S) {
+  std::string file = Trim(NameINI);
+  if (file.empty()) return;
+  IniFile ini;
+  // A file that exists but cannot be read is never overwritten with our partial view.
+  if (loadInto(ini, file) == Loaded::Unreadable) return;
+  if (!ini.write(Trim(NameTop), Trim(NameParam), Trim(S))) return;
+  ini.save(file);
+}
+
+void PutToINI_IntegerParam(const std::string& NameINI, const std::string& NameTop,
+                           const std::string& NameParam, int Value) {
+  PutToINI_StringParam(NameINI, NameTop, NameParam, std::to_string(Value));
+}
+
+void PutToINI_BooleanParam(const std::string& NameINI, const std::string& NameTop,
+                           const std::string& NameParam, bool Value) {
+  PutToINI_StringParam(NameINI, NameTop, NameParam, Value ? "1" : "0");
+}
+
+void PutToINI_StringParamW(const std::string& NameINI, const std::string& NameTop,
+                           const std::string& NameParam, const std::string& S) {
+  if (ThisDiskIsWritable(NameINI)) PutToINI_StringParam(NameINI, NameTop, NameParam, S);
+}
+
+void PutToINI_IntegerParamW(const std::string& NameINI, const std::string& NameTop,
+                            const std::string& NameParam, int Value) {
+  if (ThisDiskIsWritable(NameINI)) PutToINI_IntegerParam(NameINI, NameTop, NameParam, Value);
+}
+
+void PutToINI_BooleanParamW(const std::string& NameINI, const std::string& NameTop,
+                            const std::string& NameParam, bool Value) {
+  if (ThisDiskIsWritable(NameINI)) PutToINI_BooleanParam(NameINI, NameTop, NameParam, Value);
+}
+
+}  // namespace kv::lib

@@ -1,0 +1,204 @@
+#include "engine/frontend/parser.h"
+
+#include <gtest/gtest.h>
+
+namespace kv::engine {
+namespace {
+
+TfsParser pascal(std::string_view text) {
+  TfsParser p;
+  p.SetText(text);
+  return p;
+}
+
+// The C-like conventions: double quotes and 0x prefixes.
+TfsParser cLike(std::string_view text) {
+  TfsParser p;
+  p.CommentBlock1 = "/*,*/";
+  p.CommentBlock2 = "/*,*/";
+  p.StringQuotes = "\"";
+  p.HexSequence = "0x";
+  p.SetText(text);
+  return p;
+}
+
+TEST(Parser, SkipsEveryCommentKind) {
+  TfsParser p = pascal("{brace} (*paren*) // line\r\nx");
+  EXPECT_EQ(p.ReadWord(), "x");
+  EXPECT_EQ(p.PositionText(), "2:2");
+  // An unterminated block comment runs to the end.
+  TfsParser q = pascal("{ never closed x");
+  EXPECT_EQ(q.ReadWord(), "");
+  EXPECT_EQ(q.Position(), q.Size() + 1);
+}
+
+TEST(Parser, KeywordsAndIdentifiers) {
+  TfsParser p = pascal("Begin x");
+  p.AddKeyword("begin");
+  EXPECT_EQ(p.ReadIdent(), "");
+  EXPECT_EQ(p.Position(), 6);  // after the keyword
+  p.SetPosition(1);
+  EXPECT_EQ(p.ReadKeyword(), "Begin");
+  EXPECT_EQ(p.ReadIdent(), "x");
+  // Cyrillic letters are identifier characters, Ё is not; digits cannot start a word.
+  TfsParser c = pascal("\xEF\xF0\xE8\xE2\xE5\xF2 \xA8");
+  EXPECT_EQ(c.ReadWord(), "\xEF\xF0\xE8\xE2\xE5\xF2");
+  EXPECT_EQ(c.ReadWord(), "");
+  EXPECT_EQ(pascal("9abc").ReadWord(), "");
+  TfsParser k = pascal("\xCD\xC0\xD7\xC0\xCB\xCE");  // upper-case Cyrillic keyword
+  k.AddKeyword("\xED\xE0\xF7\xE0\xEB\xEE");
+  EXPECT_EQ(k.ReadIdent(), "");
+}
+
+TEST(Parser, ReadNumber) {
+  struct Case {
+    const char* text;
+    bool cStyle;
+    const char* number;
+    int positionAfter;
+  } cases[] = {
+      {"3.14e-2x", false, "3.14e-2", 8},
+      {"3.x", false, "3", 2},
+      {"$ff", false, "$ff", 4},
+      {"0x1F", true, "$1F", 5},
+      {"1..5", false, "1", 2},
+      {"2e", false, "2", 2},
+      {"2E+", false, "2", 2},
+      {"7e+3;", false, "7e+3", 5},
+      {"x1", false, "", 1},
+      {"$g", false, "", 1},
+      {"  42", false, "42", 5},
+  };
+  for (const Case& c : cases) {
+    TfsParser p = c.cStyle ? cLike(c.text) : pascal(c.text);
+    EXPECT_EQ(p.ReadNumber(), c.number) << c.text;
+    EXPECT_EQ(p.Position(), c.positionAfter) << c.text;
+  }
+}
+
+TEST(Parser, ReadString) {
+  struct Case {
+    const char* text;
+    bool cStyle;
+    const char* literal;
+  } cases[] = {
+      {"'It''s'#33", false, "'It's!'"},
+      {"'ab'#13#10'cd'", false, "'ab\r\ncd'"},
+      {"#$41#66", false, "'AB'"},
+      {"'ab' 'cd'", false, "'ab'"},  // parts must touch
+      {"'a\tb'", false, ""},         // a control character ends no literal
+      {"'open", false, ""},
+      {"'line\r\nend'", false, ""},
+      {"\"a\\tb\"", true, "'atb'"},
+      {"\"q\\\"q\"", true, "'q\"q'"},
+      {"\"\\n\\R\\x41\\x\\\\\"", true, "'\n\rA\\'"},
+      {"\"a\"#0x42", true, "'aB'"},
+      {"\"a\"\"b\"", true, "'ab'"},  // no doubling in double-quote style: two parts
+      {"''", false, "''"},
+  };
+  for (const Case& c : cases) {
+    TfsParser p = c.cStyle ? cLike(c.text) : pascal(c.text);
+    EXPECT_EQ(p.ReadString(), c.literal) << c.text;
+  }
+  TfsParser failed = pascal("  'open");
+  EXPECT_EQ(failed.ReadString(), "");
+  EXPECT_EQ(failed.Position(), 3);  // where the skip of blanks ended
+}
+
+TEST(Parser, SymbolsAreNotSkippedTo) {
+  TfsParser p = pascal(": =");
+  EXPECT_EQ(p.ReadSymbol(), ":");
+  EXPECT_EQ(p.ReadSymbol(), "");
+  p.SkipBlanks();
+  EXPECT_EQ(p.ReadSymbol(), "=");
+  EXPECT_EQ(p.ReadSymbol(), "");  // at the end
+  for (char c : std::string("_$@[`{~!/")) {
+    TfsParser s = pascal(std::string(1, c));
+    EXPECT_EQ(s.ReadSymbol(), std::string(1, c));
+  }
+}
+
+TEST(Parser, LineEndsWhenTheyMatter) {
+  // With SkipEOL false a line comment swallows the CR, so no line end follows.
+  TfsParser p = pascal("x // note\r\ny");
+  p.SkipEOL = false;
+  EXPECT_EQ(p.ReadWord(), "x");
+  EXPECT_FALSE(p.AtLineEnd());
+  EXPECT_EQ(p.ReadWord(), "y");
+
+  TfsParser q = pascal("x\r\n\r\ny");
+  q.SkipEOL = false;
+  EXPECT_EQ(q.ReadWord(), "x");
+  EXPECT_TRUE(q.AtLineEnd());
+  EXPECT_EQ(q.ReadWord(), "y");
+  EXPECT_FALSE(q.AtLineEnd());  // end of text
+}
+
+TEST(Parser, ContinuationCharacter) {
+  TfsParser p = pascal("_x");
+  p.SkipChar = "_";
+  EXPECT_EQ(p.ReadWord(), "x");
+  // A continuation consumes the whole run of line ends after it.
+  TfsParser q = pascal("a _\r\nb _ _\r\n\r\nc");
+  q.SkipEOL = false;
+  q.SkipChar = "_";
+  EXPECT_EQ(q.ReadWord(), "a");
+  EXPECT_EQ(q.ReadWord(), "b");
+  EXPECT_FALSE(q.AtLineEnd());
+  EXPECT_EQ(q.ReadWord(), "c");
+  // Identifiers keep inner underscores.
+  TfsParser r = pascal("a_b");
+  r.SkipChar = "_";
+  EXPECT_EQ(r.ReadWord(), "a_b");
+}
+
+TEST(Parser, RemCommentIsAWholeWordInAnyCase) {
+  struct Case {
+    const char* text;
+    const char* word;
+  } cases[] = {{"rem note\r\nx", "x"},
+               {"REM note\r\nx", "x"},
+               {"Rem\r\nx", "x"},
+               {"remainder", "remainder"},
+               {"rem_x", "rem_x"}};
+  for (const Case& c : cases) {
+    TfsParser p = pascal(c.text);
+    p.CommentLine2 = "rem";
+    EXPECT_EQ(p.ReadWord(), c.word) << c.text;
+  }
+}
+
+TEST(Parser, ReadBracketText) {
+  TfsParser p = pascal("a<b>'>'\">\"c>rest");
+  p.SetPosition(1);
+  EXPECT_EQ(p.ReadBracketText(), "a<b>'>'\">\"c");
+  EXPECT_EQ(p.ReadSymbol(), ">");
+  TfsParser open = pascal("no end");
+  EXPECT_EQ(open.ReadBracketText(), "no end");
+  EXPECT_EQ(open.Position(), open.Size() + 1);
+}
+
+TEST(Parser, PositionText) {
+  TfsParser p = pascal("ab\r\ncd\r\n\r\nx\ny");
+  struct Case {
+    int position;
+    const char* text;
+  } cases[] = {{1, "1:1"}, {2, "1:2"},  {3, "2:0"},  {4, "2:0"},  {5, "2:1"},
+               {9, "4:0"}, {11, "4:1"}, {12, "4:1"}, {13, "4:2"}, {14, "4:3"}};
+  for (const Case& c : cases) EXPECT_EQ(p.PositionText(c.position), c.text) << c.position;
+}
+
+TEST(Parser, ResetSettingsRestoresDefaults) {
+  TfsParser p = cLike("x");
+  p.SkipEOL = false;
+  p.AddKeyword("x");
+  p.ResetSettings();
+  EXPECT_EQ(p.StringQuotes, "'");
+  EXPECT_EQ(p.HexSequence, "$");
+  EXPECT_TRUE(p.SkipEOL);
+  EXPECT_FALSE(p.IsKeyword("x"));
+  EXPECT_EQ(p.ReadIdent(), "x");  // the text stays
+}
+
+}  // namespace
+}  // namespace kv::engine

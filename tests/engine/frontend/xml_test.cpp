@@ -1,0 +1,168 @@
+#include "engine/frontend/xml.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/runtime/errors.h"
+
+namespace kv::engine {
+namespace {
+
+std::string loadError(std::string_view text) {
+  TfsXMLDocument doc;
+  try {
+    doc.LoadFromText(text);
+  } catch (const ScriptError& e) {
+    return e.what();
+  }
+  return {};
+}
+
+TEST(XmlRead, MalformedInputRaisesInvalidFileFormat) {
+  const char* cases[] = {
+      "<a/>",                                   // no header
+      "<?xml version=\"1.0\"?><a x=\"<\"/>",    // '<' inside a tag
+      "<?xml version=\"1.0\"?><a><b",           // stream ends inside a tag
+      "<?xml version=\"1.0\"?><a><b></c></a>",  // closing tag does not match
+      "<?xml version=\"1.0\"?><!-- never closed",
+  };
+  for (const char* text : cases) EXPECT_EQ(loadError(text), "Invalid file format") << text;
+}
+
+TEST(XmlRead, MissingClosingTagsAtTheEndAreAccepted) {
+  TfsXMLDocument doc;
+  doc.LoadFromText("<?xml version=\"1.0\"?><a><b><c/>");
+  ASSERT_EQ(doc.Root().Name, "a");
+  ASSERT_EQ(doc.Root().Count(), 1);
+  EXPECT_EQ(doc.Root()[0].Name, "b");
+  EXPECT_EQ(doc.Root()[0][0].Name, "c");
+}
+
+TEST(XmlRead, CommentEndsAtFirstGreaterThanAfterTwoDashes) {
+  // The text after "-- x >" is read as text between tags and skipped.
+  TfsXMLDocument doc;
+  doc.LoadFromText("<?xml version=\"1.0\"?><a><!-- one -- two > three --><b/><!----></a>");
+  ASSERT_EQ(doc.Root().Count(), 1);
+  EXPECT_EQ(doc.Root()[0].Name, "b");
+}
+
+TEST(XmlRead, SelfClosingFormsAndClosingTagCase) {
+  TfsXMLDocument doc;
+  doc.LoadFromText("<?xml version=\"1.0\"?><Root k=\"v\"><x/><y a=\"1\"/><z /><w></w></ROOT>");
+  TfsXMLItem& r = doc.Root();
+  EXPECT_EQ(r.Name, "Root");
+  EXPECT_EQ(r.Text, "k=\"v\"");
+  ASSERT_EQ(r.Count(), 4);
+  EXPECT_EQ(r[0].Name, "x");
+  EXPECT_EQ(r[1].Text, "a=\"1\"");
+  EXPECT_EQ(r[2].Name, "z");
+  EXPECT_EQ(r[2].Text, "");
+  EXPECT_EQ(r[3].Name, "w");
+  EXPECT_EQ(r[3].Count(), 0);
+}
+
+TEST(XmlRead, StreamIsLeftAfterTheOutermostElement) {
+  std::istringstream in("<?xml version=\"1.0\"?><a><b/></a>TAIL");
+  TfsXMLDocument doc;
+  doc.LoadFromStream(in);
+  std::string rest;
+  in >> rest;
+  EXPECT_EQ(rest, "TAIL");
+}
+
+TEST(XmlRead, DeepNestingIsAnErrorNotACrash) {
+  std::string text = "<?xml version=\"1.0\"?>";
+  for (int i = 0; i < kMaxXmlDepth + 5; ++i) text += "<a>";
+  EXPECT_EQ(loadError(text), kXmlTooDeep);
+  // Just below the limit loads, and the tree is freed without recursion.
+  std::string ok = "<?xml version=\"1.0\"?>";
+  for (int i = 0; i < kMaxXmlDepth - 1; ++i) ok += "<a>";
+  EXPECT_EQ(loadError(ok), "");
+}
+
+TEST(XmlWrite, ElementsAttributesAndEmptyItems) {
+  TfsXMLDocument doc;
+  doc.Root().Name = "p";
+  doc.Root().Add("e");
+  TfsXMLItem& b = doc.Root().Add("b", " pos=\"1:1\"");
+  b.Add("c", "text=\"x\"");
+  EXPECT_EQ(doc.SaveToText(),
+            "<?xml version=\"1.0\"?><p><e/><b pos=\"1:1\"><c text=\"x\"/></b></p>");
+
+  TfsXMLDocument again;
+  again.LoadFromText(doc.SaveToText());
+  EXPECT_EQ(again.SaveToText(), doc.SaveToText());
+}
+
+TEST(XmlWrite, LargeDocumentRoundTripsThroughStreams) {
+  TfsXMLDocument doc;
+  doc.Root().Name = "root";
+  for (int i = 0; i < 2000; ++i) {
+    doc.Root().Add("item", "text=\"" + EscapeXMLText("v<" + std::to_string(i) + ">&") + "\"");
+  }
+  std::stringstream s;
+  doc.SaveToStream(s);
+  EXPECT_EQ(s.str(), doc.SaveToText());
+  TfsXMLDocument back;
+  back.LoadFromStream(s);
+  ASSERT_EQ(back.Root().Count(), 2000);
+  EXPECT_EQ(back.Root()[1999].Prop("text"), "v<1999>&");
+}
+
+TEST(XmlEscape, EscapesAndUnescapes) {
+  EXPECT_EQ(EscapeXMLText("a\"b<c>d&e\r\n"), "a&#34;b&#60;c&#62;d&#38;e&#13;&#10;");
+  EXPECT_EQ(UnescapeXMLText("a&#34;b&#60;&#38;#60;"), "a\"b<&#60;");
+  EXPECT_EQ(UnescapeXMLText("&#321;"), "A");   // low byte of 321
+  EXPECT_EQ(UnescapeXMLText("x&#1"), "x&#1");  // too short to be a reference
+  EXPECT_THROW(UnescapeXMLText("&#x41;"), ScriptError);
+  EXPECT_THROW(UnescapeXMLText("&#;;;"), ScriptError);
+}
+
+TEST(XmlItem, PropFindsOnlyTheFirstOccurrence) {
+  TfsXMLItem item("e", "text=\"&#34;q&#34;\" pos=\"2:3\"");
+  EXPECT_EQ(item.Prop("text"), "\"q\"");
+  EXPECT_EQ(item.Prop("POS"), "2:3");
+  EXPECT_EQ(item.Prop("missing"), "");
+  TfsXMLItem tail("e", "addtext=\"x\" text=\"y\"");
+  EXPECT_EQ(tail.Prop("text"), "");
+  EXPECT_EQ(tail.Prop("addtext"), "x");
+  TfsXMLItem cyr("e", "\xC8\xCC\xDF=\"v\"");  // name in Cyrillic capitals
+  EXPECT_EQ(cyr.Prop("\xE8\xEC\xFF"), "v");
+}
+
+TEST(XmlItem, TreeOperations) {
+  TfsXMLItem root("root");
+  TfsXMLItem& a = root.Add("a");
+  TfsXMLItem& b = root.Add("B");
+  EXPECT_EQ(root.Find("b"), 1);
+  EXPECT_EQ(root.Find("c"), -1);
+  EXPECT_EQ(&root.FindItem("A"), &a);
+  root.FindItem("c");
+  EXPECT_EQ(root.Count(), 3);
+  EXPECT_THROW(root.Items(3), ScriptError);
+  EXPECT_THROW(root.Items(-1), ScriptError);
+
+  // Moving an item detaches it from its old parent.
+  TfsXMLItem& child = a.Add("child");
+  b.AddItem(child);
+  EXPECT_EQ(a.Count(), 0);
+  EXPECT_EQ(child.Parent(), &b);
+  EXPECT_EQ(&child.Root(), &root);
+  root.InsertItem(0, child);
+  EXPECT_EQ(&root[0], &child);
+  EXPECT_EQ(b.Count(), 0);
+
+  TfsXMLItem copy;
+  copy.CopyTree(&root);
+  EXPECT_EQ(copy.Count(), 4);
+  EXPECT_EQ(copy[0].Name, "child");
+  copy.CopyTree(nullptr);
+  EXPECT_EQ(copy.Count(), 0);
+
+  root.Clear();
+  EXPECT_EQ(root.Count(), 0);
+}
+
+}  // namespace
+}  // namespace kv::engine

@@ -1,0 +1,516 @@
+#include "engine/runtime/script.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/runtime/engine_init.h"
+#include "engine/runtime/errors.h"
+#include "engine/runtime/statements.h"
+#include "runtime_fixtures.h"
+
+namespace kv::engine {
+namespace {
+
+using testing::addAction;
+using testing::CallLog;
+
+std::string errorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ScriptError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+TfsVariable* addVar(TfsScript& s, const std::string& name, TfsOwnerTag tag = nullptr) {
+  auto v = std::make_unique<TfsVariable>(name, tcInteger, "Integer");
+  v->AddedBy = tag;
+  return s.Add(std::move(v));
+}
+
+// An item that records the order in which items are freed.
+class Tracked : public TfsVariable {
+ public:
+  Tracked(std::string name, std::vector<std::string>& log)
+      : TfsVariable(std::move(name), tcInteger, ""), log_(log) {}
+  ~Tracked() override { log_.push_back(Name); }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+TEST(Script, StartsWithTheTwoHelpersAndClearRemovesThem) {
+  TfsScript s;
+  ASSERT_EQ(s.Count(), 2);
+  EXPECT_NE(dynamic_cast<TfsStringHelper*>(s.Items(0)), nullptr);
+  EXPECT_EQ(s.Items(0)->Name, "__StringHelper");
+  auto* arrays = dynamic_cast<TfsArrayHelper*>(s.Items(1));
+  ASSERT_NE(arrays, nullptr);
+  EXPECT_EQ(arrays->Name, "__ArrayHelper");
+  EXPECT_EQ(arrays->Count(), 3);
+  EXPECT_EQ(s.SyntaxType, "PascalScript");
+  EXPECT_EQ(s.MainBlock().Program, &s);
+  EXPECT_EQ(s.MainBlock().SourcePos, "");
+
+  s.Lines.add("x := 1;");
+  s.ErrorMsg = "old";
+  s.BreakFlag = true;
+  s.MainBlock().Add(std::make_unique<TfsStatement>(&s, "", "1:1"));
+  s.Clear();
+  EXPECT_EQ(s.Count(), 0);
+  EXPECT_EQ(s.FindLocal("__StringHelper"), nullptr);
+  EXPECT_EQ(s.MainBlock().Count(), 0);
+  EXPECT_EQ(s.Lines.count(), 1);  // kept, as the error fields and flags
+  EXPECT_EQ(s.ErrorMsg, "old");
+  EXPECT_TRUE(s.BreakFlag);
+}
+
+TEST(Script, ItemsOutsideTheListRaiseTheListError) {
+  TfsScript s;
+  for (int i : {2, -1, 100})
+    EXPECT_EQ(errorOf([&] { s.Items(i); }), "List index out of bounds (" + std::to_string(i) + ")");
+}
+
+TEST(Script, FindPrefersOwnItemsAndFindLocalIgnoresTheParent) {
+  TfsScript parent;
+  TfsScript child;
+  child.Parent = &parent;
+  TfsVariable* inParent = addVar(parent, "Shared");
+  TfsVariable* onlyParent = addVar(parent, "Above");
+  TfsVariable* inChild = addVar(child, "shared");
+  EXPECT_EQ(child.Find("SHARED"), inChild);
+  EXPECT_EQ(parent.Find("shared"), inParent);
+  EXPECT_EQ(child.Find("above"), onlyParent);
+  EXPECT_EQ(child.FindLocal("Above"), nullptr);
+  EXPECT_EQ(child.Find("nowhere"), nullptr);
+  // Names of GlobalScript are reached when it is the root of the chain.
+  parent.Parent = GlobalScript();
+  EXPECT_NE(child.Find("true"), nullptr);
+}
+
+TEST(Script, LookupIsCaseBlindForCyrillicAndLatinLetters) {
+  TfsScript s;
+  // "Сумма_Total" found as "сУММА_tOTAL"; "Ёлка" as "ёЛКА".
+  TfsVariable* sum = addVar(s, "\xD1\xF3\xEC\xEC\xE0_Total");
+  TfsVariable* tree = addVar(s, "\xA8\xEB\xEA\xE0");
+  EXPECT_EQ(s.FindLocal("\xF1\xD3\xCC\xCC\xC0_tOTAL"), sum);
+  EXPECT_EQ(s.FindLocal("\xB8\xCB\xCA\xC0"), tree);
+  EXPECT_EQ(s.FindLocal("\xD1\xF3\xEC\xEC\xE0"), nullptr);
+}
+
+TEST(Script, TheFirstMatchInRegistrationOrderWinsAcrossRemovals) {
+  TfsScript s;
+  int tagA = 0, tagB = 0;
+  TfsVariable* first = addVar(s, "Dup", &tagA);
+  TfsVariable* second = addVar(s, "DUP", &tagB);
+  TfsVariable* third = addVar(s, "dup", &tagA);
+  EXPECT_EQ(s.FindLocal("dup"), first);
+
+  std::unique_ptr<TfsCustomVariable> taken = s.Remove(first);
+  EXPECT_EQ(taken.get(), first);
+  EXPECT_EQ(s.FindLocal("dup"), second);
+  EXPECT_EQ(s.Remove(first), nullptr);  // no longer listed
+
+  s.Add(std::move(taken));  // back at the end
+  EXPECT_EQ(s.FindLocal("dup"), second);
+  s.RemoveItems(&tagB);
+  EXPECT_EQ(s.FindLocal("dup"), third);
+  EXPECT_EQ(s.Count(), 4);
+}
+
+TEST(Script, ClearFreesFirstToLastAndRemoveItemsLastToFirst) {
+  std::vector<std::string> freed;
+  int tag = 0;
+  {
+    TfsScript s;
+    for (const char* name : {"a", "b", "c", "d"}) {
+      auto item = std::make_unique<Tracked>(name, freed);
+      if (std::string(name) != "c") item->AddedBy = &tag;
+      s.Add(std::move(item));
+    }
+    s.RemoveItems(&tag);
+    EXPECT_EQ(freed, (std::vector<std::string>{"d", "b", "a"}));
+    EXPECT_EQ(s.Count(), 3);
+    EXPECT_NE(s.FindLocal("c"), nullptr);
+    EXPECT_EQ(s.FindLocal("a"), nullptr);
+    freed.clear();
+    s.Add(std::make_unique<Tracked>("e", freed));
+    s.Clear();
+    EXPECT_EQ(freed, (std::vector<std::string>{"c", "e"}));
+  }
+}
+
+TEST(Script, AScopeListsItsRoutinesParametersWithoutOwningThem) {
+  TfsScript s;
+  auto* f = s.Add(std::make_unique<TfsProcVariable>("F", tcInteger, "", &s, false));
+  TfsParamItem* p =
+      f->AddParameter(std::make_unique<TfsParamItem>("x", tcInteger, "", false, false));
+  EXPECT_EQ(f->LocalScript->FindLocal("x"), p);
+  EXPECT_EQ(f->LocalScript->Remove(p), nullptr);  // listed, not owned
+  f->LocalScript->AddShared(p);
+  s.Clear();  // frees the routine: scope first, then the parameter (the sanitizer watches)
+}
+
+TEST(Script, ClearIsRefusedWhileTheScriptOrOneOfItsRoutinesRuns) {
+  TfsScript s;
+  auto* f = s.Add(std::make_unique<TfsProcVariable>("F", tcInteger, "", &s, false));
+  std::string inRoutine, inMain;
+  addAction(*f->LocalScript, [&] { inRoutine = errorOf([&] { s.Clear(); }); });
+  addAction(s, [&] {
+    inMain = errorOf([&] { s.Clear(); });
+    f->GetValue();
+  });
+  s.Execute();
+  EXPECT_EQ(inMain, std::string(msg::kScriptBusy));
+  EXPECT_EQ(inRoutine, std::string(msg::kScriptBusy));
+  EXPECT_EQ(s.FindLocal("F"), f);
+  s.Clear();
+  EXPECT_EQ(s.Count(), 0);
+}
+
+TEST(Script, AddConstAndAddTypeAddNothingForANameTheChainKnows) {
+  TfsScript s;
+  s.Parent = GlobalScript();
+  s.AddConst("True", "Boolean", Variant(false));
+  s.AddType("integer", tcFloat);
+  EXPECT_EQ(s.Count(), 2);
+
+  int tag = 0;
+  s.AddedBy = &tag;
+  s.AddConst("Answer", "Integer", Variant(42));
+  s.AddType("TMyType", tcInteger);
+  s.AddedBy = nullptr;
+  auto* answer = dynamic_cast<TfsVariable*>(s.FindLocal("answer"));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_TRUE(answer->IsReadOnly);
+  EXPECT_EQ(answer->TypeCode, tcInteger);
+  EXPECT_EQ(answer->TypeName, "Integer");
+  EXPECT_EQ(answer->AddedBy, &tag);
+  EXPECT_EQ(answer->GetValue().toInt(), 42);
+  auto* type = dynamic_cast<TfsTypeVariable*>(s.FindLocal("TMyType"));
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(type->AddedBy, &tag);
+  EXPECT_EQ(type->TypeName, "");
+}
+
+TEST(Script, EnumerationsAndSetsGiveConstantsAndATypeVariable) {
+  struct Case {
+    bool isSet;
+    const char* names;
+    std::vector<std::string> expectedNames;
+    std::vector<int> expectedValues;
+  };
+  const Case cases[] = {
+      {true, "ssShift, ssAlt,ssCtrl", {"ssShift", "ssAlt", "ssCtrl"}, {1, 2, 4}},
+      {false, "dupIgnore, dupAccept, dupError", {"dupIgnore", "dupAccept", "dupError"}, {0, 1, 2}},
+      {false, "one,,three", {"one", "", "three"}, {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    TfsScript s;
+    s.Clear();
+    int tag = 0;
+    s.AddedBy = &tag;
+    if (c.isSet)
+      s.AddEnumSet("TKind", c.names);
+    else
+      s.AddEnum("TKind", c.names);
+    ASSERT_EQ(s.Count(), 1 + static_cast<int>(c.expectedNames.size())) << c.names;
+    const TfsCustomVariable* type = s.Items(0);
+    EXPECT_EQ(type->Name, "TKind");
+    EXPECT_EQ(type->TypeCode, tcEnum);
+    EXPECT_FALSE(type->IsReadOnly);
+    for (std::size_t i = 0; i < c.expectedNames.size(); ++i) {
+      const TfsCustomVariable* e = s.Items(static_cast<int>(i) + 1);
+      EXPECT_EQ(e->Name, c.expectedNames[i]);
+      EXPECT_TRUE(e->IsReadOnly);
+      EXPECT_EQ(e->TypeName, "TKind");
+      EXPECT_EQ(e->DisplayTypeName(), "TKind");
+      EXPECT_EQ(e->AddedBy, &tag);
+      EXPECT_EQ(e->Value.toInt(), c.expectedValues[i]) << e->Name;
+    }
+  }
+}
+
+TEST(Script, TheSameRoutineRegisteredTwiceGivesTwoItemsAndCallsReachTheFirst) {
+  CallLog first, second;
+  TfsScript s;
+  TfsMethodHelper* a = s.AddMethod("procedure Beep", first.event(), "ctOther", "Makes a sound");
+  s.AddMethod("procedure Beep", second.event());
+  EXPECT_EQ(s.Count(), 4);
+  EXPECT_EQ(a->Category, "ctOther");
+  EXPECT_EQ(a->Description, "Makes a sound");
+  s.Find("beep")->GetValue();
+  EXPECT_EQ(first.calls.size(), 1u);
+  EXPECT_TRUE(second.calls.empty());
+}
+
+TEST(Script, AddMethodRaisesOnAMalformedPrototypeAndAddsNothing) {
+  TfsScript s;
+  EXPECT_NE(errorOf([&] { s.AddMethod("function Broken(a: Integer", nullptr); }), "(no error)");
+  EXPECT_EQ(s.Count(), 2);
+}
+
+TEST(GlobalScriptContents, HoldsTheBuiltInTypesThenTheConstants) {
+  struct Row {
+    const char* name;
+    TfsTypeCode code;
+  };
+  const Row types[] = {
+      {"Byte", tcInteger},    {"Word", tcInteger},     {"Integer", tcInteger},
+      {"Longint", tcInteger}, {"Cardinal", tcInteger}, {"TColor", tcInteger},
+      {"Boolean", tcBoolean}, {"Real", tcFloat},       {"Single", tcFloat},
+      {"Double", tcFloat},    {"Extended", tcFloat},   {"Currency", tcFloat},
+      {"TDate", tcFloat},     {"TTime", tcFloat},      {"TDateTime", tcFloat},
+      {"Char", tcChar},       {"String", tcString},    {"Variant", tcVariant},
+      {"Pointer", tcVariant}, {"Array", tcArray},      {"Constructor", tcConstructor},
+  };
+  TfsScript* g = GlobalScript();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g, GlobalScript());
+  EXPECT_EQ(g->Parent, nullptr);
+  EXPECT_EQ(g->Items(0)->Name, "__StringHelper");
+  EXPECT_EQ(g->Items(1)->Name, "__ArrayHelper");
+  int i = 2;
+  for (const Row& t : types) {
+    const TfsCustomVariable* item = g->Items(i++);
+    EXPECT_NE(dynamic_cast<const TfsTypeVariable*>(item), nullptr) << t.name;
+    EXPECT_EQ(item->Name, t.name);
+    EXPECT_EQ(item->TypeCode, t.code) << t.name;
+  }
+  struct Const {
+    const char* name;
+    const char* typeName;
+    Variant value;
+  };
+  const Const consts[] = {{"True", "Boolean", Variant(true)},
+                          {"False", "Boolean", Variant(false)},
+                          {"nil", "Variant", Variant(0)},
+                          {"Null", "Variant", Variant::null()}};
+  for (const Const& c : consts) {
+    const auto* item = dynamic_cast<const TfsVariable*>(g->Items(i++));
+    ASSERT_NE(item, nullptr) << c.name;
+    EXPECT_EQ(item->Name, c.name);
+    EXPECT_EQ(item->TypeName, c.typeName);
+    EXPECT_TRUE(item->IsReadOnly);
+    EXPECT_EQ(item->Value.type(), c.value.type()) << c.name;
+    EXPECT_TRUE(compareOp(CmpOp::Eq, item->Value, c.value)) << c.name;
+  }
+}
+
+TEST(Script, ExecuteRunsTheMainBlockWithFreshFlags) {
+  TfsScript s;
+  s.BreakFlag = s.ContinueFlag = s.ExitFlag = true;  // left by an earlier run
+  bool running = false, flagsClear = false;
+  addAction(s, [&] {
+    running = s.IsRunning;
+    flagsClear = !s.BreakFlag && !s.ContinueFlag && !s.ExitFlag;
+    s.ExitFlag = true;
+  });
+  s.Execute();
+  EXPECT_TRUE(running);
+  EXPECT_TRUE(flagsClear);
+  EXPECT_FALSE(s.IsRunning);
+  EXPECT_FALSE(s.ExitFlag);
+}
+
+TEST(Script, ExecuteResetsItsStateWhenARunTimeErrorLeaves) {
+  TfsScript s;
+  addAction(s, [&] {
+    s.ExitFlag = true;
+    raise("run-time error");
+  });
+  EXPECT_EQ(errorOf([&] { s.Execute(); }), "run-time error");
+  EXPECT_FALSE(s.IsRunning);
+  EXPECT_FALSE(s.ExitFlag);
+}
+
+class Calls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    f_ = s_.Add(std::make_unique<TfsProcVariable>("Sum", tcInteger, "Integer", &s_, true));
+    a_ = f_->AddParameter(std::make_unique<TfsParamItem>("a", tcInteger, "", false, false));
+    b_ = f_->AddParameter(std::make_unique<TfsParamItem>("b", tcInteger, "", true, false));
+    c_ = f_->AddParameter(std::make_unique<TfsParamItem>("c", tcVariant, "", false, false));
+    b_->DefValue = Variant(10);
+    addAction(*f_->LocalScript, [&] {
+      seen_ = {a_->Value, b_->Value, c_->Value};
+      f_->RefItem->SetValue(Variant(a_->Value.toInt() + b_->Value.toInt()));
+    });
+  }
+  TfsScript s_;
+  TfsProcVariable* f_ = nullptr;
+  TfsParamItem *a_ = nullptr, *b_ = nullptr, *c_ = nullptr;
+  std::vector<Variant> seen_;
+};
+
+TEST_F(Calls, CallFunctionWritesTheArgumentsAndFillsTheDefaults) {
+  EXPECT_EQ(s_.CallFunction("sum", Variant::arrayOf({Variant(1), Variant(2), Variant(3)})).toInt(),
+            3);
+  c_->Value = Variant(99);  // a value left from the earlier call is not kept
+  EXPECT_EQ(s_.CallFunction("SUM", Variant::arrayOf({Variant(5)})).toInt(), 15);
+  ASSERT_EQ(seen_.size(), 3u);
+  EXPECT_EQ(seen_[1].toInt(), 10);
+  EXPECT_TRUE(seen_[2].isNull());
+}
+
+TEST_F(Calls, CallFunctionReadsArraysFromTheirLowBound) {
+  Variant args = Variant::createArray({{1, 2}}, varVariant);
+  args.putElement(1, Variant(4));
+  args.putElement(2, Variant(6));
+  EXPECT_EQ(s_.CallFunction("Sum", args).toInt(), 10);
+}
+
+TEST_F(Calls, CallFunctionRefusesSurplusArgumentsBeforeWritingAny) {
+  a_->Value = Variant(-7);
+  const Variant four = Variant::arrayOf({Variant(1), Variant(2), Variant(3), Variant(4)});
+  EXPECT_EQ(errorOf([&] { s_.CallFunction("Sum", four); }), "List index out of bounds (3)");
+  EXPECT_EQ(a_->Value.toInt(), -7);
+  EXPECT_TRUE(seen_.empty());
+}
+
+TEST_F(Calls, CallFunctionFindsOnlyOwnScriptRoutines) {
+  TfsScript child;
+  child.Parent = &s_;
+  EXPECT_TRUE(child.CallFunction("Sum", Variant::arrayOf({Variant(1)})).isNull());
+  addVar(s_, "NotARoutine");
+  EXPECT_TRUE(s_.CallFunction("NotARoutine", Variant::null()).isNull());
+  EXPECT_TRUE(s_.CallFunction("Missing", Variant::null()).isNull());
+  EXPECT_TRUE(seen_.empty());
+}
+
+TEST_F(Calls, AReentrantCallKeepsTheRunningCallsValues) {
+  auto* g = s_.Add(std::make_unique<TfsProcVariable>("Outer", tcInteger, "", &s_, false));
+  TfsParamItem* x =
+      g->AddParameter(std::make_unique<TfsParamItem>("x", tcInteger, "", false, false));
+  int afterInner = 0;
+  bool once = false;
+  addAction(*g->LocalScript, [&] {
+    if (once) return;
+    once = true;  // an event arrives while Outer runs and calls it again
+    s_.CallFunction("Outer", Variant::arrayOf({Variant(2)}));
+    afterInner = x->Value.toInt();
+  });
+  s_.CallFunction("Outer", Variant::arrayOf({Variant(1)}));
+  EXPECT_EQ(afterInner, 1);
+}
+
+TEST(Script, RunLineReportsToTheNearestHandlerWithTheReportingScope) {
+  TfsScript root, middle, leaf;
+  middle.Parent = &root;
+  leaf.Parent = &middle;
+  std::vector<std::string> seen;
+  root.OnRunLine = [&](TfsScript&, std::string_view, std::string_view) { seen.push_back("root"); };
+  leaf.RunLine("unit", "3:5");  // no handler below the root: the root hears it
+  middle.OnRunLine = [&](TfsScript& sender, std::string_view unit, std::string_view pos) {
+    seen.push_back(std::string(&sender == &leaf ? "leaf" : "other") + " " + std::string(unit) +
+                   " " + std::string(pos));
+  };
+  leaf.RunLine("", "1:2");
+  TfsScript alone;
+  alone.RunLine("", "1:1");
+  EXPECT_EQ(seen, (std::vector<std::string>{"root", "leaf  1:2"}));
+}
+
+TEST(Script, EvaluatePutsTheProgressHandlerBackWhateverHappens) {
+  TfsScript s;
+  int calls = 0;
+  s.OnRunLine = [&](TfsScript&, std::string_view, std::string_view) { ++calls; };
+  try {
+    s.Evaluate("1 + 1");
+  } catch (const ScriptError&) {
+  }
+  ASSERT_TRUE(static_cast<bool>(s.OnRunLine));
+  s.RunLine("", "1:1");
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(Script, CompileRaisesForAnUnregisteredLanguage) {
+  TfsScript s;
+  s.SyntaxType = "NoSuchLanguage";
+  s.ErrorMsg = "stale";
+  EXPECT_EQ(errorOf([&] { s.Compile(); }), "Language 'NoSuchLanguage' not found");
+  EXPECT_EQ(s.ErrorMsg, "");
+}
+
+TEST(Script, EvaluateCompilesAsPascalWhateverTheScriptsLanguage) {
+  TfsScript s;
+  s.SyntaxType = "NoSuchLanguage";
+  EXPECT_NE(errorOf([&] { s.Evaluate("1"); }), "Language 'NoSuchLanguage' not found");
+}
+
+TEST(Script, ACycleOfParentsEndsALookup) {
+  TfsScript a, b;
+  a.Parent = &b;
+  b.Parent = &a;
+  EXPECT_EQ(a.Find("nothing"), nullptr);
+  a.RunLine("", "1:1");
+  b.Parent = nullptr;
+}
+
+struct Base : HandleObject {};
+struct Middle : Base {};
+struct Leaf : Middle {};
+
+TEST(ClassOfObject, GivesTheMostDerivedRegisteredClass) {
+  const HostClass base = HostClass::of<Base>("TCoBase", nullptr);
+  const HostClass middle = HostClass::of<Middle>("TCoMiddle", &base);
+  const HostClass leaf = HostClass::of<Leaf>("TCoLeaf", &middle);
+  testing::GlobalRegistration reg;
+  reg([&](TfsScript& g) {
+    g.AddClass(leaf, "TCoMiddle");  // registration order does not matter
+    g.AddClass(base, "");
+    return g.AddClass(middle, "TCoBase");
+  });
+  Leaf l;
+  Middle m;
+  HandleObject other;
+  EXPECT_EQ(ClassOfObject(l), &leaf);
+  EXPECT_EQ(ClassOfObject(m), &middle);
+  EXPECT_EQ(ClassOfObject(other), nullptr);
+}
+
+// Start and shutdown change the process for good: each runs in a child process.
+class Service : public EngineService {
+ public:
+  explicit Service(std::vector<std::string>& log) : log_(log) {}
+  ~Service() override {
+    log_.push_back("stop");
+    GlobalScript()->RemoveItems(this);
+  }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+void startAndShutDown() {
+  static std::vector<std::string> log;
+  const EngineModule modules[] = {{"test", [] {
+                                     auto service = std::make_unique<Service>(log);
+                                     TfsScript* g = GlobalScript();
+                                     g->AddedBy = service.get();
+                                     g->AddConst("TestConstant", "Integer", Variant(1));
+                                     g->AddedBy = nullptr;
+                                     log.push_back("start");
+                                     return std::unique_ptr<EngineService>(std::move(service));
+                                   }}};
+  StartEngine(modules);
+  StartEngine(modules);  // a second start does nothing
+  if (log != std::vector<std::string>{"start"}) std::exit(2);
+  if (!GlobalScript()->Find("TestConstant") || !GlobalEventList()) std::exit(3);
+  ShutdownEngine();
+  if (log != std::vector<std::string>{"start", "stop"}) std::exit(4);
+  if (GlobalScript() != nullptr || GlobalEventList() != nullptr) std::exit(5);
+  if (TypeCodeOfName("Integer") != tcClass) std::exit(6);
+  std::exit(0);
+}
+
+TEST(EngineStartDeathTest, ModulesStartOnceStopAtShutdownAndGlobalScriptStaysGone) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(startAndShutDown(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace kv::engine
