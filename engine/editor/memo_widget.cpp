@@ -7,11 +7,13 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTreeView>
 #include <QWheelEvent>
@@ -53,7 +55,7 @@ QFont EditorFont() {
   return font;
 }
 
-const std::array<std::pair<int, int>, 17> kKeyMap = {{
+const std::array<std::pair<int, int>, 16> kKeyMap = {{
     {Qt::Key_Backspace, kKeyBackspace},
     {Qt::Key_Tab, kKeyTab},
     {Qt::Key_Backtab, kKeyTab},
@@ -70,7 +72,6 @@ const std::array<std::pair<int, int>, 17> kKeyMap = {{
     {Qt::Key_Insert, kKeyInsert},
     {Qt::Key_Delete, kKeyDelete},
     {Qt::Key_F3, kKeyF3},
-    {Qt::Key_Clear, 0},
 }};
 
 // With Shift held the key reports the shifted symbol; Ctrl+Shift+digit needs the digit.
@@ -164,22 +165,22 @@ void TfsSyntaxMemo::Redraw() {
 
 // --- Look ---
 
-void TfsSyntaxMemo::SetCommentAttr(const TextAttr& a) {
+void TfsSyntaxMemo::SetCommentAttr(const TextLook& a) {
   commentAttr_ = a;
   FitToGrid();
   Redraw();
 }
-void TfsSyntaxMemo::SetKeywordAttr(const TextAttr& a) {
+void TfsSyntaxMemo::SetKeywordAttr(const TextLook& a) {
   keywordAttr_ = a;
   FitToGrid();
   Redraw();
 }
-void TfsSyntaxMemo::SetStringAttr(const TextAttr& a) {
+void TfsSyntaxMemo::SetStringAttr(const TextLook& a) {
   stringAttr_ = a;
   FitToGrid();
   Redraw();
 }
-void TfsSyntaxMemo::SetTextAttr(const TextAttr& a) {
+void TfsSyntaxMemo::SetTextAttr(const TextLook& a) {
   textAttr_ = a;
   FitToGrid();
   Redraw();
@@ -190,7 +191,7 @@ void TfsSyntaxMemo::FitToGrid() {
   // so a run drawn in one piece stays on the grid whatever the font's fractional advance.
   const qreal cell = model_.CharWidth();
   bool fixed = QFontInfo(font()).fixedPitch();
-  for (TextAttr* a : {&commentAttr_, &keywordAttr_, &stringAttr_, &textAttr_}) {
+  for (TextLook* a : {&commentAttr_, &keywordAttr_, &stringAttr_, &textAttr_}) {
     a->font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
     a->font.setLetterSpacing(QFont::AbsoluteSpacing,
                              cell - QFontMetricsF(a->font).horizontalAdvance('W'));
@@ -221,7 +222,7 @@ void TfsSyntaxMemo::SetShowFooter(bool on) {
 
 void TfsSyntaxMemo::FontChanged() {
   const QFont base = font();
-  for (TextAttr* a : {&commentAttr_, &keywordAttr_, &stringAttr_, &textAttr_}) {
+  for (TextLook* a : {&commentAttr_, &keywordAttr_, &stringAttr_, &textAttr_}) {
     a->font.setFamily(base.family());
     a->font.setPointSizeF(base.pointSizeF());
   }
@@ -277,7 +278,7 @@ void TfsSyntaxMemo::ScrollBarChanged() {
 
 void TfsSyntaxMemo::ApplyAttrs(QPainter& p, unsigned flags) {
   runBrush_ = color_;
-  const TextAttr* attr = nullptr;
+  const TextLook* attr = nullptr;
   if (flags & kFlagText) attr = &textAttr_;
   if (flags & kFlagComment) attr = &commentAttr_;
   if (flags & kFlagKeyword) attr = &keywordAttr_;
@@ -418,6 +419,13 @@ bool TfsSyntaxMemo::focusNextPrevChild(bool) {
 }  // Tab is a key of the text
 
 void TfsSyntaxMemo::keyPressEvent(QKeyEvent* event) {
+  // The host sees every key first and may take it for itself.
+  bool taken = false;
+  emit OnKeyDown(event->key(), event->modifiers(), &taken);
+  if (taken) {
+    event->accept();
+    return;
+  }
   const unsigned shift = ShiftOf(event->modifiers());
   const bool ctrl = shift & kCtrl, alt = shift & kAlt;
   int key = 0;
@@ -437,6 +445,12 @@ void TfsSyntaxMemo::keyPressEvent(QKeyEvent* event) {
   } else if (ctrl == alt && key < kKeyBackspace && !event->text().isEmpty()) {
     for (char c : ToCp(event->text())) model_.KeyPress(static_cast<unsigned char>(c));
   }
+  event->accept();
+}
+
+void TfsSyntaxMemo::inputMethodEvent(QInputMethodEvent* event) {
+  // Text composed by an input method arrives here instead of as key presses.
+  for (char c : ToCp(event->commitString())) model_.KeyPress(static_cast<unsigned char>(c));
   event->accept();
 }
 
@@ -529,6 +543,11 @@ void TfsSyntaxMemo::dropEvent(QDropEvent* event) {
 bool TfsSyntaxMemo::AskSearchText(std::string& text) {
   TfsSynMemoSearch dialog(this);
   dialog.Edit1()->setText(FromCp(text));
+  if (const QScreen* screen = this->screen()) {
+    QRect frame = dialog.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    dialog.move(frame.topLeft());
+  }
   const bool accepted = dialog.exec() == QDialog::Accepted;
   text = ToCp(dialog.Edit1()->text());
   return accepted;

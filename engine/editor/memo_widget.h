@@ -18,7 +18,7 @@ class QPainter;
 namespace kv::editor {
 
 // The look of one kind of text: its font and colour.
-struct TextAttr {
+struct TextLook {
   QFont font;
   QColor color;
 };
@@ -48,14 +48,14 @@ class TfsSyntaxMemo : public QWidget, private MemoView {
   const SyntaxMemoModel& Model() const { return model_; }
 
   // --- Look ---
-  const TextAttr& CommentAttr() const { return commentAttr_; }
-  const TextAttr& KeywordAttr() const { return keywordAttr_; }
-  const TextAttr& StringAttr() const { return stringAttr_; }
-  const TextAttr& TextAttrs() const { return textAttr_; }
-  void SetCommentAttr(const TextAttr& a);
-  void SetKeywordAttr(const TextAttr& a);
-  void SetStringAttr(const TextAttr& a);
-  void SetTextAttr(const TextAttr& a);
+  const TextLook& CommentAttr() const { return commentAttr_; }
+  const TextLook& KeywordAttr() const { return keywordAttr_; }
+  const TextLook& StringAttr() const { return stringAttr_; }
+  const TextLook& TextAttr() const { return textAttr_; }
+  void SetCommentAttr(const TextLook& a);
+  void SetKeywordAttr(const TextLook& a);
+  void SetStringAttr(const TextLook& a);
+  void SetTextAttr(const TextLook& a);
   QColor BlockColor() const { return blockColor_; }
   void SetBlockColor(QColor c);
   QColor BlockFontColor() const { return blockFontColor_; }
@@ -74,6 +74,8 @@ class TfsSyntaxMemo : public QWidget, private MemoView {
   QScrollBar* VScrollBar() const { return vScrollBar_; }
 
  signals:
+  // Before the editor acts on a key; a slot that sets *taken keeps the key from the editor.
+  void OnKeyDown(int key, Qt::KeyboardModifiers modifiers, bool* taken);
   void OnChange();
   void OnBookmarkAdd(int number, int line);
   void OnBookmarkDelete(int number);
@@ -85,6 +87,7 @@ class TfsSyntaxMemo : public QWidget, private MemoView {
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -121,7 +124,7 @@ class TfsSyntaxMemo : public QWidget, private MemoView {
   QScrollBar* vScrollBar_;  // child widget
   QMenu* editPopup_;        // child widget
   QMenu* popupMenu_ = nullptr;
-  TextAttr commentAttr_, keywordAttr_, stringAttr_, textAttr_;
+  TextLook commentAttr_, keywordAttr_, stringAttr_, textAttr_;
   QColor blockColor_, blockFontColor_, color_;
   bool isCourierNew_ = false;
   bool gridFonts_ = false;  // fixed-pitch fonts fitted to the cell: runs drawn in one piece

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -69,6 +70,13 @@ TEST_F(WidgetTest, TypingEnterAndCyrillic) {
   EXPECT_EQ(memo_->GetPos(), (TextPos{6, 2}));
   EXPECT_TRUE(memo_->Modified());
   EXPECT_EQ(changes.count(), 7 + 1 + 3);
+}
+
+TEST_F(WidgetTest, InputMethodTextIsTyped) {
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("\xD1\x91\xD0\x81"));  // ёЁ
+  QApplication::sendEvent(memo_.get(), &commit);
+  EXPECT_EQ(Text(), "\xB8\xA8\r\n");
 }
 
 TEST_F(WidgetTest, EditingKeysDoNotTypeTheirCharacters) {
@@ -215,6 +223,58 @@ TEST_F(WidgetTest, RightClickOffersCutCopyPaste) {
   QTest::mouseClick(memo_.get(), Qt::RightButton, {}, Cell(1, 1));
   EXPECT_TRUE(memo_->EditPopup()->isVisible());
   memo_->EditPopup()->hide();
+}
+
+TEST_F(WidgetTest, HostSeesKeysFirstAndMayTakeThem) {
+  std::vector<int> seen;
+  QObject::connect(memo_.get(), &TfsSyntaxMemo::OnKeyDown,
+                   [&](int key, Qt::KeyboardModifiers, bool* taken) {
+                     seen.push_back(key);
+                     if (key == Qt::Key_F9 || key == Qt::Key_Q) *taken = true;
+                   });
+  QTest::keyClick(memo_.get(), Qt::Key_Q);
+  QTest::keyClick(memo_.get(), Qt::Key_W);
+  QTest::keyClick(memo_.get(), Qt::Key_F9);
+  EXPECT_EQ(Text(), "w\r\n");
+  EXPECT_EQ(seen, (std::vector<int>{Qt::Key_Q, Qt::Key_W, Qt::Key_F9}));
+}
+
+TEST_F(WidgetTest, AFontChangeResetsTheGridAndKeepsTheLooks) {
+  const int before = memo_->Model().CharWidth();
+  EXPECT_TRUE(memo_->DrawsRunsWhole());  // a fixed-pitch font stands in for Courier New
+  memo_->setFont(QFont("DejaVu Sans", 20));
+  EXPECT_GT(memo_->Model().CharWidth(), before);
+  EXPECT_EQ(memo_->Model().VisibleCols(),
+            (memo_->width() - kGutterWidth) / memo_->Model().CharWidth());
+  EXPECT_EQ(memo_->KeywordAttr().font.family(), "DejaVu Sans");
+  EXPECT_EQ(memo_->KeywordAttr().font.pointSize(), 20);
+  EXPECT_TRUE(memo_->KeywordAttr().font.bold());
+  EXPECT_TRUE(memo_->CommentAttr().font.italic());
+  EXPECT_EQ(memo_->StringAttr().color, QColor(0, 0, 128));
+  EXPECT_FALSE(memo_->IsCourierNew());
+  EXPECT_FALSE(memo_->DrawsRunsWhole());  // proportional: one cell per character
+}
+
+// Whether any pixel of the first text line between x0 and x1 is dark.
+bool InkBetween(const QImage& image, int lineHeight, int x0, int x1) {
+  for (int x = x0; x < x1; ++x)
+    for (int y = 0; y < lineHeight; ++y)
+      if (image.pixelColor(x, y).lightness() < 128) return true;
+  return false;
+}
+
+TEST_F(WidgetTest, CharactersStayOnTheGridInAnyFont) {
+  memo_->resize(900, 200);
+  for (const char* family : {"DejaVu Sans Mono", "DejaVu Sans"}) {
+    memo_->setFont(QFont(family, 12));
+    Load("iiiiiiiiiiiiiiiiiiiiiiiiiiiiii.");  // 30 narrow letters and a full stop in cell 31
+    const SyntaxMemoModel& m = memo_->Model();
+    const QImage image = memo_->grab().toImage();
+    const int cell31 = m.GutterWidth() + 30 * m.CharWidth();
+    EXPECT_TRUE(InkBetween(image, m.LineHeight(), cell31, cell31 + m.CharWidth())) << family;
+    EXPECT_FALSE(InkBetween(image, m.LineHeight(), cell31 + m.CharWidth(), 880)) << family;
+    EXPECT_TRUE(InkBetween(image, m.LineHeight(), cell31 - m.CharWidth(), cell31)) << family;
+  }
 }
 
 TEST_F(WidgetTest, ReadOnlyKeepsTheText) {
