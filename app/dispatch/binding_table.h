@@ -27,11 +27,13 @@ class BindingTable {
 };
 
 // The areas, each in its own file.
-void wireStringFunctions(BindingTable& table);       // trims, words, conversions, lists
-void wireDateAndFileFunctions(BindingTable& table);  // dates, files, directories, drives, INI
+// Trims, words, conversions, lists.
+void wireStringFunctions(BindingTable& table);
+// Dates, files, directories, drives, INI files.
+void wireDateAndFileFunctions(BindingTable& table);
+// The dispatcher's own: message box, string edits, file names, maths, units, library slots.
 void wireOwnFunctions(BindingTable& table);
-void wireIntrospectionFunctions(
-    BindingTable& table);  // the items of the served script  // the dispatcher's own: string edits,
-                           // maths, units
+// The items of the served script.
+void wireIntrospectionFunctions(BindingTable& table);
 
 }  // namespace kv::app
