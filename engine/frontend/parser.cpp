@@ -77,8 +77,6 @@ bool TfsParser::IsKeyword(std::string_view word) const {
 
 void TfsParser::SetText(std::string_view text) {
   text_.assign(text);
-  buf_ = text_;
-  buf_.push_back('\0');
   size_ = static_cast<int>(text_.size());
   crs_.clear();
   lfs_.clear();

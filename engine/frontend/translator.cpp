@@ -121,7 +121,6 @@ class TfsILParser::Walker {
 
   std::vector<std::unique_ptr<TfsXMLItem>> output;
   std::string errMsg;
-  int errPosition = 0;
   std::string errPos;
   std::string errUnit;
   int furthest = 1;
@@ -376,7 +375,7 @@ class TfsILParser::Walker {
 
     bool matches = result;
     if (isToken) {
-      matches = !token.empty() && (e.text.empty() || cp1251::upper(token) == e.text);
+      matches = !token.empty() && (e.text.empty() || cp1251::sameText(token, e.text));
       if (!matches) noteUnread(tokenAt);
     }
     if (!matches) {
