@@ -64,8 +64,7 @@ class PendingElement : public TfsPendingPath {
 
 class Builder {
  public:
-  Builder(TfsScript& script, bool needDeclarations, bool late)
-      : script_(script), needDeclarations_(needDeclarations), late_(late) {}
+  Builder(bool needDeclarations, bool late) : needDeclarations_(needDeclarations), late_(late) {}
 
   std::string CurrentPos;
   std::string UnitName;
@@ -728,7 +727,7 @@ class Builder {
     return fast;
   }
 
-  void checkArguments(TfsDesignator& d, TfsScript& scope) {
+  void checkArguments(TfsDesignator& d) {
     for (int s = 0; s < d.StepCount(); ++s) {
       TfsDesignatorItem& step = *d.Step(s);
       TfsCustomVariable* item = step.StepItem;
@@ -748,10 +747,8 @@ class Builder {
         CheckTypes(*item->Param(j), *step.Arg(j));
       }
     }
-    (void)scope;
   }
 
-  TfsScript& script_;
   bool needDeclarations_;
   bool late_;  // building a deferred path at its first use
   const TfsXMLItem* currentBlock_ = nullptr;
@@ -907,14 +904,14 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
   }
   d->FinishDesignator();
   d = specialize(std::move(d));
-  checkArguments(*d, scope);
+  checkArguments(*d);
   return d;
 }
 
 }  // namespace
 
 bool BuildProgram(TfsScript& script, const TfsXMLItem& program, bool needDeclarations) {
-  Builder builder(script, needDeclarations, false);
+  Builder builder(needDeclarations, false);
   script.ErrorUnit.clear();
   try {
     builder.BuildBlock(program, script);
@@ -931,7 +928,7 @@ bool BuildProgram(TfsScript& script, const TfsXMLItem& program, bool needDeclara
 std::unique_ptr<TfsDesignator> BuildDesignatorElement(TfsScript& scope, const TfsXMLItem& dsgn,
                                                       bool needDeclarations,
                                                       const std::string& unitName) {
-  Builder builder(scope, needDeclarations, true);
+  Builder builder(needDeclarations, true);
   builder.UnitName = unitName;
   return builder.BuildDesignator(dsgn, scope, DesignatorMode::Plain);
 }
