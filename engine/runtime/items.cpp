@@ -9,6 +9,7 @@
 #include "engine/runtime/dispatch.h"
 #include "engine/runtime/engine_globals.h"
 #include "engine/runtime/errors.h"
+#include "engine/runtime/finally.h"
 #include "engine/runtime/script.h"
 #include "engine/runtime/statements.h"
 #include "platform/cp1251.h"
@@ -17,19 +18,6 @@
 namespace kv::engine {
 
 namespace {
-
-// Runs a step when the scope ends, also on an exception: the finally parts of the runs.
-template <class F>
-class Finally {
- public:
-  explicit Finally(F f) : f_(std::move(f)) {}
-  ~Finally() { f_(); }
-  Finally(const Finally&) = delete;
-  Finally& operator=(const Finally&) = delete;
-
- private:
-  F f_;
-};
 
 // Nesting of script routine runs: runaway recursion ends in "Stack overflow" before the
 // process stack does.

@@ -4,24 +4,13 @@
 
 #include "engine/runtime/engine_globals.h"
 #include "engine/runtime/errors.h"
+#include "engine/runtime/finally.h"
 #include "engine/runtime/statements.h"
 #include "platform/cp1251.h"
 
 namespace kv::engine {
 
 namespace {
-
-template <class F>
-class Finally {
- public:
-  explicit Finally(F f) : f_(std::move(f)) {}
-  ~Finally() { f_(); }
-  Finally(const Finally&) = delete;
-  Finally& operator=(const Finally&) = delete;
-
- private:
-  F f_;
-};
 
 std::string foldName(std::string_view name) {
   return cp1251::upper(name);
