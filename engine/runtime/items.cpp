@@ -384,6 +384,22 @@ TfsMethodHelper::TfsMethodHelper(std::string_view syntax, TfsMethodCallEvent cal
   IsReadOnly = true;
 }
 
+TfsMethodHelper::TfsMethodHelper(const TfsCustomVariable& description, std::string_view syntax,
+                                 TfsMethodCallEvent callEvent)
+    : TfsCustomHelper(description.Name, description.TypeCode, description.TypeName),
+      CallEvent(std::move(callEvent)),
+      Syntax(syntax) {
+  for (int i = 0; i < description.Count(); ++i) {
+    const TfsParamItem& p = *description.Param(i);
+    auto copy =
+        std::make_unique<TfsParamItem>(p.Name, p.TypeCode, p.TypeName, p.IsOptional, p.IsVarParam);
+    copy->DefValue = p.DefValue;
+    copy->Value = p.Value;
+    AddParam(std::move(copy));
+  }
+  IsReadOnly = true;
+}
+
 Variant TfsMethodHelper::GetValue() {
   if (!CallEvent) return Variant(0);
   Variant params = paramArray(*this, nullptr);

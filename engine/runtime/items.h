@@ -203,6 +203,10 @@ class TfsMethodHelper : public TfsCustomHelper {
   // Reads the prototype (raises on a malformed one) and takes its name, result type and
   // parameters.
   TfsMethodHelper(std::string_view syntax, TfsMethodCallEvent callEvent);
+  // The same from a description that ParseRoutinePrototype already gave for syntax (hosts
+  // that register the same prototypes again and again read them once); copies its parameters.
+  TfsMethodHelper(const TfsCustomVariable& description, std::string_view syntax,
+                  TfsMethodCallEvent callEvent);
   void SetValue(const Variant& value) override;
   Variant GetValue() override;
 

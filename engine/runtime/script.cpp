@@ -190,6 +190,15 @@ TfsMethodHelper* TfsScript::AddMethod(std::string_view syntax, TfsMethodCallEven
   return addStamped(std::move(helper));
 }
 
+TfsMethodHelper* TfsScript::AddMethod(const TfsCustomVariable& parsed, std::string_view syntax,
+                                      TfsMethodCallEvent callEvent, std::string_view category,
+                                      std::string_view description) {
+  auto helper = std::make_unique<TfsMethodHelper>(parsed, syntax, std::move(callEvent));
+  helper->Description = description.empty() ? helper->Name : std::string(description);
+  helper->Category = std::string(category);
+  return addStamped(std::move(helper));
+}
+
 void TfsScript::Execute() {
   BreakFlag = ContinueFlag = ExitFlag = false;
   IsRunning = true;
