@@ -29,6 +29,9 @@ class BindingTable {
 // The areas, each in its own file.
 void wireStringFunctions(BindingTable& table);       // trims, words, conversions, lists
 void wireDateAndFileFunctions(BindingTable& table);  // dates, files, directories, drives, INI
-void wireOwnFunctions(BindingTable& table);  // the dispatcher's own: string edits, maths, units
+void wireOwnFunctions(BindingTable& table);
+void wireIntrospectionFunctions(
+    BindingTable& table);  // the items of the served script  // the dispatcher's own: string edits,
+                           // maths, units
 
 }  // namespace kv::app

@@ -40,6 +40,7 @@ const BindingTable& BindingTable::instance() {
     wireStringFunctions(t);
     wireDateAndFileFunctions(t);
     wireOwnFunctions(t);
+    wireIntrospectionFunctions(t);
     return t;
   }();
   return table;

@@ -15,6 +15,10 @@
 #include "app/dispatch/binding.h"
 #include "engine/runtime/variant.h"
 
+namespace kv::engine {
+class TfsScript;
+}
+
 namespace kv::app {
 
 class ScriptDispatcher {
@@ -45,7 +49,13 @@ class ScriptDispatcher {
   // n < r <= 0 (n < 0), 0 for n = 0.
   double randomBelow(std::int32_t n);
 
+  // The script object whose items the introspection functions list (not owned): the one the
+  // dispatcher's routines were last registered into. nullptr lists nothing.
+  engine::TfsScript* script() const { return script_; }
+  void setScript(engine::TfsScript* script) { script_ = script; }
+
  private:
+  engine::TfsScript* script_ = nullptr;
   std::mt19937 random_;
 };
 

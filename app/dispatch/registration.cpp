@@ -71,6 +71,7 @@ bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispat
       [&dispatcher](HandleObject*, const engine::HostClass*, std::string_view methodName,
                     Variant& params) { return dispatcher.DispatchScriptCall(methodName, params); };
 
+  dispatcher.setScript(&script);
   const auto fns = scriptFunctions();
   const auto parsed = parsedScriptFunctions();
   for (std::size_t i = 0; i < fns.size(); ++i)

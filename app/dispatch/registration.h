@@ -34,7 +34,8 @@ inline constexpr const char* kUserConstantsFileName = "Kvoran_Consts.txt";
 // event, an empty category and an empty description; the constants; the user constants
 // (ProgramDir + "Kvoran_Consts.txt"); "TFontStyles" and "TGridOptions"; and, when the script
 // has a parent, the classes TRadioGroup and TStringGrid into the parent. The dispatcher must
-// outlive the registered items. Always true.
+// outlive the registered items, and serves this script from now on (its introspection
+// functions list the script's items). Always true.
 bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispatcher,
                              const RegistrationContext& context);
 

@@ -10,6 +10,7 @@
 
 #include "app/dispatch/binding_table.h"
 #include "app/dispatch/dispatcher.h"
+#include "app/dispatch/regexpr.h"
 #include "engine/runtime/errors.h"
 #include "platform/file_io.h"
 
@@ -134,6 +135,12 @@ void wireOwnFunctions(BindingTable& t) {
   t.add("ExtractFileName", bind([](std::string_view fn) { return extractFileName(fn); }));
   t.add("ExtractFileExt", bind([](std::string_view fn) { return extractFileExt(fn); }));
   t.add("UnAssigned", bind([] { return Variant(); }));
+  // The texts must arrive as texts.
+  t.add("RegExpr_Exec",
+        bind([](ForcedText sRegExpr, ForcedText Sx) { return RegExprExec(sRegExpr, Sx); }));
+  t.add("RegExpr_Replace", bind([](ForcedText sRegExpr, ForcedText Sx, ForcedText sReplace) {
+          return RegExprReplace(sRegExpr, Sx, sReplace);
+        }));
 
   // Unit conversions; the mode is truncated.
   t.add("force2mass", bind([](double m1, double m2, double r) -> Variant {

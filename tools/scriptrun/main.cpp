@@ -1,7 +1,11 @@
 // scriptrun: compiles and runs a script file, or evaluates an expression, on the engine.
 //
-//   scriptrun [--lang NAME] [--var NAME]... FILE
-//   scriptrun --eval TEXT
+//   scriptrun [--app] [--lang NAME] [--var NAME]... FILE
+//   scriptrun [--app] --eval TEXT
+//
+// With --app the script object is prepared as the calculator's main window prepares its own:
+// the calculator's script functions and constants are registered, so scripts calling them run
+// headless.
 //
 // Arguments are UTF-8; the engine works in CP1251; everything printed is UTF-8. Exit codes:
 // 0 success, 1 compile error, 2 uncaught run-time error, 64 bad usage.
@@ -10,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dispatch/script_host.h"
 #include "engine/runtime/engine_init.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/format_settings.h"
@@ -26,8 +31,8 @@ void print(std::string_view cp1251) {
 }
 
 int usage() {
-  std::cerr << "usage: scriptrun [--lang NAME] [--var NAME]... FILE\n"
-               "       scriptrun --eval TEXT\n";
+  std::cerr << "usage: scriptrun [--app] [--lang NAME] [--var NAME]... FILE\n"
+               "       scriptrun [--app] --eval TEXT\n";
   return 64;
 }
 
@@ -47,9 +52,12 @@ int run(int argc, char** argv) {
   std::string file;
   std::string evalText;
   bool eval = false;
+  bool app = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--lang" || arg == "--var" || arg == "--eval") && i + 1 < argc) {
+    if (arg == "--app") {
+      app = true;
+    } else if ((arg == "--lang" || arg == "--var" || arg == "--eval") && i + 1 < argc) {
       std::string value = kv::cp1251::fromUtf8(argv[++i]);
       if (arg == "--lang")
         language = std::move(value);
@@ -71,6 +79,13 @@ int run(int argc, char** argv) {
   EngineScope engine;
   TfsScript script;
   script.Parent = GlobalScript();
+  kv::app::ScriptDispatcher dispatcher;
+  if (app) {
+    kv::app::RegistrationContext context;
+    context.programDir = kv::programDir();
+    if (!file.empty()) context.currentScriptFile = kv::fromOsPath(file);
+    kv::app::ResetAndRegister(script, dispatcher, context);
+  }
   addShowMessage(script);
 
   if (eval) {

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "app/dispatch/function_table.h"
 #include "engine/runtime/errors.h"
 #include "platform/cp1251.h"
+#include "platform/file_io.h"
 #include "platform/handle_table.h"
 #include "platform/line_list.h"
 
@@ -130,6 +134,13 @@ TEST(Dispatcher, ConvertsArgumentsAndResults) {
       {"ExtractFileExt", {"c:\\dir.x\\name"}, ""},
       {"ExtractFileExt", {"a/b.tar.gz"}, ".gz"},
       {"UnAssigned", {}, Variant()},
+      // Regular expressions over CP1251 bytes; the replacement is literal.
+      {"RegExpr_Exec", {"a+b", "xaab"}, true},
+      {"RegExpr_Exec", {"^b", "ab"}, false},
+      {"RegExpr_Exec", {"\xC0+\xFF", "x\xC0\xC0\xFF"}, true},
+      {"RegExpr_Replace", {"a+", "caaat", "$1"}, "c$1t"},
+      {"RegExpr_Replace", {"[0-9]", "a1b22", "#"}, "a#b##"},
+      {"RegExpr_Replace", {"z", "abc", "#"}, "abc"},
   };
   for (const auto& c : cases) {
     std::vector<Variant> args = c.args;
@@ -171,6 +182,8 @@ TEST(Dispatcher, BadArgumentsAndDomainErrorsAreRunTimeErrors) {
   // A negative count read as an unsigned number overflows at step 171.
   EXPECT_EQ(errorOf("Factorial", {-1}), "Floating point overflow");
   EXPECT_EQ(errorOf("Factorial", {171}), "Floating point overflow");
+  EXPECT_THAT(errorOf("RegExpr_Exec", {"(a", "a"}), HasSubstr("RegExpr: "));
+  EXPECT_THAT(errorOf("RegExpr_Replace", {"a", 12, "b"}), HasSubstr("argument 2"));
   // The library's own error reaches the script as a run-time error.
   EXPECT_EQ(errorOf("RomanToDec", {"XQ"}), "Invalid character: Q");
   // Fewer values than parameters: nothing is read past the array.
@@ -370,9 +383,82 @@ TEST(Dispatcher, WiredRoutines) {
       "ExtractFileName",
       "ExtractFileExt",
       "UnAssigned",
+      "RegExpr_Exec",
+      "RegExpr_Replace",
+      // The served script's items.
+      "fs_GetListVars",
+      "fs_GetVarNamesString",
+      "fs_GetVarCount",
+      "fs_GetListConsts",
+      "fs_GetConstNamesString",
+      "fs_GetConstCount",
+      "fs_GetList",
+      "fs_GetCount",
+      "fs_GetVal",
+      "fs_GetName",
+      "fs_GetIndex",
+      "fs_GetNamesString",
   };
   for (auto name : wired) EXPECT_TRUE(ScriptDispatcher::isWired(name)) << name;
   EXPECT_GE(ScriptDispatcher::wiredFunctions().size(), std::size(wired));
+}
+
+}  // namespace
+}  // namespace kv::app
+
+namespace kv::app {
+namespace {
+
+// A scratch directory for the file functions.
+class DispatcherFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kv_dispatch_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string path(std::string_view name) const { return (dir_ / name).string(); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(DispatcherFiles, FileFunctionsTrimNamesAndWriteAttributesBack) {
+  const std::string f = path("a.txt");
+  // The name is trimmed of control characters before the file is made.
+  expectValue(callAs("kvCreateFile", {"\t" + f + " \r\n"}), Variant(true), "create");
+  ASSERT_TRUE(std::filesystem::exists(f));
+  expectValue(callAs("FileExists", {f}), Variant(true), "exists");
+  expectValue(callAs("FileExists", {dir_.string()}), Variant(false), "a directory is no file");
+
+  // A is written back whatever the script's variable held before.
+  std::vector<Variant> args{Variant(" " + f), Variant::null()};
+  expectValue(callAs("GetFileAttr", args), Variant(false), "no attribute bits");
+  expectValue(args[1], Variant(0), "A of a plain file");
+  std::filesystem::permissions(f, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  args = {Variant(f), Variant()};
+  expectValue(callAs("GetFileAttr", args), Variant(true), "read-only");
+  expectValue(args[1], Variant(1), "A holds faReadOnly");
+  expectValue(callAs("ThisDiskIsReadOnly", {f}), Variant(true), "negated write guard");
+  std::filesystem::permissions(f, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  expectValue(callAs("ThisDiskIsReadOnly", {f}), Variant(false), "writable again");
+
+  // 64-bit sizes come back as floating values.
+  writeFileBytes(osPath(f), "12345");
+  expectValue(callAs("GetFileSize", {f}), Variant(5.0), "size");
+  expectValue(callAs("CopyFile", {f, path("b.txt")}), Variant(true), "copy");
+  expectValue(callAs("GetCountFiles", {path("*.txt")}), Variant(2), "count");
+}
+
+TEST_F(DispatcherFiles, IniValuesAreBlankTrimmedAndProceduresGiveZero) {
+  const std::string ini = path("s.ini");
+  expectValue(callAs("PutToINI_StringParamW", {ini, "Top", "Key", "  value  "}), Variant(0),
+              "procedure result");
+  EXPECT_EQ(callAs("GetFromINI_StringParamDef", {ini, "Top", "Key", "def"}).toString(), "value");
+  EXPECT_EQ(callAs("GetFromINI_StringParamDef", {ini, "Top", "Missing", " def "}).toString(),
+            "def");
 }
 
 }  // namespace

@@ -8,12 +8,20 @@
 #include "app/dispatch/function_table.h"
 #include "engine/runtime/items.h"
 #include "engine/runtime/script.h"
+#include "platform/cp1251.h"
+#include "platform/handle_table.h"
+#include "platform/line_list.h"
 
 namespace kv::app {
 namespace {
 
 using engine::TfsScript;
 using engine::Variant;
+
+void expectValueIs(const Variant& got, const Variant& want) {
+  EXPECT_EQ(got.type(), want.type());
+  EXPECT_EQ(got.toString(), want.toString());
+}
 
 // A script prepared as the main window does: cleared, then registered.
 struct Registered {
@@ -178,6 +186,56 @@ TEST(Registration, RegisteredRoutinesReachTheDispatcher) {
   del->Param(2)->SetValue(Variant(3));
   del->GetValue();
   EXPECT_EQ(del->Param(0)->GetValue().toString(), "aef");
+}
+
+}  // namespace
+}  // namespace kv::app
+
+namespace kv::app {
+namespace {
+
+TEST(Introspection, ListsAndReadsTheServedScriptsItems) {
+  Registered r;
+  auto call = [&r](std::string_view name, std::vector<Variant> args) {
+    return r.dispatcher.call(cp1251::upperAscii(name), args);
+  };
+  EXPECT_EQ(call("fs_GetIndex", {"MessageDlg"}).toInt(), 0);
+  EXPECT_EQ(call("fs_GetName", {0}).toString(), "MessageDlg");
+  EXPECT_EQ(call("fs_GetName", {-1}).toString(), "");
+  EXPECT_EQ(call("fs_GetName", {r.script.Count()}).toString(), "");
+  EXPECT_EQ(call("fs_GetIndex", {"   "}).toInt(), -1);
+  EXPECT_EQ(call("fs_GetCount", {}).toInt(), r.script.Count());
+  // The enumeration set types are writable variables; their members are constants.
+  EXPECT_EQ(call("fs_GetVarNamesString", {}).toString(), "TFontStyles;TGridOptions;");
+  EXPECT_EQ(call("fs_GetConstCount", {}).toInt(), 62 + 4 + 15);
+
+  auto* var =
+      r.script.Add(std::make_unique<engine::TfsVariable>("MY_VAR", engine::tcInteger, "Integer"));
+  var->Value = Variant(5);
+  const int index = r.script.Count() - 1;
+  EXPECT_EQ(call("fs_GetIndex", {"  my_var "}).toInt(), index);
+  expectValueIs(call("fs_GetVal", {"\tmy_var "}), Variant(5));
+  expectValueIs(call("fs_GetVal", {"mbOK"}), Variant(2));
+  EXPECT_EQ(call("fs_GetVarCount", {}).toInt(), 3);
+  // Reading a routine's name runs nothing and gives an unassigned value.
+  EXPECT_TRUE(call("fs_GetVal", {"GetWindowsDirectory"}).isEmpty());
+  EXPECT_TRUE(call("fs_GetVal", {"nothing_here"}).isEmpty());
+
+  auto& handles = HandleTable::instance();
+  const auto id = handles.add(std::make_unique<LineList>());
+  auto* list = handles.get<LineList>(id);
+  EXPECT_EQ(call("fs_GetList", {id}).toInt(), r.script.Count());
+  EXPECT_TRUE((*list)[0].starts_with("MessageDlg=")) << (*list)[0];
+  EXPECT_EQ(call("fs_GetListConsts", {id}).toInt(), 81);
+  EXPECT_EQ((*list)[0], "mtWarning=Integer");
+  EXPECT_EQ(call("fs_GetListVars", {0}).toInt(), 0);
+  handles.release(id);
+
+  // A dispatcher that serves no script lists nothing.
+  ScriptDispatcher idle;
+  std::vector<Variant> none;
+  EXPECT_EQ(idle.call("FS_GETCOUNT", none).toInt(), 0);
+  EXPECT_EQ(idle.call("FS_GETNAMESSTRING", none).toString(), "");
 }
 
 }  // namespace
