@@ -13,7 +13,8 @@ namespace kv::engine {
 namespace {
 
 // Walker frames allowed at once, used files included; deeper texts are a compile error.
-constexpr int kMaxWalkDepth = 3000;
+// About ten frames make one level of nesting in a script (a parenthesis, a block).
+constexpr int kMaxWalkDepth = 2000;
 
 // Languages whose program ends at a final mark: whatever follows it is not read.
 bool ignoresTextAfterProgram(std::string_view language) {

@@ -202,7 +202,9 @@ Variant TfsProcVariable::GetValue() {
   IsExecuting = true;
   // The first script of the chain that reports progress learns which routine runs.
   TfsScript* reporter = LocalScript.get();
-  while (reporter && !reporter->OnRunLine) reporter = reporter->Parent;
+  for (int depth = 0; reporter && !reporter->OnRunLine && depth < 10000; ++depth)
+    reporter = reporter->Parent;
+  if (reporter && !reporter->OnRunLine) reporter = nullptr;
   TfsScript* previousScope = reporter ? reporter->RunningScope : nullptr;
   if (reporter) reporter->RunningScope = LocalScript.get();
   Finally restore([&] {
