@@ -1,0 +1,35 @@
+#include "app/core/calculator_engine.h"
+
+namespace kv::app {
+
+void ResetScriptEngine(engine::TfsScript& script) {
+  script.Clear();
+  script.Lines.clear();
+  script.Parent = engine::GlobalScript();
+  script.SyntaxType = "PascalScript";
+}
+
+CalculatorEngine::CalculatorEngine(std::string programDir) {
+  context_.programDir = std::move(programDir);
+}
+
+CalculatorEngine::~CalculatorEngine() {
+  // The registered routines and classes go before the dispatcher they call.
+  try {
+    fsScript1_.Clear();
+  } catch (...) {
+    // A script still running at exit: the process ends with it.
+  }
+}
+
+void CalculatorEngine::ResetAndRegister() {
+  ResetScriptEngine(fsScript1_);
+  RegisterScriptFunctions(fsScript1_, dispatcher_, context_);
+}
+
+engine::Variant CalculatorEngine::EvaluateExpression(std::string_view text) {
+  ResetAndRegister();
+  return fsScript1_.Evaluate(text);
+}
+
+}  // namespace kv::app
