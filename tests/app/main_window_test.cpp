@@ -406,5 +406,24 @@ TEST_F(MainWindowTest, ClockTicksEverySecondAfterTheFirstTick) {
   EXPECT_FALSE(watch->isActive());
 }
 
+// Automation mode is never cleared within a process, so this test stays the last of the
+// program (ctest runs every test in a process of its own).
+TEST_F(MainWindowTest, ZZ_AutomationStartLoadsNothingAndSavesNothing) {
+  dir.file("~EvalExpr_Last.txt", "4/2\r\n");
+  dir.file("Kvoran.ini", "[START]\r\nGoTo_Last=1\r\nPageIndex_Last=3\r\n");
+  auto form = start({"-Embedding"});
+  EXPECT_TRUE(YesOLEAutomation());
+  EXPECT_TRUE(messages.empty());
+  EXPECT_FALSE(child<QLabel>(*form, "Label_YesOLEAutomation")->isHidden());
+  EXPECT_EQ(child<QTabWidget>(*form, "TN1")->currentIndex(), 1);
+  EXPECT_FALSE(form->fileListVisible());
+  EXPECT_EQ(expression(*form), "10 * sin(0.01) * (ln(12.2/3+0.5) - \nsqrt(2))");
+  EXPECT_GT(form->engine().script().Count(), 300);  // reset and registered
+  const auto ini = TempDir::read(dir / "Kvoran.ini");
+  child<QCheckBox>(*form, "CheckBox2")->setChecked(true);
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(TempDir::read(dir / "Kvoran.ini"), ini);
+  EXPECT_EQ(TempDir::read(dir / "~EvalExpr_Last.txt"), "4/2\r\n");
+}
 }  // namespace
 }  // namespace kv::app
