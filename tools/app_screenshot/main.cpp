@@ -5,9 +5,11 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/main_window.h"
 #include "app/qt_clipboard.h"
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
   kv::engine::EngineScope engine;
   QApplication app(argc, argv);
   const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : "kvoran.png";
+  // A second argument names another page to show instead of the evaluation.
+  const int page = argc > 2 ? std::atoi(argv[2]) : 0;
   kv::app::QtClipboard clipboard;
   kv::lib::setClipboard(&clipboard);
   int code = 1;
@@ -27,6 +31,10 @@ int main(int argc, char** argv) {
     form.show();
     QTimer::singleShot(600, [&] {
       // Keep the expression in the editor so that both it and the result show.
+      if (page != 0) {
+        form.findChild<QTabWidget*>("TN1")->setCurrentIndex(page);
+        return;
+      }
       form.findChild<QCheckBox*>("CheckBox1")->setChecked(false);
       form.findChild<QToolButton*>("SpeedButton1")->click();
     });
