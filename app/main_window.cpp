@@ -486,6 +486,9 @@ void TForm1::applyResultAlignment() {
 }
 
 void TForm1::SpeedButton1Click() {
+  // While the script object is in use (an event handled between two of its steps) the
+  // command is off, as a disabled button would be.
+  if (engine_.busy()) return;
   // A run-time error leaves here: the label keeps its text and nothing below runs.
   const engine::Variant result =
       engine_.EvaluateExpression(PrepareExpressionText(expressionLines()));

@@ -1,5 +1,7 @@
 #include "app/core/calculator_engine.h"
 
+#include "engine/runtime/errors.h"
+
 namespace kv::app {
 
 void ResetScriptEngine(engine::TfsScript& script) {
@@ -23,12 +25,18 @@ CalculatorEngine::~CalculatorEngine() {
 }
 
 void CalculatorEngine::ResetAndRegister() {
+  if (busy()) throw engine::ScriptError(std::string(kEngineBusy));
   ResetScriptEngine(fsScript1_);
   RegisterScriptFunctions(fsScript1_, dispatcher_, context_);
 }
 
 engine::Variant CalculatorEngine::EvaluateExpression(std::string_view text) {
   ResetAndRegister();
+  evaluating_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{evaluating_};
   return fsScript1_.Evaluate(text);
 }
 

@@ -13,6 +13,9 @@
 
 namespace kv::app {
 
+// The refusal of a reset while the script object is in use.
+inline constexpr std::string_view kEngineBusy = "The script engine is busy";
+
 // Clears the script and its lines, makes GlobalScript its parent and selects "PascalScript".
 // Refused (the engine raises) while the script runs.
 void ResetScriptEngine(engine::TfsScript& script);
@@ -28,18 +31,24 @@ class CalculatorEngine {
   ScriptDispatcher& dispatcher() { return dispatcher_; }
   RegistrationContext& context() { return context_; }
 
-  // ResetScriptEngine followed by RegisterScriptFunctions.
+  // ResetScriptEngine followed by RegisterScriptFunctions. Refused with a ScriptError while
+  // the script object is in use (busy): its routines may be on the call stack.
   void ResetAndRegister();
 
   // The expression page's evaluation: reset, register, then the engine's Evaluate of the
   // prepared text. A compile error comes back as the result text; run-time errors raise.
   engine::Variant EvaluateExpression(std::string_view text);
 
+  // An evaluation or a script run on the script object is in progress (events handled while
+  // a routine pumps messages must not reset it).
+  bool busy() const { return evaluating_ || fsScript1_.IsRunning; }
+
  private:
   // Declared first so that it is destroyed last: the script's routines point at it.
   ScriptDispatcher dispatcher_;
   RegistrationContext context_;
   engine::TfsScript fsScript1_;
+  bool evaluating_ = false;
 };
 
 }  // namespace kv::app

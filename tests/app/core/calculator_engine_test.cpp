@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/core/expression_page.h"
+#include "engine/runtime/errors.h"
 #include "tests/app/test_environment.h"
 
 namespace kv::app {
@@ -51,6 +52,30 @@ TEST(CalculatorEngine, EvaluatesThePreparedExpression) {
   const engine::Variant error = calc.EvaluateExpression("2 +* 3");
   EXPECT_TRUE(error.isString());
   EXPECT_FALSE(error.str().empty());
+}
+
+TEST(CalculatorEngine, NoResetWhileAnEvaluationRuns) {
+  CalculatorEngine calc("/nonexistent/");
+  std::string refusal;
+  // A routine of the script that, like a message pump, lets another command in.
+  calc.context().loadUserConstants = [&](engine::TfsScript& script, const std::string&) {
+    script.AddMethod("function ReEnter: Integer", [&](HandleObject*, const engine::HostClass*,
+                                                      std::string_view, engine::Variant&) {
+      EXPECT_TRUE(calc.busy());
+      try {
+        calc.EvaluateExpression("1");
+      } catch (const engine::ScriptError& e) {
+        refusal = e.what();
+      }
+      return engine::Variant(7);
+    });
+  };
+  EXPECT_EQ(calc.EvaluateExpression("ReEnter + 1").toInt(), 8);
+  EXPECT_EQ(refusal, kEngineBusy);
+  EXPECT_FALSE(calc.busy());
+  // After a run-time error the engine is free again.
+  EXPECT_THROW(calc.EvaluateExpression("StrToInt('x')"), engine::ScriptError);
+  EXPECT_FALSE(calc.busy());
 }
 
 }  // namespace
