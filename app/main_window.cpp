@@ -433,8 +433,9 @@ void TForm1::restorePlacement(const StartSettings& s) {
     // Bounds from the file are kept on the screen that is there now.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
       const QRect area = screen->availableGeometry();
-      b.width = std::clamp(b.width, 100, std::max(100, area.width()));
-      b.height = std::clamp(b.height, 80, std::max(80, area.height()));
+      const QSize least = minimumSizeHint().expandedTo(minimumSize());
+      b.width = std::clamp(b.width, least.width(), std::max(least.width(), area.width()));
+      b.height = std::clamp(b.height, least.height(), std::max(least.height(), area.height()));
       b.left = std::clamp(b.left, area.left(), std::max(area.left(), area.right() - b.width + 1));
       b.top = std::clamp(b.top, area.top(), std::max(area.top(), area.bottom() - b.height + 1));
     }

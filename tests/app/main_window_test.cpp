@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -204,6 +206,17 @@ TEST_F(MainWindowTest, StoredSettingsAreRestored) {
   EXPECT_EQ(child<QTabWidget>(*form, "TN1")->currentIndex(), 3);
   EXPECT_EQ(form->precisionText(), "5");
   EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MainWindowTest, RestoredBoundsAreKeptOnTheScreen) {
+  dir.file("Kvoran.ini",
+           "[START]\r\nYesRestore=1\r\nWin_Left=-5000\r\nWin_Top=90000\r\n"
+           "Win_Width=100000\r\nWin_Height=-3\r\n");
+  auto form = start();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(area.contains(QRect(form->pos(), form->size())))
+      << form->x() << "," << form->y() << " " << form->width() << "x" << form->height();
+  EXPECT_GT(form->height(), 0);
 }
 
 TEST_F(MainWindowTest, MaximizedAndScriptPageOptions) {
