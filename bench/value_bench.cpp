@@ -52,6 +52,16 @@ void BM_StringConcat(benchmark::State& state) {
 }
 BENCHMARK(BM_StringConcat);
 
+void BM_StringAppendInPlace(benchmark::State& state) {
+  const Variant part("abc");
+  for (auto _ : state) {
+    Variant s("");
+    for (int i = 0; i < 64; ++i) kv::engine::binaryOpAssign(BinOp::Add, s, part);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_StringAppendInPlace);
+
 void BM_ArrayElementGetPut(benchmark::State& state) {
   Variant arr = Variant::createArray({{0, 999}}, kv::engine::varVariant);
   int i = 0;

@@ -5,8 +5,23 @@
 namespace kv {
 
 HandleTable& HandleTable::instance() {
-  static HandleTable table;
-  return table;
+  // Never destroyed: objects that die during static destruction still find it.
+  static HandleTable* table = new HandleTable;
+  return *table;
+}
+
+HandleObject::~HandleObject() { HandleTable::instance().forget(this); }
+
+void HandleTable::forget(const HandleObject* object) {
+  if (ids_.empty()) return;
+  auto it = ids_.find(object);
+  if (it == ids_.end()) return;
+  auto entry = entries_.find(it->second);
+  if (entry != entries_.end()) {
+    (void)entry->second.owned.release();  // already being destroyed by whoever deleted it
+    entries_.erase(entry);
+  }
+  ids_.erase(it);
 }
 
 HandleTable::Id HandleTable::nextId() {

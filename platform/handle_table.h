@@ -10,10 +10,15 @@
 
 namespace kv {
 
-// Base of every object that can be named by a handle.
+// Base of every object that can be named by a handle. An object that dies while it still has
+// an id (a borrowed object freed by its owner) takes the id with it, so that the table never
+// hands out a dangling pointer.
 class HandleObject {
  public:
-  virtual ~HandleObject() = default;
+  HandleObject() = default;
+  HandleObject(const HandleObject&) {}
+  HandleObject& operator=(const HandleObject&) { return *this; }
+  virtual ~HandleObject();
 };
 
 class HandleTable {
@@ -43,6 +48,10 @@ class HandleTable {
   std::size_t size() const { return entries_.size(); }
 
  private:
+  friend class HandleObject;
+  // Called by a dying object: drops its entry without destroying it again.
+  void forget(const HandleObject* object);
+
   struct Entry {
     HandleObject* object = nullptr;
     std::unique_ptr<HandleObject> owned;

@@ -169,22 +169,36 @@ std::string LoadKeywordList(TSyntaxType type, bool fromFile, std::string& dirKey
 }
 
 void KeywordMatcher::Assign(std::string_view keywordList) {
-  words_.clear();
+  byLength_.clear();
+  count_ = 0;
   std::size_t start = 0;
   while (start <= keywordList.size()) {
     std::size_t comma = keywordList.find(',', start);
     if (comma == std::string_view::npos) comma = keywordList.size();
-    if (comma > start) words_.emplace(keywordList.substr(start, comma - start));
+    if (comma > start) {
+      const std::size_t length = comma - start;
+      if (byLength_.size() <= length) byLength_.resize(length + 1);
+      byLength_[length].emplace_back(keywordList.substr(start, length));
+      ++count_;
+    }
     start = comma + 1;
   }
 }
 
 bool KeywordMatcher::Match(std::string_view word) const {
-  if (words_.empty()) return false;
-  scratch_.assign(word);
-  for (char& c : scratch_)
-    c = static_cast<char>(kv::cp1251::lowCase(static_cast<unsigned char>(c)));
-  return words_.count(scratch_) != 0;
+  if (word.size() >= byLength_.size() || byLength_[word.size()].empty()) return false;
+  static const std::array<unsigned char, 256> kLower = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c)
+      table[static_cast<std::size_t>(c)] = kv::cp1251::lowCase(static_cast<unsigned char>(c));
+    return table;
+  }();
+  scratch_.resize(word.size());
+  for (std::size_t i = 0; i < word.size(); ++i)
+    scratch_[i] = static_cast<char>(kLower[static_cast<unsigned char>(word[i])]);
+  for (const std::string& entry : byLength_[word.size()])
+    if (entry.front() == scratch_.front() && entry == scratch_) return true;
+  return false;
 }
 
 void ScanSyntax(std::string_view data, const SyntaxRules& rules, const KeywordMatcher& keywords,

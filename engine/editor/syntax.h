@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace kv::editor {
@@ -46,10 +45,12 @@ class KeywordMatcher {
   void Assign(std::string_view keywordList);
   // Case-blind (CP1251 letters) match of a whole entry.
   bool Match(std::string_view word) const;
-  bool Empty() const { return words_.empty(); }
+  bool Empty() const { return count_ == 0; }
 
  private:
-  std::unordered_set<std::string> words_;
+  // Entries grouped by length: a scanned word is compared only with entries of its length.
+  std::vector<std::vector<std::string>> byLength_;
+  int count_ = 0;
   mutable std::string scratch_;
 };
 

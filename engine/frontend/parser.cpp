@@ -77,8 +77,6 @@ bool TfsParser::IsKeyword(std::string_view word) const {
 
 void TfsParser::SetText(std::string_view text) {
   text_.assign(text);
-  buf_ = text_;
-  buf_.push_back('\0');
   size_ = static_cast<int>(text_.size());
   crs_.clear();
   lfs_.clear();
@@ -96,6 +94,7 @@ void TfsParser::SetIdentChars(std::string_view chars) {
 
 bool TfsParser::startsWith(int position, std::string_view s) const {
   if (s.empty() || position < 1 || position - 1 + static_cast<int>(s.size()) > size_) return false;
+  if (text_[static_cast<std::size_t>(position - 1)] != s[0]) return false;
   return std::string_view(text_).substr(static_cast<std::size_t>(position - 1), s.size()) == s;
 }
 

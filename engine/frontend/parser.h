@@ -37,7 +37,8 @@ class TfsParser {
   bool IsKeyword(std::string_view word) const;
 
   void SetText(std::string_view text);
-  const std::string& Text() const { return text_; }  // without the appended NUL
+  // The text; reads past its end see a NUL, which belongs to no character class.
+  const std::string& Text() const { return text_; }
   int Size() const { return size_; }
   int Position() const { return position_; }
   int TokenStart() const { return tokenStart_; }
@@ -70,7 +71,7 @@ class TfsParser {
   // The character at a 1-based position; NUL outside the text.
   unsigned char at(int position) const {
     if (position < 1 || position > size_) return 0;
-    return static_cast<unsigned char>(buf_[static_cast<std::size_t>(position - 1)]);
+    return static_cast<unsigned char>(text_[static_cast<std::size_t>(position - 1)]);
   }
   bool startsWith(int position, std::string_view s) const;
   bool matchLineComment(std::string_view opener) const;
@@ -80,7 +81,6 @@ class TfsParser {
   bool readCodePart(std::string& out);
 
   std::string text_;
-  std::string buf_;  // text_ plus the NUL that stops every scan
   int size_ = 0;
   int position_ = 1;
   int tokenStart_ = 1;

@@ -54,8 +54,7 @@ void groupLogicalOperands(TfsXMLItem& expr) {
   if (std::none_of(kids.begin(), kids.end(), [](const auto& k) { return isLogicalOp(*k); })) {
     return;
   }
-  std::vector<std::unique_ptr<TfsXMLItem>> items;
-  while (expr.Count() > 0) items.push_back(expr[0].Detach());
+  std::vector<std::unique_ptr<TfsXMLItem>> items = expr.TakeChildren();
   std::vector<std::unique_ptr<TfsXMLItem>> segment;
   auto flush = [&] {
     if (segment.size() == 1) {
@@ -81,14 +80,17 @@ void groupLogicalOperands(TfsXMLItem& expr) {
   flush();
 }
 
-void groupLogicalOperandsInTree(TfsXMLItem& root) {
+// Last pass over a translated program: clears the scratch Data of the leaves and, where the
+// language wants it, groups the operands of logical operators. A used file's program was
+// finished by its own translator, in its own language, and is left alone.
+void finishTree(TfsXMLItem& root, bool groupLogical) {
   std::vector<TfsXMLItem*> work{&root};
   while (!work.empty()) {
     TfsXMLItem* item = work.back();
     work.pop_back();
-    if (cp1251::sameTextAscii(item->Name, "expr")) groupLogicalOperands(*item);
+    item->Data = 0;
+    if (groupLogical && cp1251::sameTextAscii(item->Name, "expr")) groupLogicalOperands(*item);
     for (const auto& child : item->Children()) {
-      // A used file's program was grouped by its own translator, in its own language.
       if (!cp1251::sameTextAscii(child->Name, "uses")) work.push_back(child.get());
     }
   }
@@ -119,7 +121,6 @@ class TfsILParser::Walker {
 
   std::vector<std::unique_ptr<TfsXMLItem>> output;
   std::string errMsg;
-  int errPosition = 0;
   std::string errPos;
   std::string errUnit;
   int furthest = 1;
@@ -374,7 +375,7 @@ class TfsILParser::Walker {
 
     bool matches = result;
     if (isToken) {
-      matches = !token.empty() && (e.text.empty() || cp1251::upper(token) == e.text);
+      matches = !token.empty() && (e.text.empty() || cp1251::sameText(token, e.text));
       if (!matches) noteUnread(tokenAt);
     }
     if (!matches) {
@@ -509,7 +510,7 @@ bool TfsILParser::TranslateSource(std::string_view text) {
   for (auto& item : walker.output) root->AddItem(std::move(item));
   TfsXMLItem& types = root->Add("types");
   if (grammar_->types) types.CopyTree(grammar_->types.get());
-  if (hasLooseLogicalOperators(languageName_)) groupLogicalOperandsInTree(*root);
+  finishTree(*root, hasLooseLogicalOperators(languageName_));
   ProgramDoc.SetRoot(std::move(root));
   return true;
 }

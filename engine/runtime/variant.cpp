@@ -395,6 +395,7 @@ std::string Variant::toString() const {
 double Variant::toDate() const {
   if (isString()) {
     if (auto d = tryStrToDateTime(str())) return *d;
+    if (auto d = readNumberText(str())) return *d;
     castError();
   }
   return toDouble();
@@ -655,7 +656,7 @@ Variant floatRule(BinOp op, const Variant& a, const Variant& b) {
     case BinOp::Sub:
     case BinOp::Mul:
     case BinOp::Div:
-      return Variant(floatArith(op, a.toDouble(), b.toDouble()));
+      return Variant(floatArith(op, a.toDate(), b.toDate()));
     default:
       return integerRule(op, a, b);
   }
@@ -706,9 +707,9 @@ Variant booleanRule(BinOp op, const Variant& a, const Variant& b) {
 }
 
 Variant dateRule(BinOp op, const Variant& a, const Variant& b) {
-  if (op == BinOp::Add) return Variant::fromDate(floatArith(op, a.toDouble(), b.toDouble()));
+  if (op == BinOp::Add) return Variant::fromDate(floatArith(op, a.toDate(), b.toDate()));
   if (op == BinOp::Sub) {
-    const double r = floatArith(op, a.toDouble(), b.toDouble());
+    const double r = floatArith(op, a.toDate(), b.toDate());
     return a.type() == varDate && b.type() == varDate ? Variant(r) : Variant::fromDate(r);
   }
   return floatRule(op, a, b);
@@ -757,6 +758,14 @@ Variant binaryOp(BinOp op, const Variant& a, const Variant& b) {
   }
 }
 
+void binaryOpAssign(BinOp op, Variant& target, const Variant& b) {
+  if (op == BinOp::Add && target.isString() && b.isString()) {
+    target.mutableStr().append(b.str());
+    return;
+  }
+  target = binaryOp(op, target, b);
+}
+
 namespace {
 
 template <class T>
@@ -767,7 +776,8 @@ int threeWay(T x, T y) {
 }  // namespace
 
 int compare(const Variant& a, const Variant& b) {
-  switch (combine(a, b)) {
+  const C combined = combine(a, b);
+  switch (combined) {
     case C::Null:
       if (a.isNull()) return b.isNull() ? 0 : -1;
       return 1;
@@ -775,7 +785,8 @@ int compare(const Variant& a, const Variant& b) {
       return threeWay(a.toInt64(), b.toInt64());
     case C::Float:
     case C::Date: {
-      const double x = a.toDouble(), y = b.toDouble();
+      const bool dates = combined == C::Date;
+      const double x = dates ? a.toDate() : a.toDouble(), y = dates ? b.toDate() : b.toDouble();
       if (std::isnan(x) || std::isnan(y)) raise(msg::kInvalidOp);
       return threeWay(x, y);
     }

@@ -85,7 +85,7 @@ class Variant {
   Variant(std::string_view s);                                               // NOLINT: varString
   Variant(const std::string& s) : Variant(std::string_view(s)) {}            // NOLINT
   Variant(std::string&& s);                                                  // NOLINT
-  Variant(const char* s) : Variant(std::string_view(s)) {}                   // NOLINT
+  Variant(const char* s) : Variant(s ? std::string_view(s) : std::string_view()) {}  // NOLINT
   Variant(IntrusivePtr<Dispatch> d);  // NOLINT: varDispatch (a null pointer is a nil interface)
 
   static Variant null() noexcept {
@@ -247,6 +247,9 @@ static_assert(sizeof(Variant) == 16, "the script value stays two words");
 
 // Operators of the engine (see the category rules in variant.cpp).
 Variant binaryOp(BinOp op, const Variant& a, const Variant& b);
+// target := target op b, joining texts in place when target holds a text of its own (the
+// compound assignment of a loop that builds a text).
+void binaryOpAssign(BinOp op, Variant& target, const Variant& b);
 Variant negate(const Variant& a);
 Variant logicalNot(const Variant& a);
 // -1, 0 or 1; null equals null and is less than any other value.

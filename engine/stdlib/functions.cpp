@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "engine/frontend/types.h"
 #include "engine/runtime/datetext.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/numtext.h"
@@ -490,12 +491,20 @@ TFunctions::TFunctions() {
   g->AddedBy = this;
   for (const Prototype& p : kPrototypes) {
     const std::string_view handler = handlerOf(p.syntax, p.category);
-    g->AddMethod(
+    TfsMethodHelper* m = g->AddMethod(
         p.syntax,
         [handler](HandleObject*, const HostClass*, std::string_view name, Variant& params) {
           return TFunctions::Call(handler, name, params);
         },
         p.category);
+    // DayOfWeek's parameter type "DateTime" is no registered type name; it means the date
+    // type, so that a date or a number can be passed.
+    for (int i = 0; i < m->Count(); ++i) {
+      if (m->Param(i)->TypeName == "DateTime") {
+        m->Param(i)->TypeName = "TDateTime";
+        m->Param(i)->TypeCode = TypeCodeOfName("TDateTime");
+      }
+    }
   }
   for (const Constant& c : kConstants) g->AddConst(c.name, "Integer", Variant(c.value));
   g->AddedBy = nullptr;

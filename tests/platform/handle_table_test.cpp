@@ -48,3 +48,15 @@ TEST(HandleTable, BorrowedObjectsAreNotDestroyed) {
   }
   EXPECT_TRUE(gone);
 }
+
+TEST(HandleTable, ABorrowedObjectThatDiesTakesItsIdWithIt) {
+  auto& t = HandleTable::instance();
+  HandleTable::Id id;
+  {
+    kv::LineList list;
+    id = t.addBorrowed(&list);
+    EXPECT_EQ(t.get<kv::LineList>(id), &list);
+  }
+  EXPECT_EQ(t.find(id), nullptr);
+  EXPECT_FALSE(t.release(id));
+}

@@ -255,6 +255,28 @@ TEST_F(WidgetTest, AFontChangeResetsTheGridAndKeepsTheLooks) {
   EXPECT_FALSE(memo_->DrawsRunsWhole());  // proportional: one cell per character
 }
 
+// Whether any pixel of the first text line between x0 and x1 is dark.
+bool InkBetween(const QImage& image, int lineHeight, int x0, int x1) {
+  for (int x = x0; x < x1; ++x)
+    for (int y = 0; y < lineHeight; ++y)
+      if (image.pixelColor(x, y).lightness() < 128) return true;
+  return false;
+}
+
+TEST_F(WidgetTest, CharactersStayOnTheGridInAnyFont) {
+  memo_->resize(900, 200);
+  for (const char* family : {"DejaVu Sans Mono", "DejaVu Sans"}) {
+    memo_->setFont(QFont(family, 12));
+    Load("iiiiiiiiiiiiiiiiiiiiiiiiiiiiii.");  // 30 narrow letters and a full stop in cell 31
+    const SyntaxMemoModel& m = memo_->Model();
+    const QImage image = memo_->grab().toImage();
+    const int cell31 = m.GutterWidth() + 30 * m.CharWidth();
+    EXPECT_TRUE(InkBetween(image, m.LineHeight(), cell31, cell31 + m.CharWidth())) << family;
+    EXPECT_FALSE(InkBetween(image, m.LineHeight(), cell31 + m.CharWidth(), 880)) << family;
+    EXPECT_TRUE(InkBetween(image, m.LineHeight(), cell31 - m.CharWidth(), cell31)) << family;
+  }
+}
+
 TEST_F(WidgetTest, ReadOnlyKeepsTheText) {
   Load("abc");
   memo_->Model().SetReadOnly(true);

@@ -1,5 +1,5 @@
-// Golden intermediate programs: each sample script of data/golden translates to exactly the
-// program stored beside it (sample_<ext>.xml, one element per line).
+// Golden intermediate programs: each script of data/golden (<name>.<ext>) translates to exactly
+// the program stored beside it (<name>_<ext>.xml, one element per line).
 #include <gtest/gtest.h>
 
 #include "engine/frontend/translator.h"
@@ -19,19 +19,25 @@ std::string readText(const std::string& name) {
   return lines.text();
 }
 
-class Golden : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+struct GoldenCase {
+  const char* language;
+  const char* name;
+  const char* ext;
+};
+
+class Golden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(Golden, TranslatesToTheStoredProgram) {
-  const auto [language, ext] = GetParam();
+  const auto [language, name, ext] = GetParam();
   TfsILParser t([](const std::string& name) -> std::optional<std::string> {
     return readFileBytes(kDir + name);
   });
   t.SelectLanguage(language);
-  ASSERT_TRUE(t.TranslateSource(readText(std::string("sample.") + ext)))
+  ASSERT_TRUE(t.TranslateSource(readText(std::string(name) + "." + ext)))
       << t.Error().ErrorMsg << " at " << t.Error().ErrorPos << " in '" << t.Error().ErrorUnit
       << "'";
   TfsXMLDocument expected;
-  expected.LoadFromText(readText(std::string("sample_") + ext + ".xml"));
+  expected.LoadFromText(readText(std::string(name) + "_" + ext + ".xml"));
   EXPECT_EQ(t.ProgramDoc.SaveToText(), expected.SaveToText());
 
   // The saved program reads back to the same tree.
@@ -40,11 +46,18 @@ TEST_P(Golden, TranslatesToTheStoredProgram) {
   EXPECT_EQ(again.SaveToText(), t.ProgramDoc.SaveToText());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, Golden,
-                         ::testing::Values(std::make_pair("PascalScript", "pas"),
-                                           std::make_pair("C++Script", "cpp"),
-                                           std::make_pair("JScript", "js"),
-                                           std::make_pair("BasicScript", "bas")));
+INSTANTIATE_TEST_SUITE_P(Corpus, Golden,
+                         ::testing::Values(GoldenCase{"PascalScript", "sample", "pas"},
+                                           GoldenCase{"PascalScript", "exprs", "pas"},
+                                           GoldenCase{"C++Script", "sample", "cpp"},
+                                           GoldenCase{"C++Script", "exprs", "cpp"},
+                                           GoldenCase{"JScript", "sample", "js"},
+                                           GoldenCase{"JScript", "exprs", "js"},
+                                           GoldenCase{"BasicScript", "sample", "bas"},
+                                           GoldenCase{"BasicScript", "exprs", "bas"}),
+                         [](const auto& info) {
+                           return std::string(info.param.name) + "_" + info.param.ext;
+                         });
 
 TEST(GoldenText, StringLiteralsSurviveEscaping) {
   TfsXMLDocument doc;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include "engine/runtime/errors.h"
@@ -108,6 +109,24 @@ TEST(XmlWrite, LargeDocumentRoundTripsThroughStreams) {
   back.LoadFromStream(s);
   ASSERT_EQ(back.Root().Count(), 2000);
   EXPECT_EQ(back.Root()[1999].Prop("text"), "v<1999>&");
+}
+
+TEST(XmlWrite, FilesRoundTripAndMissingFilesRaise) {
+  const std::string path = ::testing::TempDir() + "kvoran_xml_test.xml";
+  TfsXMLDocument doc;
+  doc.Root().Name = "r";
+  doc.Root().Add("c", "text=\"" + EscapeXMLText("\xC0&\"") + "\"");
+  doc.SaveToFile(path);
+  TfsXMLDocument back;
+  back.LoadFromFile(path);
+  EXPECT_EQ(back.Root()[0].Prop("text"), "\xC0&\"");
+  std::remove(path.c_str());
+  EXPECT_THROW(back.LoadFromFile(path), ScriptError);
+  try {
+    doc.Root().Items(7);
+  } catch (const ScriptError& e) {
+    EXPECT_STREQ(e.what(), "List index out of bounds (7)");
+  }
 }
 
 TEST(XmlEscape, EscapesAndUnescapes) {

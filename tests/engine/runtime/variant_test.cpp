@@ -252,12 +252,35 @@ TEST(Variant, Conversions) {
   EXPECT_EQ(Variant(1.23456).convertTo(varCurrency).toString(), "1.2346");
 }
 
+TEST(Variant, CompoundAssignmentJoinsTextsInPlace) {
+  Variant s("ab");
+  const Variant shared = s;
+  binaryOpAssign(BinOp::Add, s, Variant("c"));
+  binaryOpAssign(BinOp::Add, s, s);  // the text joined with itself
+  EXPECT_EQ(s.str(), "abcabc");
+  EXPECT_EQ(shared.str(), "ab");
+  Variant ole = Variant::fromOleStr("x");
+  binaryOpAssign(BinOp::Add, ole, Variant("y"));
+  EXPECT_EQ(ole.type(), varOleStr);
+  Variant n(2);
+  binaryOpAssign(BinOp::Mul, n, Variant(2.5));
+  EXPECT_EQ(n.toDouble(), 5.0);
+  Variant t("10");
+  binaryOpAssign(BinOp::Add, t, Variant(5));  // a number: the "+" rule
+  EXPECT_EQ(t.toDouble(), 15.0);
+}
+
 TEST(Variant, DateAndStringRules) {
   EXPECT_EQ((date(10) + Variant(1)).type(), varDate);
   EXPECT_EQ((date(10) - date(4)).type(), varDouble);
   EXPECT_EQ((date(10) - date(4)).toDouble(), 6.0);
   EXPECT_EQ((date(10) - Variant(1)).type(), varDate);
   EXPECT_EQ((date(10) * Variant(2)).type(), varDouble);
+  // A text meets a date as a date text or a number.
+  EXPECT_EQ((date(0) + Variant("10")).toDouble(), 10.0);
+  EXPECT_EQ((Variant("01.01.1900") - date(0)).toDouble(), 2.0);
+  EXPECT_EQ(compare(Variant("31.12.1899 12:00"), date(1.25)), 1);
+  EXPECT_EQ(errorOf([] { (void)(date(0) + Variant("x")); }), msg::kInvalidVarCast);
   EXPECT_EQ((Variant("a") + Variant::fromOleStr("b")).type(), varString);
   EXPECT_EQ((Variant::fromOleStr("a") + Variant("b")).type(), varOleStr);
   EXPECT_EQ((Variant("10") - Variant("4")).toDouble(), 6.0);
