@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "app/dispatch/function_table.h"
 #include "app/dispatch/script_host.h"
 #include "engine/runtime/engine_init.h"
 
@@ -23,13 +24,38 @@ void BM_ResetAndRegister(benchmark::State& state) {
 }
 BENCHMARK(BM_ResetAndRegister);
 
+// For comparison: the same registration reading every prototype text anew.
+void BM_ResetAndRegisterFromText(benchmark::State& state) {
+  ensureEngine();
+  kv::app::ScriptDispatcher dispatcher;
+  kv::engine::TfsScript script;
+  const kv::engine::TfsMethodCallEvent event =
+      [&dispatcher](kv::HandleObject*, const kv::engine::HostClass*, std::string_view name,
+                    kv::engine::Variant& params) {
+        return dispatcher.DispatchScriptCall(name, params);
+      };
+  for (auto _ : state) {
+    script.Clear();
+    for (const auto& f : kv::app::scriptFunctions()) script.AddMethod(f.prototype, event);
+    benchmark::DoNotOptimize(script.Count());
+  }
+}
+BENCHMARK(BM_ResetAndRegisterFromText);
+
 void BM_ResetRegisterEvaluate(benchmark::State& state) {
   ensureEngine();
   kv::app::ScriptHost host;
+  constexpr const char* kSample = "10 * sin(0.01) * (ln(12.2/3+0.5) - sqrt(2))";
+  host.reset();
+  // A compile error comes back as text: measure only a real evaluation.
+  if (!host.script().Evaluate(kSample).isFloat()) {
+    state.SkipWithError("the sample expression does not evaluate");
+    return;
+  }
   for (auto _ : state) {
     host.reset();
     try {
-      auto v = host.script().Evaluate("10 * sin(0.01) * (ln(12.2/3+0.5) - sqrt(2))");
+      auto v = host.script().Evaluate(kSample);
       benchmark::DoNotOptimize(v);
     } catch (const std::exception& e) {
       state.SkipWithError(e.what());

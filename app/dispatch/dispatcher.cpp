@@ -7,7 +7,6 @@
 #include "app/dispatch/binding_table.h"
 #include "app/dispatch/function_table.h"
 #include "engine/runtime/errors.h"
-#include "library/lib_error.h"
 #include "library/str_basics.h"
 
 namespace kv::app {
@@ -78,7 +77,11 @@ engine::Variant ScriptDispatcher::call(std::string_view methodName,
   CallFrame frame{entry.name, params, this};
   try {
     return binding.call(frame);
-  } catch (const lib::LibraryError& e) {
+  } catch (const engine::ScriptError&) {
+    throw;
+  } catch (const std::exception& e) {
+    // The library's own errors and any other failure of a routine end the script with a
+    // run-time error that the script can catch.
     throw engine::ScriptError(e.what());
   }
 }
@@ -91,6 +94,10 @@ double ScriptDispatcher::randomBelow(std::int32_t n) {
       n > 0 ? static_cast<std::uint32_t>(n) : 0u - static_cast<std::uint32_t>(n);
   const auto r = std::uniform_int_distribution<std::uint32_t>(0, range - 1)(random_);
   return n > 0 ? static_cast<double>(r) : -static_cast<double>(r);
+}
+
+int ScriptDispatcher::showMessageBox(const MessageBoxRequest&) {
+  throw engine::ScriptError("MessageDlg: not available");
 }
 
 bool ScriptDispatcher::isWired(std::string_view name) {

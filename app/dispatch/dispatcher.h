@@ -4,7 +4,7 @@
 // parameter array and returns the script value.
 //
 // The main window owns one dispatcher; so do the command-line runner and the tests. It holds
-// no state between calls beyond the pseudo-random generator.
+// no state between calls beyond the pseudo-random generator and the dynamic-library slots.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/dispatch/binding.h"
+#include "app/dispatch/dll_slots.h"
+#include "app/dispatch/message_box.h"
 #include "engine/runtime/variant.h"
 
 namespace kv::engine {
@@ -49,6 +51,14 @@ class ScriptDispatcher {
   // n < r <= 0 (n < 0), 0 for n = 0.
   double randomBelow(std::int32_t n);
 
+  // Shows a message box and answers the modal result of the button that closed it
+  // (kModalCancel for the close box). The main window shows the platform's box; without one
+  // (the command-line runner, tests) MessageDlg raises "MessageDlg: not available".
+  virtual int showMessageBox(const MessageBoxRequest& request);
+
+  // The dynamic-library slots; their libraries are freed with the dispatcher.
+  DllSlots& dllSlots() { return dllSlots_; }
+
   // The script object whose items the introspection functions list (not owned): the one the
   // dispatcher's routines were last registered into. nullptr lists nothing.
   engine::TfsScript* script() const { return script_; }
@@ -56,6 +66,7 @@ class ScriptDispatcher {
 
  private:
   engine::TfsScript* script_ = nullptr;
+  DllSlots dllSlots_;
   std::mt19937 random_;
 };
 

@@ -59,8 +59,11 @@ void wireDateAndFileFunctions(BindingTable& t) {
   t.add("DirExist", bindFn<&lib::DirExist>());
   t.add("CreateDir", bindFn<&lib::CreateDir>());
   t.add("GetListDirs", bindFn<&lib::GetListDirs>());
-  // DiskTypes is a number set read from a text.
-  t.add("GetListDrives", bindFn<&lib::GetListDrives>());
+  // DiskTypes, a text of drive-type numbers, must arrive as a text.
+  t.add("GetListDrives",
+        bind([](ForcedText DiskTypes, bool YesDriveType, std::int32_t List, bool YesControl) {
+          return lib::GetListDrives(DiskTypes, YesDriveType, List, YesControl);
+        }));
   t.add("ThisDiskIsReadOnly",
         bind([](const std::string& Disk) { return !lib::ThisDiskIsWritable(Disk); }));
   t.add("GetDiskSize", bind([](Trimmed Disk) { return lib::GetDiskSize(Disk); }));

@@ -125,6 +125,10 @@ Variant factorial(std::uint32_t n) {
 }  // namespace
 
 void wireOwnFunctions(BindingTable& t) {
+  t.add("MessageDlg", bind([](CallFrame& f, BlankTrimmed Msg, int DlgType, int Buttons) {
+          MessageBoxRequest request{Msg, messageKindOfCode(DlgType), messageButtonsOfCode(Buttons)};
+          return f.host->showMessageBox(request);
+        }));
   t.add("DeleteStr",
         bind([](InOut<std::string>& s, int from, int count) { deleteStr(s.value, from, count); }));
   t.add("InsertStr", bind([](std::string_view s, InOut<std::string>& s2, int pos) {
@@ -197,6 +201,21 @@ void wireOwnFunctions(BindingTable& t) {
   t.add("Factorial",
         bind([](TruncInt N) { return factorial(static_cast<std::uint32_t>(N.value)); }));
   t.add("RandomN", bind([](CallFrame& f, TruncInt N) { return f.host->randomBelow(N); }));
+  // Dynamic-library slots. Params is declared by reference but never written back: the value
+  // the entry point left is read with SYS_ProcFuncDLL_GetResult.
+  t.add("SYS_LoadDLL", bind([](CallFrame& f, int NumDLL, Trimmed DLL_FileName) {
+          return f.host->dllSlots().load(NumDLL, DLL_FileName);
+        }));
+  t.add("SYS_UnLoadDLL",
+        bind([](CallFrame& f, int NumDLL) { return f.host->dllSlots().unload(NumDLL); }));
+  t.add("SYS_CallProcDLL", bind([](CallFrame& f, int Num, Trimmed FuncName, Variant Params) {
+          return f.host->dllSlots().callProc(Num, FuncName, Params);
+        }));
+  t.add("SYS_CallFuncDLL", bind([](CallFrame& f, int Num, Trimmed FuncName, Variant Params) {
+          return f.host->dllSlots().callFunc(Num, FuncName, Params);
+        }));
+  t.add("SYS_ProcFuncDLL_GetResult",
+        bind([](CallFrame& f, int IndexParam) { return f.host->dllSlots().result(IndexParam); }));
   // Odd computes the parity of its argument.
   t.add("Odd", bind([](std::uint32_t N) { return (N & 1u) != 0; }));
 }

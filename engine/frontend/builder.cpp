@@ -71,8 +71,10 @@ class Builder {
   std::string UnitName;
 
   void BuildBlock(const TfsXMLItem& e, TfsScript& scope) {
+    // Type names map through the types table of the enclosing program element (the script's
+    // own or a used file's), also inside routine bodies.
     const TfsXMLItem* saved = currentBlock_;
-    currentBlock_ = &e;
+    if (is(e, "program")) currentBlock_ = &e;
     BuildStatementList(e, scope, scope.MainBlock());
     currentBlock_ = saved;
   }
@@ -500,11 +502,12 @@ class Builder {
   }
 
   void buildWith(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
-    if (e.Count() < 1) return;
     const std::size_t mark = withList_.size();
-    for (int i = 0; i + 1 < e.Count(); ++i) {
-      std::unique_ptr<TfsDesignator> d = BuildDesignator(e[i], scope, DesignatorMode::Plain);
-      setPos(e[i]);
+    // The designators come first; an empty body leaves no element after them.
+    int k = 0;
+    for (; k < e.Count() && is(e[k], "dsgn"); ++k) {
+      std::unique_ptr<TfsDesignator> d = BuildDesignator(e[k], scope, DesignatorMode::Plain);
+      setPos(e[k]);
       if (d->TypeCode != tcClass && d->TypeCode != tcVariant) raise("Class type required");
       const std::string name = NextWithName(scope);
       TfsVariable* hidden =
@@ -515,7 +518,7 @@ class Builder {
       list.Add(std::move(stmt));
       withList_.push_back({name, hidden});
     }
-    BuildStatement(e[e.Count() - 1], scope, list);
+    for (; k < e.Count(); ++k) BuildStatement(e[k], scope, list);
     withList_.resize(mark);
   }
 
@@ -670,9 +673,14 @@ class Builder {
     return false;
   }
 
-  // The value a Variant step has at build time. Compiling calls no routine: the value of a
-  // routine, helper or property is taken as unknown and the path resolved at first use.
-  static Variant buildTimeValue(TfsCustomVariable* item) {
+  // The value a Variant step has while building. Compiling calls no routine: the value of a
+  // routine, helper or property is taken as unknown and the path resolved at first use. At
+  // that first use the path so far runs (with its arguments) to give the value.
+  Variant buildTimeValue(TfsDesignator& d, TfsCustomVariable* item) {
+    if (late_) {
+      d.FinishDesignator();
+      return d.GetValue();
+    }
     if (dynamic_cast<TfsVariable*>(item) == nullptr) return Variant::null();
     return item->GetValue();
   }
@@ -815,7 +823,7 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
       auto step = std::make_unique<TfsDesignatorItem>();
       step->SourcePos = CurrentPos;
       if (t == tcVariant) {
-        const Variant v = buildTimeValue(pItem);
+        const Variant v = buildTimeValue(*d, pItem);
         if (v.isNull() || v.isEmpty()) {
           if (late_) raise(msg::kInvalidVarOp);
           deferRest(*d, e);

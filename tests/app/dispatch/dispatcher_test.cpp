@@ -62,7 +62,8 @@ TEST(Dispatcher, SelectsTheRoutineByItsUpperCasedName) {
 }
 
 TEST(Dispatcher, RoutineWithoutImplementationIsNotAvailable) {
-  // The message names the routine as registered, not as the engine passed it.
+  // The message names the routine as registered, not as the engine passed it. MessageDlg
+  // needs a window to show its box; a dispatcher without one has none.
   EXPECT_EQ(errorOf("MessageDlg", {"x", 2, 2}), "MessageDlg: not available");
   EXPECT_EQ(errorOf("BMP_Show", {}), "BMP_Show: not available");
 }
@@ -385,6 +386,14 @@ TEST(Dispatcher, WiredRoutines) {
       "UnAssigned",
       "RegExpr_Exec",
       "RegExpr_Replace",
+      // Shown by the main window's message box.
+      "MessageDlg",
+      // Dynamic-library slots.
+      "SYS_LoadDLL",
+      "SYS_CallProcDLL",
+      "SYS_CallFuncDLL",
+      "SYS_ProcFuncDLL_GetResult",
+      "SYS_UnLoadDLL",
       // The served script's items.
       "fs_GetListVars",
       "fs_GetVarNamesString",
@@ -459,6 +468,108 @@ TEST_F(DispatcherFiles, IniValuesAreBlankTrimmedAndProceduresGiveZero) {
   EXPECT_EQ(callAs("GetFromINI_StringParamDef", {ini, "Top", "Key", "def"}).toString(), "value");
   EXPECT_EQ(callAs("GetFromINI_StringParamDef", {ini, "Top", "Missing", " def "}).toString(),
             "def");
+}
+
+}  // namespace
+}  // namespace kv::app
+
+namespace kv::app {
+namespace {
+
+// A message box that records what it was asked to show and presses its first button (the
+// close box when it has none).
+class RecordingDispatcher : public ScriptDispatcher {
+ public:
+  int showMessageBox(const MessageBoxRequest& request) override {
+    last = request;
+    return request.buttons.empty() ? kModalCancel : modalResultOf(request.buttons.front());
+  }
+  MessageBoxRequest last;
+};
+
+TEST(MessageDlg, MapsKindsAndButtonsAndAnswersTheModalResult) {
+  using B = MessageButton;
+  using K = MessageKind;
+  struct Case {
+    Variant msg;
+    int dlgType;
+    int buttons;
+    K kind;
+    std::vector<B> shown;
+    int result;
+  };
+  const Case cases[] = {
+      {"x", 7, 2, K::Information, {B::OK}, 1},
+      {"x", 0, 5, K::Warning, {B::Retry}, 4},
+      {"x", 2, 600, K::Information, {}, kModalCancel},
+      {"x", 1, 0, K::Error, {B::Yes}, 6},
+      {"x", 3, 400, K::Confirmation, {B::Yes, B::No, B::Cancel}, 6},
+      {"x", 4, 500, K::Custom, {B::OK, B::Cancel}, 1},
+      {"x", -1, 1500, K::Information, {B::Abort, B::Retry, B::Ignore}, 3},
+      // 2 + 3 is no set: 5 is Retry.
+      {"x", 2, 2 + 3, K::Information, {B::Retry}, 4},
+      {"x", 2, 10, K::Information, {B::Help}, kModalNone},
+      {"x", 2, 9, K::Information, {B::YesToAll}, 10},
+      // The text is blank-trimmed, and a number shows as its text.
+      {"  two words  ", 2, 2, K::Information, {B::OK}, 1},
+      {42, 2, 2, K::Information, {B::OK}, 1},
+  };
+  for (const auto& c : cases) {
+    RecordingDispatcher d;
+    std::vector<Variant> args{c.msg, c.dlgType, c.buttons};
+    const Variant r = d.call("MESSAGEDLG", args);
+    EXPECT_EQ(r.toInt(), c.result) << c.dlgType << "/" << c.buttons;
+    EXPECT_EQ(d.last.kind, c.kind) << c.dlgType;
+    EXPECT_EQ(d.last.buttons, c.shown) << c.buttons;
+  }
+  RecordingDispatcher d;
+  std::vector<Variant> args{Variant("  two words  "), Variant(2), Variant(2)};
+  d.call("MESSAGEDLG", args);
+  EXPECT_EQ(d.last.text, "two words");
+}
+
+}  // namespace
+}  // namespace kv::app
+
+namespace kv::app {
+namespace {
+
+TEST(DllSlots, LoadCallAndReadBack) {
+  ScriptDispatcher d;
+  auto call = [&d](std::string_view name, std::vector<Variant> args) {
+    return d.call(cp1251::upperAscii(name), args);
+  };
+  const std::string dll = KVORAN_TEST_DLL;
+  // Slots are 0..2; an empty or unloadable name loads nothing.
+  expectValue(call("SYS_LoadDLL", {3, dll}), Variant(false), "slot 3");
+  expectValue(call("SYS_LoadDLL", {0, "  "}), Variant(false), "empty name");
+  expectValue(call("SYS_LoadDLL", {0, "/no/such/lib.so"}), Variant(false), "missing library");
+  expectValue(call("SYS_LoadDLL", {1, " " + dll + "\t"}), Variant(true), "trimmed name");
+
+  // The script's Params is not changed; the value the entry point left is read back.
+  std::vector<Variant> args{Variant(1), Variant("kv_inc"), Variant(41)};
+  expectValue(d.call("SYS_CALLPROCDLL", args), Variant(true), "proc");
+  expectValue(args[2], Variant(41), "Params untouched");
+  expectValue(call("SYS_ProcFuncDLL_GetResult", {0}), Variant(), "not an array");
+
+  expectValue(call("SYS_CallProcDLL", {1, "kv_three", Variant()}), Variant(true), "array");
+  expectValue(call("SYS_ProcFuncDLL_GetResult", {0}), Variant(10), "first");
+  expectValue(call("SYS_ProcFuncDLL_GetResult", {1}), Variant("twenty"), "second");
+  expectValue(call("SYS_ProcFuncDLL_GetResult", {2}), Variant(30.5), "third");
+  expectValue(call("SYS_ProcFuncDLL_GetResult", {3}), Variant(), "past the end");
+  expectValue(call("SYS_ProcFuncDLL_GetResult", {-1}), Variant(), "before the start");
+
+  expectValue(call("SYS_CallFuncDLL", {1, "kv_twice", 21}), Variant(42), "function");
+  // An entry point that is not there is never called.
+  expectValue(call("SYS_CallProcDLL", {1, "no_such_entry", 0}), Variant(false), "no entry");
+  expectValue(call("SYS_ProcFuncDLL_GetResult", {0}), Variant(), "cleared by the call");
+  expectValue(call("SYS_CallFuncDLL", {0, "kv_twice", 1}), Variant(), "empty slot");
+  expectValue(call("SYS_CallFuncDLL", {7, "kv_twice", 1}), Variant(), "bad slot");
+
+  expectValue(call("SYS_UnLoadDLL", {1}), Variant(true), "unload");
+  expectValue(call("SYS_UnLoadDLL", {1}), Variant(true), "unload an empty slot");
+  expectValue(call("SYS_UnLoadDLL", {-1}), Variant(false), "bad slot");
+  expectValue(call("SYS_CallFuncDLL", {1, "kv_twice", 1}), Variant(), "after unloading");
 }
 
 }  // namespace

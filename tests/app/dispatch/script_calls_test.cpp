@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,18 @@ end.)");
   EXPECT_EQ(var("c").toString(), "MessageDlg");
   EXPECT_EQ(var("d").toString(), "/home/u/|calc.pas");
   EXPECT_TRUE(var("e").toBool());
+}
+
+TEST_F(ScriptCalls, ExpressionsMixTheStandardLibraryAndTheCalculatorsFunctions) {
+  host_.reset();
+  const Variant sample = host_.script().Evaluate("10 * sin(0.01) * (ln(12.2/3+0.5) - sqrt(2))");
+  ASSERT_TRUE(sample.isFloat()) << sample.toString();
+  EXPECT_NEAR(sample.toDouble(), 10 * std::sin(0.01) * (std::log(12.2 / 3 + 0.5) - std::sqrt(2)),
+              1e-15);
+  host_.reset();
+  EXPECT_DOUBLE_EQ(host_.script().Evaluate("Log10(1000) + sqrt(4) * Sign(-3)").toDouble(), 1.0);
+  host_.reset();
+  EXPECT_DOUBLE_EQ(host_.script().Evaluate("um_Volume(2, 1) / Power(10, 6)").toDouble(), 2.0);
 }
 
 TEST_F(ScriptCalls, FailuresEndTheScriptWithAClearRunTimeError) {

@@ -1,0 +1,3 @@
+#language BasicScript
+Dim r
+r = 6 * 7

@@ -1,0 +1,4 @@
+var i: Integer;
+begin
+  i := 1 div 0;
+end.

@@ -1,0 +1,8 @@
+var
+  i, s: Integer;
+  t: String;
+begin
+  for i := 1 to 4 do
+    s := s + i;
+  t := 'Sумма';
+end.

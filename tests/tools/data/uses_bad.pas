@@ -1,0 +1,3 @@
+uses 'bad_unit.pas';
+begin
+end.

@@ -1,0 +1,82 @@
+// scriptrun end to end: scripts of the four languages compile and run, expressions evaluate,
+// and errors come out with message, position and file.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Result {
+  int exitCode = -1;
+  std::string out;
+};
+
+// Runs scriptrun in the data folder (used files are found from there).
+Result scriptrun(const std::string& args) {
+  const std::string command =
+      std::string("cd '") + KVORAN_TEST_DATA + "' && '" + KVORAN_SCRIPTRUN + "' " + args + " 2>&1";
+  Result r;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return r;
+  std::array<char, 4096> buf;
+  std::size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
+  const int status = ::pclose(pipe);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+struct Case {
+  const char* args;
+  int exitCode;
+  const char* out;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.args;
+}
+
+class Scriptrun : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Scriptrun, PrintsTheExpectedOutput) {
+  const Result r = scriptrun(GetParam().args);
+  EXPECT_EQ(r.exitCode, GetParam().exitCode);
+  EXPECT_EQ(r.out, GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, Scriptrun,
+                         ::testing::Values(
+                             // Text is CP1251 in the file and UTF-8 on the terminal.
+                             Case{"--var s --var i --var t sum.pas", 0,
+                                  "s=10\ni=4\nt=S\xD1\x83\xD0\xBC\xD0\xBC\xD0\xB0\n"},
+                             Case{"--lang C++Script --var s squares.cpp", 0, "s=14\n"},
+                             Case{"--lang JScript --var s --var i twice.js", 0, "s=8\ni=3\n"},
+                             Case{"--lang BasicScript --var s concat.vb", 0, "s=123\n"},
+                             Case{"--var r directive.pas", 0, "r=42\n"},
+                             Case{"show.pas", 0, "hi \xD0\xBC\xD0\xB8\xD1\x80\n"},
+                             Case{"--var nothing sum.pas", 0, "nothing=\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, Scriptrun,
+    ::testing::Values(
+        Case{"divzero.pas", 2, "exception: Division by zero\n"},
+        Case{"syntax.pas", 1, "error: Expression expected\nat: 3:8\nunit: \n"},
+        Case{"uses_bad.pas", 1,
+             "error: Undeclared identifier: 'Missing'\nat: 3:15\nunit: "
+             "bad_unit.pas\n"},
+        Case{"--lang Klingon sum.pas", 1, "error: Language 'Klingon' not found\nat: \nunit: \n"},
+        Case{"missing.pas", 1, "error: Cannot open file missing.pas\nat: \nunit: \n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Evaluate, Scriptrun,
+    ::testing::Values(Case{"--eval '2 + 3 * 4'", 0, "14\n"}, Case{"--eval '7 / 2'", 0, "3.5\n"},
+                      Case{"--eval \"'a' + 'b'\"", 0, "ab\n"},
+                      Case{"--eval '1 +'", 0, "Expression expected\n"},
+                      Case{"--eval '1 / 0'", 2, "exception: Floating point division by zero\n"}));
+
+}  // namespace
