@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
@@ -106,6 +107,10 @@ TForm1::TForm1(Options options, QWidget* parent)
     QMessageBox box(QMessageBox::Question, windowTitle(), toQt(question),
                     QMessageBox::Ok | QMessageBox::Cancel, this);
     return box.exec() == QMessageBox::Ok;
+  };
+
+  engine_.dispatcher().messageBox = [this](const MessageBoxRequest& request) {
+    return showScriptMessageBox(request);
   };
 
   auto* central = new QWidget(this);
@@ -518,6 +523,48 @@ void TForm1::CB_EvalResAlignClick() {
   applyResultAlignment();
 }
 
+int TForm1::showScriptMessageBox(const MessageBoxRequest& request) {
+  struct Look {
+    QMessageBox::Icon icon;
+    const char* caption;  // empty: the window's caption
+  };
+  static constexpr Look kLooks[] = {{QMessageBox::Warning, "Warning"},
+                                    {QMessageBox::Critical, "Error"},
+                                    {QMessageBox::Information, "Information"},
+                                    {QMessageBox::Question, "Confirm"},
+                                    {QMessageBox::NoIcon, ""}};
+  const Look& look = kLooks[static_cast<int>(request.kind)];
+  QMessageBox box(look.icon, *look.caption ? QString(look.caption) : windowTitle(),
+                  toQt(request.text), QMessageBox::NoButton, this);
+  static constexpr std::pair<MessageButton, QMessageBox::StandardButton> kStandard[] = {
+      {MessageButton::Yes, QMessageBox::Yes},
+      {MessageButton::No, QMessageBox::No},
+      {MessageButton::OK, QMessageBox::Ok},
+      {MessageButton::Cancel, QMessageBox::Cancel},
+      {MessageButton::Abort, QMessageBox::Abort},
+      {MessageButton::Retry, QMessageBox::Retry},
+      {MessageButton::Ignore, QMessageBox::Ignore},
+      {MessageButton::All, QMessageBox::YesToAll},
+      {MessageButton::NoToAll, QMessageBox::NoToAll},
+      {MessageButton::YesToAll, QMessageBox::YesToAll},
+      {MessageButton::Help, QMessageBox::Help},
+  };
+  std::vector<std::pair<QAbstractButton*, MessageButton>> shown;
+  for (MessageButton button : request.buttons) {
+    for (const auto& [kind, standard] : kStandard) {
+      if (kind != button) continue;
+      QAbstractButton* b = kind == MessageButton::All
+                               ? box.addButton(QStringLiteral("All"), QMessageBox::AcceptRole)
+                               : box.addButton(standard);
+      shown.emplace_back(b, kind);
+    }
+  }
+  box.exec();
+  for (const auto& [widget, kind] : shown)
+    if (widget == box.clickedButton()) return modalResultOf(kind);
+  return kModalCancel;
+}
+
 // ---- the settings page
 
 void TForm1::CB_YesMaximizedClick() {
@@ -553,8 +600,13 @@ WindowBounds TForm1::bounds() const {
 }
 
 bool TForm1::FormCloseQuery() {
-  if (YesOLEAutomation()) return true;  // nothing is saved for an automation client
+  if (YesOLEAutomation()) {
+    engine_.FreeDllSlots();
+    return true;  // nothing is saved for an automation client
+  }
   if (scriptModified() && confirm && confirm(text::kAskSaveScript)) return false;
+  // The settings are written also when freeing a library failed.
+  guarded([this] { engine_.FreeDllSlots(); });
   // Before the deferred start the window holds no settings of its own: writing it would
   // overwrite the user's with the design values.
   if (!YesFirstTick) guarded([this] { saveAtClose(); });

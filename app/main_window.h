@@ -15,6 +15,7 @@
 #include "app/core/calculator_engine.h"
 #include "app/core/command_line.h"
 #include "app/core/settings.h"
+#include "app/dispatch/message_box.h"
 #include "platform/line_list.h"
 
 class QAction;
@@ -92,6 +93,9 @@ class TForm1 : public QMainWindow {
 
   // Runs a handler from the event loop; an exception becomes a message box.
   void guarded(const std::function<void()>& handler);
+
+  // MessageDlg of the scripts: the platform's box with the script's kind and buttons.
+  int showScriptMessageBox(const MessageBoxRequest& request);
 
   void firstTickAutomation();
   void firstTickNormal();

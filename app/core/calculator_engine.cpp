@@ -11,6 +11,15 @@ void ResetScriptEngine(engine::TfsScript& script) {
   script.SyntaxType = "PascalScript";
 }
 
+int HostDispatcher::showMessageBox(const MessageBoxRequest& request) {
+  return messageBox ? messageBox(request) : ScriptDispatcher::showMessageBox(request);
+}
+
+void CalculatorEngine::FreeDllSlots() {
+  for (int slot = 0; slot < DllSlots::kCount; ++slot)
+    if (dispatcher_.dllSlots().loaded(slot)) dispatcher_.dllSlots().unload(slot);
+}
+
 CalculatorEngine::CalculatorEngine(std::string programDir) {
   context_.programDir = std::move(programDir);
 }

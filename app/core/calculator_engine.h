@@ -3,6 +3,7 @@
 // routines that call it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,14 @@ inline constexpr std::string_view kEngineBusy = "The script engine is busy";
 // Refused (the engine raises) while the script runs.
 void ResetScriptEngine(engine::TfsScript& script);
 
+// The dispatcher of the main window: MessageDlg shows its box through the window.
+class HostDispatcher : public ScriptDispatcher {
+ public:
+  // Answers the modal result; empty: the dispatcher's own refusal.
+  std::function<int(const MessageBoxRequest&)> messageBox;
+  int showMessageBox(const MessageBoxRequest& request) override;
+};
+
 class CalculatorEngine {
  public:
   explicit CalculatorEngine(std::string programDir);
@@ -28,7 +37,7 @@ class CalculatorEngine {
   ~CalculatorEngine();
 
   engine::TfsScript& script() { return fsScript1_; }
-  ScriptDispatcher& dispatcher() { return dispatcher_; }
+  HostDispatcher& dispatcher() { return dispatcher_; }
   RegistrationContext& context() { return context_; }
 
   // ResetScriptEngine followed by RegisterScriptFunctions. Refused with a ScriptError while
@@ -43,9 +52,12 @@ class CalculatorEngine {
   // a routine pumps messages must not reset it).
   bool busy() const { return evaluating_ || fsScript1_.IsRunning; }
 
+  // Frees the library of every loaded dynamic-library slot (the close does).
+  void FreeDllSlots();
+
  private:
   // Declared first so that it is destroyed last: the script's routines point at it.
-  ScriptDispatcher dispatcher_;
+  HostDispatcher dispatcher_;
   RegistrationContext context_;
   engine::TfsScript fsScript1_;
   bool evaluating_ = false;

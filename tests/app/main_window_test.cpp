@@ -9,10 +9,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
 #include <memory>
@@ -335,6 +338,40 @@ TEST_F(MainWindowTest, RunTimeErrorIsShownAndTheLabelKept) {
   EXPECT_EQ(result(*form), "0  ");
   EXPECT_EQ(expression(*form), "StrToInt('x') + 1.5");  // steps after the evaluation did not run
   EXPECT_FALSE(TempDir::exists(dir / "~EvalExpr_Last.txt"));
+}
+
+TEST_F(MainWindowTest, ScriptMessageBoxAnswersTheButtonPressed) {
+  auto form = start();
+  struct Case {
+    const char* expression;             // the first number has a point: no ".00" is added
+    QMessageBox::StandardButton press;  // NoButton: the box is closed
+    const char* caption;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"0.5 + MessageDlg('Hi', 3, 500)", QMessageBox::Ok, "Confirm", "1.5  "},
+      {"0.5 + MessageDlg('Hi', 3, 500)", QMessageBox::Cancel, "Confirm", "2.5  "},
+      {"0.5 + MessageDlg('Hi', 1, 400)", QMessageBox::No, "Error", "7.5  "},
+      {"0.5 + MessageDlg('Hi', 0, 1500)", QMessageBox::Retry, "Warning", "4.5  "},
+      {"0.5 + MessageDlg('Hi', 2, 500)", QMessageBox::NoButton, "Information", "2.5  "},
+  };
+  for (const Case& c : cases) {
+    std::string caption;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      caption = fromQt(box->windowTitle());
+      if (c.press == QMessageBox::NoButton)
+        box->reject();
+      else
+        box->button(c.press)->click();
+    });
+    type(*form, c.expression);
+    child<QToolButton>(*form, "SpeedButton1")->click();
+    EXPECT_EQ(caption, c.caption) << c.expression;
+    EXPECT_EQ(result(*form), c.result) << c.expression;
+  }
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(MainWindowTest, RestoreLastAndCopyResult) {
