@@ -1,0 +1,52 @@
+#include "app/core/calculator_engine.h"
+
+#include "engine/runtime/errors.h"
+
+namespace kv::app {
+
+void ResetScriptEngine(engine::TfsScript& script) {
+  script.Clear();
+  script.Lines.clear();
+  script.Parent = engine::GlobalScript();
+  script.SyntaxType = "PascalScript";
+}
+
+int HostDispatcher::showMessageBox(const MessageBoxRequest& request) {
+  return messageBox ? messageBox(request) : ScriptDispatcher::showMessageBox(request);
+}
+
+void CalculatorEngine::FreeDllSlots() {
+  for (int slot = 0; slot < DllSlots::kCount; ++slot)
+    if (dispatcher_.dllSlots().loaded(slot)) dispatcher_.dllSlots().unload(slot);
+}
+
+CalculatorEngine::CalculatorEngine(std::string programDir) {
+  context_.programDir = std::move(programDir);
+}
+
+CalculatorEngine::~CalculatorEngine() {
+  // The registered routines and classes go before the dispatcher they call.
+  try {
+    fsScript1_.Clear();
+  } catch (...) {
+    // A script still running at exit: the process ends with it.
+  }
+}
+
+void CalculatorEngine::ResetAndRegister() {
+  if (busy()) throw engine::ScriptError(std::string(kEngineBusy));
+  ResetScriptEngine(fsScript1_);
+  RegisterScriptFunctions(fsScript1_, dispatcher_, context_);
+}
+
+engine::Variant CalculatorEngine::EvaluateExpression(std::string_view text) {
+  ResetAndRegister();
+  evaluating_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{evaluating_};
+  return fsScript1_.Evaluate(text);
+}
+
+}  // namespace kv::app

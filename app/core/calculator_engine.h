@@ -1,0 +1,66 @@
+// The main window's script engine: the one script object (fsScript1) and the dispatcher of
+// every registered script function, owned together so that the dispatcher outlives the
+// routines that call it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/dispatch/dispatcher.h"
+#include "app/dispatch/registration.h"
+#include "engine/runtime/script.h"
+#include "engine/runtime/variant.h"
+
+namespace kv::app {
+
+// The refusal of a reset while the script object is in use.
+inline constexpr std::string_view kEngineBusy = "The script engine is busy";
+
+// Clears the script and its lines, makes GlobalScript its parent and selects "PascalScript".
+// Refused (the engine raises) while the script runs.
+void ResetScriptEngine(engine::TfsScript& script);
+
+// The dispatcher of the main window: MessageDlg shows its box through the window.
+class HostDispatcher : public ScriptDispatcher {
+ public:
+  // Answers the modal result; empty: the dispatcher's own refusal.
+  std::function<int(const MessageBoxRequest&)> messageBox;
+  int showMessageBox(const MessageBoxRequest& request) override;
+};
+
+class CalculatorEngine {
+ public:
+  explicit CalculatorEngine(std::string programDir);
+  CalculatorEngine(const CalculatorEngine&) = delete;
+  CalculatorEngine& operator=(const CalculatorEngine&) = delete;
+  ~CalculatorEngine();
+
+  engine::TfsScript& script() { return fsScript1_; }
+  HostDispatcher& dispatcher() { return dispatcher_; }
+  RegistrationContext& context() { return context_; }
+
+  // ResetScriptEngine followed by RegisterScriptFunctions. Refused with a ScriptError while
+  // the script object is in use (busy): its routines may be on the call stack.
+  void ResetAndRegister();
+
+  // The expression page's evaluation: reset, register, then the engine's Evaluate of the
+  // prepared text. A compile error comes back as the result text; run-time errors raise.
+  engine::Variant EvaluateExpression(std::string_view text);
+
+  // An evaluation or a script run on the script object is in progress (events handled while
+  // a routine pumps messages must not reset it).
+  bool busy() const { return evaluating_ || fsScript1_.IsRunning; }
+
+  // Frees the library of every loaded dynamic-library slot (the close does).
+  void FreeDllSlots();
+
+ private:
+  // Declared first so that it is destroyed last: the script's routines point at it.
+  HostDispatcher dispatcher_;
+  RegistrationContext context_;
+  engine::TfsScript fsScript1_;
+  bool evaluating_ = false;
+};
+
+}  // namespace kv::app

@@ -1,0 +1,69 @@
+#include "app/core/expression_page.h"
+
+#include "app/core/settings.h"
+#include "library/dates.h"
+#include "library/files.h"
+#include "library/ini_file.h"
+#include "library/str_convert.h"
+#include "platform/file_io.h"
+
+namespace kv::app {
+
+using namespace kv::lib;
+
+TSetOfChars FloatScanSeparators() {
+  return Convert_String_to_CharSet(" ()*+,-/:;");
+}
+
+std::string ForceFloatLiteral(std::string_view S) {
+  std::string text = AllTrim(S);
+  const TSetOfChars separators = FloatScanSeparators();
+  const int count = Get_CountWordInString(separators, text);
+  for (int n = 1; n <= count; ++n) {
+    const std::string word = Get_WordFromString(separators, text, n);
+    if (!IsNumber(word)) continue;
+    if (word.find('.') == std::string::npos) {
+      const std::size_t p = text.find(word);
+      if (p != std::string::npos) text.insert(p + word.size(), ".00");
+    }
+    break;
+  }
+  return text;
+}
+
+std::string PrepareExpressionText(const kv::LineList& lines) {
+  kv::LineList copy = lines;
+  BorrowedList list(copy);
+  return ForceFloatLiteral(Convert_List_to_String(0, "", list.id()));
+}
+
+std::string ResultCaption(const engine::Variant& value) {
+  std::string text;
+  if (!value.isEmpty() && !value.isNull()) text = value.toString();
+  return text + "  ";
+}
+
+std::optional<LastExpression> LoadLastExpression(const std::string& programDir) {
+  const std::string name = programFile(programDir, files::kEvalExprLast);
+  LastExpression last;
+  if (!last.lines.loadFromFile(kv::osPath(name))) return std::nullopt;
+  last.result = AllTrim(GetFromINI_StringParamDef(programFile(programDir, files::kIni), ini::kEval,
+                                                  ini::kEvalExprResLast, "", true));
+  return last;
+}
+
+bool SaveLastExpression(const std::string& programDir, kv::LineList& lines,
+                        const std::string& resultCaption) {
+  const std::string name = programFile(programDir, files::kEvalExprLast);
+  if (!ThisDiskIsWritable(name)) return false;
+  {
+    BorrowedList list(lines);
+    if (List_DeleteEmptyLines(list.id()) == 0) return false;
+  }
+  if (!kv::writeFileAtomic(kv::osPath(name), lines.text())) return false;
+  PutToINI_StringParamW(programFile(programDir, files::kIni), ini::kEval, ini::kEvalExprResLast,
+                        resultCaption);
+  return true;
+}
+
+}  // namespace kv::app

@@ -1,0 +1,41 @@
+// The calculator program: the engine starts, the automation switches are handled, the main
+// window is created and the message loop runs until it closes.
+#include <QApplication>
+#include <string>
+#include <vector>
+
+#include "app/core/command_line.h"
+#include "app/main_window.h"
+#include "app/qt_clipboard.h"
+#include "engine/runtime/engine_init.h"
+#include "library/clipboard.h"
+#include "library/message_pump.h"
+#include "platform/cp1251.h"
+#include "platform/file_io.h"
+
+int main(int argc, char* argv[]) {
+  kv::engine::EngineScope engine;
+  QApplication application(argc, argv);
+
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(kv::cp1251::fromUtf8(argv[i]));
+  const kv::app::CommandLine commandLine = kv::app::ParseCommandLine(args);
+  // Registration and unregistration of the automation service end the process here.
+  if (commandLine.serverSwitch == kv::app::ServerSwitch::RegServer ||
+      commandLine.serverSwitch == kv::app::ServerSwitch::UnregServer)
+    return 0;
+
+  kv::app::QtClipboard clipboard;
+  kv::lib::setClipboard(&clipboard);
+  kv::lib::setMessagePump([] { QCoreApplication::processEvents(); });
+
+  int code = 0;
+  {
+    kv::app::TForm1 form({kv::programDir(), commandLine});
+    form.show();
+    code = application.exec();
+  }
+  kv::lib::setMessagePump({});
+  kv::lib::setClipboard(nullptr);
+  return code;
+}

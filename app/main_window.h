@@ -1,0 +1,165 @@
+// The calculator's main window: menus, the notebook of four pages, the status strip with the
+// clock, the deferred start on the first timer tick, the settings page and the expression
+// page. It owns the script object and the dispatcher (through CalculatorEngine).
+//
+// Every entry point from the event loop catches what it raises and shows the text in a
+// message box, as the platform's default handler would; nothing crosses the event loop.
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/core/calculator_engine.h"
+#include "app/core/command_line.h"
+#include "app/core/settings.h"
+#include "app/dispatch/message_box.h"
+#include "platform/line_list.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QTabWidget;
+class QToolButton;
+
+namespace kv::app {
+
+class ResultLabel;
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  struct Options {
+    std::string programDir;  // ProgramDir, with its trailing separator
+    CommandLine commandLine;
+  };
+
+  explicit TForm1(Options options, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Message boxes and questions go through these; tests replace them. The question returns
+  // true for OK.
+  std::function<void(std::string_view text)> showMessage;
+  std::function<bool(std::string_view text)> confirm;
+
+  // The notebook's pages by index.
+  enum Page { kPageEval = 0, kPageRun = 1, kPageConvert = 2, kPageSettings = 3 };
+
+  // Timer1's tick: the clock, and on the first tick the deferred start.
+  void Timer1Timer();
+  bool firstTickDone() const { return !YesFirstTick; }
+
+  // Expression page.
+  void SpeedButton1Click();     // evaluate (F5)
+  void N5Click();               // restore the last expression (F4)
+  void Label_ResDblClick();     // copy the result to the clipboard
+  void CB_EvalResAlignClick();  // result alignment
+
+  // Settings page: act on a user's click that checked the box.
+  void CB_YesMaximizedClick();
+  void CB_YesRestoreHWClick();
+  void CB_GoTo_ScriptsClick();
+  void CB_GoTo_LastClick();
+
+  // The close: false keeps the window open.
+  bool FormCloseQuery();
+
+  // ResetScriptEngine and RegisterScriptFunctions on the window's script object.
+  void ResetScriptEngine();
+  CalculatorEngine& engine() { return engine_; }
+
+  // State for the other pages and for tests.
+  const std::string& currentScriptFile() const { return CurrentScriptFile; }
+  bool scriptFromCommandLine() const { return YesScriptFromCmdLine; }
+  bool fileListVisible() const { return fileListVisible_; }
+  int syntaxIndex() const { return syntaxIndex_; }
+  const std::string& precisionText() const { return umResPrecis_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildMenus();
+  QWidget* buildExpressionPage();
+  QWidget* buildSettingsPage();
+  QWidget* buildStatusStrip();
+  QAction* addItem(class QMenu* menu, std::string_view caption, const char* objectName,
+                   const QKeySequence& shortcut, std::function<void()> handler);
+
+  // Runs a handler from the event loop; an exception becomes a message box.
+  void guarded(const std::function<void()>& handler);
+
+  // MessageDlg of the scripts: the platform's box with the script's kind and buttons.
+  int showScriptMessageBox(const MessageBoxRequest& request);
+
+  void firstTickAutomation();
+  void firstTickNormal();
+  void restoreCommandLineScript(const std::string& parameter);
+  void restorePlacement(const StartSettings& s);
+  void saveAtClose();
+
+  // The script page's editor, file list and conversion tree are filled in by their own
+  // pages; until then these keep the state the start and the close carry.
+  void LoadScriptIntoEditor(const std::string& fileName);
+  void showFileList(bool visible) { fileListVisible_ = visible; }
+  bool scriptModified() const { return false; }
+
+  kv::LineList expressionLines() const;
+  void setExpressionLines(const kv::LineList& lines);
+  std::string resultText() const;
+  void setResultText(std::string_view text);
+  void applyResultAlignment();
+  WindowBounds bounds() const;
+  std::string iniName() const;
+
+  std::string programDir_;
+  CommandLine commandLine_;
+  CalculatorEngine engine_;
+
+  // Private state set at creation.
+  bool YesFirstTick = true;
+  bool YesScriptFromCmdLine = false;
+  std::string CurrentScriptFile;
+  bool YesSaveWithoutDialog = false;
+  bool YesScriptRunning = false;
+  int FileListIndex = -1;
+
+  // Values of the other pages that the close writes back as they were read.
+  int syntaxIndex_ = 0;
+  bool fileListVisible_ = false;
+  std::string umResPrecis_ = "5";
+  bool umYesRound_ = false;
+  bool umYesClipboard_ = false;
+
+  QTimer Timer1;
+  QTimer Timer2;
+
+  QTabWidget* TN1 = nullptr;
+  QFrame* Panel1 = nullptr;
+  QLabel* Label_DT = nullptr;
+  QLabel* Label_YesOLEAutomation = nullptr;
+
+  ResultLabel* Label_Res = nullptr;
+  QPlainTextEdit* RE_EvalExpr = nullptr;
+  QToolButton* SpeedButton1 = nullptr;
+  QCheckBox* CheckBox1 = nullptr;
+  QCheckBox* CheckBox2 = nullptr;
+
+  QCheckBox* CB_YesMaximized = nullptr;
+  QCheckBox* CB_YesRestoreHW = nullptr;
+  QCheckBox* CB_GoTo_Scripts = nullptr;
+  QCheckBox* CB_GoTo_Last = nullptr;
+  QCheckBox* CB_UM_YesLoadFunc = nullptr;
+  QCheckBox* CB_EvalResAlign = nullptr;
+};
+
+// Converts CP1251 text for a widget and back.
+QString toQt(std::string_view cp1251);
+std::string fromQt(const QString& text);
+
+}  // namespace kv::app

@@ -1,0 +1,479 @@
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <cmath>
+#include <memory>
+
+#include "app/core/ui_texts.h"
+#include "engine/runtime/errors.h"
+#include "library/clipboard.h"
+#include "library/ini_file.h"
+#include "tests/app/test_environment.h"
+#include "tests/library/temp_dir.h"
+
+namespace kv::app {
+namespace {
+
+using lib::test::TempDir;
+
+class WindowEnvironment : public test::EngineEnvironment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    application_ = std::make_unique<QApplication>(argc, argv);
+    test::EngineEnvironment::SetUp();
+    lib::setClipboard(&clipboard_);
+  }
+  void TearDown() override {
+    lib::setClipboard(nullptr);
+    test::EngineEnvironment::TearDown();
+    application_.reset();
+  }
+
+ private:
+  std::unique_ptr<QApplication> application_;
+  lib::MemoryClipboard clipboard_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kWindow =
+    ::testing::AddGlobalTestEnvironment(new WindowEnvironment);
+
+// A main window on a program directory of its own, its message boxes collected.
+class MainWindowTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<TForm1> open(std::vector<std::string> args = {}) {
+    auto form = std::make_unique<TForm1>(TForm1::Options{dir.dir(), ParseCommandLine(args)});
+    form->showMessage = [this](std::string_view m) { messages.emplace_back(m); };
+    form->confirm = [this](std::string_view q) {
+      questions.emplace_back(q);
+      return answer;
+    };
+    return form;
+  }
+  // Created, shown and through its first tick, as at a start.
+  std::unique_ptr<TForm1> start(std::vector<std::string> args = {}) {
+    auto form = open(std::move(args));
+    form->show();
+    form->Timer1Timer();
+    return form;
+  }
+  template <class W>
+  static W* child(TForm1& form, const char* name) {
+    W* w = form.findChild<W*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  static std::string textOf(const QString& s) { return fromQt(s); }
+  static std::string result(TForm1& form) {
+    return textOf(child<QLabel>(form, "Label_Res")->text());
+  }
+  static void type(TForm1& form, const std::string& text) {
+    child<QPlainTextEdit>(form, "RE_EvalExpr")->setPlainText(toQt(text));
+  }
+  static std::string expression(TForm1& form) {
+    return textOf(child<QPlainTextEdit>(form, "RE_EvalExpr")->toPlainText());
+  }
+  std::string ini() const { return dir / "Kvoran.ini"; }
+  std::optional<std::string> key(const char* section, const char* name) const {
+    lib::IniFile file;
+    file.load(ini());
+    return file.read(section, name);
+  }
+
+  TempDir dir;
+  std::vector<std::string> messages;
+  std::vector<std::string> questions;
+  bool answer = false;
+};
+
+TEST_F(MainWindowTest, FrameCaptionPagesMenusAndStatusStrip) {
+  auto form = open();
+  EXPECT_EQ(form->objectName(), "Form1");
+  EXPECT_EQ(textOf(form->windowTitle()), text::kCaption);
+  EXPECT_EQ(form->size(), QSize(434, 327));
+  auto* tn = child<QTabWidget>(*form, "TN1");
+  ASSERT_EQ(tn->count(), 4);
+  const std::string_view pages[] = {text::kPageEval, text::kPageRun, text::kPageConvert,
+                                    text::kPageSettings};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(textOf(tn->tabText(i)), pages[i]);
+  EXPECT_EQ(tn->currentIndex(), 0);
+
+  struct Item {
+    const char* name;
+    QKeySequence shortcut;
+  };
+  const Item items[] = {
+      {"N2", QKeySequence(Qt::Key_F5)},
+      {"N5", QKeySequence(Qt::Key_F4)},
+      {"N9", QKeySequence(Qt::CTRL | Qt::Key_N)},
+      {"N7", QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {"N15", QKeySequence(Qt::CTRL | Qt::Key_S)},
+      {"N8", QKeySequence()},
+      {"N10", QKeySequence(Qt::Key_F8)},
+      {"N11", QKeySequence(Qt::Key_F9)},
+      {"N_HelpList", QKeySequence(Qt::Key_F1)},
+      {"N_HelpFind", QKeySequence(Qt::CTRL | Qt::Key_F1)},
+      {"N_ConvertCalc", QKeySequence(Qt::Key_F2)},
+  };
+  for (const Item& item : items) {
+    auto* action = child<QAction>(*form, item.name);
+    if (action) {
+      EXPECT_EQ(action->shortcut(), item.shortcut) << item.name;
+    }
+  }
+  const auto menus = form->menuBar()->actions();
+  ASSERT_EQ(menus.size(), 4);
+  EXPECT_EQ(textOf(menus[0]->text()), text::kMenuExpr);
+  EXPECT_EQ(textOf(menus[1]->text()), text::kMenuScript);
+  EXPECT_EQ(textOf(menus[2]->text()), text::kMenuConvert);
+  EXPECT_EQ(textOf(menus[3]->text()), "?");
+  // Expression menu: evaluate, separator, restore.
+  const auto expr = menus[0]->menu()->actions();
+  ASSERT_EQ(expr.size(), 3);
+  EXPECT_TRUE(expr[1]->isSeparator());
+
+  EXPECT_EQ(textOf(child<QLabel>(*form, "Label_DT")->text()), "...");
+  auto* ole = child<QLabel>(*form, "Label_YesOLEAutomation");
+  EXPECT_EQ(textOf(ole->text()), "OLE Automation");
+  EXPECT_TRUE(ole->isHidden());
+}
+
+TEST_F(MainWindowTest, FirstStartWithoutIniShowsTheDefaults) {
+  auto form = start();
+  EXPECT_TRUE(form->firstTickDone());
+  EXPECT_NE(textOf(child<QLabel>(*form, "Label_DT")->text()), "...");
+  EXPECT_EQ(result(*form), "0  ");
+  EXPECT_EQ(expression(*form), "10 * sin(0.01) * (ln(12.2/3+0.5) - \nsqrt(2))");
+  EXPECT_TRUE(child<QCheckBox>(*form, "CheckBox1")->isChecked());
+  EXPECT_FALSE(child<QCheckBox>(*form, "CheckBox2")->isChecked());
+  EXPECT_FALSE(child<QCheckBox>(*form, "CB_EvalResAlign")->isChecked());
+  EXPECT_TRUE(child<QLabel>(*form, "Label_Res")->alignment() & Qt::AlignRight);
+  for (const char* name : {"CB_YesMaximized", "CB_YesRestoreHW", "CB_GoTo_Scripts", "CB_GoTo_Last"})
+    EXPECT_FALSE(child<QCheckBox>(*form, name)->isChecked()) << name;
+  auto* loadFunc = child<QCheckBox>(*form, "CB_UM_YesLoadFunc");
+  EXPECT_TRUE(loadFunc->isChecked() && loadFunc->isHidden() && !loadFunc->isEnabled());
+  EXPECT_EQ(child<QTabWidget>(*form, "TN1")->currentIndex(), 0);
+  EXPECT_FALSE(form->isMaximized());
+  EXPECT_TRUE(form->fileListVisible());
+  EXPECT_EQ(form->precisionText(), "5");
+  EXPECT_TRUE(messages.empty());
+  // Creation wrote the ABOUT section.
+  EXPECT_EQ(key("ABOUT", "PRG"), "Calculator");
+  EXPECT_EQ(key("ABOUT", "DIR"), dir.dir());
+  EXPECT_EQ(key("ABOUT", "DATE_STOP"), "");
+}
+
+TEST_F(MainWindowTest, StoredSettingsAreRestored) {
+  dir.file("Kvoran.ini",
+           "[EVAL]\r\nEvalExprRes_Last=99\r\nYes_taLeftJustify_EvalExprRes=1\r\n"
+           "YesClear_EvalExpr=0\r\nYesToClipboard_EvalExprRes=1\r\n"
+           "[SCRIPT]\r\nSyntax=7\r\nListFiles_Visible=0\r\n"
+           "[START]\r\nYesMaximized=1\r\nYesRestore=1\r\nGoTo_Last=1\r\nGoTo_Scripts=1\r\n"
+           "Win_Left=30\r\nWin_Top=40\r\nWin_Width=500\r\nWin_Height=400\r\nPageIndex_Last=3\r\n"
+           "[UM]\r\nUM_Res_Precis=x\r\n");
+  dir.file("~EvalExpr_Last.txt", "6*7\r\n");
+  auto form = start();
+  EXPECT_EQ(expression(*form), "6*7");
+  EXPECT_EQ(result(*form), "99");
+  EXPECT_TRUE(child<QCheckBox>(*form, "CB_EvalResAlign")->isChecked());
+  EXPECT_TRUE(child<QLabel>(*form, "Label_Res")->alignment() & Qt::AlignLeft);
+  EXPECT_FALSE(child<QCheckBox>(*form, "CheckBox1")->isChecked());
+  EXPECT_TRUE(child<QCheckBox>(*form, "CheckBox2")->isChecked());
+  EXPECT_EQ(form->syntaxIndex(), 0);  // 7 is beyond the combo
+  EXPECT_FALSE(form->fileListVisible());
+  // Restore wins over maximize, last page over the script page.
+  EXPECT_FALSE(child<QCheckBox>(*form, "CB_YesMaximized")->isChecked());
+  EXPECT_TRUE(child<QCheckBox>(*form, "CB_YesRestoreHW")->isChecked());
+  EXPECT_FALSE(form->isMaximized());
+  EXPECT_EQ(form->size(), QSize(500, 400));
+  EXPECT_FALSE(child<QCheckBox>(*form, "CB_GoTo_Scripts")->isChecked());
+  EXPECT_TRUE(child<QCheckBox>(*form, "CB_GoTo_Last")->isChecked());
+  EXPECT_EQ(child<QTabWidget>(*form, "TN1")->currentIndex(), 3);
+  EXPECT_EQ(form->precisionText(), "5");
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MainWindowTest, RestoredBoundsAreKeptOnTheScreen) {
+  dir.file("Kvoran.ini",
+           "[START]\r\nYesRestore=1\r\nWin_Left=-5000\r\nWin_Top=90000\r\n"
+           "Win_Width=100000\r\nWin_Height=-3\r\n");
+  auto form = start();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(area.contains(QRect(form->pos(), form->size())))
+      << form->x() << "," << form->y() << " " << form->width() << "x" << form->height();
+  EXPECT_GT(form->height(), 0);
+}
+
+TEST_F(MainWindowTest, MaximizedAndScriptPageOptions) {
+  dir.file("Kvoran.ini", "[START]\r\nYesMaximized=1\r\nGoTo_Scripts=1\r\nPageIndex_Last=2\r\n");
+  auto form = start();
+  EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+  EXPECT_EQ(child<QTabWidget>(*form, "TN1")->currentIndex(), 1);
+}
+
+TEST_F(MainWindowTest, ClosingWritesTheSettingsAndRestartRestoresThem) {
+  {
+    auto form = start();
+    child<QCheckBox>(*form, "CheckBox2")->setChecked(true);
+    child<QCheckBox>(*form, "CB_EvalResAlign")->setChecked(true);
+    child<QTabWidget>(*form, "TN1")->setCurrentIndex(2);
+    child<QCheckBox>(*form, "CB_GoTo_Last")->click();
+    type(*form, "\n 1+1 \n\n");
+    EXPECT_TRUE(form->close());
+  }
+  EXPECT_EQ(key("EVAL", "YesToClipboard_EvalExprRes"), "1");
+  EXPECT_EQ(key("EVAL", "Yes_taLeftJustify_EvalExprRes"), "1");
+  EXPECT_EQ(key("EVAL", "YesClear_EvalExpr"), "1");
+  EXPECT_EQ(key("START", "PageIndex_Last"), "2");
+  EXPECT_EQ(key("START", "Win_Width"), "434");
+  EXPECT_EQ(key("SCRIPT", "Syntax"), "0");
+  EXPECT_EQ(key("UM", "UM_Res_Precis"), "5");
+  EXPECT_NE(key("ABOUT", "DATE_STOP"), "");
+  // The editor's non-empty lines are the last expression.
+  EXPECT_EQ(TempDir::read(dir / "~EvalExpr_Last.txt"), " 1+1 \r\n");
+
+  auto again = start();
+  EXPECT_EQ(expression(*again), " 1+1 ");
+  EXPECT_EQ(child<QTabWidget>(*again, "TN1")->currentIndex(), 2);
+  EXPECT_TRUE(child<QCheckBox>(*again, "CheckBox2")->isChecked());
+}
+
+TEST_F(MainWindowTest, ClosingBeforeTheDeferredStartKeepsTheStoredSettings) {
+  dir.file("Kvoran.ini", "[START]\r\nGoTo_Last=1\r\nPageIndex_Last=3\r\n");
+  auto form = open();
+  form->show();
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(key("START", "GoTo_Last"), "1");
+  EXPECT_EQ(key("START", "PageIndex_Last"), "3");
+}
+
+TEST_F(MainWindowTest, SettingsPageOptionsExcludeEachOther) {
+  auto form = start();
+  auto* maximized = child<QCheckBox>(*form, "CB_YesMaximized");
+  auto* restore = child<QCheckBox>(*form, "CB_YesRestoreHW");
+  maximized->click();
+  EXPECT_EQ(key("START", "YesMaximized"), "1");
+  EXPECT_EQ(key("START", "YesRestore"), "0");
+  restore->click();
+  EXPECT_FALSE(maximized->isChecked());
+  EXPECT_EQ(key("START", "YesMaximized"), "0");
+  EXPECT_EQ(key("START", "YesRestore"), "1");
+  // Unchecking writes nothing until the close.
+  restore->click();
+  EXPECT_FALSE(restore->isChecked());
+  EXPECT_EQ(key("START", "YesRestore"), "1");
+
+  auto* scripts = child<QCheckBox>(*form, "CB_GoTo_Scripts");
+  auto* last = child<QCheckBox>(*form, "CB_GoTo_Last");
+  scripts->click();
+  last->click();
+  EXPECT_FALSE(scripts->isChecked());
+  EXPECT_EQ(key("START", "GoTo_Scripts"), "0");
+  EXPECT_EQ(key("START", "GoTo_Last"), "1");
+  // A change made by code is no click: nothing is written.
+  scripts->setChecked(true);
+  EXPECT_EQ(key("START", "GoTo_Scripts"), "0");
+}
+
+TEST_F(MainWindowTest, EvaluatesTheSampleExpression) {
+  auto form = start();
+  child<QCheckBox>(*form, "CheckBox2")->setChecked(true);
+  child<QToolButton>(*form, "SpeedButton1")->click();
+  ASSERT_TRUE(messages.empty()) << messages.front();
+  const std::string shown = result(*form);
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown.substr(shown.size() - 2), "  ");
+  EXPECT_NEAR(std::stod(shown), 10 * std::sin(0.01) * (std::log(12.2 / 3 + 0.5) - std::sqrt(2)),
+              1e-9);
+  // "Очищать": the expression is kept and the editor cleared; "в Clipboard": the result copied.
+  EXPECT_EQ(expression(*form), "");
+  EXPECT_EQ(TempDir::read(dir / "~EvalExpr_Last.txt"),
+            "10 * sin(0.01) * (ln(12.2/3+0.5) - \r\nsqrt(2))\r\n");
+  EXPECT_EQ(key("EVAL", "EvalExprRes_Last"), shown.substr(0, shown.size() - 2));
+  EXPECT_EQ(lib::clipboard().text(), shown.substr(0, shown.size() - 2));
+
+  // Restart: the last expression and its result come back.
+  EXPECT_TRUE(form->close());
+  auto again = start();
+  EXPECT_EQ(expression(*again), "10 * sin(0.01) * (ln(12.2/3+0.5) - \nsqrt(2))");
+  EXPECT_EQ(result(*again), shown.substr(0, shown.size() - 2));
+}
+
+TEST_F(MainWindowTest, CompileErrorIsTheResult) {
+  auto form = start();
+  type(*form, "2 + * 3");
+  child<QToolButton>(*form, "SpeedButton1")->click();
+  EXPECT_TRUE(messages.empty());
+  const std::string shown = result(*form);
+  EXPECT_GT(shown.size(), 2u);
+  EXPECT_EQ(shown.substr(shown.size() - 2), "  ");
+  EXPECT_EQ(expression(*form), "");
+}
+
+TEST_F(MainWindowTest, RunTimeErrorIsShownAndTheLabelKept) {
+  auto form = start();
+  // A run-time error of a called function.
+  type(*form, "StrToInt('x') + 1.5");
+  child<QToolButton>(*form, "SpeedButton1")->click();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "'x' is not a valid integer value");
+  EXPECT_EQ(result(*form), "0  ");
+  EXPECT_EQ(expression(*form), "StrToInt('x') + 1.5");  // steps after the evaluation did not run
+  EXPECT_FALSE(TempDir::exists(dir / "~EvalExpr_Last.txt"));
+}
+
+TEST_F(MainWindowTest, ScriptMessageBoxAnswersTheButtonPressed) {
+  auto form = start();
+  struct Case {
+    const char* expression;             // the first number has a point: no ".00" is added
+    QMessageBox::StandardButton press;  // NoButton: the box is closed
+    const char* caption;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"0.5 + MessageDlg('Hi', 3, 500)", QMessageBox::Ok, "Confirm", "1.5  "},
+      {"0.5 + MessageDlg('Hi', 3, 500)", QMessageBox::Cancel, "Confirm", "2.5  "},
+      {"0.5 + MessageDlg('Hi', 1, 400)", QMessageBox::No, "Error", "7.5  "},
+      {"0.5 + MessageDlg('Hi', 0, 1500)", QMessageBox::Retry, "Warning", "4.5  "},
+      {"0.5 + MessageDlg('Hi', 2, 500)", QMessageBox::NoButton, "Information", "2.5  "},
+  };
+  for (const Case& c : cases) {
+    std::string caption;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      caption = fromQt(box->windowTitle());
+      if (c.press == QMessageBox::NoButton)
+        box->reject();
+      else
+        box->button(c.press)->click();
+    });
+    type(*form, c.expression);
+    child<QToolButton>(*form, "SpeedButton1")->click();
+    EXPECT_EQ(caption, c.caption) << c.expression;
+    EXPECT_EQ(result(*form), c.result) << c.expression;
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MainWindowTest, RestoreLastAndCopyResult) {
+  auto form = start();
+  form->N5Click();  // no file: nothing changes
+  EXPECT_EQ(result(*form), "0  ");
+  dir.file("~EvalExpr_Last.txt", "3*3\r\n");
+  lib::PutToINI_StringParamW(ini(), "EVAL", "EvalExprRes_Last", "9");
+  form->N5Click();
+  EXPECT_EQ(expression(*form), "3*3");
+  EXPECT_EQ(result(*form), "9");
+  lib::clipboard().setText("old");
+  QTest::mouseDClick(child<QLabel>(*form, "Label_Res"), Qt::LeftButton);
+  EXPECT_EQ(lib::clipboard().text(), "9");
+}
+
+TEST_F(MainWindowTest, ReadOnlyProgramDirectoryLosesNothingAndShowsNothing) {
+  dir.file("Kvoran.ini", "[START]\r\nPageIndex_Last=2\r\nGoTo_Last=1\r\n", 0444);
+  dir.file("~EvalExpr_Last.txt", "5+5\r\n", 0444);
+  ::chmod(dir.dir().c_str(), 0555);
+  {
+    auto form = start();
+    EXPECT_EQ(child<QTabWidget>(*form, "TN1")->currentIndex(), 2);
+    type(*form, "8-1");
+    child<QCheckBox>(*form, "CB_YesMaximized")->click();
+    child<QToolButton>(*form, "SpeedButton1")->click();
+    // The evaluation clears the editor even though it keeps nothing.
+    EXPECT_EQ(expression(*form), "");
+    child<QTabWidget>(*form, "TN1")->setCurrentIndex(0);
+    EXPECT_TRUE(form->close());
+  }
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(TempDir::read(dir / "Kvoran.ini"), "[START]\r\nPageIndex_Last=2\r\nGoTo_Last=1\r\n");
+  EXPECT_EQ(TempDir::read(dir / "~EvalExpr_Last.txt"), "5+5\r\n");
+  EXPECT_EQ(dir.entries(), 2u);
+}
+
+TEST_F(MainWindowTest, CommandLineScriptIsLoadedNotRun) {
+  dir.file("my script.pas", "begin end.");
+  const std::string cwd = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir.dir());
+  auto form = start({"\"my script.pas\""});
+  std::filesystem::current_path(cwd);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(form->scriptFromCommandLine());
+  EXPECT_EQ(form->currentScriptFile(), dir / "my script.pas");
+  EXPECT_EQ(textOf(form->windowTitle()), std::string(text::kCalcCaption) + "my script.pas");
+  EXPECT_EQ(child<QTabWidget>(*form, "TN1")->currentIndex(), 1);
+  EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+  EXPECT_FALSE(form->fileListVisible());
+}
+
+TEST_F(MainWindowTest, MissingCommandLineScriptIsReportedAndTheStartGoesOn) {
+  dir.file("~EvalExpr_Last.txt", "4/2\r\n");
+  auto form = start({"/no/such.pas"});
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], std::string(text::kFileNotFound) + "/no/such.pas");
+  EXPECT_EQ(form->currentScriptFile(), "");
+  EXPECT_EQ(expression(*form), "4/2");
+  EXPECT_EQ(textOf(form->windowTitle()), text::kCaption);
+}
+
+TEST_F(MainWindowTest, ServerSwitchIsNoScriptName) {
+  auto form = start({"-UNREGSERVER"});
+  EXPECT_TRUE(messages.empty());
+  EXPECT_FALSE(form->scriptFromCommandLine());
+}
+
+TEST_F(MainWindowTest, ClockTicksEverySecondAfterTheFirstTick) {
+  auto form = open();
+  auto* timer = form->findChild<QTimer*>("Timer1");
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->interval(), 100);
+  EXPECT_TRUE(timer->isActive());
+  for (int i = 0; i < 100 && !form->firstTickDone(); ++i) QTest::qWait(50);
+  EXPECT_TRUE(form->firstTickDone());
+  EXPECT_EQ(timer->interval(), 1000);
+  EXPECT_TRUE(timer->isActive());
+  auto* watch = form->findChild<QTimer*>("Timer2");
+  ASSERT_NE(watch, nullptr);
+  EXPECT_EQ(watch->interval(), 55);
+  EXPECT_FALSE(watch->isActive());
+}
+
+// Automation mode is never cleared within a process, so this test stays the last of the
+// program (ctest runs every test in a process of its own).
+TEST_F(MainWindowTest, ZZ_AutomationStartLoadsNothingAndSavesNothing) {
+  dir.file("~EvalExpr_Last.txt", "4/2\r\n");
+  dir.file("Kvoran.ini", "[START]\r\nGoTo_Last=1\r\nPageIndex_Last=3\r\n");
+  auto form = start({"-Embedding"});
+  EXPECT_TRUE(YesOLEAutomation());
+  EXPECT_TRUE(messages.empty());
+  EXPECT_FALSE(child<QLabel>(*form, "Label_YesOLEAutomation")->isHidden());
+  EXPECT_EQ(child<QTabWidget>(*form, "TN1")->currentIndex(), 1);
+  EXPECT_FALSE(form->fileListVisible());
+  EXPECT_EQ(expression(*form), "10 * sin(0.01) * (ln(12.2/3+0.5) - \nsqrt(2))");
+  EXPECT_GT(form->engine().script().Count(), 300);  // reset and registered
+  const auto ini = TempDir::read(dir / "Kvoran.ini");
+  child<QCheckBox>(*form, "CheckBox2")->setChecked(true);
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(TempDir::read(dir / "Kvoran.ini"), ini);
+  EXPECT_EQ(TempDir::read(dir / "~EvalExpr_Last.txt"), "4/2\r\n");
+}
+}  // namespace
+}  // namespace kv::app

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Screenshot of the main window on the expression page after an evaluation, taken under Xvfb
+# with a fresh program directory. Usage: tools/app_screenshot.sh [OUT.png] [BUILD_DIR] [PAGE]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$(realpath -m "${1:-$root/kvoran.png}")
+build=${2:-$root/build}
+cmake --build "$build" --target app_screenshot
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+KVORAN_PROGRAM_DIR="$dir" xvfb-run -a -s "-screen 0 800x600x24" \
+  "$build/tools/app_screenshot/app_screenshot" "$out" "${3:-0}"
