@@ -52,6 +52,14 @@ class Compiler {
       fill(rule, *ruleItems_[i], 0);
       rule.kind = GrammarKind::Rule;
     }
+    if (errors_ != nullptr) {
+      for (const auto& err : errors_->Children()) {
+        if (err->Prop("text") == "Expression expected") {
+          g_.operandError = errorIndex(err->Name);
+          break;
+        }
+      }
+    }
     auto program = ruleIndex_.find("program");
     if (program != ruleIndex_.end()) g_.programRule = program->second;
   }

@@ -55,6 +55,9 @@ struct Grammar {
   std::vector<std::string> errors;
   std::vector<GrammarElement> rules;
   int programRule = -1;
+  // The entry whose text is "Expression expected": reported for an operator whose operand
+  // is missing. -1 when the grammar has none.
+  int operandError = -1;
   // The types element, copied into every program; null when the grammar has none.
   std::unique_ptr<TfsXMLItem> types;
 };

@@ -152,6 +152,18 @@ class TfsILParser::Walker {
     termFlag_ = e.term;
   }
 
+  void recordOperandError(int at) {
+    if (g_.operandError < 0 || !errMsg.empty()) return;
+    const int save = tok_.Position();
+    errMsg = g_.errors[static_cast<std::size_t>(g_.operandError)];
+    tok_.SetPosition(at);
+    tok_.SkipBlanks();
+    errPos = tok_.PositionText();
+    errUnit.clear();
+    termFlag_ = false;
+    tok_.SetPosition(save);
+  }
+
   void wrapNode(const GrammarElement& e, int entry, std::size_t mark, bool success) {
     if (e.node.empty()) return;
     if (e.node == "uses") {
@@ -237,9 +249,13 @@ class TfsILParser::Walker {
       ++rounds;
       const int roundStart = tok_.Position();
       result = true;
-      for (const auto& child : e.children) {
-        result = walk(child);
-        if (!result) break;
+      for (std::size_t i = 0; i < e.children.size(); ++i) {
+        result = walk(e.children[i]);
+        if (!result) {
+          // A round that read its operator but not its operand.
+          if (i > 0 && tok_.Position() != roundStart) recordOperandError(roundStart);
+          break;
+        }
       }
       after = tok_.Position();
       if (!result) break;

@@ -23,12 +23,7 @@ namespace kv::engine {
 
 namespace {
 
-// A value as 0.D1D2... x 10^exponent; digits empty for zero.
-struct Decimal {
-  bool negative = false;
-  std::string digits;
-  int exponent = 0;
-};
+using Decimal = DecimalDigits;
 
 // The leading decimal digits of |v|, enough to round any place a format asks for.
 Decimal exactDigits(long double v) {
@@ -167,6 +162,15 @@ std::string currencyText(const std::string& number, bool negative, const FormatS
 }
 
 }  // namespace
+
+DecimalDigits decimalDigits(long double v, int significant, int decimals) {
+  if (!std::isfinite(v)) return {};
+  const Decimal exact = exactDigits(v);
+  if (exact.digits.empty()) return exact;
+  int n = significant;
+  if (decimals >= 0 && exact.exponent + decimals < n) n = exact.exponent + decimals;
+  return roundTo(exact, n);
+}
 
 std::string intToStr(std::int64_t value) {
   return std::to_string(value);

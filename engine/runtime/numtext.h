@@ -23,6 +23,16 @@ std::string floatToStrF(long double value, FloatFormat format, int precision, in
 // A currency value (scaled by 10000) as CurrToStr writes it: up to four decimals.
 std::string currToStr(std::int64_t scaled, const FormatSettings& fs = formatSettings());
 
+// The decimal digits of |v| rounded half away from zero to at most `significant` significant
+// digits and, when decimals >= 0, to no digit below 10^-decimals: v = 0.D1D2... x 10^exponent,
+// trailing zeros dropped, digits empty when the rounded value is zero.
+struct DecimalDigits {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+};
+DecimalDigits decimalDigits(long double v, int significant, int decimals = -1);
+
 // StrToInt: optional blanks before, a sign, decimal digits or '$' / '0x' hexadecimal, within
 // the 32-bit range. nullopt when the text is no such integer.
 std::optional<std::int32_t> tryStrToInt(std::string_view text);

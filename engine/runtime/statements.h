@@ -1,6 +1,7 @@
 // Statements of the executable tree. A plain TfsStatement is a block: it owns a list of
 // statements and runs them in order, stopping when a break, continue or exit flag of its scope
-// is raised. Every other statement kind derives from it.
+// is raised. Every other statement kind derives from it; loops and branches keep their body in
+// the own list.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,11 @@
 namespace kv::engine {
 
 class TfsScript;
+class TfsCustomVariable;
+class TfsDesignator;
+class TfsExpression;
+class TfsSetExpression;
+class TfsVariable;
 
 class TfsStatement {
  public:
@@ -39,11 +45,187 @@ class TfsStatement {
   std::string UnitName;
 
  protected:
-  // Runs the own list (the block rule); the loops and branches use it for their bodies.
+  // Runs the own list by the block rule.
   void ExecuteList();
+  // A new empty block with this statement's scope, unit and position.
+  std::unique_ptr<TfsStatement> NewBlock() const;
 
  private:
   std::vector<std::unique_ptr<TfsStatement>> items_;
+};
+
+// Target := Source. TargetItem and SourceItem are the shortcuts BindShortcuts chooses.
+class TfsAssignmentStmt : public TfsStatement {
+ public:
+  using TfsStatement::TfsStatement;
+  ~TfsAssignmentStmt() override;
+  void Execute() override;
+  void BindShortcuts();
+
+  std::unique_ptr<TfsDesignator> Target;
+  std::unique_ptr<TfsExpression> Source;
+  TfsCustomVariable* TargetItem = nullptr;
+  TfsCustomVariable* SourceItem = nullptr;
+};
+
+// Compound assignments: Target := Target op Source by the script value rules.
+class TfsAssignPlusStmt : public TfsAssignmentStmt {
+ public:
+  using TfsAssignmentStmt::TfsAssignmentStmt;
+  void Execute() override;
+};
+class TfsAssignMinusStmt : public TfsAssignmentStmt {
+ public:
+  using TfsAssignmentStmt::TfsAssignmentStmt;
+  void Execute() override;
+};
+class TfsAssignMulStmt : public TfsAssignmentStmt {
+ public:
+  using TfsAssignmentStmt::TfsAssignmentStmt;
+  void Execute() override;
+};
+class TfsAssignDivStmt : public TfsAssignmentStmt {
+ public:
+  using TfsAssignmentStmt::TfsAssignmentStmt;
+  void Execute() override;
+};
+
+// A call whose value is dropped; with StepSuffix "+" or "-" an increment or decrement.
+class TfsCallStmt : public TfsStatement {
+ public:
+  using TfsStatement::TfsStatement;
+  ~TfsCallStmt() override;
+  void Execute() override;
+
+  std::unique_ptr<TfsDesignator> Target;
+  std::string StepSuffix;
+};
+
+// The own list is the then-branch.
+class TfsIfStmt : public TfsStatement {
+ public:
+  TfsIfStmt(TfsScript* program, std::string unitName, std::string sourcePos);
+  ~TfsIfStmt() override;
+  void Execute() override;
+
+  std::unique_ptr<TfsExpression> Test;
+  std::unique_ptr<TfsStatement> ElseBlock;
+};
+
+// One selector of a case statement; the own list is its statements.
+class TfsCaseSelector : public TfsStatement {
+ public:
+  using TfsStatement::TfsStatement;
+  ~TfsCaseSelector() override;
+
+  std::unique_ptr<TfsSetExpression> Values;
+};
+
+// The own list holds the selectors (TfsCaseSelector) in source order.
+class TfsCaseStmt : public TfsStatement {
+ public:
+  TfsCaseStmt(TfsScript* program, std::string unitName, std::string sourcePos);
+  ~TfsCaseStmt() override;
+  void Execute() override;
+
+  std::unique_ptr<TfsExpression> Test;
+  std::unique_ptr<TfsStatement> ElseBlock;
+};
+
+// repeat ... until Test; with LoopWhileTrue, do ... while Test.
+class TfsRepeatStmt : public TfsStatement {
+ public:
+  using TfsStatement::TfsStatement;
+  ~TfsRepeatStmt() override;
+  void Execute() override;
+
+  std::unique_ptr<TfsExpression> Test;
+  bool LoopWhileTrue = false;
+};
+
+class TfsWhileStmt : public TfsStatement {
+ public:
+  using TfsStatement::TfsStatement;
+  ~TfsWhileStmt() override;
+  void Execute() override;
+
+  std::unique_ptr<TfsExpression> Test;
+};
+
+// The counting loop: integer bounds fixed before the first pass.
+class TfsForStmt : public TfsStatement {
+ public:
+  using TfsStatement::TfsStatement;
+  ~TfsForStmt() override;
+  void Execute() override;
+
+  std::unique_ptr<TfsExpression> StartValue;
+  bool Downward = false;
+  std::unique_ptr<TfsExpression> StopValue;
+  TfsCustomVariable* LoopVar = nullptr;
+};
+
+// The loop with a step of any value kind; StepValue may be absent (step 1).
+class TfsVbForStmt : public TfsStatement {
+ public:
+  using TfsStatement::TfsStatement;
+  ~TfsVbForStmt() override;
+  void Execute() override;
+
+  std::unique_ptr<TfsExpression> StartValue;
+  std::unique_ptr<TfsExpression> StopValue;
+  std::unique_ptr<TfsExpression> StepValue;
+  TfsCustomVariable* LoopVar = nullptr;
+};
+
+// for (init; test; step) body.
+class TfsCppForStmt : public TfsStatement {
+ public:
+  TfsCppForStmt(TfsScript* program, std::string unitName, std::string sourcePos);
+  ~TfsCppForStmt() override;
+  void Execute() override;
+
+  std::unique_ptr<TfsStatement> InitBlock;
+  std::unique_ptr<TfsExpression> Test;
+  std::unique_ptr<TfsStatement> StepBlock;
+};
+
+// try/except (HandlesExceptions) or try/finally; the own list is the protected part.
+class TfsTryStmt : public TfsStatement {
+ public:
+  TfsTryStmt(TfsScript* program, std::string unitName, std::string sourcePos);
+  ~TfsTryStmt() override;
+  void Execute() override;
+
+  bool HandlesExceptions = false;
+  std::unique_ptr<TfsStatement> HandlerBlock;
+};
+
+class TfsBreakStmt : public TfsStatement {
+ public:
+  using TfsStatement::TfsStatement;
+  void Execute() override;
+};
+class TfsContinueStmt : public TfsStatement {
+ public:
+  using TfsStatement::TfsStatement;
+  void Execute() override;
+};
+class TfsExitStmt : public TfsStatement {
+ public:
+  using TfsStatement::TfsStatement;
+  void Execute() override;
+};
+
+// Stores the with-object into its hidden variable; the body follows in the enclosing block.
+class TfsWithStmt : public TfsStatement {
+ public:
+  using TfsStatement::TfsStatement;
+  ~TfsWithStmt() override;
+  void Execute() override;
+
+  std::unique_ptr<TfsDesignator> Target;
+  TfsCustomVariable* WithItem = nullptr;
 };
 
 }  // namespace kv::engine

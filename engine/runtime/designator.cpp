@@ -1,0 +1,253 @@
+#include "engine/runtime/designator.h"
+
+#include <array>
+#include <utility>
+
+#include "engine/runtime/errors.h"
+#include "engine/runtime/expression.h"
+
+namespace kv::engine {
+
+namespace {
+
+// Argument values of one step: evaluated all before any parameter is written. Up to eight
+// live on the stack; longer lists take the heap.
+class ArgValues {
+ public:
+  explicit ArgValues(std::size_t n) : n_(n) {
+    if (n > small_.size()) heap_.resize(n);
+  }
+  Variant& operator[](std::size_t i) { return n_ > small_.size() ? heap_[i] : small_[i]; }
+
+ private:
+  std::size_t n_;
+  std::array<Variant, 8> small_;
+  std::vector<Variant> heap_;
+};
+
+bool hasVarParams(const TfsCustomVariable& item) {
+  for (int j = 0; j < item.Count(); ++j)
+    if (item.Param(j)->IsVarParam) return true;
+  return false;
+}
+
+}  // namespace
+
+TfsDesignatorItem::TfsDesignatorItem() = default;
+TfsDesignatorItem::~TfsDesignatorItem() = default;
+
+TfsExpression* TfsDesignatorItem::AddArg(std::unique_ptr<TfsExpression> arg) {
+  args_.push_back(std::move(arg));
+  return args_.back().get();
+}
+
+TfsDesignator::TfsDesignator(TfsScript* program)
+    : TfsCustomVariable("", tcVariant, ""), Program(program) {}
+
+TfsDesignator::~TfsDesignator() = default;
+
+TfsDesignatorItem* TfsDesignator::AddStep(std::unique_ptr<TfsDesignatorItem> step) {
+  steps_.push_back(std::move(step));
+  return steps_.back().get();
+}
+
+void TfsDesignator::RemoveLastStep() {
+  if (!steps_.empty()) steps_.pop_back();
+}
+
+TfsDesignatorItem* TfsDesignator::InsertStep(int index, std::unique_ptr<TfsDesignatorItem> step) {
+  auto it = steps_.insert(steps_.begin() + index, std::move(step));
+  return it->get();
+}
+
+void TfsDesignator::FinishDesignator() {
+  if (steps_.empty()) return;
+  TfsCustomVariable* last = steps_.back()->StepItem;
+  if (last == nullptr) return;
+  TypeCode = last->TypeCode;
+  TypeName = last->TypeName;
+  if (TypeCode == tcConstructor) {
+    TypeCode = tcClass;
+    if (steps_.size() >= 2 && steps_[steps_.size() - 2]->StepItem)
+      TypeName = steps_[steps_.size() - 2]->StepItem->TypeName;
+  }
+  IsReadOnly = last->IsReadOnly;
+
+  Kind = dkGeneral;
+  TfsCustomVariable* first = steps_.front()->StepItem;
+  auto* variable = dynamic_cast<TfsVariable*>(first);
+  if (steps_.size() == 1 && variable) {
+    Kind = dkVariable;
+    RefItem = variable;
+  } else if (steps_.size() == 2 && dynamic_cast<TfsstringVariable*>(first) &&
+             steps_[1]->Count() > 0) {
+    Kind = dkStringChar;
+    RefItem = variable;
+    Accessor = steps_[1]->Arg(0);
+  } else if (steps_.size() == 2 && variable && variable->TypeCode == tcArray &&
+             dynamic_cast<TfsArrayHelper*>(variable->RefItem)) {
+    Kind = dkArrayElement;
+    RefItem = variable;
+    Accessor = variable->RefItem;
+    IndexStep = steps_[1].get();
+  }
+}
+
+void TfsDesignator::AdoptDesignator(TfsDesignator& other) {
+  steps_.swap(other.steps_);
+  Kind = other.Kind;
+  Accessor = other.Accessor;
+  IndexStep = other.IndexStep;
+  TypeCode = other.TypeCode;
+  TypeName = other.TypeName;
+  IsReadOnly = other.IsReadOnly;
+  RefItem = other.RefItem;
+}
+
+void TfsDesignator::BuildPending() {
+  if (pendingError_) raise(*pendingError_);
+  if (!PendingSource) return;
+  std::unique_ptr<TfsPendingPath> pending = std::move(PendingSource);
+  try {
+    std::unique_ptr<TfsDesignator> built = pending->Build(*Program);
+    AdoptDesignator(*built);
+  } catch (const ScriptError& e) {
+    pendingError_ = e.what();
+    throw;
+  }
+}
+
+Variant TfsDesignator::GetValue() {
+  if (PendingSource || pendingError_) BuildPending();
+  return RunPath(nullptr);
+}
+
+void TfsDesignator::SetValue(const Variant& value) {
+  if (PendingSource || pendingError_) BuildPending();
+  RunPath(&value);
+}
+
+Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
+  Variant current = Variant::null();
+  TfsCustomVariable* previous = nullptr;
+  const std::size_t n = steps_.size();
+  for (std::size_t s = 0; s < n; ++s) {
+    TfsDesignatorItem& step = *steps_[s];
+    TfsCustomVariable* item = step.StepItem;
+    const bool last = s + 1 == n;
+    if (dynamic_cast<TfsDesignator*>(item)) {
+      previous = item;
+      current = item->GetValue();
+      continue;
+    }
+
+    auto* routine = dynamic_cast<TfsProcVariable*>(item);
+    const bool recursive = routine && routine->IsExecuting;
+    std::vector<Variant> saved;
+    if (recursive) saved = routine->SaveLocals();
+    try {
+      // Every argument is computed before any parameter changes.
+      const std::size_t argc = static_cast<std::size_t>(step.Count());
+      const std::size_t written = std::min(argc, static_cast<std::size_t>(item->Count()));
+      ArgValues values(argc);
+      for (std::size_t j = 0; j < argc; ++j) values[j] = step.Arg(static_cast<int>(j))->GetValue();
+      for (std::size_t j = 0; j < written; ++j)
+        item->Param(static_cast<int>(j))->SetValue(values[j]);
+
+      if (auto* helper = dynamic_cast<TfsCustomHelper*>(item)) {
+        helper->ParentRef = previous;
+        helper->Program = Program;
+        // The array helper reads its array from ParentRef; a second reference to the value
+        // would only make every element write copy the whole array.
+        if (dynamic_cast<TfsArrayHelper*>(helper)) {
+          helper->ParentValue = Variant::null();
+          current = Variant::null();
+        } else {
+          helper->ParentValue = std::move(current);
+        }
+      }
+      previous = item;
+
+      if (valueToWrite && last) {
+        item->SetValue(*valueToWrite);
+      } else {
+        item->NeedResult = !(last && !NeedResult);
+        current = item->GetValue();
+      }
+
+      if (!hasVarParams(*item)) {
+        if (recursive) routine->RestoreLocals(saved);
+        continue;
+      }
+      // By-reference results are taken before the caller's locals come back and written
+      // after, so a write-back to a local of the same routine is not undone by the restore.
+      for (std::size_t j = 0; j < written; ++j)
+        if (item->Param(static_cast<int>(j))->IsVarParam)
+          values[j] = item->Param(static_cast<int>(j))->GetValue();
+      if (recursive) {
+        routine->RestoreLocals(saved);
+        saved.clear();
+      }
+      for (std::size_t j = 0; j < written; ++j)
+        if (item->Param(static_cast<int>(j))->IsVarParam)
+          step.Arg(static_cast<int>(j))->SetValue(values[j]);
+    } catch (...) {
+      if (recursive && !saved.empty()) routine->RestoreLocals(saved);
+      throw;
+    }
+  }
+  return current;
+}
+
+// ---- the fast kinds ----
+
+namespace {
+
+std::string& textOf(TfsCustomVariable* variable) {
+  return static_cast<TfsstringVariable*>(variable)->Str;
+}
+
+std::size_t charIndex(TfsCustomVariable* accessor, const std::string& text) {
+  const std::int32_t i = accessor->GetValue().toInt();
+  if (i < 1 || static_cast<std::size_t>(i) > text.size()) raise(msg::kRangeError);
+  return static_cast<std::size_t>(i - 1);
+}
+
+}  // namespace
+
+Variant TfsStringDesignator::GetValue() {
+  const std::string& text = textOf(RefItem);
+  const std::size_t i = charIndex(Accessor, text);
+  return Variant(std::string_view(&textOf(RefItem)[i], 1));
+}
+
+void TfsStringDesignator::SetValue(const Variant& value) {
+  const std::size_t i = charIndex(Accessor, textOf(RefItem));
+  const std::string c = value.toString();
+  if (c.empty()) raise(msg::kRangeError);
+  textOf(RefItem)[i] = c[0];
+}
+
+void TfsArrayDesignator::WriteIndexes() {
+  auto* helper = static_cast<TfsArrayHelper*>(Accessor);
+  const std::size_t argc = static_cast<std::size_t>(IndexStep->Count());
+  const std::size_t written = std::min(argc, static_cast<std::size_t>(helper->Count()));
+  ArgValues values(argc);
+  for (std::size_t j = 0; j < argc; ++j)
+    values[j] = IndexStep->Arg(static_cast<int>(j))->GetValue();
+  for (std::size_t j = 0; j < written; ++j) helper->Param(static_cast<int>(j))->SetValue(values[j]);
+  // Set after the indexes: an index may itself use this helper.
+  helper->ParentRef = RefItem;
+}
+
+Variant TfsArrayDesignator::GetValue() {
+  WriteIndexes();
+  return Accessor->GetValue();
+}
+
+void TfsArrayDesignator::SetValue(const Variant& value) {
+  WriteIndexes();
+  Accessor->SetValue(value);
+}
+
+}  // namespace kv::engine

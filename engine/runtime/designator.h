@@ -1,0 +1,117 @@
+// Designators: the access path of an operand or a statement target. A path is a list of steps;
+// each step refers to one item and carries one argument expression per parameter of that item.
+// Running the path evaluates the arguments, hands each step's value to the next step, and
+// finally reads or writes the last step.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/items.h"
+
+namespace kv::engine {
+
+class TfsExpression;
+class TfsDesignator;
+
+// One step of a path. Owns its argument expressions; the item belongs to its scope.
+class TfsDesignatorItem {
+ public:
+  TfsDesignatorItem();
+  ~TfsDesignatorItem();
+  TfsDesignatorItem(const TfsDesignatorItem&) = delete;
+  TfsDesignatorItem& operator=(const TfsDesignatorItem&) = delete;
+
+  int Count() const { return static_cast<int>(args_.size()); }
+  TfsExpression* Arg(int i) const { return args_[static_cast<std::size_t>(i)].get(); }
+  TfsExpression* AddArg(std::unique_ptr<TfsExpression> arg);
+
+  bool ViaDefaultProperty = false;
+  TfsCustomVariable* StepItem = nullptr;
+  std::string SourcePos;
+
+ private:
+  std::vector<std::unique_ptr<TfsExpression>> args_;
+};
+
+// The rest of a path whose building was put off to its first use (the element it is built
+// from, kept by the builder). Build returns the finished designator or raises the build error.
+class TfsPendingPath {
+ public:
+  virtual ~TfsPendingPath() = default;
+  virtual std::unique_ptr<TfsDesignator> Build(TfsScript& program) = 0;
+};
+
+enum DesignatorKind : std::uint8_t {
+  dkGeneral = 0,
+  dkVariable = 1,      // a single variable
+  dkStringChar = 2,    // one character of a string variable
+  dkArrayElement = 3,  // one element of an array variable
+};
+
+// A general path; the three fast kinds are the subclasses below, chosen by the builder.
+class TfsDesignator : public TfsCustomVariable {
+ public:
+  explicit TfsDesignator(TfsScript* program);
+  ~TfsDesignator() override;
+
+  int StepCount() const { return static_cast<int>(steps_.size()); }
+  TfsDesignatorItem* Step(int i) const { return steps_[static_cast<std::size_t>(i)].get(); }
+  TfsDesignatorItem* AddStep(std::unique_ptr<TfsDesignatorItem> step);
+  // Removes and frees the last step.
+  void RemoveLastStep();
+  // Puts a step in front of the given place.
+  TfsDesignatorItem* InsertStep(int index, std::unique_ptr<TfsDesignatorItem> step);
+
+  // Called after the last step: type, read-only flag and kind from the steps.
+  void FinishDesignator();
+  // Exchanges the step lists and takes over the other's kind, accessor, index step, type,
+  // read-only flag and variable.
+  void AdoptDesignator(TfsDesignator& other);
+
+  Variant GetValue() override;
+  void SetValue(const Variant& value) override;
+
+  std::uint8_t Kind = dkGeneral;
+  TfsScript* Program;
+  TfsCustomVariable* Accessor = nullptr;
+  TfsDesignatorItem* IndexStep = nullptr;
+  std::unique_ptr<TfsPendingPath> PendingSource;
+
+ private:
+  void BuildPending();
+  Variant RunPath(const Variant* valueToWrite);
+
+  std::vector<std::unique_ptr<TfsDesignatorItem>> steps_;
+  // The error of a failed deferred build, raised again on every later use.
+  std::optional<std::string> pendingError_;
+};
+
+class TfsVariableDesignator : public TfsDesignator {
+ public:
+  using TfsDesignator::TfsDesignator;
+  Variant GetValue() override { return RefItem->GetValue(); }
+  void SetValue(const Variant& value) override { RefItem->SetValue(value); }
+};
+
+class TfsStringDesignator : public TfsDesignator {
+ public:
+  using TfsDesignator::TfsDesignator;
+  Variant GetValue() override;
+  void SetValue(const Variant& value) override;
+};
+
+class TfsArrayDesignator : public TfsDesignator {
+ public:
+  using TfsDesignator::TfsDesignator;
+  Variant GetValue() override;
+  void SetValue(const Variant& value) override;
+
+ private:
+  void WriteIndexes();
+};
+
+}  // namespace kv::engine

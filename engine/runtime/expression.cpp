@@ -1,0 +1,539 @@
+#include "engine/runtime/expression.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "engine/runtime/designator.h"
+#include "engine/runtime/errors.h"
+#include "platform/cp1251.h"
+
+namespace kv::engine {
+
+namespace {
+
+constexpr std::array<int, 24> kPriority = {
+    7,                    // none
+    4, 4, 4, 4, 4, 4,     // comparisons
+    3, 3, 3, 3,           // + - or xor
+    2, 2, 2, 2, 2, 2, 2,  // * / div mod and shl shr
+    6, 5,                 // ( )
+    1, 1,                 // not, unary minus
+    4, 4,                 // in, is
+};
+
+using NodeFactory = std::unique_ptr<TfsOperatorNode> (*)();
+template <class T>
+std::unique_ptr<TfsOperatorNode> make() {
+  return std::make_unique<T>();
+}
+
+struct OperatorEntry {
+  std::string_view text;
+  NodeFactory create;
+};
+
+constexpr std::array<OperatorEntry, 25> kOperators = {{
+    {" ", make<TNoneNode>},    {">", make<TGreatNode>},         {"<", make<TLessNode>},
+    {"<=", make<TLessEqNode>}, {">=", make<TGreatEqNode>},      {"<>", make<TNonEqNode>},
+    {"=", make<TEqNode>},      {"+", make<TPlusNode>},          {"STRCAT", make<TStrCatNode>},
+    {"-", make<TMinusNode>},   {"OR", make<TOrNode>},           {"XOR", make<TXorNode>},
+    {"*", make<TMulNode>},     {"/", make<TDivFloatNode>},      {"DIV", make<TDivIntNode>},
+    {"MOD", make<TModNode>},   {"AND", make<TAndNode>},         {"SHL", make<TShlNode>},
+    {"SHR", make<TShrNode>},   {"(", make<TLeftBracketNode>},   {")", make<TRightBracketNode>},
+    {"NOT", make<TNotNode>},   {"UNMINUS", make<TUnMinusNode>}, {"IN", make<TInNode>},
+    {"IS", make<TIsNode>},
+}};
+
+std::string asciiUpper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
+std::unique_ptr<TfsOperatorNode> createOperator(std::string_view text) {
+  const std::string upper = asciiUpper(text);
+  for (const auto& entry : kOperators)
+    if (entry.text == upper) return entry.create();
+  raise("Unknown operator: '" + std::string(text) + "'");
+}
+
+// Puts C into the first free child slot of P.
+void AttachChild(TfsExpressionNode* p, std::unique_ptr<TfsExpressionNode> c) {
+  if (c) c->ParentNode = p;
+  if (!p->Left)
+    p->Left = std::move(c);
+  else if (!p->Right)
+    p->Right = std::move(c);
+}
+
+// Takes C out of P; P no longer owns it.
+std::unique_ptr<TfsExpressionNode> DetachChild(TfsExpressionNode* p, TfsExpressionNode* c) {
+  if (c == nullptr) return nullptr;
+  if (p->Left.get() == c) return std::move(p->Left);
+  if (p->Right.get() == c) return std::move(p->Right);
+  return nullptr;
+}
+
+// The integer shortcut: 32-bit results, the float of the exact result when it does not fit
+// (as the value rules recompute an overflowing integer operation).
+Variant intResult(std::int64_t r) {
+  if (r >= std::numeric_limits<std::int32_t>::min() &&
+      r <= std::numeric_limits<std::int32_t>::max())
+    return Variant(static_cast<std::int32_t>(r));
+  return Variant(static_cast<double>(r));
+}
+
+Variant binary(BinOp op, TfsExpressionNode& node) {
+  Variant l = node.Left->GetValue();
+  return binaryOp(op, l, node.Right->GetValue());
+}
+
+bool comparison(CmpOp op, TfsExpressionNode& node) {
+  Variant l = node.Left->GetValue();
+  return compareOp(op, l, node.Right->GetValue());
+}
+
+struct TypeResult {
+  TfsTypeCode code;
+  std::string_view name;
+};
+
+bool isComparison(std::uint8_t op) {
+  return op >= opGreat && op <= opEq;
+}
+
+bool operatorAllowed(TfsTypeCode left, std::uint8_t op) {
+  switch (left) {
+    case tcBoolean:
+      return op == opEq || op == opNonEq || op == opOr || op == opXor || op == opAnd || op == opNot;
+    case tcChar:
+    case tcString:
+      return isComparison(op) || op == opPlus || op == opIn;
+    case tcClass:
+    case tcArray:
+      return op == opEq || op == opNonEq;
+    default:
+      return true;
+  }
+}
+
+bool isUnary(std::uint8_t op) {
+  return op == opNot || op == opUnMinus;
+}
+
+// An operand that an operator's right side must have: IN needs a set constructor, IS a path
+// that starts with a class item.
+bool rightOperandFits(const TfsOperatorNode& node) {
+  if (node.OpCode == opIn) return dynamic_cast<const TfsSetNode*>(node.Right.get()) != nullptr;
+  if (node.OpCode == opIs) {
+    auto* d = dynamic_cast<const TfsDesignatorNode*>(node.Right.get());
+    return d && d->Designator->StepCount() > 0 &&
+           dynamic_cast<const TfsClassVariable*>(d->Designator->Step(0)->StepItem) != nullptr;
+  }
+  return true;
+}
+
+// Checks the subtree and returns its static type; the first failing node is remembered.
+TypeResult CheckNodeTypes(TfsExpressionNode* node, TfsExpressionNode*& failed) {
+  if (node == nullptr) return {tcVariant, {}};
+  auto* op = dynamic_cast<TfsOperatorNode*>(node);
+  if (op == nullptr) return {node->TypeCode, node->TypeName};
+  const TypeResult l = CheckNodeTypes(op->Left.get(), failed);
+  const TypeResult r = CheckNodeTypes(op->Right.get(), failed);
+  op->IntegerOperands = l.code == tcInteger && r.code == tcInteger;
+  op->BooleanOperands = l.code == tcBoolean && r.code == tcBoolean;
+  // A missing operand (the grammar prevents it) would crash the run: refuse it here.
+  const bool complete = op->Left && (isUnary(op->OpCode) || op->Right);
+  bool ok = complete && rightOperandFits(*op);
+  if (ok && !(op->OpCode == opIs && l.code == tcClass && r.code == tcClass))
+    ok = TypesCompatible({l.code, l.name.substr(0, 32)}, {r.code, r.name.substr(0, 32)}) &&
+         operatorAllowed(l.code, op->OpCode);
+  if (!ok) {
+    if (failed == nullptr) failed = op;
+    return l;
+  }
+  TfsTypeCode result = l.code;
+  if ((l.code == tcInteger && r.code == tcFloat) || (l.code == tcFloat && r.code == tcInteger))
+    result = tcFloat;
+  if (isComparison(op->OpCode) || op->OpCode == opIn || op->OpCode == opIs) result = tcBoolean;
+  op->TypeCode = result;
+  op->TypeName = std::string(l.name);
+  return {result, op->TypeName};
+}
+
+TfsTypeCode typeCodeOfValue(const Variant& v) {
+  if (v.isBoolean()) return tcBoolean;
+  switch (v.type()) {
+    case varSingle:
+    case varDouble:
+    case varCurrency:
+      return tcFloat;
+    case varString:
+    case varOleStr:
+      return tcString;
+    default:
+      return tcInteger;
+  }
+}
+
+}  // namespace
+
+// ---- set constructor ----
+
+TfsSetExpression::TfsSetExpression() : TfsCustomVariable("", tcVariant, "") {}
+TfsSetExpression::~TfsSetExpression() = default;
+
+void TfsSetExpression::AddItem(std::unique_ptr<TfsCustomVariable> item) {
+  items_.push_back(std::move(item));
+}
+
+Variant TfsSetExpression::GetValue() {
+  const int n = ItemCount();
+  Variant result = Variant::createArray({ArrayBound{0, n - 1}}, varVariant);
+  for (int i = 0; i < n; ++i)
+    result.putElement(i, items_[static_cast<std::size_t>(i)]
+                             ? items_[static_cast<std::size_t>(i)]->GetValue()
+                             : Variant(std::int32_t{0}));
+  return result;
+}
+
+bool TfsSetExpression::SetContains(const Variant& value) {
+  const std::size_t n = items_.size();
+  std::size_t i = 0;
+  while (i < n) {
+    TfsCustomVariable* entry = items_[i].get();
+    if (entry == nullptr) {  // a stray range mark: nothing to compare
+      ++i;
+      continue;
+    }
+    if (i + 1 < n && items_[i + 1] == nullptr) {
+      TfsCustomVariable* hi = i + 2 < n ? items_[i + 2].get() : nullptr;
+      if (compareOp(CmpOp::Ge, value, entry->GetValue()) && hi != nullptr &&
+          compareOp(CmpOp::Le, value, hi->GetValue()))
+        return true;
+      i += 3;
+      continue;
+    }
+    if (compareOp(CmpOp::Eq, value, entry->GetValue())) return true;
+    ++i;
+  }
+  return false;
+}
+
+// ---- nodes ----
+
+TfsExpressionNode::TfsExpressionNode(TfsTypeCode typeCode, std::string typeName)
+    : TfsCustomVariable("", typeCode, std::move(typeName)) {}
+
+TfsExpressionNode::~TfsExpressionNode() = default;
+
+TfsOperandNode::TfsOperandNode(const Variant& value)
+    : TfsExpressionNode(typeCodeOfValue(value), "") {
+  Value = value;
+}
+
+TfsOperandNode::TfsOperandNode(TfsTypeCode typeCode, std::string typeName)
+    : TfsExpressionNode(typeCode, std::move(typeName)) {}
+
+TfsDesignatorNode::TfsDesignatorNode(std::unique_ptr<TfsDesignator> designator)
+    : TfsOperandNode(designator->TypeCode, designator->TypeName),
+      Designator(std::move(designator)),
+      ValueSource(Designator.get()) {
+  if (dynamic_cast<TfsVariableDesignator*>(Designator.get())) ValueSource = Designator->RefItem;
+}
+
+TfsDesignatorNode::~TfsDesignatorNode() = default;
+
+Variant TfsDesignatorNode::GetValue() {
+  return ValueSource->GetValue();
+}
+
+TfsSetNode::TfsSetNode(std::unique_ptr<TfsSetExpression> setExpr)
+    : TfsOperandNode(tcVariant, ""), SetExpr(std::move(setExpr)) {}
+
+TfsSetNode::~TfsSetNode() = default;
+
+Variant TfsSetNode::GetValue() {
+  return SetExpr->GetValue();
+}
+
+TfsOperatorNode::TfsOperatorNode(std::uint8_t opCode)
+    : TfsExpressionNode(tcVariant, ""), OpCode(opCode) {}
+
+int TfsOperatorNode::Priority() const {
+  return kPriority[OpCode];
+}
+
+Variant TNoneNode::GetValue() {
+  return Left->GetValue();
+}
+Variant TLeftBracketNode::GetValue() {
+  return Left->GetValue();
+}
+Variant TRightBracketNode::GetValue() {
+  return Left->GetValue();
+}
+
+Variant TGreatNode::GetValue() {
+  return comparison(CmpOp::Gt, *this);
+}
+Variant TLessNode::GetValue() {
+  return comparison(CmpOp::Lt, *this);
+}
+Variant TLessEqNode::GetValue() {
+  return comparison(CmpOp::Le, *this);
+}
+Variant TGreatEqNode::GetValue() {
+  return comparison(CmpOp::Ge, *this);
+}
+Variant TNonEqNode::GetValue() {
+  return comparison(CmpOp::Ne, *this);
+}
+Variant TEqNode::GetValue() {
+  return comparison(CmpOp::Eq, *this);
+}
+
+Variant TPlusNode::GetValue() {
+  if (IntegerOperands) {
+    const std::int64_t a = Left->GetValue().toInt();
+    return intResult(a + Right->GetValue().toInt());
+  }
+  return binary(BinOp::Add, *this);
+}
+
+Variant TStrCatNode::GetValue() {
+  Variant l = Left->GetValue();
+  if (l.isNativeString()) return Variant(l.str() + varToStr(Right->GetValue()));
+  return l + Right->GetValue();
+}
+
+Variant TMinusNode::GetValue() {
+  if (IntegerOperands) {
+    const std::int64_t a = Left->GetValue().toInt();
+    return intResult(a - Right->GetValue().toInt());
+  }
+  return binary(BinOp::Sub, *this);
+}
+
+Variant TMulNode::GetValue() {
+  if (IntegerOperands) {
+    const std::int64_t a = Left->GetValue().toInt();
+    return intResult(a * Right->GetValue().toInt());
+  }
+  return binary(BinOp::Mul, *this);
+}
+
+Variant TDivFloatNode::GetValue() {
+  return binary(BinOp::Div, *this);
+}
+
+Variant TDivIntNode::GetValue() {
+  if (IntegerOperands) {
+    const std::int32_t a = Left->GetValue().toInt();
+    const std::int32_t b = Right->GetValue().toInt();
+    if (b == 0) raise(msg::kDivByZero);
+    if (b == -1) {
+      if (a == std::numeric_limits<std::int32_t>::min()) raise(msg::kIntOverflow);
+      return Variant(-a);
+    }
+    return Variant(a / b);
+  }
+  return binary(BinOp::IntDiv, *this);
+}
+
+Variant TModNode::GetValue() {
+  if (IntegerOperands) {
+    const std::int32_t a = Left->GetValue().toInt();
+    const std::int32_t b = Right->GetValue().toInt();
+    if (b == 0) raise(msg::kDivByZero);
+    if (b == -1) return Variant(std::int32_t{0});
+    return Variant(a % b);
+  }
+  return binary(BinOp::Mod, *this);
+}
+
+Variant TOrNode::GetValue() {
+  if (BooleanOperands) {
+    Variant l = Left->GetValue();
+    if (l.toBool()) return l;
+    return Right->GetValue();
+  }
+  return binary(BinOp::Or, *this);
+}
+
+Variant TAndNode::GetValue() {
+  if (BooleanOperands) {
+    Variant l = Left->GetValue();
+    if (!l.toBool()) return l;
+    return Right->GetValue();
+  }
+  return binary(BinOp::And, *this);
+}
+
+Variant TXorNode::GetValue() {
+  return binary(BinOp::Xor, *this);
+}
+Variant TShlNode::GetValue() {
+  return binary(BinOp::Shl, *this);
+}
+Variant TShrNode::GetValue() {
+  return binary(BinOp::Shr, *this);
+}
+Variant TNotNode::GetValue() {
+  return logicalNot(Left->GetValue());
+}
+Variant TUnMinusNode::GetValue() {
+  return negate(Left->GetValue());
+}
+
+Variant TInNode::GetValue() {
+  Variant l = Left->GetValue();
+  return static_cast<TfsSetNode*>(Right.get())->SetExpr->SetContains(l);
+}
+
+Variant TIsNode::GetValue() {
+  Variant l = Left->GetValue();
+  auto* classItem = static_cast<TfsClassVariable*>(
+      static_cast<TfsDesignatorNode*>(Right.get())->Designator->Step(0)->StepItem);
+  HandleObject* object = ObjectOfValue(Variant(l.toInt()));
+  return object != nullptr && classItem->ClassRef->isInstance(*object);
+}
+
+// ---- the expression ----
+
+TfsExpression::TfsExpression() : TfsCustomExpression("", tcVariant, "") {
+  Root = std::make_unique<TNoneNode>();
+  Current = Root.get();
+}
+
+TfsExpression::~TfsExpression() = default;
+
+void TfsExpression::AddNode(std::unique_ptr<TfsExpressionNode> node) {
+  node->SourcePos = SourcePos;
+  TfsExpressionNode* raw = node.get();
+  AttachChild(Current, std::move(node));
+  Current = raw;
+}
+
+void TfsExpression::AddConstant(const Variant& value) {
+  AddNode(std::make_unique<TfsOperandNode>(value));
+}
+
+void TfsExpression::AddDesignator(std::unique_ptr<TfsDesignator> designator) {
+  AddNode(std::make_unique<TfsDesignatorNode>(std::move(designator)));
+}
+
+void TfsExpression::AddSet(std::unique_ptr<TfsSetExpression> setExpr) {
+  AddNode(std::make_unique<TfsSetNode>(std::move(setExpr)));
+}
+
+void TfsExpression::AddOperator(std::string_view text) {
+  std::unique_ptr<TfsOperatorNode> n = createOperator(text);
+  n->SourcePos = SourcePos;
+  if (text == "(" || text == "unminus" || text == "not") {
+    AddNode(std::move(n));
+    return;
+  }
+  if (n->OpCode == opRightBracket) {
+    TfsExpressionNode* open = Current;
+    while (open != nullptr && open->Priority() <= 5) open = open->ParentNode;
+    // The start node has no parent: a ')' without its '(' is dropped.
+    if (open == nullptr || open->ParentNode == nullptr) return;
+    TfsExpressionNode* parent = open->ParentNode;
+    std::unique_ptr<TfsExpressionNode> bracket = DetachChild(parent, open);
+    std::unique_ptr<TfsExpressionNode> inner = std::move(bracket->Left);
+    TfsExpressionNode* innerRaw = inner.get();
+    AttachChild(parent, std::move(inner));
+    Current = innerRaw != nullptr ? innerRaw : parent;
+    return;
+  }
+  TfsExpressionNode* raw = n.get();
+  if (Current == Root.get()) {
+    AttachChild(Root.get(), std::move(n));
+    Current = raw;
+    return;
+  }
+  TfsExpressionNode* b = nullptr;
+  TfsExpressionNode* a = Current;
+  if (Current->Priority() != 6) {
+    b = Current;
+    a = Current->ParentNode;
+  }
+  while (a != nullptr && a->Priority() <= raw->Priority()) {
+    b = a;
+    a = a->ParentNode;
+  }
+  if (a == nullptr) return;  // cannot happen: the start node has the highest priority
+  std::unique_ptr<TfsExpressionNode> detached = DetachChild(a, b);
+  AttachChild(a, std::move(n));
+  AttachChild(raw, std::move(detached));
+  Current = raw;
+}
+
+std::string TfsExpression::FinishExpression() {
+  std::unique_ptr<TfsExpressionNode> left = std::move(Root->Left);
+  if (!left) left = std::make_unique<TfsOperandNode>(Variant::null());
+  left->ParentNode = nullptr;
+  Root = std::move(left);
+  Current = Root.get();
+
+  TfsExpressionNode* failed = nullptr;
+  const TypeResult type = CheckNodeTypes(Root.get(), failed);
+  TypeCode = type.code;
+  TypeName = std::string(type.name);
+  auto* d = dynamic_cast<TfsDesignatorNode*>(Root.get());
+  IsReadOnly = !(d && !d->Designator->IsReadOnly);
+  return failed ? failed->SourcePos : std::string();
+}
+
+void TfsExpression::SetValue(const Variant& value) {
+  if (IsReadOnly) return;
+  static_cast<TfsDesignatorNode*>(Root.get())->Designator->SetValue(value);
+}
+
+TfsCustomVariable* SingleOperand(TfsExpression& expression) {
+  TfsExpressionNode* root = expression.Root.get();
+  if (auto* d = dynamic_cast<TfsDesignatorNode*>(root)) {
+    if (dynamic_cast<TfsVariableDesignator*>(d->Designator.get())) return d->Designator->RefItem;
+    return d->Designator.get();
+  }
+  if (dynamic_cast<TfsOperandNode*>(root)) return root;
+  return nullptr;
+}
+
+std::string SplitSelfAssignment(TfsExpression& expression, TfsDesignator& target) {
+  if (!dynamic_cast<TfsVariableDesignator*>(&target)) return " ";
+  TfsExpressionNode* root = expression.Root.get();
+  std::string op;
+  if (dynamic_cast<TPlusNode*>(root))
+    op = "+";
+  else if (dynamic_cast<TMinusNode*>(root))
+    op = "-";
+  else if (dynamic_cast<TMulNode*>(root))
+    op = "*";
+  else if (dynamic_cast<TDivFloatNode*>(root))
+    op = "/";
+  else
+    return " ";
+  auto sameVariable = [&](TfsExpressionNode* node) {
+    auto* d = dynamic_cast<TfsDesignatorNode*>(node);
+    return d && dynamic_cast<TfsVariableDesignator*>(d->Designator.get()) &&
+           d->Designator->RefItem == target.RefItem;
+  };
+  std::unique_ptr<TfsExpressionNode> rest;
+  if (sameVariable(root->Left.get()) && root->Right)
+    rest = std::move(root->Right);
+  else if ((op == "+" || op == "*") && sameVariable(root->Right.get()))
+    rest = std::move(root->Left);
+  else
+    return " ";
+  rest->ParentNode = nullptr;
+  expression.Root = std::move(rest);
+  expression.Current = expression.Root.get();
+  return op;
+}
+
+}  // namespace kv::engine

@@ -1,0 +1,188 @@
+// Expressions: a tree of operand and operator nodes grown from the flat sequence of operands
+// and operator texts (brackets included) by inserting each operator by its priority. When the
+// sequence ends the static types are checked once; at run time the root computes the value.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/runtime/items.h"
+
+namespace kv::engine {
+
+class TfsDesignator;
+
+// A set constructor: element expressions in source order; a range lo..hi is stored as lo, an
+// empty entry (nullptr), hi.
+class TfsSetExpression : public TfsCustomVariable {
+ public:
+  TfsSetExpression();
+  ~TfsSetExpression() override;
+
+  void AddItem(std::unique_ptr<TfsCustomVariable> item);  // nullptr for the range mark
+  int ItemCount() const { return static_cast<int>(items_.size()); }
+  TfsCustomVariable* SetItem(int i) const { return items_[static_cast<std::size_t>(i)].get(); }
+
+  // An array 0..Count-1 of the entries' values (the integer 0 for an empty entry).
+  Variant GetValue() override;
+  // Walks the entries as far as needed: single entries match by equality, ranges by lo <= v
+  // <= hi (hi evaluated only when v >= lo).
+  bool SetContains(const Variant& value);
+
+ private:
+  std::vector<std::unique_ptr<TfsCustomVariable>> items_;
+};
+
+class TfsExpressionNode : public TfsCustomVariable {
+ public:
+  TfsExpressionNode(TfsTypeCode typeCode, std::string typeName);
+  ~TfsExpressionNode() override;
+
+  virtual int Priority() const = 0;
+
+  std::unique_ptr<TfsExpressionNode> Left;
+  std::unique_ptr<TfsExpressionNode> Right;
+  TfsExpressionNode* ParentNode = nullptr;
+};
+
+// A constant.
+class TfsOperandNode : public TfsExpressionNode {
+ public:
+  explicit TfsOperandNode(const Variant& value);
+  int Priority() const override { return 0; }
+  Variant GetValue() override { return Value; }
+
+ protected:
+  TfsOperandNode(TfsTypeCode typeCode, std::string typeName);
+};
+
+// An access path used as a value.
+class TfsDesignatorNode : public TfsOperandNode {
+ public:
+  explicit TfsDesignatorNode(std::unique_ptr<TfsDesignator> designator);
+  ~TfsDesignatorNode() override;
+  Variant GetValue() override;
+
+  std::unique_ptr<TfsDesignator> Designator;
+  TfsCustomVariable* ValueSource;
+};
+
+class TfsSetNode : public TfsOperandNode {
+ public:
+  explicit TfsSetNode(std::unique_ptr<TfsSetExpression> setExpr);
+  ~TfsSetNode() override;
+  Variant GetValue() override;
+
+  std::unique_ptr<TfsSetExpression> SetExpr;
+};
+
+// Operator codes; "+" and "STRCAT" share code 7.
+enum OpCode : std::uint8_t {
+  opNone = 0,
+  opGreat = 1,
+  opLess = 2,
+  opLessEq = 3,
+  opGreatEq = 4,
+  opNonEq = 5,
+  opEq = 6,
+  opPlus = 7,
+  opMinus = 8,
+  opOr = 9,
+  opXor = 10,
+  opMul = 11,
+  opDivFloat = 12,
+  opDivInt = 13,
+  opMod = 14,
+  opAnd = 15,
+  opShl = 16,
+  opShr = 17,
+  opLeftBracket = 18,
+  opRightBracket = 19,
+  opNot = 20,
+  opUnMinus = 21,
+  opIn = 22,
+  opIs = 23,
+};
+
+class TfsOperatorNode : public TfsExpressionNode {
+ public:
+  explicit TfsOperatorNode(std::uint8_t opCode);
+  int Priority() const override;
+
+  std::uint8_t OpCode;
+  bool IntegerOperands = false;
+  bool BooleanOperands = false;
+};
+
+// One class per operator text; each computes its own value.
+#define KV_OPERATOR_NODE(Name, Code)    \
+  class Name : public TfsOperatorNode { \
+   public:                              \
+    Name() : TfsOperatorNode(Code) {}   \
+    Variant GetValue() override;        \
+  };
+KV_OPERATOR_NODE(TNoneNode, opNone)
+KV_OPERATOR_NODE(TGreatNode, opGreat)
+KV_OPERATOR_NODE(TLessNode, opLess)
+KV_OPERATOR_NODE(TLessEqNode, opLessEq)
+KV_OPERATOR_NODE(TGreatEqNode, opGreatEq)
+KV_OPERATOR_NODE(TNonEqNode, opNonEq)
+KV_OPERATOR_NODE(TEqNode, opEq)
+KV_OPERATOR_NODE(TPlusNode, opPlus)
+KV_OPERATOR_NODE(TStrCatNode, opPlus)
+KV_OPERATOR_NODE(TMinusNode, opMinus)
+KV_OPERATOR_NODE(TOrNode, opOr)
+KV_OPERATOR_NODE(TXorNode, opXor)
+KV_OPERATOR_NODE(TMulNode, opMul)
+KV_OPERATOR_NODE(TDivFloatNode, opDivFloat)
+KV_OPERATOR_NODE(TDivIntNode, opDivInt)
+KV_OPERATOR_NODE(TModNode, opMod)
+KV_OPERATOR_NODE(TAndNode, opAnd)
+KV_OPERATOR_NODE(TShlNode, opShl)
+KV_OPERATOR_NODE(TShrNode, opShr)
+KV_OPERATOR_NODE(TLeftBracketNode, opLeftBracket)
+KV_OPERATOR_NODE(TRightBracketNode, opRightBracket)
+KV_OPERATOR_NODE(TNotNode, opNot)
+KV_OPERATOR_NODE(TUnMinusNode, opUnMinus)
+KV_OPERATOR_NODE(TInNode, opIn)
+KV_OPERATOR_NODE(TIsNode, opIs)
+#undef KV_OPERATOR_NODE
+
+class TfsExpression : public TfsCustomExpression {
+ public:
+  TfsExpression();
+  ~TfsExpression() override;
+
+  // Building, in source order. Every new node takes the expression's SourcePos.
+  void AddConstant(const Variant& value);
+  void AddDesignator(std::unique_ptr<TfsDesignator> designator);
+  void AddSet(std::unique_ptr<TfsSetExpression> setExpr);
+  // An operator text of the table (compared upper-cased); raises on an unknown text.
+  void AddOperator(std::string_view text);
+  // Drops the start node and checks the static types; the position of the first node that
+  // fails the check, empty when none does.
+  std::string FinishExpression();
+
+  Variant GetValue() override { return Root->GetValue(); }
+  // Ignored when read-only; otherwise writes through the root's designator.
+  void SetValue(const Variant& value) override;
+
+  std::unique_ptr<TfsExpressionNode> Root;
+  TfsExpressionNode* Current;
+
+ private:
+  void AddNode(std::unique_ptr<TfsExpressionNode> node);
+};
+
+// The item an assignment may read directly: the variable of a lone variable path, the path
+// of another lone designator, the node of a lone constant or set; nullptr otherwise.
+TfsCustomVariable* SingleOperand(TfsExpression& expression);
+
+// Rewrites x := x op e (op one of + - * /, and e op x for + and *) to the compound form:
+// the root is removed and the operator text returned; " " when nothing is rewritten.
+std::string SplitSelfAssignment(TfsExpression& expression, TfsDesignator& target);
+
+}  // namespace kv::engine

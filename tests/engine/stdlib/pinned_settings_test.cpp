@@ -1,0 +1,16 @@
+// Every test of this program runs with the pinned format settings: '.' decimal point,
+// ',' thousands, dd.mm.yyyy dates, hh:nn:ss times, English names.
+#include <gtest/gtest.h>
+
+#include "engine/runtime/format_settings.h"
+
+namespace {
+
+class PinnedFormats : public ::testing::Environment {
+ public:
+  void SetUp() override { kv::engine::setFormatSettings(kv::engine::FormatSettings::fixed()); }
+};
+[[maybe_unused]] ::testing::Environment* const kPinned =
+    ::testing::AddGlobalTestEnvironment(new PinnedFormats);
+
+}  // namespace
