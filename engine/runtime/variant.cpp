@@ -684,8 +684,13 @@ Variant currencyRule(BinOp op, const Variant& a, const Variant& b) {
   }
 }
 
+// A script that joins texts without end meets this bound and fails with the platform's
+// out-of-memory error while the process still has room to report it.
+constexpr std::size_t kMaxJoinedLength = std::size_t{128} << 20;
+
 Variant stringRule(BinOp op, const Variant& a, const Variant& b) {
   if (op != BinOp::Add) return floatRule(op, a, b);
+  if (a.str().size() + b.str().size() > kMaxJoinedLength) raise(msg::kOutOfMemory);
   std::string joined;
   joined.reserve(a.str().size() + b.str().size());
   joined.append(a.str()).append(b.str());
