@@ -22,6 +22,13 @@ void ListLanguages(kv::LineList& list);
 // The grammar of a language, parsed once per process.
 std::shared_ptr<const Grammar> GetCompiledGrammar(std::string_view name);
 
+// Marker classes without behaviour: a host holds one of each to state that it includes the
+// language (the grammars are registered whether or not it does).
+class TfsPascal {};
+class TfsCPP {};
+class TfsJScript {};
+class TfsBasic {};
+
 // The built-in grammar texts.
 std::string_view PascalScriptGrammar();
 std::string_view CppScriptGrammar();

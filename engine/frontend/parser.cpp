@@ -96,6 +96,7 @@ void TfsParser::SetIdentChars(std::string_view chars) {
 
 bool TfsParser::startsWith(int position, std::string_view s) const {
   if (s.empty() || position < 1 || position - 1 + static_cast<int>(s.size()) > size_) return false;
+  if (text_[static_cast<std::size_t>(position - 1)] != s[0]) return false;
   return std::string_view(text_).substr(static_cast<std::size_t>(position - 1), s.size()) == s;
 }
 

@@ -13,7 +13,8 @@ namespace kv::engine {
 namespace {
 
 // Walker frames allowed at once, used files included; deeper texts are a compile error.
-constexpr int kMaxWalkDepth = 3000;
+// About ten frames make one level of nesting in a script (a parenthesis, a block).
+constexpr int kMaxWalkDepth = 2000;
 
 // Languages whose program ends at a final mark: whatever follows it is not read.
 bool ignoresTextAfterProgram(std::string_view language) {
@@ -53,8 +54,7 @@ void groupLogicalOperands(TfsXMLItem& expr) {
   if (std::none_of(kids.begin(), kids.end(), [](const auto& k) { return isLogicalOp(*k); })) {
     return;
   }
-  std::vector<std::unique_ptr<TfsXMLItem>> items;
-  while (expr.Count() > 0) items.push_back(expr[0].Detach());
+  std::vector<std::unique_ptr<TfsXMLItem>> items = expr.TakeChildren();
   std::vector<std::unique_ptr<TfsXMLItem>> segment;
   auto flush = [&] {
     if (segment.size() == 1) {
@@ -80,14 +80,17 @@ void groupLogicalOperands(TfsXMLItem& expr) {
   flush();
 }
 
-void groupLogicalOperandsInTree(TfsXMLItem& root) {
+// Last pass over a translated program: clears the scratch Data of the leaves and, where the
+// language wants it, groups the operands of logical operators. A used file's program was
+// finished by its own translator, in its own language, and is left alone.
+void finishTree(TfsXMLItem& root, bool groupLogical) {
   std::vector<TfsXMLItem*> work{&root};
   while (!work.empty()) {
     TfsXMLItem* item = work.back();
     work.pop_back();
-    if (cp1251::sameTextAscii(item->Name, "expr")) groupLogicalOperands(*item);
+    item->Data = 0;
+    if (groupLogical && cp1251::sameTextAscii(item->Name, "expr")) groupLogicalOperands(*item);
     for (const auto& child : item->Children()) {
-      // A used file's program was grouped by its own translator, in its own language.
       if (!cp1251::sameTextAscii(child->Name, "uses")) work.push_back(child.get());
     }
   }
@@ -508,7 +511,7 @@ bool TfsILParser::TranslateSource(std::string_view text) {
   for (auto& item : walker.output) root->AddItem(std::move(item));
   TfsXMLItem& types = root->Add("types");
   if (grammar_->types) types.CopyTree(grammar_->types.get());
-  if (hasLooseLogicalOperators(languageName_)) groupLogicalOperandsInTree(*root);
+  finishTree(*root, hasLooseLogicalOperators(languageName_));
   ProgramDoc.SetRoot(std::move(root));
   return true;
 }

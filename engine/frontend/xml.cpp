@@ -89,6 +89,13 @@ std::unique_ptr<TfsXMLItem> TfsXMLItem::Detach() {
   return nullptr;
 }
 
+std::vector<std::unique_ptr<TfsXMLItem>> TfsXMLItem::TakeChildren() {
+  std::vector<std::unique_ptr<TfsXMLItem>> taken = std::move(children_);
+  children_.clear();
+  for (auto& child : taken) child->parent_ = nullptr;
+  return taken;
+}
+
 void TfsXMLItem::Delete(int index) {
   if (index < 0 || index >= Count()) listIndexError(index);
   children_.erase(children_.begin() + index);

@@ -50,6 +50,8 @@ class TfsXMLItem {
   TfsXMLItem& InsertItem(int index, TfsXMLItem& item);
   // Takes this item out of its parent's list; null for an item without a parent.
   std::unique_ptr<TfsXMLItem> Detach();
+  // Hands every child over (each without a parent) and leaves the list empty.
+  std::vector<std::unique_ptr<TfsXMLItem>> TakeChildren();
   // Frees the child at index.
   void Delete(int index);
   void Clear();

@@ -2,8 +2,12 @@
 
 #include <vector>
 
+#include "platform/line_list.h"
+
+#include "engine/frontend/languages.h"
 #include "engine/runtime/engine_globals.h"
 #include "engine/runtime/script.h"
+#include "engine/stdlib/functions.h"
 
 namespace kv::engine {
 
@@ -13,7 +17,17 @@ namespace {
 // "PascalScript", "C++Script", "JScript", "BasicScript"), then the standard library and the
 // class bindings register into GlobalScript.
 const std::vector<EngineModule>& moduleTable() {
-  static const std::vector<EngineModule> table = {};
+  static const std::vector<EngineModule> table = {
+      {"grammars",
+       [] {
+         // The registry brings the four built-in grammars with it; asking for it here makes
+         // them present from engine start.
+         kv::LineList names;
+         ListLanguages(names);
+         return std::unique_ptr<EngineService>();
+       }},
+      {"stdlib", StartStandardLibrary},
+  };
   return table;
 }
 

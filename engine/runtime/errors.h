@@ -40,6 +40,7 @@ inline constexpr std::string_view kFormatError =
 inline constexpr std::string_view kDateEncode = "Invalid argument to date encode";
 inline constexpr std::string_view kTimeEncode = "Invalid argument to time encode";
 inline constexpr std::string_view kInvalidClassString = "Invalid class string";
+inline constexpr std::string_view kServerFailed = "Server execution failed";
 }  // namespace msg
 
 // Texts of the engine's own checks on items and objects.

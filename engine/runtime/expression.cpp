@@ -148,6 +148,12 @@ TypeResult CheckNodeTypes(TfsExpressionNode* node, TfsExpressionNode*& failed) {
   // A missing operand (the grammar prevents it) would crash the run: refuse it here.
   const bool complete = op->Left && (isUnary(op->OpCode) || op->Right);
   bool ok = complete && rightOperandFits(*op);
+  if (ok && dynamic_cast<TStrCatNode*>(op)) {
+    // Concatenation takes any simple value on either side and gives a text.
+    op->TypeCode = tcString;
+    op->TypeName.clear();
+    return {tcString, {}};
+  }
   if (ok && !(op->OpCode == opIs && l.code == tcClass && r.code == tcClass))
     ok = TypesCompatible({l.code, l.name.substr(0, 32)}, {r.code, r.name.substr(0, 32)}) &&
          operatorAllowed(l.code, op->OpCode);
@@ -304,10 +310,11 @@ Variant TPlusNode::GetValue() {
   return binary(BinOp::Add, *this);
 }
 
+// Concatenation converts both sides to text (null gives the empty text), whatever the left
+// value's kind.
 Variant TStrCatNode::GetValue() {
-  Variant l = Left->GetValue();
-  if (l.isNativeString()) return Variant(l.str() + varToStr(Right->GetValue()));
-  return l + Right->GetValue();
+  std::string l = varToStr(Left->GetValue());
+  return Variant(l + varToStr(Right->GetValue()));
 }
 
 Variant TMinusNode::GetValue() {

@@ -202,7 +202,9 @@ Variant TfsProcVariable::GetValue() {
   IsExecuting = true;
   // The first script of the chain that reports progress learns which routine runs.
   TfsScript* reporter = LocalScript.get();
-  while (reporter && !reporter->OnRunLine) reporter = reporter->Parent;
+  for (int depth = 0; reporter && !reporter->OnRunLine && depth < 10000; ++depth)
+    reporter = reporter->Parent;
+  if (reporter && !reporter->OnRunLine) reporter = nullptr;
   TfsScript* previousScope = reporter ? reporter->RunningScope : nullptr;
   if (reporter) reporter->RunningScope = LocalScript.get();
   Finally restore([&] {
@@ -381,6 +383,22 @@ TfsMethodHelper::TfsMethodHelper(std::string_view syntax, TfsMethodCallEvent cal
   TypeName = description->TypeName;
   TypeCode = description->TypeCode;
   for (auto& param : description->TakeParams()) AddParam(std::move(param));
+  IsReadOnly = true;
+}
+
+TfsMethodHelper::TfsMethodHelper(const TfsCustomVariable& description, std::string_view syntax,
+                                 TfsMethodCallEvent callEvent)
+    : TfsCustomHelper(description.Name, description.TypeCode, description.TypeName),
+      CallEvent(std::move(callEvent)),
+      Syntax(syntax) {
+  for (int i = 0; i < description.Count(); ++i) {
+    const TfsParamItem& p = *description.Param(i);
+    auto copy =
+        std::make_unique<TfsParamItem>(p.Name, p.TypeCode, p.TypeName, p.IsOptional, p.IsVarParam);
+    copy->DefValue = p.DefValue;
+    copy->Value = p.Value;
+    AddParam(std::move(copy));
+  }
   IsReadOnly = true;
 }
 

@@ -43,8 +43,9 @@ using TfsPropertySetEvent = std::function<void(HandleObject* instance, const Hos
 // The object a script value names: nullptr for null, empty and 0; otherwise the live object of
 // that handle id. An id that names no live object raises a run-time error.
 HandleObject* ObjectOfValue(const Variant& value);
-// The script value of an object: its handle id, 0 for nullptr (the object is named in the
-// handle table when it is not yet).
+// The script value of an object: its handle id, 0 for nullptr. An object the handle table does
+// not know yet is named there as borrowed: whoever owns it must release that id before the
+// object goes (HandleTable::release), or a later use of the id would reach a freed object.
 Variant ValueOfObject(HandleObject* object);
 
 class TfsCustomVariable {
@@ -203,6 +204,10 @@ class TfsMethodHelper : public TfsCustomHelper {
   // Reads the prototype (raises on a malformed one) and takes its name, result type and
   // parameters.
   TfsMethodHelper(std::string_view syntax, TfsMethodCallEvent callEvent);
+  // The same from a description that ParseRoutinePrototype already gave for syntax (hosts
+  // that register the same prototypes again and again read them once); copies its parameters.
+  TfsMethodHelper(const TfsCustomVariable& description, std::string_view syntax,
+                  TfsMethodCallEvent callEvent);
   void SetValue(const Variant& value) override;
   Variant GetValue() override;
 

@@ -27,6 +27,10 @@ std::string foldName(std::string_view name) {
   return cp1251::upper(name);
 }
 
+// Scope chains are a few levels deep; the bound only keeps a host mistake (a Parent cycle)
+// from hanging a lookup.
+constexpr int kMaxChainLength = 10000;
+
 }  // namespace
 
 TfsScript::TfsScript() : mainBlock_(std::make_unique<TfsStatement>(this, "", "")) {
@@ -119,7 +123,8 @@ TfsCustomVariable* TfsScript::FindLocal(std::string_view name) const {
 
 TfsCustomVariable* TfsScript::Find(std::string_view name) const {
   const std::string key = foldName(name);
-  for (const TfsScript* s = this; s; s = s->Parent) {
+  int depth = 0;
+  for (const TfsScript* s = this; s && depth < kMaxChainLength; s = s->Parent, ++depth) {
     auto it = s->byName_.find(key);
     if (it != s->byName_.end()) return it->second.front();
   }
@@ -190,6 +195,15 @@ TfsMethodHelper* TfsScript::AddMethod(std::string_view syntax, TfsMethodCallEven
   return addStamped(std::move(helper));
 }
 
+TfsMethodHelper* TfsScript::AddMethod(const TfsCustomVariable& parsed, std::string_view syntax,
+                                      TfsMethodCallEvent callEvent, std::string_view category,
+                                      std::string_view description) {
+  auto helper = std::make_unique<TfsMethodHelper>(parsed, syntax, std::move(callEvent));
+  helper->Description = description.empty() ? helper->Name : std::string(description);
+  helper->Category = std::string(category);
+  return addStamped(std::move(helper));
+}
+
 void TfsScript::Execute() {
   BreakFlag = ContinueFlag = ExitFlag = false;
   IsRunning = true;
@@ -246,7 +260,8 @@ Variant TfsScript::Evaluate(std::string_view expression) {
 }
 
 void TfsScript::RunLine(std::string_view unitName, std::string_view sourcePos) {
-  for (TfsScript* s = this; s; s = s->Parent) {
+  int depth = 0;
+  for (TfsScript* s = this; s && depth < kMaxChainLength; s = s->Parent, ++depth) {
     if (s->OnRunLine) {
       // A copy: the handler may replace itself while it runs.
       TfsRunLineEvent handler = s->OnRunLine;

@@ -75,6 +75,10 @@ class TfsScript {
   // A host routine read from its prototype; Description defaults to the routine's name.
   TfsMethodHelper* AddMethod(std::string_view syntax, TfsMethodCallEvent callEvent,
                              std::string_view category = {}, std::string_view description = {});
+  // The same from the routine description that ParseRoutinePrototype gave for syntax.
+  TfsMethodHelper* AddMethod(const TfsCustomVariable& parsed, std::string_view syntax,
+                             TfsMethodCallEvent callEvent, std::string_view category = {},
+                             std::string_view description = {});
 
   // Compiles Lines in the language SyntaxType into items and MainBlock; false with ErrorMsg,
   // ErrorPos and ErrorUnit set on a syntax or build error. An unregistered language raises.

@@ -1,5 +1,7 @@
 // Compilation of a script's text: the translator turns Lines into the intermediate program,
 // the builder turns that into items and statements.
+#include "engine/frontend/builder.h"
+#include "engine/frontend/translator.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/script.h"
 
@@ -8,7 +10,17 @@ namespace kv::engine {
 bool TfsScript::Compile() {
   ErrorMsg.clear();
   ErrorUnit.clear();
-  raise(msg::kNotBuiltYet);
+  TfsILParser translator;
+  translator.SelectLanguage(SyntaxType);
+  if (translator.TranslateSource(Lines.text())) {
+    BuildProgram(*this, translator.ProgramDoc.Root(), translator.NeedDeclarations());
+  } else {
+    ErrorMsg = translator.Error().ErrorMsg;
+    ErrorPos = translator.Error().ErrorPos;
+    ErrorUnit = translator.Error().ErrorUnit;
+  }
+  if (ErrorMsg.empty()) ErrorPos.clear();
+  return ErrorMsg.empty();
 }
 
 }  // namespace kv::engine

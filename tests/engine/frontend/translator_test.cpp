@@ -347,12 +347,28 @@ TEST(Translator, ErrorsInUsedFiles) {
     EXPECT_EQ(o.pos, c.pos);
     EXPECT_EQ(o.unit, c.unit);
   }
-  try {
-    translate("PascalScript", lines({"uses 'missing.pas';", "begin end."}));
-    ADD_FAILURE() << "no exception";
-  } catch (const ScriptError& e) {
-    EXPECT_STREQ(e.what(), "Cannot open file missing.pas");
+  struct Raising {
+    std::map<std::string, std::string> files;
+    const char* message;
+  } raising[] = {
+      {{}, "Cannot open file missing.pas"},
+      {{{"missing.pas", lines({"#language Cobol", "x"})}}, "Language 'Cobol' not found"},
+  };
+  for (const Raising& r : raising) {
+    try {
+      translate("PascalScript", lines({"uses 'missing.pas';", "begin end."}), r.files);
+      ADD_FAILURE() << "no exception";
+    } catch (const ScriptError& e) {
+      EXPECT_STREQ(e.what(), r.message);
+    }
   }
+  // A used file may choose its own language.
+  Outcome mixed = translate("PascalScript", lines({"uses 'b.bas';", "begin end."}),
+                            {{"b.bas", lines({"#language BasicScript", "x = a And b"})}});
+  ASSERT_TRUE(mixed.ok) << mixed.msg;
+  EXPECT_EQ(mixed.tree,
+            "program(uses(program(compoundstmt(assignstmt(dsgn(node=x) expr(dsgn(node=a) "
+            "op=and dsgn(node=b)))))) compoundstmt)");
 }
 
 TEST(Translator, DeepNestingIsACompileError) {

@@ -421,6 +421,19 @@ TEST_F(Events, AProcedureNameBindsAnAdapterAndNilClearsIt) {
   EXPECT_EQ(GlobalEventList()->Count(), before);
 }
 
+TEST_F(Events, AssigningTwiceKeepsBothAdaptersAndInstallsTheLast) {
+  auto [w, ref] = make();
+  onClick_->ParentValue = ref;
+  const int before = GlobalEventList()->Count();
+  onClick_->SetValue(Variant("Clicked"));
+  TfsCustomEvent* first = w->onClick;
+  onClick_->SetValue(Variant("Clicked"));
+  EXPECT_NE(w->onClick, first);
+  EXPECT_EQ(GlobalEventList()->Count(), before + 2);
+  GlobalEventList()->RemoveInstanceEvents(w);
+  EXPECT_EQ(GlobalEventList()->Count(), before);
+}
+
 TEST_F(Events, OnlyAProcedureMayHandleAnEvent) {
   auto [w, ref] = make();
   onClick_->ParentValue = ref;

@@ -427,6 +427,29 @@ TEST(Script, EvaluatePutsTheProgressHandlerBackWhateverHappens) {
   EXPECT_EQ(calls, 1);
 }
 
+TEST(Script, CompileRaisesForAnUnregisteredLanguage) {
+  TfsScript s;
+  s.SyntaxType = "NoSuchLanguage";
+  s.ErrorMsg = "stale";
+  EXPECT_EQ(errorOf([&] { s.Compile(); }), "Language 'NoSuchLanguage' not found");
+  EXPECT_EQ(s.ErrorMsg, "");
+}
+
+TEST(Script, EvaluateCompilesAsPascalWhateverTheScriptsLanguage) {
+  TfsScript s;
+  s.SyntaxType = "NoSuchLanguage";
+  EXPECT_NE(errorOf([&] { s.Evaluate("1"); }), "Language 'NoSuchLanguage' not found");
+}
+
+TEST(Script, ACycleOfParentsEndsALookup) {
+  TfsScript a, b;
+  a.Parent = &b;
+  b.Parent = &a;
+  EXPECT_EQ(a.Find("nothing"), nullptr);
+  a.RunLine("", "1:1");
+  b.Parent = nullptr;
+}
+
 struct Base : HandleObject {};
 struct Middle : Base {};
 struct Leaf : Middle {};

@@ -1,0 +1,114 @@
+#include "app/dispatch/dispatcher.h"
+
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+#include "app/dispatch/binding_table.h"
+#include "app/dispatch/function_table.h"
+#include "engine/runtime/errors.h"
+#include "library/lib_error.h"
+#include "library/str_basics.h"
+
+namespace kv::app {
+namespace {
+
+// Registered names upper-cased as the dispatcher compares them, to their registration index.
+const std::unordered_map<std::string, std::size_t>& upperNameIndex() {
+  static const auto map = [] {
+    std::unordered_map<std::string, std::size_t> m;
+    const auto fns = scriptFunctions();
+    for (std::size_t i = 0; i < fns.size(); ++i) m.emplace(lib::UpCaseCyrLatStr(fns[i].name), i);
+    return m;
+  }();
+  return map;
+}
+
+}  // namespace
+
+void BindingTable::add(std::string_view name, Binding binding) {
+  const int index = scriptFunctionIndex(name);
+  if (index < 0) throw std::logic_error("binding of an unregistered routine: " + std::string(name));
+  auto& slot = slots_[static_cast<std::size_t>(index)];
+  if (slot.call) throw std::logic_error("routine bound twice: " + std::string(name));
+  slot = binding;
+}
+
+const BindingTable& BindingTable::instance() {
+  static const BindingTable table = [] {
+    BindingTable t;
+    wireStringFunctions(t);
+    wireDateAndFileFunctions(t);
+    wireOwnFunctions(t);
+    wireIntrospectionFunctions(t);
+    return t;
+  }();
+  return table;
+}
+
+namespace detail {
+
+void raiseArgumentError(const CallFrame& frame, std::size_t index, const std::exception& e) {
+  throw engine::ScriptError(std::string(frame.name) + ": argument " + std::to_string(index + 1) +
+                            ": " + e.what());
+}
+
+void raiseArityError(const CallFrame& frame, std::size_t arity) {
+  throw engine::ScriptError(std::string(frame.name) + ": " + std::to_string(arity) +
+                            " arguments expected, " + std::to_string(frame.params.size()) +
+                            " given");
+}
+
+}  // namespace detail
+
+engine::Variant ScriptDispatcher::DispatchScriptCall(std::string_view methodName,
+                                                     engine::Variant& params) {
+  if (!params.isArray()) return call(methodName, {});
+  return call(methodName, params.mutableArrayElements());
+}
+
+engine::Variant ScriptDispatcher::call(std::string_view methodName,
+                                       std::span<engine::Variant> params) {
+  const auto& names = upperNameIndex();
+  const auto it = names.find(std::string(methodName));
+  if (it == names.end()) return engine::Variant(0);
+  const auto& entry = scriptFunctions()[it->second];
+  const Binding& binding = BindingTable::instance().at(it->second);
+  if (!binding.call) throw engine::ScriptError(std::string(entry.name) + ": not available");
+  CallFrame frame{entry.name, params, this};
+  try {
+    return binding.call(frame);
+  } catch (const lib::LibraryError& e) {
+    throw engine::ScriptError(e.what());
+  }
+}
+
+ScriptDispatcher::ScriptDispatcher() : random_(std::random_device{}()) {}
+
+double ScriptDispatcher::randomBelow(std::int32_t n) {
+  if (n == 0) return 0;
+  const std::uint32_t range =
+      n > 0 ? static_cast<std::uint32_t>(n) : 0u - static_cast<std::uint32_t>(n);
+  const auto r = std::uniform_int_distribution<std::uint32_t>(0, range - 1)(random_);
+  return n > 0 ? static_cast<double>(r) : -static_cast<double>(r);
+}
+
+bool ScriptDispatcher::isWired(std::string_view name) {
+  return bindingOf(name).call != nullptr;
+}
+
+Binding ScriptDispatcher::bindingOf(std::string_view name) {
+  const int index = scriptFunctionIndex(name);
+  if (index < 0) return {};
+  return BindingTable::instance().at(static_cast<std::size_t>(index));
+}
+
+std::vector<std::string_view> ScriptDispatcher::wiredFunctions() {
+  std::vector<std::string_view> names;
+  const auto fns = scriptFunctions();
+  for (std::size_t i = 0; i < fns.size(); ++i)
+    if (BindingTable::instance().at(i).call) names.push_back(fns[i].name);
+  return names;
+}
+
+}  // namespace kv::app

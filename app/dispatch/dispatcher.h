@@ -1,0 +1,62 @@
+// The dispatcher of the calculator's script functions: the one call event of all registered
+// routines. It finds the routine by its upper-cased name, converts the arguments, calls the
+// library routine (or does the work itself), writes by-reference values back into the
+// parameter array and returns the script value.
+//
+// The main window owns one dispatcher; so do the command-line runner and the tests. It holds
+// no state between calls beyond the pseudo-random generator.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string_view>
+#include <vector>
+
+#include "app/dispatch/binding.h"
+#include "engine/runtime/variant.h"
+
+namespace kv::engine {
+class TfsScript;
+}
+
+namespace kv::app {
+
+class ScriptDispatcher {
+ public:
+  ScriptDispatcher();
+  ScriptDispatcher(const ScriptDispatcher&) = delete;
+  ScriptDispatcher& operator=(const ScriptDispatcher&) = delete;
+  virtual ~ScriptDispatcher() = default;
+
+  // MethodName is the routine's name upper-cased (ASCII letters); Params the parameter array
+  // (0..n-1, one element per declared parameter). A name that is not registered gives the
+  // integer 0. A routine whose implementation is not built raises "<name>: not available".
+  // Conversion errors and the library's own errors are raised as the engine's run-time
+  // errors.
+  engine::Variant DispatchScriptCall(std::string_view methodName, engine::Variant& params);
+
+  // The same on a plain argument list (tests, tools).
+  engine::Variant call(std::string_view methodName, std::span<engine::Variant> params);
+
+  // Whether the routine of that registered name is carried out.
+  static bool isWired(std::string_view name);
+  // The registered names that are carried out, in registration order.
+  static std::vector<std::string_view> wiredFunctions();
+  // The binding of a registered name (exact spelling); an empty one when not wired.
+  static Binding bindingOf(std::string_view name);
+
+  // The pseudo-random generator of RandomN: a whole number r with 0 <= r < n (n > 0),
+  // n < r <= 0 (n < 0), 0 for n = 0.
+  double randomBelow(std::int32_t n);
+
+  // The script object whose items the introspection functions list (not owned): the one the
+  // dispatcher's routines were last registered into. nullptr lists nothing.
+  engine::TfsScript* script() const { return script_; }
+  void setScript(engine::TfsScript* script) { script_ = script; }
+
+ private:
+  engine::TfsScript* script_ = nullptr;
+  std::mt19937 random_;
+};
+
+}  // namespace kv::app

@@ -1,0 +1,94 @@
+#include "app/dispatch/registration.h"
+
+#include <vector>
+
+#include "app/dispatch/function_table.h"
+#include "engine/frontend/prototype.h"
+
+namespace kv::app {
+namespace {
+
+using engine::Variant;
+
+// Split of a script file name at its last separator ('/' or '\').
+std::size_t namePartStart(std::string_view fn) {
+  const auto sep = fn.find_last_of("/\\");
+  return sep == std::string_view::npos ? 0 : sep + 1;
+}
+
+Variant constantValue(const ScriptConstantEntry& c, const RegistrationContext& ctx) {
+  struct Visit {
+    const RegistrationContext& ctx;
+    Variant operator()(int i) const { return Variant(i); }
+    Variant operator()(double d) const { return Variant(d); }
+    Variant operator()(std::string_view s) const { return Variant(s); }
+    Variant operator()(ConstantSource s) const {
+      const std::string& file = ctx.currentScriptFile;
+      switch (s) {
+        case ConstantSource::ProgramDir:
+          return Variant(ctx.programDir);
+        case ConstantSource::ScriptFile:
+          return Variant(file);
+        case ConstantSource::ScriptDir:
+          return Variant(std::string_view(file).substr(0, namePartStart(file)));
+        case ConstantSource::ScriptFileShort:
+          return Variant(std::string_view(file).substr(namePartStart(file)));
+      }
+      return Variant(std::string_view());
+    }
+  };
+  return std::visit(Visit{ctx}, c.value);
+}
+
+const engine::HostClass& controlClass(std::string_view name) {
+  static const engine::HostClass radioGroup("TRadioGroup", nullptr, {}, {});
+  static const engine::HostClass stringGrid("TStringGrid", nullptr, {}, {});
+  return name == "TRadioGroup" ? radioGroup : stringGrid;
+}
+
+}  // namespace
+
+const engine::HostClass& radioGroupClass() {
+  return controlClass("TRadioGroup");
+}
+const engine::HostClass& stringGridClass() {
+  return controlClass("TStringGrid");
+}
+
+std::span<const std::unique_ptr<engine::TfsCustomVariable>> parsedScriptFunctions() {
+  static const auto parsed = [] {
+    std::vector<std::unique_ptr<engine::TfsCustomVariable>> v;
+    v.reserve(kScriptFunctionCount);
+    for (const auto& f : scriptFunctions()) v.push_back(engine::ParseRoutinePrototype(f.prototype));
+    return v;
+  }();
+  return parsed;
+}
+
+bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispatcher,
+                             const RegistrationContext& context) {
+  const engine::TfsMethodCallEvent callEvent =
+      [&dispatcher](HandleObject*, const engine::HostClass*, std::string_view methodName,
+                    Variant& params) { return dispatcher.DispatchScriptCall(methodName, params); };
+
+  dispatcher.setScript(&script);
+  const auto fns = scriptFunctions();
+  const auto parsed = parsedScriptFunctions();
+  for (std::size_t i = 0; i < fns.size(); ++i)
+    script.AddMethod(*parsed[i], fns[i].prototype, callEvent);
+
+  for (const auto& c : scriptConstants())
+    script.AddConst(c.name, c.typeName, constantValue(c, context));
+
+  if (context.loadUserConstants)
+    context.loadUserConstants(script, context.programDir + kUserConstantsFileName);
+
+  for (const auto& e : scriptEnumSets()) script.AddEnumSet(e.typeName, e.members);
+
+  if (script.Parent)
+    for (const auto& c : scriptClasses())
+      script.Parent->AddClass(controlClass(c.className), c.ancestorName);
+  return true;
+}
+
+}  // namespace kv::app

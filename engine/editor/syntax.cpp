@@ -1,0 +1,239 @@
+#include "engine/editor/syntax.h"
+
+#include <array>
+
+#include "platform/cp1251.h"
+#include "platform/file_io.h"
+#include "platform/line_list.h"
+
+namespace kv::editor {
+
+namespace {
+
+constexpr std::string_view kPascalKeywords =
+    "and,array,begin,case,const,div,do,downto,else,end,except,finally,"
+    "for,function,if,in,is,mod,nil,not,of,or,procedure,program,repeat,"
+    "shl,shr,string,then,to,try,until,uses,var,while,with,xor,AnsiString,"
+    "as,asm,assigned,boolean,break,byte,char,class,contains,constructor,"
+    "continue,dec,default,destructor,dispose,double,dynamic,exit,extended,"
+    "float,freemem,getmem,implementation,inc,inherited,initialization,"
+    "finalization,integer,interface,move,new,object,olevariant,ord,"
+    "overload,override,package,pchar,property,protected,public,private,"
+    "PWideString,raise,real,read,readln,record,RegisterComponents,"
+    "requires,result,set,sizeof,string,type,unit,variant,virtual,WideString,"
+    "write,writeln";
+constexpr std::string_view kCppKeywords =
+    "bool,break,case,char,continue,define,default,delete,do,double,"
+    "else,except,finally,float,for,if,include,int,is,new,return,string,"
+    "switch,try,variant,void,while";
+constexpr std::string_view kJsKeywords =
+    "break,case,continue,default,delete,do,else,except,finally,for,"
+    "function,import,in,is,if,new,return,switch,try,var,while,with";
+constexpr std::string_view kVBKeywords =
+    "addressof,and,as,byref,byval,case,catch,delete,dim,do,else,elseif,"
+    "end,endif,exit,finally,for,function,if,imports,is,loop,mod,new,"
+    "next,not,or,rem,return,select,set,step,sub,then,to,try,wend,while,"
+    "with,xor";
+constexpr std::string_view kSQLKeywords =
+    "active,after,all,alter,and,any,as,asc,ascending,at,auto,base_name,"
+    "before,begin,between,by,cache,cast,check,column,commit,committed,"
+    "computed,conditional,constraint,containing,count,create,current,"
+    "cursor,database,debug,declare,default,delete,desc,descending,"
+    "distinct,do,domain,drop,else,end,entry_point,escape,exception,"
+    "execute,exists,exit,external,extract,filter,for,foreign,from,"
+    "full,function,generator,grant,group,having,if,in,inactive,index,"
+    "inner,insert,into,is,isolation,join,key,left,level,like,merge,"
+    "names,no,not,null,of,on,only,or,order,outer,parameter,password,"
+    "plan,position,primary,privileges,procedure,protected,read,retain,"
+    "returns,revoke,right,rollback,schema,select,set,shadow,shared,"
+    "snapshot,some,suspend,table,then,to,transaction,trigger,uncommitted,"
+    "union,unique,update,user,using,values,view,wait,when,where,while,"
+    "with,work";
+constexpr std::string_view kPHPKeywords =
+    "&&,$,?php,?>,$_server,add,array,array_shift,bool,boolean,break,"
+    "case,char,chr,class,closedir,com,continue,copy,count,date,die,"
+    "do,double,echo,else,empty,eval,except,exit,explode,false,fclose,"
+    "feof,fgets,file_exists,filesize,finally,float,fputs,for,fopen,"
+    "foreach,fread,func_get_args,function,fwrite,gethostbyaddr,gettype,"
+    "global,header,if,imagearc,imagecreate,imagecolorallocate,imagedestroy,"
+    "imagefill,imagegif,imageline,imagerectangle,imagestring,imagettftext,"
+    "include,int,integer,is,is_dir,is_file,isset,mail,mkdir,mysql_close,"
+    "mysql_connect,mysql_fetch_array,mysql_fetch_object,mysql_fetch_row,"
+    "mysql_free_result,mysql_num_rows,mysql_query,mysql_select_db,"
+    "new,null,object,opendir,or,ord,php,print,procedure,range,readdir,"
+    "real,return,session_start,strstr,sprintf,str_replace,select,size,"
+    "static,string,strlen,strpos,strtolower,strtoupper,switch,sort,"
+    "substr,time,touch,trim,true,try,variant,unlink,unset,while";
+constexpr std::string_view k1Cv7Keywords =
+    "If,\xC5\xF1\xEB\xE8,He,Not,\xC4\xE0\xF2\xE0,Date,\xD2\xEE\xE3\xE4\xE0,Then,\xC7\xED\xE0\xF7,"
+    "Val,\xD4\xEE\xF0\xEC\xE0\xF2,Format,\xC8\xED\xE0\xF7\xE5\xC5\xF1\xEB\xE8,"
+    "ElseIf,\xD1\xF2\xF0\xC4\xEB\xE8\xED\xE0,StrLen,\xD0\xE0\xE7\xEC,Dim,\xC8\xED\xE0\xF7\xE5,Else,"
+    "\xD1\xEE\xEA\xF0\xCB,TrimL,\xC2\xEE\xEF\xF0\xEE\xF1,"
+    "Do,\xC7\xE0\xEF\xF0\xEE\xF1,Query,Box,\xCA\xEE\xED\xE5\xF6\xC5\xF1\xEB\xE8,Endlf,"
+    "\xD1\xEE\xEA\xF0\xCF,TrimR,\xCA\xEE\xED\xF2\xE5\xEA\xF1\xF2,Context,"
+    "\xD6\xE8\xEA\xEB,Do,\xCB\xE5\xE2,Left,\xCF\xE5\xF0\xE5\xEC,Var,\xC4\xEB\xFF,For,"
+    "\xCF\xF0\xE0\xE2,Right,\xCF\xE5\xF0\xE5\xE9\xF2\xE8,Goto,\xCF\xEE,"
+    "To,\xD1\xF0\xE5\xE4,Mid,\xC2\xEE\xE7\xE2\xF0\xE0\xF2,Return,\xCF\xEE\xEA\xE0,While,"
+    "\xD6\xE5\xEB,Int,\xCF\xF0\xEE\xE4\xEE\xEB\xE6\xE8\xF2\xFC,Continue,"
+    "\xD4\xF3\xED\xEA\xF6\xE8\xFF,Function,\xCE\xEA\xF0,Round,\xCF\xF0\xE5\xF0\xE2\xE0\xF2\xFC,"
+    "Break,\xCA\xEE\xED\xE5\xF6\xCF\xF0\xEE\xF6\xE5\xE4\xF3\xF0\xFB,EndProcedure,"
+    "\xD7\xE8\xF1\xEB\xEE,Number,\xC8,And,\xCA\xEE\xED\xE5\xF6\xD4\xF3\xED\xEA\xF6\xE8\xE8,"
+    "EndFunction,\xD1\xF2\xF0\xEE\xEA\xE0,String,\xC8\xEB\xE8,"
+    "Or,\xCF\xF0\xE5\xE4\xF3\xEF\xF0\xE5\xE6\xE4\xE5\xED\xE8\xE5,DoMessageBox,"
+    "\xCA\xEE\xED\xE5\xF6\xD6\xE8\xEA\xEB\xE0,EndDo,\xCF\xF0\xEE\xF6\xE5\xE4\xF3\xF0\xE0,Procedure,"
+    "\xCC\xE5\xF2\xE0\xE4\xE0\xED\xED\xFB\xE5,Metadata";
+constexpr std::string_view kMdlKeywords =
+    "association,associationviewnew,attribute,attribute_set,attributes,"
+    "category,class,class_attributes,classattribute,classview,client_cardinality,"
+    "compartment,defaultfont,defaults,font,global,items,label,location,"
+    "logical_models,logical_presentations,object,package,process_structure,"
+    "procsndevs,properties,quid,quidu,role,roles,roleview,roleview_list,"
+    "root,root_category,root_subsystem,root_usecase_package,subsystem,"
+    "system,title,type,usecase";
+
+const std::array<SyntaxRules, kSyntaxTypeCount> kRules = {{
+    {'/', true, '(', ')', '\'', "pas", kPascalKeywords},
+    {'/', false, '/', '/', '"', "cpp", kCppKeywords},
+    {'/', false, '/', '/', '"', "js", kJsKeywords},
+    {'/', false, '/', '/', '"', "vb", kVBKeywords},
+    {'-', false, '/', '/', '"', "sql", kSQLKeywords},
+    {0, false, 0, 0, 0, "", ""},
+    {'/', false, '/', '/', '"', "php", kPHPKeywords},
+    {'/', false, '/', '/', '"', "1cv7", k1Cv7Keywords},
+    {0, false, 0, 0, '"', "MDL", kMdlKeywords},
+}};
+
+bool IsTrimmed(unsigned char c) {
+  return c <= 32;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsTrimmed(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && IsTrimmed(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+bool IsWordStart(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 192;
+}
+bool IsWordChar(unsigned char c) {
+  return IsWordStart(c) || (c >= '0' && c <= '9');
+}
+bool IsTokenStart(unsigned char c) {
+  return IsWordStart(c) || c == '"' || c == '\'' || c == '(' || c == '-' || c == '/' || c == '{';
+}
+
+// Gives every character of [from, to) whose code is above 31 the code; control characters
+// keep their own.
+void Paint(std::string_view data, std::string& codes, std::size_t from, std::size_t to, char code) {
+  for (std::size_t i = from; i < to; ++i)
+    codes[i] = static_cast<unsigned char>(data[i]) > 31 ? code : data[i];
+}
+
+}  // namespace
+
+const SyntaxRules& RulesOf(TSyntaxType type) {
+  return kRules[static_cast<std::size_t>(type)];
+}
+
+std::string KeywordFileName(std::string_view dir, TSyntaxType type) {
+  std::string name(dir);
+  name += "Ordelin_KW_synt-";
+  name += RulesOf(type).fileExt;
+  name += ".txt";
+  return name;
+}
+
+std::string LoadKeywordList(TSyntaxType type, bool fromFile, std::string& dirKeyWords) {
+  const SyntaxRules& rules = RulesOf(type);
+  if (fromFile && !rules.fileExt.empty()) {
+    dirKeyWords = std::string(Trim(dirKeyWords));
+    // A final '/' already ends a Linux folder name; anything else gets the backslash.
+    if (!dirKeyWords.empty() && dirKeyWords.back() != '\\' && dirKeyWords.back() != '/')
+      dirKeyWords += '\\';
+    kv::LineList file;
+    if (file.loadFromFile(kv::osPath(KeywordFileName(dirKeyWords, type))) && !file.empty()) {
+      std::string list;
+      for (const std::string& line : file.lines()) {
+        std::string_view entry = line;
+        if (auto eq = entry.find('='); eq != std::string_view::npos) entry = entry.substr(0, eq);
+        entry = Trim(entry);
+        if (entry.empty()) continue;
+        list += kv::cp1251::lower(entry);
+        list += ',';
+      }
+      return list;
+    }
+  }
+  return kv::cp1251::lower(rules.keywords);
+}
+
+void KeywordMatcher::Assign(std::string_view keywordList) {
+  words_.clear();
+  std::size_t start = 0;
+  while (start <= keywordList.size()) {
+    std::size_t comma = keywordList.find(',', start);
+    if (comma == std::string_view::npos) comma = keywordList.size();
+    if (comma > start) words_.emplace(keywordList.substr(start, comma - start));
+    start = comma + 1;
+  }
+}
+
+bool KeywordMatcher::Match(std::string_view word) const {
+  if (words_.empty()) return false;
+  scratch_.assign(word);
+  for (char& c : scratch_)
+    c = static_cast<char>(kv::cp1251::lowCase(static_cast<unsigned char>(c)));
+  return words_.count(scratch_) != 0;
+}
+
+void ScanSyntax(std::string_view data, const SyntaxRules& rules, const KeywordMatcher& keywords,
+                std::string& codes) {
+  codes.resize(data.size());
+  const std::size_t n = data.size();
+  auto at = [&](std::size_t i) -> unsigned char {
+    return i < n ? static_cast<unsigned char>(data[i]) : 0;
+  };
+  std::size_t pos = 0;
+  while (pos < n) {
+    std::size_t start = pos;
+    while (pos < n && !IsTokenStart(at(pos))) ++pos;
+    Paint(data, codes, start, pos, kAttrText);
+    if (pos >= n) break;
+
+    const unsigned char c = at(pos);
+    std::size_t end = pos + 1;
+    char code = kAttrText;
+    if (IsWordStart(c)) {
+      while (end < n && IsWordChar(at(end))) ++end;
+      code = keywords.Match(data.substr(pos, end - pos)) ? kAttrKeyword : kAttrText;
+    } else if (rules.lineComment != 0 && c == static_cast<unsigned char>(rules.lineComment) &&
+               at(pos + 1) == c) {
+      while (end < n && at(end) != '\r' && at(end) != '\n') ++end;
+      code = kAttrComment;
+    } else if (rules.braceComment && c == '{') {
+      std::size_t close = data.find('}', pos + 1);
+      end = close == std::string_view::npos ? n : close + 1;
+      code = kAttrComment;
+    } else if (rules.blockOpen != 0 && c == static_cast<unsigned char>(rules.blockOpen) &&
+               at(pos + 1) == '*') {
+      // The closing star may be the opener's own: "(*)" is a whole comment.
+      end = n;
+      for (std::size_t i = pos + 1; i + 1 < n; ++i) {
+        if (at(i) == '*' && at(i + 1) == static_cast<unsigned char>(rules.blockClose)) {
+          end = i + 2;
+          break;
+        }
+      }
+      code = kAttrComment;
+    } else if (rules.quote != 0 && c == static_cast<unsigned char>(rules.quote)) {
+      while (end < n && at(end) != c && at(end) != '\r' && at(end) != '\n') ++end;
+      if (end < n && at(end) == c) ++end;
+      code = kAttrString;
+    }
+    Paint(data, codes, pos, end, code);
+    pos = end;
+  }
+}
+
+}  // namespace kv::editor

@@ -1,0 +1,939 @@
+#include "engine/frontend/builder.h"
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/frontend/types.h"
+#include "engine/runtime/designator.h"
+#include "engine/runtime/errors.h"
+#include "engine/runtime/expression.h"
+#include "engine/runtime/items.h"
+#include "engine/runtime/script.h"
+#include "engine/runtime/statements.h"
+#include "platform/cp1251.h"
+
+namespace kv::engine {
+
+namespace {
+
+bool asciiEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool is(const TfsXMLItem& e, std::string_view name) {
+  return asciiEqual(e.Name, name);
+}
+
+std::string quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+[[noreturn]] void undeclared(std::string_view name) {
+  raise("Undeclared identifier: " + quoted(name));
+}
+
+enum class DesignatorMode { Plain, Constructor, Destructor };
+
+class Builder;
+
+// The rest of a path kept for its first use: a copy of its element.
+class PendingElement : public TfsPendingPath {
+ public:
+  PendingElement(const TfsXMLItem& element, bool needDeclarations, std::string unitName)
+      : needDeclarations_(needDeclarations), unitName_(std::move(unitName)) {
+    element_.CopyTree(&element);
+  }
+  TfsXMLItem& element() { return element_; }
+  std::unique_ptr<TfsDesignator> Build(TfsScript& program) override {
+    return BuildDesignatorElement(program, element_, needDeclarations_, unitName_);
+  }
+
+ private:
+  TfsXMLItem element_;
+  bool needDeclarations_;
+  std::string unitName_;
+};
+
+class Builder {
+ public:
+  Builder(TfsScript& script, bool needDeclarations, bool late)
+      : script_(script), needDeclarations_(needDeclarations), late_(late) {}
+
+  std::string CurrentPos;
+  std::string UnitName;
+
+  void BuildBlock(const TfsXMLItem& e, TfsScript& scope) {
+    // Type names map through the types table of the enclosing program element (the script's
+    // own or a used file's), also inside routine bodies.
+    const TfsXMLItem* saved = currentBlock_;
+    if (is(e, "program")) currentBlock_ = &e;
+    BuildStatementList(e, scope, scope.MainBlock());
+    currentBlock_ = saved;
+  }
+
+  std::unique_ptr<TfsDesignator> BuildDesignator(const TfsXMLItem& e, TfsScript& scope,
+                                                 DesignatorMode mode);
+
+ private:
+  using BuildFn = void (Builder::*)(const TfsXMLItem&, TfsScript&, TfsStatement&);
+  struct StatementEntry {
+    std::string_view name;
+    BuildFn build;
+  };
+  static const std::vector<StatementEntry>& statementTable();
+
+  void setPos(const TfsXMLItem& e) {
+    std::string pos = e.Prop("pos");
+    if (!pos.empty()) CurrentPos = std::move(pos);
+  }
+
+  template <class T>
+  std::unique_ptr<T> newStatement(const TfsXMLItem& e, TfsScript& scope) {
+    return std::make_unique<T>(&scope, UnitName, e.Prop("pos"));
+  }
+
+  void BuildStatementList(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+    for (const auto& child : e.Children()) BuildStatement(*child, scope, list);
+  }
+
+  void BuildStatement(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+    for (const auto& entry : statementTable())
+      if (is(e, entry.name)) {
+        setPos(e);
+        (this->*entry.build)(e, scope, list);
+        return;
+      }
+  }
+
+  // ---- declarations ----
+  void buildUses(const TfsXMLItem& e, TfsScript& scope, TfsStatement&) {
+    std::string saved = std::move(UnitName);
+    UnitName = e.Prop("unit");
+    for (const auto& child : e.Children()) BuildBlock(*child, scope);
+    UnitName = std::move(saved);
+  }
+
+  void buildVar(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+    for (const auto& child : e.Children()) {
+      if (!is(*child, "ident")) continue;
+      setPos(*child);
+      const std::string name = child->Prop("text");
+      CheckRedeclared(scope, name);
+      scope.Add(BuildVariable(e, scope, false, false, &list, name));
+    }
+  }
+
+  void buildConst(const TfsXMLItem& e, TfsScript& scope, TfsStatement&) {
+    if (e.Count() < 2) return;
+    setPos(e[0]);
+    const std::string name = e[0].Prop("text");
+    CheckRedeclared(scope, name);
+    std::unique_ptr<TfsExpression> x = BuildExpression(e[1], scope);
+    const Variant value = x->GetValue();
+    auto item = std::make_unique<TfsVariable>(name, x->TypeCode, x->TypeName);
+    item->Value = value;
+    item->IsReadOnly = true;
+    scope.Add(std::move(item));
+  }
+
+  void buildProcedure(const TfsXMLItem& e, TfsScript& scope, TfsStatement&) {
+    buildRoutine(e, scope, false);
+  }
+  void buildFunction(const TfsXMLItem& e, TfsScript& scope, TfsStatement&) {
+    buildRoutine(e, scope, true);
+  }
+
+  void buildRoutine(const TfsXMLItem& e, TfsScript& scope, bool isFunctionElement) {
+    std::string name;
+    std::string typeName;
+    TfsTypeCode typeCode = tcInteger;
+    bool isFunction = false;
+    for (const auto& child : e.Children()) {
+      if (is(*child, "name")) {
+        setPos(*child);
+        name = child->Prop("text");
+        CheckRedeclared(scope, name);
+      } else if (isFunctionElement && is(*child, "type")) {
+        setPos(*child);
+        typeName = child->Prop("text");
+      }
+    }
+    if (isFunctionElement) {
+      if (typeName.empty()) {
+        // A function without a declared result type returns any value.
+        typeName = "Variant";
+        isFunction = true;
+      } else {
+        isFunction = !asciiEqual(typeName, "void");
+      }
+      typeCode = ResolveTypeCode(typeName);
+    }
+    auto routine = std::make_unique<TfsProcVariable>(
+        name, typeCode, isFunctionElement ? typeName : "", &scope, isFunction);
+    routine->SourcePos = e.Prop("pos");
+    TfsProcVariable* raw = scope.Add(std::move(routine));
+    for (const auto& child : e.Children())
+      if (is(*child, "parameters")) BuildParameters(*child, *raw);
+    BuildBlock(e, *raw->LocalScript);
+  }
+
+  void BuildParameters(const TfsXMLItem& e, TfsProcVariable& routine) {
+    bool groupByRef = false;
+    for (const auto& group : e.Children()) {
+      if (is(*group, "varparams")) {
+        groupByRef = true;
+        continue;
+      }
+      if (!is(*group, "var")) continue;
+      bool nameByRef = false;
+      for (const auto& child : group->Children()) {
+        if (is(*child, "varparam")) {
+          nameByRef = true;
+        } else if (is(*child, "ident")) {
+          setPos(*child);
+          const std::string name = child->Prop("text");
+          CheckRedeclared(*routine.LocalScript, name);
+          std::unique_ptr<TfsCustomVariable> item = BuildVariable(
+              *group, *routine.LocalScript, groupByRef || nameByRef, true, nullptr, name);
+          std::unique_ptr<TfsParamItem> p(static_cast<TfsParamItem*>(item.release()));
+          p->DefValue = p->Value;
+          routine.AddParameter(std::move(p));
+          nameByRef = false;
+        }
+      }
+      groupByRef = false;
+    }
+  }
+
+  std::unique_ptr<TfsCustomVariable> BuildVariable(const TfsXMLItem& e, TfsScript& scope,
+                                                   bool byRef, bool isParam, TfsStatement* list,
+                                                   const std::string& name) {
+    std::string typeName = "Variant";
+    const int typeIndex = e.Find("type");
+    if (typeIndex >= 0) {
+      setPos(e[typeIndex]);
+      typeName = e[typeIndex].Prop("text");
+    }
+    TfsTypeCode code = ResolveTypeCode(typeName);
+    Variant initial = Variant::null();
+    if (code == tcInteger || code == tcFloat || code == tcClass)
+      initial = Variant(std::int32_t{0});
+    else if (code == tcBoolean)
+      initial = Variant(false);
+    else if (code == tcChar || code == tcString)
+      initial = Variant(std::string());
+
+    // The array and initial value that follow the name, up to the next name.
+    const TfsXMLItem* array = nullptr;
+    const TfsXMLItem* init = nullptr;
+    int nameIndex = -1;
+    int lastIdent = -1;
+    for (int i = 0; i < e.Count(); ++i)
+      if (is(e[i], "ident")) {
+        lastIdent = i;
+        if (nameIndex < 0 && asciiEqual(e[i].Prop("text"), name)) nameIndex = i;
+      }
+    for (int i = nameIndex + 1; nameIndex >= 0 && i < e.Count() && !is(e[i], "ident"); ++i) {
+      if (is(e[i], "array")) array = &e[i];
+      if (is(e[i], "init")) init = &e[i];
+    }
+    // "var a, b: array[1..3] of Integer": when the type follows every name, the dimensions
+    // written after the last name are those of every name.
+    if (array == nullptr && typeIndex > lastIdent)
+      for (int i = lastIdent + 1; i < e.Count(); ++i)
+        if (is(e[i], "array")) array = &e[i];
+
+    TfsArrayHelper* helper = nullptr;
+    if (array != nullptr) {
+      std::vector<ArrayBound> bounds;
+      for (const auto& dim : array->Children()) {
+        if (!is(*dim, "dim")) continue;
+        setPos(*dim);
+        std::vector<std::int32_t> values;
+        for (const auto& x : dim->Children())
+          if (is(*x, "expr")) values.push_back(BuildExpression(*x, scope)->GetValue().toInt());
+        if (values.size() == 1)
+          bounds.push_back({0, values[0] - 1});
+        else if (values.size() >= 2)
+          bounds.push_back({values[0], values[1]});
+      }
+      initial = Variant::createArray(bounds, varVariant);
+      helper = scope.Add(
+          std::make_unique<TfsArrayHelper>("", static_cast<int>(bounds.size()), code, typeName));
+      code = tcArray;
+    }
+    if (init != nullptr && list == nullptr && init->Count() > 0) {
+      TfsVariable probe("", code, typeName);
+      std::unique_ptr<TfsExpression> x = BuildExpression(init->Items(0), scope);
+      initial = x->GetValue();
+      CheckTypes(probe, *x);
+    }
+
+    std::unique_ptr<TfsCustomVariable> item;
+    if (isParam)
+      item = std::make_unique<TfsParamItem>(name, code, typeName, init != nullptr, byRef);
+    else if (code == tcChar || code == tcString)
+      item = std::make_unique<TfsstringVariable>(name, code, typeName);
+    else
+      item = std::make_unique<TfsVariable>(name, code, typeName);
+    item->SetValue(initial);
+    item->RefItem = helper;
+
+    if (init != nullptr && list != nullptr && init->Count() > 0) {
+      auto stmt = std::make_unique<TfsAssignmentStmt>(&scope, UnitName, e.Prop("pos"));
+      auto target = std::make_unique<TfsVariableDesignator>(&scope);
+      target->RefItem = item.get();
+      target->TypeCode = item->TypeCode;
+      target->TypeName = item->TypeName;
+      stmt->Target = std::move(target);
+      stmt->Source = BuildExpression(init->Items(0), scope);
+      CheckTypes(*item, *stmt->Source);
+      stmt->BindShortcuts();
+      list->Add(std::move(stmt));
+    }
+    return item;
+  }
+
+  // ---- statements ----
+  void buildAssign(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+    if (e.Count() < 2) return;
+    std::unique_ptr<TfsDesignator> d = BuildDesignator(e[0], scope, DesignatorMode::Plain);
+    std::string op = " ";
+    int exprIndex = 1;
+    if (is(e[1], "modificator")) {
+      op = e[1].Prop("text");
+      exprIndex = 2;
+    }
+    if (exprIndex >= e.Count()) return;
+    std::unique_ptr<TfsExpression> x = BuildExpression(e[exprIndex], scope);
+    setPos(e);
+    if (d->IsReadOnly) raise("Left side cannot be assigned to");
+    CheckTypes(*d, *x);
+    if (exprIndex == 1) op = SplitSelfAssignment(*x, *d);
+    std::unique_ptr<TfsAssignmentStmt> stmt;
+    const char c = op.empty() ? ' ' : op[0];
+    if (c == '+')
+      stmt = newStatement<TfsAssignPlusStmt>(e, scope);
+    else if (c == '-')
+      stmt = newStatement<TfsAssignMinusStmt>(e, scope);
+    else if (c == '*')
+      stmt = newStatement<TfsAssignMulStmt>(e, scope);
+    else if (c == '/')
+      stmt = newStatement<TfsAssignDivStmt>(e, scope);
+    else
+      stmt = newStatement<TfsAssignmentStmt>(e, scope);
+    stmt->Target = std::move(d);
+    stmt->Source = std::move(x);
+    stmt->BindShortcuts();
+    list.Add(std::move(stmt));
+  }
+
+  void buildCall(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+    if (e.Count() < 1) return;
+    auto stmt = newStatement<TfsCallStmt>(e, scope);
+    stmt->Target = BuildDesignator(e[0], scope, DesignatorMode::Plain);
+    if (e.Count() > 1) {
+      stmt->StepSuffix = e[1].Prop("text");
+      setPos(e);
+      if (stmt->Target->IsReadOnly) raise("Left side cannot be assigned to");
+    }
+    list.Add(std::move(stmt));
+  }
+
+  void buildIf(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+    if (e.Count() < 1) return;
+    auto stmt = newStatement<TfsIfStmt>(e, scope);
+    stmt->Test = BuildExpression(e[0], scope);
+    for (int i = 1; i < e.Count(); ++i) {
+      if (is(e[i], "thenstmt")) BuildStatementList(e[i], scope, *stmt);
+      if (is(e[i], "elsestmt")) BuildStatementList(e[i], scope, *stmt->ElseBlock);
+    }
+    list.Add(std::move(stmt));
+  }
+
+  void buildCase(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+    if (e.Count() < 1) return;
+    auto stmt = newStatement<TfsCaseStmt>(e, scope);
+    stmt->Test = BuildExpression(e[0], scope);
+    for (int i = 1; i < e.Count(); ++i) {
+      const TfsXMLItem& child = e[i];
+      if (is(child, "caseselector")) {
+        setPos(child);
+        auto selector = newStatement<TfsCaseSelector>(child, scope);
+        if (child.Count() > 0) selector->Values = BuildSet(child[0], scope);
+        if (!selector->Values) selector->Values = std::make_unique<TfsSetExpression>();
+        if (child.Count() > 1) BuildStatement(child[1], scope, *selector);
+        stmt->Add(std::move(selector));
+      } else if (i == e.Count() - 1) {
+        BuildStatement(child, scope, *stmt->ElseBlock);
+      }
+    }
+    list.Add(std::move(stmt));
+  }
+
+  TfsCustomVariable* loopVariable(const TfsXMLItem& ident, TfsScript& scope) {
+    setPos(ident);
+    TfsCustomVariable* v = FindOrDeclare(scope, ident.Prop("text"));
+    if (!dynamic_cast<TfsVariable*>(v) ||
+        !(v->TypeCode == tcInteger || v->TypeCode == tcFloat || v->TypeCode == tcVariant))
+      raise("For loop variable must be numeric variable");
+    return v;
+  }
+
+  std::unique_ptr<TfsExpression> checkedExpression(const TfsXMLItem& e, TfsScript& scope,
+                                                   TfsCustomVariable& target) {
+    std::unique_ptr<TfsExpression> x = BuildExpression(e, scope);
+    CheckTypes(target, *x);
+    return x;
+  }
+
+  void buildFor(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+    if (e.Count() < 3) return;
+    auto stmt = newStatement<TfsForStmt>(e, scope);
+    stmt->LoopVar = loopVariable(e[0], scope);
+    stmt->StartValue = checkedExpression(e[1], scope, *stmt->LoopVar);
+    int stop = 2;
+    if (is(e[2], "downto")) {
+      stmt->Downward = true;
+      stop = 3;
+    }
+    if (stop >= e.Count()) return;
+    stmt->StopValue = checkedExpression(e[stop], scope, *stmt->LoopVar);
+    if (stop + 1 < e.Count()) BuildStatement(e[stop + 1], scope, *stmt);
+    list.Add(std::move(stmt));
+  }
+
+  void buildVbFor(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+    if (e.Count() < 3) return;
+    auto stmt = newStatement<TfsVbForStmt>(e, scope);
+    stmt->LoopVar = loopVariable(e[0], scope);
+    stmt->StartValue = checkedExpression(e[1], scope, *stmt->LoopVar);
+    stmt->StopValue = checkedExpression(e[2], scope, *stmt->LoopVar);
+    int body = 3;
+    if (e.Count() >= 4 && is(e[3], "expr")) {
+      stmt->StepValue = checkedExpression(e[3], scope, *stmt->LoopVar);
+      body = 4;
+    }
+    if (body < e.Count()) BuildStatement(e[body], scope, *stmt);
+    list.Add(std::move(stmt));
+  }
+
+  void buildCppFor(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+    auto stmt = newStatement<TfsCppForStmt>(e, scope);
+    if (e.Count() > 0) BuildStatement(e[0], scope, *stmt->InitBlock);
+    if (e.Count() > 1 && is(e[1], "expr")) stmt->Test = BuildExpression(e[1], scope);
+    if (e.Count() > 2) BuildStatement(e[2], scope, *stmt->StepBlock);
+    if (e.Count() > 3) BuildStatement(e[3], scope, *stmt);
+    list.Add(std::move(stmt));
+  }
+
+  void buildWhile(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+    if (e.Count() < 1) return;
+    auto stmt = newStatement<TfsWhileStmt>(e, scope);
+    stmt->Test = BuildExpression(e[0], scope);
+    if (e.Count() > 1) BuildStatement(e[1], scope, *stmt);
+    list.Add(std::move(stmt));
+  }
+
+  void buildRepeat(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+    int cond = e.Count() - 1;
+    auto stmt = newStatement<TfsRepeatStmt>(e, scope);
+    if (cond >= 0 && is(e[cond], "inverse")) {
+      stmt->LoopWhileTrue = true;
+      --cond;
+    }
+    if (cond < 0) return;
+    stmt->Test = BuildExpression(e[cond], scope);
+    for (int i = 0; i < cond; ++i) BuildStatement(e[i], scope, *stmt);
+    list.Add(std::move(stmt));
+  }
+
+  void buildTry(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+    auto stmt = newStatement<TfsTryStmt>(e, scope);
+    for (const auto& child : e.Children()) {
+      if (is(*child, "exceptstmt")) {
+        stmt->HandlesExceptions = true;
+        BuildStatementList(*child, scope, *stmt->HandlerBlock);
+      } else if (is(*child, "finallystmt")) {
+        BuildStatementList(*child, scope, *stmt->HandlerBlock);
+      } else {
+        BuildStatement(*child, scope, *stmt);
+      }
+    }
+    list.Add(std::move(stmt));
+  }
+
+  void buildBreak(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+    list.Add(newStatement<TfsBreakStmt>(e, scope));
+  }
+  void buildContinue(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+    list.Add(newStatement<TfsContinueStmt>(e, scope));
+  }
+  void buildExit(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+    list.Add(newStatement<TfsExitStmt>(e, scope));
+  }
+
+  void buildReturn(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+    if (e.Count() > 0) {
+      // return x: an assignment to Result, then an exit.
+      TfsXMLItem assign("assignstmt", e.Text);
+      const std::string pos = e[0].Prop("pos");
+      TfsXMLItem& dsgn = assign.Add("dsgn", "pos=\"" + pos + "\"");
+      dsgn.Add("node", "text=\"Result\" pos=\"" + pos + "\"");
+      assign.Add().CopyTree(&e[0]);
+      buildAssign(assign, scope, list);
+    }
+    list.Add(newStatement<TfsExitStmt>(e, scope));
+  }
+
+  void buildDelete(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+    if (e.Count() < 1) return;
+    auto stmt = newStatement<TfsCallStmt>(e, scope);
+    stmt->Target = BuildDesignator(e[0], scope, DesignatorMode::Destructor);
+    list.Add(std::move(stmt));
+  }
+
+  void buildWith(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+    const std::size_t mark = withList_.size();
+    // The designators come first; an empty body leaves no element after them.
+    int k = 0;
+    for (; k < e.Count() && is(e[k], "dsgn"); ++k) {
+      std::unique_ptr<TfsDesignator> d = BuildDesignator(e[k], scope, DesignatorMode::Plain);
+      setPos(e[k]);
+      if (d->TypeCode != tcClass && d->TypeCode != tcVariant) raise("Class type required");
+      const std::string name = NextWithName(scope);
+      TfsVariable* hidden =
+          scope.Add(std::make_unique<TfsVariable>(name, d->TypeCode, d->TypeName));
+      auto stmt = newStatement<TfsWithStmt>(e, scope);
+      stmt->Target = std::move(d);
+      stmt->WithItem = hidden;
+      list.Add(std::move(stmt));
+      withList_.push_back({name, hidden});
+    }
+    for (; k < e.Count(); ++k) BuildStatement(e[k], scope, list);
+    withList_.resize(mark);
+  }
+
+  void buildCompound(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+    BuildStatementList(e, scope, list);
+  }
+
+  // ---- names and types ----
+  std::string NextWithName(TfsScript& scope) const {
+    for (int n = 0;; ++n) {
+      std::string name = std::to_string(n);
+      bool used = scope.FindLocal(name) != nullptr;
+      for (const auto& w : withList_) used = used || w.name == name;
+      if (!used) return name;
+    }
+  }
+
+  TfsTypeCode ResolveTypeCode(const std::string& typeName) {
+    std::string name = typeName;
+    if (currentBlock_ != nullptr) {
+      const int t = currentBlock_->Find("types");
+      if (t >= 0) {
+        const int k = (*currentBlock_)[t].Find(typeName);
+        if (k >= 0) name = (*currentBlock_)[t][k].Prop("type");
+      }
+    }
+    const TfsTypeCode code = TypeCodeOfName(name);
+    if (code == tcClass) FindClassOrFail(name);
+    return code;
+  }
+
+  TfsCustomVariable* FindOrDeclare(TfsScript& scope, const std::string& name) {
+    if (TfsCustomVariable* item = scope.Find(name)) return item;
+    if (needDeclarations_) undeclared(name);
+    return scope.Add(std::make_unique<TfsVariable>(name, tcVariant, ""));
+  }
+
+  static void CheckRedeclared(TfsScript& scope, const std::string& name) {
+    if (scope.FindLocal(name)) raise("Identifier redeclared: " + quoted(name));
+  }
+
+  static TfsClassVariable* FindClassOrFail(std::string_view name) {
+    TfsClassVariable* c = GlobalScript() ? GlobalScript()->FindClass(name) : nullptr;
+    if (c == nullptr) raise("Unknown type: " + quoted(name));
+    return c;
+  }
+
+  static void CheckTypes(const TfsCustomVariable& target, const TfsCustomVariable& value) {
+    if (!CanAssign(target, value))
+      raise("Incompatible types: " + quoted(target.DisplayTypeName()) + ", " +
+            quoted(value.DisplayTypeName()));
+  }
+
+  // ---- expressions ----
+ public:
+  std::unique_ptr<TfsExpression> BuildExpression(const TfsXMLItem& e, TfsScript& scope) {
+    auto x = std::make_unique<TfsExpression>();
+    setPos(e);
+    x->SourcePos = CurrentPos;
+    addExpressionItems(e, scope, *x);
+    std::string failed = x->FinishExpression();
+    if (!failed.empty()) {
+      CurrentPos = std::move(failed);
+      raise("Incompatible types");
+    }
+    return x;
+  }
+
+ private:
+  void addExpressionItems(const TfsXMLItem& e, TfsScript& scope, TfsExpression& x) {
+    for (const auto& childPtr : e.Children()) {
+      const TfsXMLItem& child = *childPtr;
+      setPos(child);
+      x.SourcePos = CurrentPos;
+      if (is(child, "op")) {
+        std::string text = child.Prop("text");
+        for (char& c : text)
+          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        x.AddOperator(text);
+      } else if (is(child, "number") || is(child, "string")) {
+        x.AddConstant(LiteralToVariant(child.Prop("text")));
+      } else if (is(child, "dsgn")) {
+        x.AddDesignator(BuildDesignator(child, scope, DesignatorMode::Plain));
+      } else if (is(child, "set")) {
+        x.AddSet(BuildSet(child, scope));
+      } else if (is(child, "new")) {
+        if (child.Count() > 0)
+          x.AddDesignator(BuildDesignator(child[0], scope, DesignatorMode::Constructor));
+      } else if (is(child, "expr")) {
+        addExpressionItems(child, scope, x);
+      }
+    }
+  }
+
+  std::unique_ptr<TfsSetExpression> BuildSet(const TfsXMLItem& e, TfsScript& scope) {
+    auto set = std::make_unique<TfsSetExpression>();
+    for (const auto& child : e.Children()) {
+      if (is(*child, "expr"))
+        set->AddItem(BuildExpression(*child, scope));
+      else if (is(*child, "range"))
+        set->AddItem(nullptr);
+    }
+    return set;
+  }
+
+  // ---- designators ----
+  struct WithEntry {
+    std::string name;
+    TfsVariable* variable;
+  };
+
+  static bool ownsItem(const TfsScript& scope, const TfsCustomVariable* item) {
+    for (int i = 0; i < scope.Count(); ++i)
+      if (scope.Items(i) == item) return true;
+    return false;
+  }
+
+  // A name of a with-body: a member of an enclosing with-object, or a path through a Variant
+  // with-object resolved at first use. Returns true when the name was taken.
+  bool ResolveWithMember(const std::string& name, const TfsXMLItem& e, TfsScript& scope,
+                         TfsDesignator& d, bool& deferred) {
+    for (auto it = withList_.rbegin(); it != withList_.rend(); ++it) {
+      TfsVariable* hidden = it->variable;
+      if (!ownsItem(scope, hidden)) continue;
+      if (hidden->TypeCode == tcVariant) {
+        if (scope.Find(name)) return false;
+        auto step = std::make_unique<TfsDesignatorItem>();
+        step->SourcePos = CurrentPos;
+        step->StepItem = hidden;
+        d.AddStep(std::move(step));
+        d.FinishDesignator();
+        auto pending = std::make_unique<PendingElement>(e, needDeclarations_, UnitName);
+        auto node = std::make_unique<TfsXMLItem>(
+            "node", "text=\"" + EscapeXMLText(it->name) + "\" pos=\"" + CurrentPos + "\"");
+        pending->element().InsertItem(0, std::move(node));
+        d.PendingSource = std::move(pending);
+        deferred = true;
+        return true;
+      }
+      TfsCustomHelper* member = FindClassOrFail(hidden->TypeName)->FindMember(name);
+      if (member == nullptr) continue;
+      auto base = std::make_unique<TfsDesignatorItem>();
+      base->SourcePos = CurrentPos;
+      base->StepItem = hidden;
+      d.AddStep(std::move(base));
+      auto step = std::make_unique<TfsDesignatorItem>();
+      step->SourcePos = CurrentPos;
+      step->StepItem = member;
+      d.AddStep(std::move(step));
+      return true;
+    }
+    return false;
+  }
+
+  // The value a Variant step has while building. Compiling calls no routine: the value of a
+  // routine, helper or property is taken as unknown and the path resolved at first use. At
+  // that first use the path so far runs (with its arguments) to give the value.
+  Variant buildTimeValue(TfsDesignator& d, TfsCustomVariable* item) {
+    if (late_) {
+      d.FinishDesignator();
+      return d.GetValue();
+    }
+    if (dynamic_cast<TfsVariable*>(item) == nullptr) return Variant::null();
+    return item->GetValue();
+  }
+
+  void deferRest(TfsDesignator& d, const TfsXMLItem& e) {
+    d.FinishDesignator();
+    d.PendingSource = std::make_unique<PendingElement>(e, needDeclarations_, UnitName);
+  }
+
+  void buildOleRest(TfsDesignator& d, const TfsXMLItem& e, int from, TfsScript& scope) {
+    for (int k = from; k < e.Count(); ++k) {
+      const TfsXMLItem& child = e[k];
+      setPos(child);
+      if (is(child, "node")) {
+        auto step = std::make_unique<TfsDesignatorItem>();
+        step->SourcePos = CurrentPos;
+        step->StepItem = scope.Add(std::make_unique<TfsOLEHelper>(child.Prop("text")));
+        d.AddStep(std::move(step));
+      } else if (is(child, "expr") && d.StepCount() > 0) {
+        TfsDesignatorItem* last = d.Step(d.StepCount() - 1);
+        last->AddArg(BuildExpression(child, scope));
+        last->StepItem->AddParam(std::make_unique<TfsParamItem>("", tcVariant, "", false, false));
+      }
+    }
+    d.FinishDesignator();
+  }
+
+  std::unique_ptr<TfsDesignator> specialize(std::unique_ptr<TfsDesignator> d) {
+    std::unique_ptr<TfsDesignator> fast;
+    switch (d->Kind) {
+      case dkVariable:
+        fast = std::make_unique<TfsVariableDesignator>(d->Program);
+        break;
+      case dkStringChar:
+        fast = std::make_unique<TfsStringDesignator>(d->Program);
+        break;
+      case dkArrayElement:
+        fast = std::make_unique<TfsArrayDesignator>(d->Program);
+        break;
+      default:
+        return d;
+    }
+    fast->AdoptDesignator(*d);
+    fast->SourcePos = d->SourcePos;
+    return fast;
+  }
+
+  void checkArguments(TfsDesignator& d, TfsScript& scope) {
+    for (int s = 0; s < d.StepCount(); ++s) {
+      TfsDesignatorItem& step = *d.Step(s);
+      TfsCustomVariable* item = step.StepItem;
+      if (item == nullptr || dynamic_cast<TfsDesignator*>(item)) continue;
+      CurrentPos = step.SourcePos;
+      if (step.Count() < item->RequiredParamCount()) raise("Not enough actual parameters");
+      if (step.Count() > item->Count()) raise("Too many actual parameters");
+      for (int j = step.Count(); j < item->Count(); ++j) {
+        auto x = std::make_unique<TfsExpression>();
+        x->SourcePos = step.SourcePos;
+        x->AddConstant(item->Param(j)->DefValue);
+        x->FinishExpression();
+        step.AddArg(std::move(x));
+      }
+      for (int j = 0; j < step.Count(); ++j) {
+        CurrentPos = step.Arg(j)->SourcePos;
+        CheckTypes(*item->Param(j), *step.Arg(j));
+      }
+    }
+    (void)scope;
+  }
+
+  TfsScript& script_;
+  bool needDeclarations_;
+  bool late_;  // building a deferred path at its first use
+  const TfsXMLItem* currentBlock_ = nullptr;
+  std::vector<WithEntry> withList_;
+};
+
+const std::vector<Builder::StatementEntry>& Builder::statementTable() {
+  static const std::vector<StatementEntry> table = {
+      {"assignstmt", &Builder::buildAssign},
+      {"callstmt", &Builder::buildCall},
+      {"ifstmt", &Builder::buildIf},
+      {"casestmt", &Builder::buildCase},
+      {"forstmt", &Builder::buildFor},
+      {"vbforstmt", &Builder::buildVbFor},
+      {"cppforstmt", &Builder::buildCppFor},
+      {"whilestmt", &Builder::buildWhile},
+      {"repeatstmt", &Builder::buildRepeat},
+      {"trystmt", &Builder::buildTry},
+      {"break", &Builder::buildBreak},
+      {"continue", &Builder::buildContinue},
+      {"exit", &Builder::buildExit},
+      {"return", &Builder::buildReturn},
+      {"with", &Builder::buildWith},
+      {"delete", &Builder::buildDelete},
+      {"compoundstmt", &Builder::buildCompound},
+      {"uses", &Builder::buildUses},
+      {"var", &Builder::buildVar},
+      {"const", &Builder::buildConst},
+      {"procedure", &Builder::buildProcedure},
+      {"function", &Builder::buildFunction},
+  };
+  return table;
+}
+
+std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, TfsScript& scope,
+                                                        DesignatorMode mode) {
+  auto d = std::make_unique<TfsDesignator>(&scope);
+  setPos(e);
+  d->SourcePos = CurrentPos;
+  for (int k = 0; k < e.Count(); ++k) {
+    const TfsXMLItem& child = e[k];
+    setPos(child);
+    if (is(child, "node")) {
+      const std::string name = child.Prop("text");
+      if (d->StepCount() == 0) {
+        bool deferred = false;
+        if (!ResolveWithMember(name, e, scope, *d, deferred)) {
+          auto step = std::make_unique<TfsDesignatorItem>();
+          step->SourcePos = CurrentPos;
+          step->StepItem = FindOrDeclare(scope, name);
+          d->AddStep(std::move(step));
+        }
+        if (deferred) return d;
+        if (mode == DesignatorMode::Constructor) {
+          auto* cls = dynamic_cast<TfsClassVariable*>(d->Step(d->StepCount() - 1)->StepItem);
+          if (cls == nullptr) raise("Class type required");
+          auto create = std::make_unique<TfsDesignatorItem>();
+          create->SourcePos = CurrentPos;
+          create->StepItem = cls->FindMember("Create");
+          if (create->StepItem == nullptr) undeclared("Create");
+          d->AddStep(std::move(create));
+        }
+        continue;
+      }
+      TfsDesignatorItem* p = d->Step(d->StepCount() - 1);
+      TfsCustomVariable* pItem = p->StepItem;
+      TfsTypeCode t = pItem->TypeCode;
+      const bool bracket = name == "[";
+      auto step = std::make_unique<TfsDesignatorItem>();
+      step->SourcePos = CurrentPos;
+      if (t == tcVariant) {
+        const Variant v = buildTimeValue(*d, pItem);
+        if (v.isNull() || v.isEmpty()) {
+          if (late_) raise(msg::kInvalidVarOp);
+          deferRest(*d, e);
+          return d;
+        }
+        if (v.isString()) {
+          t = tcString;
+        } else if (v.isDispatch()) {
+          buildOleRest(*d, e, k, scope);
+          return d;
+        } else if (v.isArray()) {
+          if (!bracket) raise("Index required");
+          step->StepItem = FindOrDeclare(scope, "__ArrayHelper");
+          d->AddStep(std::move(step));
+          continue;
+        } else {
+          HandleObject* object = ObjectOfValue(v);
+          const HostClass* cls = object ? ClassOfObject(*object) : nullptr;
+          if (cls == nullptr) raise("Class type required");
+          t = tcClass;
+          pItem->TypeName = cls->name();
+        }
+      }
+      if (auto* method = dynamic_cast<TfsMethodHelper*>(pItem);
+          method && method->IsIndexedProperty && !p->ViaDefaultProperty) {
+        p->ViaDefaultProperty = true;
+        CurrentPos = p->SourcePos;
+        if (!bracket) raise("Index required");
+        continue;
+      }
+      switch (t) {
+        case tcString:
+          if (!bracket) raise("Strings doesn't have properties or methods");
+          step->StepItem = FindOrDeclare(scope, "__StringHelper");
+          break;
+        case tcClass: {
+          TfsClassVariable* cls = FindClassOrFail(pItem->TypeName);
+          if (bracket) {
+            step->ViaDefaultProperty = true;
+            step->StepItem = cls->DefaultProperty;
+            if (step->StepItem == nullptr)
+              raise(formatMessage("Class %s does not have a default property", pItem->TypeName));
+          } else {
+            step->StepItem = cls->FindMember(name);
+            if (step->StepItem == nullptr) undeclared(name);
+          }
+          break;
+        }
+        case tcArray:
+          step->StepItem = pItem->RefItem;
+          if (step->StepItem == nullptr) raise("Array type required");
+          break;
+        default:
+          raise("Array type required");
+      }
+      d->AddStep(std::move(step));
+    } else if (is(child, "expr")) {
+      if (d->StepCount() > 0) d->Step(d->StepCount() - 1)->AddArg(BuildExpression(child, scope));
+    } else if (is(child, "addr")) {
+      if (e.Count() != 2) raise("Variable required");
+      const TfsXMLItem& target = e[1];
+      setPos(target);
+      auto step = std::make_unique<TfsDesignatorItem>();
+      step->SourcePos = CurrentPos;
+      auto* text = scope.Add(std::make_unique<TfsstringVariable>("", tcString, ""));
+      text->SetValue(Variant(target.Prop("text")));
+      step->StepItem = text;
+      d->AddStep(std::move(step));
+      break;
+    }
+  }
+  if (d->StepCount() == 0) raise("Variable required");
+  if (mode == DesignatorMode::Destructor) {
+    TfsCustomVariable* last = d->Step(d->StepCount() - 1)->StepItem;
+    if (last->TypeCode != tcClass && last->TypeCode != tcVariant) raise("Class type required");
+    auto step = std::make_unique<TfsDesignatorItem>();
+    step->SourcePos = CurrentPos;
+    step->StepItem = FindClassOrFail("TObject")->FindMember("Free");
+    if (step->StepItem == nullptr) undeclared("Free");
+    d->AddStep(std::move(step));
+  }
+  d->FinishDesignator();
+  d = specialize(std::move(d));
+  checkArguments(*d, scope);
+  return d;
+}
+
+}  // namespace
+
+bool BuildProgram(TfsScript& script, const TfsXMLItem& program, bool needDeclarations) {
+  Builder builder(script, needDeclarations, false);
+  script.ErrorUnit.clear();
+  try {
+    builder.BuildBlock(program, script);
+  } catch (const ScriptError& e) {
+    script.ErrorMsg = e.what();
+    script.ErrorPos = builder.CurrentPos;
+    script.ErrorUnit = builder.UnitName;
+    return false;
+  }
+  script.ErrorPos.clear();
+  return true;
+}
+
+std::unique_ptr<TfsDesignator> BuildDesignatorElement(TfsScript& scope, const TfsXMLItem& dsgn,
+                                                      bool needDeclarations,
+                                                      const std::string& unitName) {
+  Builder builder(scope, needDeclarations, true);
+  builder.UnitName = unitName;
+  return builder.BuildDesignator(dsgn, scope, DesignatorMode::Plain);
+}
+
+}  // namespace kv::engine

@@ -1,0 +1,28 @@
+// The builder: turns an intermediate program into the items of a script (variables,
+// constants, routines and their parameters) and the statements of its main block and routine
+// bodies. Names, types of assignments and arguments, argument counts and default arguments
+// are settled here, once.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/frontend/xml.h"
+
+namespace kv::engine {
+
+class TfsScript;
+class TfsDesignator;
+
+// Builds the program element into the script. A build error is stored in the script's
+// ErrorMsg, ErrorPos and ErrorUnit (what was built before it stays) and gives false; errors
+// other than ScriptError pass on.
+bool BuildProgram(TfsScript& script, const TfsXMLItem& program, bool needDeclarations);
+
+// Builds one designator element in the given scope (a path whose building was put off to its
+// first use). Raises the build error.
+std::unique_ptr<TfsDesignator> BuildDesignatorElement(TfsScript& scope, const TfsXMLItem& dsgn,
+                                                      bool needDeclarations,
+                                                      const std::string& unitName);
+
+}  // namespace kv::engine

@@ -1,0 +1,48 @@
+// The standard library: the 62 routines and 25 Variant type constants that every script sees
+// without declaring them, registered into GlobalScript at engine start under the library's
+// own tag and removed at shutdown.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "engine/runtime/engine_init.h"
+#include "engine/runtime/variant.h"
+
+namespace kv::engine {
+
+class TFunctions : public EngineService {
+ public:
+  static constexpr std::array<std::string_view, 6> kCategories = {"ctConv", "ctDate",  "ctFormat",
+                                                                  "ctMath", "ctOther", "ctString"};
+
+  // Registers every routine and constant into GlobalScript (created when it does not exist).
+  TFunctions();
+  // Removes them again when GlobalScript still exists.
+  ~TFunctions() override;
+  TFunctions(const TFunctions&) = delete;
+  TFunctions& operator=(const TFunctions&) = delete;
+
+  // The routine's result for its upper-cased name and parameter array, as the call handler
+  // of its category computes it; by-reference results are written into params. A name that
+  // is no routine of the category gives null.
+  static Variant Call(std::string_view category, std::string_view upperName, Variant& params);
+};
+
+// The engine module entry of the library.
+std::unique_ptr<EngineService> StartStandardLibrary();
+
+// Where ShowMessage shows its text (CP1251): a message box in the application, standard
+// output in scriptrun, a recorder in tests. Without a hook the text goes to standard output.
+using ShowMessageHook = std::function<void(std::string_view text)>;
+void SetShowMessageHook(ShowMessageHook hook);
+
+// The random generator's seed: one process-wide value, 0 at process start.
+std::uint32_t& RandSeed();
+// Advances the seed (seed * 134775813 + 1, modulo 2^32) and gives it divided by 2^32.
+double NextRandom();
+
+}  // namespace kv::engine

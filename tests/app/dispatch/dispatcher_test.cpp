@@ -1,0 +1,465 @@
+#include "app/dispatch/dispatcher.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "app/dispatch/function_table.h"
+#include "engine/runtime/errors.h"
+#include "platform/cp1251.h"
+#include "platform/file_io.h"
+#include "platform/handle_table.h"
+#include "platform/line_list.h"
+
+namespace kv::app {
+namespace {
+
+using engine::Variant;
+using ::testing::HasSubstr;
+
+// Calls a routine as the engine does: the name upper-cased, one value per parameter.
+Variant callAs(std::string_view name, std::vector<Variant>& params) {
+  ScriptDispatcher d;
+  return d.call(cp1251::upperAscii(name), params);
+}
+Variant callAs(std::string_view name, std::vector<Variant>&& params) {
+  return callAs(name, params);
+}
+
+std::string errorOf(std::string_view name, std::vector<Variant> params) {
+  try {
+    callAs(name, params);
+  } catch (const engine::ScriptError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+// Same kind and same value.
+void expectValue(const Variant& got, const Variant& want, const std::string& what) {
+  EXPECT_EQ(got.type(), want.type()) << what;
+  if (want.isEmpty() || got.type() != want.type()) return;
+  if (want.isFloat())
+    EXPECT_DOUBLE_EQ(got.toDouble(), want.toDouble()) << what;
+  else
+    EXPECT_EQ(got.toString(), want.toString()) << what;
+}
+
+TEST(Dispatcher, SelectsTheRoutineByItsUpperCasedName) {
+  EXPECT_EQ(callAs("AllTrim", {" a "}).toString(), "a");
+  // The engine always upper-cases; any other spelling and any unknown name is no case.
+  ScriptDispatcher d;
+  std::vector<Variant> one{Variant(" a ")};
+  expectValue(d.call("AllTrim", one), Variant(0), "spelled as registered");
+  expectValue(d.call("NO_SUCH_ROUTINE", one), Variant(0), "unknown name");
+}
+
+TEST(Dispatcher, RoutineWithoutImplementationIsNotAvailable) {
+  // The message names the routine as registered, not as the engine passed it.
+  EXPECT_EQ(errorOf("MessageDlg", {"x", 2, 2}), "MessageDlg: not available");
+  EXPECT_EQ(errorOf("BMP_Show", {}), "BMP_Show: not available");
+}
+
+TEST(Dispatcher, ConvertsArgumentsAndResults) {
+  struct Case {
+    std::string_view name;
+    std::vector<Variant> args;
+    Variant result;
+  };
+  const Case cases[] = {
+      // Texts: a number arrives as its decimal text.
+      {"AllTrim", {123}, "123"},
+      {"UpCaseCyrLatStr", {"\xB8\xEB\xEA\xE0 Zz"}, "\xA8\xCB\xCA\xC0 ZZ"},
+      // Integers round half to even; a text that reads as a number is accepted.
+      {"Get_WordFromString", {",", "a,b,c,d", 2.5}, "b"},
+      {"Get_WordFromString", {",", "a,b,c,d", 3.5}, "d"},
+      {"Get_WordFromString", {",", "a,b,c,d", "3"}, "c"},
+      // Separator texts become character sets.
+      {"AllTrimSep", {",;", ";a,;"}, "a"},
+      {"Delete_Chars_From_String", {"-.", "1-2.3"}, "123"},
+      // A byte takes the low 8 bits; the mode numbers are mapped for the routine.
+      {"Append_Char_to_String", {48 + 256, "7", 3, 0}, "007"},
+      {"Append_Char_to_String", {48, "7", 3, 5}, "700"},
+      {"Move_Text_in_String", {"ab", 7, -1}, "ab     "},
+      {"Move_Text_in_String", {"ab", 7, 0}, "  ab   "},
+      // The number readers get their text trimmed of control characters too.
+      {"kvStrToInt", {"\t12 \r\n", 0}, 12},
+      {"RomanToDec", {" XIV "}, 14},
+      // Cardinals take the low 32 bits and come back as integers of their full value.
+      {"Int10_to_Another", {-1, 16}, "FFFFFFFF"},
+      {"IntAnother_to_10", {"FFFFFFFF", 16}, Variant::fromInt64(4294967295)},
+      {"IntAnother_to_10", {"ff", 16}, 255},
+      {"kvBooleanToStr", {true, 257}, "TRUE"},
+      // Floating arguments keep their precision; truncated and rounded integers differ.
+      {"sqr", {0.00001}, 0.00001 * 0.00001},
+      {"Factorial", {2.7}, 2},
+      {"IntPower", {2, 2.7}, 8.0},
+      {"IntPower", {2, -1}, 0.5},
+      {"Factorial", {0}, 0},
+      {"Factorial", {12}, 479001600},
+      {"Factorial", {13}, 6227020800.0},
+      {"Odd", {3}, true},
+      {"Odd", {4.0}, false},
+      // Unit conversions with a truncated mode.
+      {"um_Area", {3, 1.9}, 30000.0},
+      {"um_Volume", {2, 1}, 2000000.0},
+      {"um_Volume", {2, -7}, 2000000.0},
+      {"um_Volume", {2, 9}, 0.002},
+      {"um_Density", {1000, 1}, 1.0},
+      {"um_Density", {1, 2}, 1000.0},
+      {"um_Preasure", {9.81, 1}, 1.0},
+      {"force2mass", {1000, 1000, 1}, 6.672e-11 * 1000 * 1000},
+      {"force2mass", {1, 1, -2}, 0},
+      {"Min", {1.5, 2.7}, 1.5},
+      {"Max", {-0.25, -0.5}, -0.25},
+      {"Sign", {0.00001}, 1},
+      {"Sign", {0}, 0},
+      {"GradToRad", {200}, std::numbers::pi},
+      {"Log10", {1000}, 3.0},
+      {"LogN", {2, 8}, 3.0},
+      {"Power", {0, 0}, 1.0},
+      {"RandomN", {1}, 0.0},
+      {"RandomN", {0.5}, 0.0},
+      // File names split at '\', '/' and the drive colon.
+      {"ExtractFilePath", {"c:\\a\\b.txt"}, "c:\\a\\"},
+      {"ExtractFilePath", {"name.txt"}, ""},
+      {"ExtractFileName", {"/tmp/x/y.pas"}, "y.pas"},
+      {"ExtractFileExt", {"c:\\dir.x\\name"}, ""},
+      {"ExtractFileExt", {"a/b.tar.gz"}, ".gz"},
+      {"UnAssigned", {}, Variant()},
+      // Regular expressions over CP1251 bytes; the replacement is literal.
+      {"RegExpr_Exec", {"a+b", "xaab"}, true},
+      {"RegExpr_Exec", {"^b", "ab"}, false},
+      {"RegExpr_Exec", {"\xC0+\xFF", "x\xC0\xC0\xFF"}, true},
+      {"RegExpr_Replace", {"a+", "caaat", "$1"}, "c$1t"},
+      {"RegExpr_Replace", {"[0-9]", "a1b22", "#"}, "a#b##"},
+      {"RegExpr_Replace", {"z", "abc", "#"}, "abc"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Variant> args = c.args;
+    std::string what = std::string(c.name) + " #" + std::to_string(&c - cases);
+    try {
+      expectValue(callAs(c.name, args), c.result, what);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << what << ": " << e.what();
+    }
+  }
+}
+
+TEST(Dispatcher, BadArgumentsAndDomainErrorsAreRunTimeErrors) {
+  const std::pair<std::string_view, std::vector<Variant>> typeErrors[] = {
+      {"Get_WordFromString", {",", "a", "x"}},
+      {"AllTrim", {Variant::null()}},
+      // A forced text accepts only a text: a number there is a conversion error.
+      {"List_Sort", {1, "", 0, 0}},
+      {"GetListDrives", {true, false, 0, false}},
+      {"kvStrToInt", {"1", "many"}},
+  };
+  for (const auto& [name, args] : typeErrors) {
+    const std::string msg = errorOf(name, args);
+    EXPECT_THAT(msg, HasSubstr(std::string(name) + ": argument ")) << name;
+    EXPECT_THAT(msg, HasSubstr("Invalid variant type conversion")) << name;
+  }
+  EXPECT_THAT(errorOf("List_Sort", {1, "", 0, 0}), HasSubstr("argument 1"));
+  EXPECT_THAT(errorOf("kvStrToInt", {"1", "many"}), HasSubstr("argument 2"));
+
+  const std::pair<std::vector<Variant>, std::string_view> domain[] = {
+      {{0}, "Floating point division by zero"},
+      {{-1}, "Invalid floating point operation"},
+  };
+  for (const auto& [args, msg] : domain) EXPECT_EQ(errorOf("Log10", args), msg);
+  EXPECT_EQ(errorOf("ArcSin", {2}), "Invalid floating point operation");
+  EXPECT_EQ(errorOf("Power", {-8, 1.0 / 3}), "Invalid floating point operation");
+  EXPECT_EQ(errorOf("IntPower", {0, -1}), "Floating point division by zero");
+  EXPECT_EQ(errorOf("ArcTanh", {1}), "Floating point division by zero");
+  // A negative count read as an unsigned number overflows at step 171.
+  EXPECT_EQ(errorOf("Factorial", {-1}), "Floating point overflow");
+  EXPECT_EQ(errorOf("Factorial", {171}), "Floating point overflow");
+  EXPECT_THAT(errorOf("RegExpr_Exec", {"(a", "a"}), HasSubstr("RegExpr: "));
+  EXPECT_THAT(errorOf("RegExpr_Replace", {"a", 12, "b"}), HasSubstr("argument 2"));
+  // The library's own error reaches the script as a run-time error.
+  EXPECT_EQ(errorOf("RomanToDec", {"XQ"}), "Invalid character: Q");
+  // Fewer values than parameters: nothing is read past the array.
+  EXPECT_THAT(errorOf("Get_WordFromString", {",", "a"}), HasSubstr("3 arguments expected"));
+}
+
+TEST(Dispatcher, WritesByReferenceParametersBack) {
+  struct Case {
+    std::string_view name;
+    std::vector<Variant> args;
+    std::size_t refIndex;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"DeleteStr", {"abcdef", 2, 3}, 0, "aef"},    {"DeleteStr", {"abcdef", 0, 3}, 0, "abcdef"},
+      {"DeleteStr", {"abcdef", 7, 1}, 0, "abcdef"}, {"DeleteStr", {"abcdef", 5, 99}, 0, "abcd"},
+      {"InsertStr", {"X", "ab", 1}, 1, "Xab"},      {"InsertStr", {"X", "ab", -3}, 1, "Xab"},
+      {"InsertStr", {"X", "ab", 3}, 1, "abX"},      {"InsertStr", {"X", "ab", 99}, 1, "abX"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Variant> args = c.args;
+    const Variant result = callAs(c.name, args);
+    expectValue(result, Variant(0), std::string(c.name) + " result");
+    EXPECT_EQ(args[c.refIndex].toString(), c.after) << c.name << " " << c.args[1].toString();
+  }
+
+  // Through the engine's parameter array, as the call event receives it.
+  Variant params = Variant::arrayOf({Variant("abcdef"), Variant(1), Variant(2)});
+  ScriptDispatcher d;
+  d.DispatchScriptCall("DELETESTR", params);
+  EXPECT_EQ(params.getElement(0).toString(), "cdef");
+  EXPECT_EQ(params.getElement(1).toInt(), 1);
+}
+
+TEST(Dispatcher, ListsTravelAsHandles) {
+  auto& table = HandleTable::instance();
+  const auto id = table.add(std::make_unique<LineList>());
+  auto* list = table.get<LineList>(id);
+  ASSERT_NE(list, nullptr);
+
+  expectValue(callAs("Convert_SDF_to_List", {",", "\"b\",\"a,c\"", id}), Variant(2), "SDF");
+  EXPECT_THAT(list->lines(), ::testing::ElementsAre("b", "a,c"));
+  EXPECT_EQ(callAs("Get_Value_from_List", {2, id}).toString(), "a,c");
+  // An empty UnChars is a blank; the empty option text sorts as text.
+  expectValue(callAs("List_Sort", {"", "", 0, id}), Variant(0), "procedure result");
+  EXPECT_THAT(list->lines(), ::testing::ElementsAre("a,c", "b"));
+  // An id that names nothing is no list: the neutral result.
+  EXPECT_EQ(callAs("Get_Value_from_List", {1, 999999}).toString(), "");
+  expectValue(callAs("Convert_SDF_to_List", {",", "x", 0}), Variant(0), "nil list");
+
+  callAs("List_Clear", {id});
+  EXPECT_EQ(table.find(id), nullptr);
+}
+
+// The number of parameters a prototype declares.
+int declaredParameterCount(std::string_view proto) {
+  const auto open = proto.find('(');
+  if (open == std::string_view::npos) return 0;
+  const auto close = proto.find(')', open);
+  int count = 0;
+  bool inName = false;
+  bool afterColon = false;
+  for (char c : proto.substr(open + 1, close - open - 1)) {
+    if (c == ':') afterColon = true;
+    if (c == ';') afterColon = false;
+    const bool word = std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    if (!afterColon && word && !inName) ++count;
+    inName = word;
+  }
+  // Modifiers are words too.
+  for (std::string_view m : {"var ", "Var ", "const "})
+    for (auto p = proto.find(m, open); p < close; p = proto.find(m, p + 1)) --count;
+  return count;
+}
+
+TEST(Dispatcher, WiredRoutinesReadExactlyTheirDeclaredParameters) {
+  for (const auto& f : scriptFunctions()) {
+    const Binding b = ScriptDispatcher::bindingOf(f.name);
+    if (b.call) {
+      EXPECT_EQ(b.arity, declaredParameterCount(f.prototype)) << f.prototype;
+    }
+  }
+}
+
+// Routines carried out so far. This list only grows.
+TEST(Dispatcher, WiredRoutines) {
+  const std::string_view wired[] = {
+      // String basics.
+      "LTrim",
+      "RTrim",
+      "AllTrim",
+      "LTrimSep",
+      "RTrimSep",
+      "AllTrimSep",
+      "Delete_Chars_From_String",
+      "UpCaseCyrLatStr",
+      "ReverseString",
+      "Get_WordFromString",
+      "Get_CountWordInString",
+      "Append_Char_to_String",
+      "Move_Text_in_String",
+      // Conversions and lists.
+      "Convert_SDF_to_List",
+      "Convert_List_to_SDF",
+      "Get_ParamValue_from_String",
+      "Get_ParamName_from_String",
+      "Get_Value_from_List",
+      "Get_from_Clipboard_to_List",
+      "Put_to_Clipboard_from_List",
+      "Clear_Clipboard_If_Text",
+      "kvStrToInt",
+      "kvStrToReal",
+      "kvStrToExtended",
+      "kvStrToCardinal",
+      "kvStrToBoolean",
+      "kvRealToStr",
+      "kvBooleanToStr",
+      "Int10_to_Another",
+      "IntAnother_to_10",
+      "RomanToDec",
+      "DecToRoman",
+      "List_Clear",
+      "List_Sort",
+      // Dates.
+      "IsNumber",
+      "IsDate",
+      "NormalDateString",
+      "Get_IDDate",
+      "IDDate_to_StringDate",
+      "GetPred_Date",
+      "GetNext_Date",
+      "Get_Days_between_Dates",
+      // Files, directories, drives, INI files.
+      "SelectFile_Open",
+      "SelectFile_Save",
+      "SelectDir",
+      "PutToINI_StringParamW",
+      "GetFromINI_StringParamDef",
+      "GetFileAttr",
+      "SetFileAttr",
+      "kvCreateFile",
+      "CopyFile",
+      "RenameFile",
+      "MoveFile",
+      "GetUniFileName",
+      "GetFileSize",
+      "GetFilesMaskSize",
+      "GetFilesListSize",
+      "GetListFiles",
+      "GetCountFiles",
+      "GetWindowsDirectory",
+      "DirExist",
+      "CreateDir",
+      "GetListDirs",
+      "GetListDrives",
+      "ThisDiskIsReadOnly",
+      "GetDiskSize",
+      "GetDiskFree",
+      "DiskExist",
+      // Unit conversions and mathematics.
+      "Log10",
+      "Log2",
+      "LogN",
+      "IntPower",
+      "Power",
+      "Hypot",
+      "sqr",
+      "ArcCos",
+      "ArcSin",
+      "DegToRad",
+      "RadToDeg",
+      "GradToRad",
+      "RadToGrad",
+      "Min",
+      "Max",
+      "RandomN",
+      "force2mass",
+      "um_Density",
+      "um_Volume",
+      "um_Area",
+      "um_Preasure",
+      "um_Preasure10",
+      "Cosh",
+      "Sinh",
+      "Tanh",
+      "ArcCosh",
+      "ArcSinh",
+      "ArcTanh",
+      "Sign",
+      "Factorial",
+      "Odd",
+      // Other functions of the dispatcher.
+      "DeleteStr",
+      "InsertStr",
+      "FileExists",
+      "ExtractFilePath",
+      "ExtractFileName",
+      "ExtractFileExt",
+      "UnAssigned",
+      "RegExpr_Exec",
+      "RegExpr_Replace",
+      // The served script's items.
+      "fs_GetListVars",
+      "fs_GetVarNamesString",
+      "fs_GetVarCount",
+      "fs_GetListConsts",
+      "fs_GetConstNamesString",
+      "fs_GetConstCount",
+      "fs_GetList",
+      "fs_GetCount",
+      "fs_GetVal",
+      "fs_GetName",
+      "fs_GetIndex",
+      "fs_GetNamesString",
+  };
+  for (auto name : wired) EXPECT_TRUE(ScriptDispatcher::isWired(name)) << name;
+  EXPECT_GE(ScriptDispatcher::wiredFunctions().size(), std::size(wired));
+}
+
+}  // namespace
+}  // namespace kv::app
+
+namespace kv::app {
+namespace {
+
+// A scratch directory for the file functions.
+class DispatcherFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kv_dispatch_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string path(std::string_view name) const { return (dir_ / name).string(); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(DispatcherFiles, FileFunctionsTrimNamesAndWriteAttributesBack) {
+  const std::string f = path("a.txt");
+  // The name is trimmed of control characters before the file is made.
+  expectValue(callAs("kvCreateFile", {"\t" + f + " \r\n"}), Variant(true), "create");
+  ASSERT_TRUE(std::filesystem::exists(f));
+  expectValue(callAs("FileExists", {f}), Variant(true), "exists");
+  expectValue(callAs("FileExists", {dir_.string()}), Variant(false), "a directory is no file");
+
+  // A is written back whatever the script's variable held before.
+  std::vector<Variant> args{Variant(" " + f), Variant::null()};
+  expectValue(callAs("GetFileAttr", args), Variant(false), "no attribute bits");
+  expectValue(args[1], Variant(0), "A of a plain file");
+  std::filesystem::permissions(f, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  args = {Variant(f), Variant()};
+  expectValue(callAs("GetFileAttr", args), Variant(true), "read-only");
+  expectValue(args[1], Variant(1), "A holds faReadOnly");
+  expectValue(callAs("ThisDiskIsReadOnly", {f}), Variant(true), "negated write guard");
+  std::filesystem::permissions(f, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  expectValue(callAs("ThisDiskIsReadOnly", {f}), Variant(false), "writable again");
+
+  // 64-bit sizes come back as floating values.
+  writeFileBytes(osPath(f), "12345");
+  expectValue(callAs("GetFileSize", {f}), Variant(5.0), "size");
+  expectValue(callAs("CopyFile", {f, path("b.txt")}), Variant(true), "copy");
+  expectValue(callAs("GetCountFiles", {path("*.txt")}), Variant(2), "count");
+}
+
+TEST_F(DispatcherFiles, IniValuesAreBlankTrimmedAndProceduresGiveZero) {
+  const std::string ini = path("s.ini");
+  expectValue(callAs("PutToINI_StringParamW", {ini, "Top", "Key", "  value  "}), Variant(0),
+              "procedure result");
+  EXPECT_EQ(callAs("GetFromINI_StringParamDef", {ini, "Top", "Key", "def"}).toString(), "value");
+  EXPECT_EQ(callAs("GetFromINI_StringParamDef", {ini, "Top", "Missing", " def "}).toString(),
+            "def");
+}
+
+}  // namespace
+}  // namespace kv::app

@@ -1,0 +1,242 @@
+#include "app/dispatch/registration.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "app/dispatch/function_table.h"
+#include "engine/runtime/items.h"
+#include "engine/runtime/script.h"
+#include "platform/cp1251.h"
+#include "platform/handle_table.h"
+#include "platform/line_list.h"
+
+namespace kv::app {
+namespace {
+
+using engine::TfsScript;
+using engine::Variant;
+
+void expectValueIs(const Variant& got, const Variant& want) {
+  EXPECT_EQ(got.type(), want.type());
+  EXPECT_EQ(got.toString(), want.toString());
+}
+
+// A script prepared as the main window does: cleared, then registered.
+struct Registered {
+  explicit Registered(RegistrationContext ctx = {}, TfsScript* parent = nullptr) {
+    script.Clear();
+    script.Parent = parent;
+    RegisterScriptFunctions(script, dispatcher, ctx);
+  }
+  ScriptDispatcher dispatcher;
+  TfsScript script;
+};
+
+TEST(Registration, EachPrototypeParsesToItsOwnRoutine) {
+  const auto fns = scriptFunctions();
+  const auto parsed = parsedScriptFunctions();
+  ASSERT_EQ(parsed.size(), fns.size());
+  for (std::size_t i = 0; i < fns.size(); ++i) {
+    EXPECT_EQ(parsed[i]->Name, fns[i].name) << fns[i].prototype;
+    // A function has a result type; a procedure has none.
+    EXPECT_EQ(parsed[i]->TypeName.empty(), fns[i].prototype.starts_with("procedure"))
+        << fns[i].prototype;
+    // A wired routine reads exactly the parameters the engine passes.
+    const Binding b = ScriptDispatcher::bindingOf(fns[i].name);
+    if (b.call) {
+      EXPECT_EQ(b.arity, parsed[i]->Count()) << fns[i].prototype;
+    }
+  }
+}
+
+TEST(Registration, PrototypeDetailsSurviveParsing) {
+  const auto parsed = parsedScriptFunctions();
+  auto at = [&](std::string_view name) -> const engine::TfsCustomVariable& {
+    return *parsed[static_cast<std::size_t>(scriptFunctionIndex(name))];
+  };
+  // Every parameter of the joined prototype; the last six are optional.
+  const auto& jet = at("JetOLEDB40_Create_to_Excel");
+  ASSERT_EQ(jet.Count(), 8);
+  EXPECT_EQ(jet.RequiredParamCount(), 2);
+  EXPECT_EQ(jet.Param(6)->Name, "prefixSheetName");
+  EXPECT_EQ(jet.Param(6)->DefValue.toString(), "");
+  EXPECT_FALSE(jet.Param(7)->DefValue.toBool());
+  // By-reference marks, in groups of several names.
+  const auto& regress = at("Regress_Square");
+  ASSERT_EQ(regress.Count(), 4);
+  EXPECT_FALSE(regress.Param(0)->IsVarParam);
+  for (int i = 1; i < 4; ++i) EXPECT_TRUE(regress.Param(i)->IsVarParam);
+  // "const" passes by value; NIL is a default of 0.
+  EXPECT_FALSE(at("MessageDlg").Param(0)->IsVarParam);
+  const auto& field = at("DB_TField_Create");
+  EXPECT_TRUE(field.Param(5)->IsOptional);
+  EXPECT_EQ(field.Param(5)->DefValue.toInt(), 0);
+  // In a group of two names with a default only the second is optional.
+  const auto& stringGridPut = at("StringGrid_Cells_Put");
+  EXPECT_EQ(stringGridPut.RequiredParamCount(), 4);
+}
+
+TEST(Registration, ItemsStandInTheTableOrder) {
+  RegistrationContext ctx;
+  ctx.programDir = "/opt/kvoran/";
+  Registered r(ctx);
+  const auto& s = r.script;
+  // 327 routines, 62 constants, then the two enumeration sets (a type item and its members).
+  ASSERT_EQ(s.Count(), 327 + 62 + 5 + 16);
+  EXPECT_EQ(s.Items(0)->Name, "MessageDlg");
+  EXPECT_EQ(s.Items(97)->Name, "SelectFile_Open");
+  EXPECT_EQ(s.Items(326)->Name, "fs_Create_StringGrid");
+  for (int i = 0; i < 327; ++i) {
+    auto* helper = dynamic_cast<engine::TfsMethodHelper*>(s.Items(i));
+    ASSERT_NE(helper, nullptr) << i;
+    EXPECT_EQ(helper->Name, scriptFunctions()[static_cast<std::size_t>(i)].name);
+    // An empty description becomes the routine's name; the category stays empty.
+    EXPECT_EQ(helper->Description, helper->Name);
+    EXPECT_EQ(helper->Category, "");
+    EXPECT_EQ(helper->Syntax, scriptFunctions()[static_cast<std::size_t>(i)].prototype);
+  }
+  EXPECT_EQ(s.Items(327)->Name, "mtWarning");
+  EXPECT_EQ(s.Items(388)->Name, "Kvoran_ScriptFileNameShort");
+  EXPECT_EQ(s.Items(389)->Name, "TFontStyles");
+  EXPECT_EQ(s.Items(394)->Name, "TGridOptions");
+  EXPECT_EQ(s.FindLocal("fsUnderline")->GetValue().toInt(), 4);
+  EXPECT_EQ(s.FindLocal("goEditing")->GetValue().toInt(), 1024);
+  EXPECT_EQ(s.FindLocal("goThumbTracking")->GetValue().toInt(), 16384);
+}
+
+TEST(Registration, ConstantsTakeTheirValuesAtEachRegistration) {
+  RegistrationContext ctx;
+  ctx.programDir = "/opt/kvoran/";
+  {
+    Registered r(ctx);
+    auto value = [&](std::string_view n) { return r.script.FindLocal(n)->GetValue(); };
+    EXPECT_EQ(value("mbOK").toInt(), 2);
+    EXPECT_EQ(value("mbAbortRetryIgnore").toInt(), 1500);
+    EXPECT_EQ(value("RUSSIAN_CHARSET").toInt(), 204);
+    EXPECT_EQ(value("exp_e").type(), engine::varDouble);
+    EXPECT_EQ(value("exp_e").toDouble(), std::exp(1.0));
+    EXPECT_EQ(value("Kvoran_Version").toString(), "1.58  (19.05.2009)");
+    EXPECT_EQ(value("Kvoran_DirName").toString(), "/opt/kvoran/");
+    // No script file: all three are empty.
+    for (auto n : {"Kvoran_ScriptFileName", "Kvoran_ScriptDirName", "Kvoran_ScriptFileNameShort"})
+      EXPECT_EQ(value(n).toString(), "") << n;
+    EXPECT_TRUE(r.script.FindLocal("mbOK")->IsReadOnly);
+  }
+  const std::pair<std::string, std::pair<std::string, std::string>> files[] = {
+      {"/home/u/scripts/calc.pas", {"/home/u/scripts/", "calc.pas"}},
+      {"c:\\work\\a.pas", {"c:\\work\\", "a.pas"}},
+      {"plain.pas", {"", "plain.pas"}},
+  };
+  for (const auto& [file, parts] : files) {
+    ctx.currentScriptFile = file;
+    Registered r(ctx);
+    auto value = [&](std::string_view n) { return r.script.FindLocal(n)->GetValue().toString(); };
+    EXPECT_EQ(value("Kvoran_ScriptFileName"), file);
+    EXPECT_EQ(value("Kvoran_ScriptDirName"), parts.first) << file;
+    EXPECT_EQ(value("Kvoran_ScriptFileNameShort"), parts.second) << file;
+  }
+}
+
+TEST(Registration, UserConstantsComeAfterTheBuiltInOnesAndCannotReplaceThem) {
+  RegistrationContext ctx;
+  ctx.programDir = "/opt/kvoran/";
+  std::string askedFor;
+  ctx.loadUserConstants = [&askedFor](TfsScript& script, const std::string& fileName) {
+    askedFor = fileName;
+    script.AddConst("mbOK", "Integer", Variant(99));
+    script.AddConst("MyConst", "Integer", Variant(7));
+  };
+  Registered r(ctx);
+  EXPECT_EQ(askedFor, "/opt/kvoran/Kvoran_Consts.txt");
+  EXPECT_EQ(r.script.FindLocal("mbOK")->GetValue().toInt(), 2);
+  EXPECT_EQ(r.script.Items(389)->Name, "MyConst");
+  EXPECT_EQ(r.script.Items(390)->Name, "TFontStyles");
+}
+
+TEST(Registration, ClassesGoToTheParentOnce) {
+  TfsScript parent;
+  {
+    Registered r({}, &parent);
+    EXPECT_EQ(r.script.FindLocal("TRadioGroup"), nullptr);
+  }
+  const int afterFirst = parent.Count();
+  ASSERT_NE(parent.FindClass("TRadioGroup"), nullptr);
+  ASSERT_NE(parent.FindClass("TStringGrid"), nullptr);
+  EXPECT_EQ(parent.FindClass("TStringGrid")->AncestorName, "TCustomGrid");
+  EXPECT_EQ(parent.FindClass("TRadioGroup")->AncestorName, "TCustomRadioGroup");
+  Registered again({}, &parent);
+  EXPECT_EQ(parent.Count(), afterFirst);
+  // Without a parent no class is registered anywhere.
+  Registered orphan;
+  EXPECT_EQ(orphan.script.Find("TRadioGroup"), nullptr);
+}
+
+TEST(Registration, RegisteredRoutinesReachTheDispatcher) {
+  Registered r;
+  auto* allTrim = r.script.FindLocal("alltrim");
+  ASSERT_NE(allTrim, nullptr);
+  allTrim->Param(0)->SetValue(Variant("  x "));
+  EXPECT_EQ(allTrim->GetValue().toString(), "x");
+  // A by-reference parameter is copied back from the call's array.
+  auto* del = r.script.FindLocal("DeleteStr");
+  del->Param(0)->SetValue(Variant("abcdef"));
+  del->Param(1)->SetValue(Variant(2));
+  del->Param(2)->SetValue(Variant(3));
+  del->GetValue();
+  EXPECT_EQ(del->Param(0)->GetValue().toString(), "aef");
+}
+
+}  // namespace
+}  // namespace kv::app
+
+namespace kv::app {
+namespace {
+
+TEST(Introspection, ListsAndReadsTheServedScriptsItems) {
+  Registered r;
+  auto call = [&r](std::string_view name, std::vector<Variant> args) {
+    return r.dispatcher.call(cp1251::upperAscii(name), args);
+  };
+  EXPECT_EQ(call("fs_GetIndex", {"MessageDlg"}).toInt(), 0);
+  EXPECT_EQ(call("fs_GetName", {0}).toString(), "MessageDlg");
+  EXPECT_EQ(call("fs_GetName", {-1}).toString(), "");
+  EXPECT_EQ(call("fs_GetName", {r.script.Count()}).toString(), "");
+  EXPECT_EQ(call("fs_GetIndex", {"   "}).toInt(), -1);
+  EXPECT_EQ(call("fs_GetCount", {}).toInt(), r.script.Count());
+  // The enumeration set types are writable variables; their members are constants.
+  EXPECT_EQ(call("fs_GetVarNamesString", {}).toString(), "TFontStyles;TGridOptions;");
+  EXPECT_EQ(call("fs_GetConstCount", {}).toInt(), 62 + 4 + 15);
+
+  auto* var =
+      r.script.Add(std::make_unique<engine::TfsVariable>("MY_VAR", engine::tcInteger, "Integer"));
+  var->Value = Variant(5);
+  const int index = r.script.Count() - 1;
+  EXPECT_EQ(call("fs_GetIndex", {"  my_var "}).toInt(), index);
+  expectValueIs(call("fs_GetVal", {"\tmy_var "}), Variant(5));
+  expectValueIs(call("fs_GetVal", {"mbOK"}), Variant(2));
+  EXPECT_EQ(call("fs_GetVarCount", {}).toInt(), 3);
+  // Reading a routine's name runs nothing and gives an unassigned value.
+  EXPECT_TRUE(call("fs_GetVal", {"GetWindowsDirectory"}).isEmpty());
+  EXPECT_TRUE(call("fs_GetVal", {"nothing_here"}).isEmpty());
+
+  auto& handles = HandleTable::instance();
+  const auto id = handles.add(std::make_unique<LineList>());
+  auto* list = handles.get<LineList>(id);
+  EXPECT_EQ(call("fs_GetList", {id}).toInt(), r.script.Count());
+  EXPECT_TRUE((*list)[0].starts_with("MessageDlg=")) << (*list)[0];
+  EXPECT_EQ(call("fs_GetListConsts", {id}).toInt(), 81);
+  EXPECT_EQ((*list)[0], "mtWarning=Integer");
+  EXPECT_EQ(call("fs_GetListVars", {0}).toInt(), 0);
+  handles.release(id);
+
+  // A dispatcher that serves no script lists nothing.
+  ScriptDispatcher idle;
+  std::vector<Variant> none;
+  EXPECT_EQ(idle.call("FS_GETCOUNT", none).toInt(), 0);
+  EXPECT_EQ(idle.call("FS_GETNAMESSTRING", none).toString(), "");
+}
+
+}  // namespace
+}  // namespace kv::app

@@ -1,0 +1,179 @@
+// Scripts calling the calculator's functions, on a script object prepared as the main window
+// and `scriptrun --app` prepare theirs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/dispatch/script_host.h"
+#include "engine/runtime/engine_init.h"
+#include "engine/runtime/errors.h"
+#include "engine/runtime/format_settings.h"
+#include "platform/cp1251.h"
+
+namespace kv::app {
+namespace {
+
+using engine::Variant;
+using ::testing::HasSubstr;
+
+class ScriptCalls : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    engine::setFormatSettings(engine::FormatSettings::fixed());
+    engine_ = new engine::EngineScope();
+  }
+  static void TearDownTestSuite() {
+    delete engine_;
+    engine_ = nullptr;
+  }
+
+  // Resets, registers, compiles and runs; fails the test on a compile error.
+  void run(std::string_view text) {
+    host_.reset();
+    host_.script().Lines.setText(text);
+    ASSERT_TRUE(host_.script().Compile())
+        << host_.script().ErrorMsg << " at " << host_.script().ErrorPos;
+    host_.script().Execute();
+  }
+  // The message of the run-time error a script ends with.
+  std::string runError(std::string_view text) {
+    try {
+      run(text);
+    } catch (const engine::ScriptError& e) {
+      return e.what();
+    }
+    return "(no error)";
+  }
+  Variant var(std::string_view name) {
+    auto* item = host_.script().FindLocal(name);
+    return item ? item->GetValue() : Variant::null();
+  }
+
+  static engine::EngineScope* engine_;
+  ScriptHost host_;
+};
+engine::EngineScope* ScriptCalls::engine_ = nullptr;
+
+TEST_F(ScriptCalls, ArgumentsArriveConverted) {
+  // Untyped values reach the dispatcher as they are: the engine does not coerce them.
+  run(R"(var a, b, c, d, e, f, g, n, x, y: Variant;
+begin
+  n := 123;
+  x := 2.5;
+  y := 2.7;
+  a := alltrim(' a ');
+  b := AllTrim(n);
+  c := Get_WordFromString(',', 'a,b,c,d', x);
+  d := Factorial(y);
+  e := IntPower(2, y);
+  f := Move_Text_in_String('ab', 7);
+  g := kvStrToInt('  17 ', 0) + 1;
+end.)");
+  EXPECT_EQ(var("a").toString(), "a");
+  EXPECT_EQ(var("b").toString(), "123");
+  EXPECT_EQ(var("c").toString(), "b");
+  EXPECT_EQ(var("d").toInt(), 2);
+  EXPECT_EQ(var("e").toDouble(), 8.0);
+  // The left-out NrMode takes its declared default 0: centred.
+  EXPECT_EQ(var("f").toString(), "  ab   ");
+  EXPECT_EQ(var("g").toInt(), 18);
+}
+
+TEST_F(ScriptCalls, ByReferenceArgumentsAreWrittenBack) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("kv_script_calls_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "ro.txt").string();
+  std::ofstream(file) << "x";
+  std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  run(R"(var s, s2: string; A: Integer; ok: Boolean;
+begin
+  s := 'abcdef';
+  DeleteStr(s, 2, 3);
+  s2 := 'ab';
+  InsertStr('X', s2, 1);
+  A := 77;
+  ok := GetFileAttr(')" +
+      file + R"(', A);
+end.)");
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(var("s").toString(), "aef");
+  EXPECT_EQ(var("s2").toString(), "Xab");
+  EXPECT_TRUE(var("ok").toBool());
+  EXPECT_EQ(var("A").toInt(), 1);
+}
+
+TEST_F(ScriptCalls, ConstantsAndIntrospectionSeeTheRegistration) {
+  host_.context().currentScriptFile = "/home/u/calc.pas";
+  run(R"(var a, b, c, d, e: Variant;
+begin
+  a := mbYesNoCancel + goEditing + fsUnderline;
+  b := fs_GetIndex('MessageDlg');
+  c := fs_GetName(b);
+  d := Kvoran_ScriptDirName + '|' + Kvoran_ScriptFileNameShort;
+  e := Odd(3);
+end.)");
+  EXPECT_EQ(var("a").toInt(), 400 + 1024 + 4);
+  EXPECT_EQ(var("b").toInt(), 0);
+  EXPECT_EQ(var("c").toString(), "MessageDlg");
+  EXPECT_EQ(var("d").toString(), "/home/u/|calc.pas");
+  EXPECT_TRUE(var("e").toBool());
+}
+
+TEST_F(ScriptCalls, FailuresEndTheScriptWithAClearRunTimeError) {
+  EXPECT_THAT(runError("var v: Variant; begin v := 'x'; Get_WordFromString(',', 'a', v); end."),
+              HasSubstr("Get_WordFromString: argument 3: Invalid variant type conversion"));
+  EXPECT_THAT(runError("var v: Variant; begin v := 1; RegExpr_Exec(v, 'a'); end."),
+              HasSubstr("RegExpr_Exec: argument 1"));
+  EXPECT_EQ(runError("begin Log10(0); end."), "Floating point division by zero");
+  EXPECT_EQ(runError("begin RomanToDec('XQ'); end."), "Invalid character: Q");
+  // Registered but not built: it compiles with only its two required arguments.
+  EXPECT_EQ(runError("begin JetOLEDB40_Create_to_Excel('a.xls', 'x'); end."),
+            "JetOLEDB40_Create_to_Excel: not available");
+}
+
+// The command-line runner, as a user runs it.
+std::string runScriptrun(const std::string& args, int& exitCode) {
+  const std::string command = std::string(KVORAN_SCRIPTRUN) + " " + args + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string out;
+  std::array<char, 256> buf{};
+  while (pipe && std::fgets(buf.data(), buf.size(), pipe)) out += buf.data();
+  const int status = pipe ? ::pclose(pipe) : -1;
+  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+TEST(ScriptrunApp, RunsScriptsThatCallTheCalculatorsFunctions) {
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("kv_scriptrun_app_" + std::to_string(::getpid()) + ".pas");
+  std::ofstream(file) << "var s, w: string; n: Integer;\n"
+                         "begin\n"
+                         "  s := 'abcdef'; DeleteStr(s, 2, 3);\n"
+                         "  w := Get_WordFromString(',', 'x, y ,z', 2);\n"
+                         "  n := Get_CountWordInString(',', 'x, y ,z');\n"
+                         "end.\n";
+  int rc = -1;
+  const std::string out = runScriptrun("--app --var s --var w --var n " + file.string(), rc);
+  std::filesystem::remove(file);
+  EXPECT_EQ(rc, 0) << out;
+  EXPECT_EQ(out, "s=aef\nw=y\nn=3\n");
+
+  EXPECT_EQ(runScriptrun("--app --eval \"Factorial(5)\"", rc), "120\n");
+  EXPECT_EQ(runScriptrun("--app --eval \"Kvoran_Version\"", rc), "1.58  (19.05.2009)\n");
+  // Without --app the calculator's names are unknown.
+  EXPECT_THAT(runScriptrun("--eval \"Factorial(5)\"", rc), HasSubstr("Factorial"));
+  EXPECT_EQ(runScriptrun("--app --eval \"MD5('x')\"", rc), "exception: MD5: not available\n");
+  EXPECT_EQ(rc, 2);
+}
+
+}  // namespace
+}  // namespace kv::app

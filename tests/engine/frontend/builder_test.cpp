@@ -1,0 +1,255 @@
+// The builder: compile errors with their positions, host classes reached through paths and
+// with statements, deferred paths, defaults and by-reference arguments of host routines.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/runtime/errors.h"
+#include "engine/runtime/items.h"
+#include "engine/runtime/script.h"
+#include "platform/handle_table.h"
+#include "tests/engine/runtime/runtime_fixtures.h"
+#include "tests/engine/runtime/script_harness.h"
+
+namespace kv::engine {
+namespace {
+
+using testing::runScript;
+
+struct ErrorCase {
+  const char* text;
+  const char* error;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << c.text;
+}
+
+class CompileErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(CompileErrors, CarryMessageAndPosition) {
+  auto out = runScript(GetParam().text);
+  EXPECT_FALSE(out.compiled);
+  EXPECT_EQ(out.error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pascal, CompileErrors,
+    ::testing::Values(
+        ErrorCase{"begin x := 1; end.", "Undeclared identifier: 'x' at 1:8"},
+        ErrorCase{"var a: Integer; a: String; begin end.", "Identifier redeclared: 'a' at 1:18"},
+        ErrorCase{"var i: Integer; begin i := 'a'; end.",
+                  "Incompatible types: 'Integer', 'String' at 1:23"},
+        ErrorCase{"var i: Integer; begin i := 1.5; end.",
+                  "Incompatible types: 'Integer', 'Extended' at 1:23"},
+        ErrorCase{"var b: Boolean; begin b := 'a' * 2; end.", "Incompatible types at 1:33"},
+        ErrorCase{"var b: Boolean; begin b := True + 1; end.", "Incompatible types at 1:34"},
+        ErrorCase{"begin True := False; end.", "Left side cannot be assigned to at 1:7"},
+        ErrorCase{"var s: String; begin for s := 1 to 2 do ; end.",
+                  "For loop variable must be numeric variable at 1:27"},
+        ErrorCase{"function F(a, b: Integer): Integer; begin end; begin F(1); end.",
+                  "Not enough actual parameters at 1:55"},
+        ErrorCase{"function F(a: Integer): Integer; begin end; begin F(1, 2); end.",
+                  "Too many actual parameters at 1:52"},
+        ErrorCase{"var x: Foo; begin end.", "Unknown type: 'Foo' at 1:11"},
+        ErrorCase{"var s: String; begin s.x := 1; end.",
+                  "Strings doesn't have properties or methods at 1:25"},
+        ErrorCase{"var i: Integer; begin i.x := 1; end.", "Array type required at 1:26"},
+        ErrorCase{"var i: Integer; begin with i do ; end.", "Class type required at 1:28"},
+        ErrorCase{"function F(Result: Integer): Integer; begin end; begin end.",
+                  "Identifier redeclared: 'Result' at 1:18"},
+        ErrorCase{"var b: Boolean; begin b := 1 in 2; end.", "Incompatible types at 1:32"},
+        ErrorCase{"const C = 1 div 0; begin end.", "Division by zero at 1:18"}));
+
+TEST(CompileErrors, AnErrorInAUsedFileNamesTheFile) {
+  const std::string unit = ::testing::TempDir() + "kv_builder_unit.pas";
+  {
+    FILE* f = std::fopen(unit.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("var u: Integer;\r\nbegin\r\n  u := 'a';\r\nend.\r\n", f);
+    std::fclose(f);
+  }
+  auto out = runScript("uses '" + unit + "';\r\nbegin end.");
+  EXPECT_FALSE(out.compiled);
+  EXPECT_EQ(out.error, "Incompatible types: 'Integer', 'String' at 3:3 in " + unit);
+  std::remove(unit.c_str());
+}
+
+// ---- host classes and routines
+
+struct Box : HandleObject {
+  std::int32_t size = 3;
+};
+
+HostClass makeBoxClass() {
+  HostClass c = HostClass::of<Box>("TBox", nullptr);
+  PublishedProperty size{"Size", PropKind::Integer, "", nullptr, nullptr};
+  size.get = [](HandleObject& o) { return Variant(dynamic_cast<Box&>(o).size); };
+  size.set = [](HandleObject& o, const Variant& v) { dynamic_cast<Box&>(o).size = v.toInt(); };
+  c.publish(size);
+  return c;
+}
+
+class HostPaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::startTestEngine();
+    boxItem_ = reg_([&](TfsScript& g) { return g.AddClass(boxClass_, ""); });
+    ASSERT_NE(boxItem_, nullptr);
+    boxItem_->AddDefaultProperty("Items", "Integer", "String", items_.event());
+    items_.answer = Variant("item");
+    reg_([&](TfsScript& g) {
+      return g.AddMethod("function Pair(a: Integer; b: Integer = 1): Integer", pair_.event());
+    });
+    reg_([&](TfsScript& g) {
+      return g.AddMethod("procedure SetTo(var x: Integer)", setTo_.event());
+    });
+    reg_([&](TfsScript& g) { return g.AddMethod("function Unknown: Variant", unknown_.event()); });
+    setTo_.edit = [](Variant& params) { params.putElement(0, Variant(std::int32_t{77})); };
+    box_ = std::make_unique<Box>();
+    boxRaw_ = box_.get();
+    id_ = HandleTable::instance().add(std::move(box_));
+  }
+  void TearDown() override { HandleTable::instance().release(id_); }
+
+  // Compiles with b: TBox (and v: Variant) declared; b holds the box when the run starts.
+  testing::ScriptOutcome run(const std::string& body) {
+    testing::ScriptOutcome out;
+    out.script =
+        testing::compileScript("var b: TBox; v: Variant; n, m: Integer; s: String;\n" + body);
+    out.compiled = out.script->Compile();
+    if (!out.compiled) {
+      out.error = out.script->ErrorMsg + " at " + out.script->ErrorPos;
+      return out;
+    }
+    out.script->FindLocal("b")->Value = Variant(static_cast<std::int32_t>(id_));
+    try {
+      out.script->Execute();
+    } catch (const std::exception& e) {
+      out.exception = e.what();
+    }
+    return out;
+  }
+
+  const HostClass boxClass_ = makeBoxClass();
+  testing::GlobalRegistration reg_;
+  testing::CallLog items_, pair_, setTo_, unknown_;
+  TfsClassVariable* boxItem_ = nullptr;
+  std::unique_ptr<Box> box_;
+  Box* boxRaw_ = nullptr;
+  HandleTable::Id id_ = 0;
+};
+
+TEST_F(HostPaths, PropertiesReadAndWriteThroughThePath) {
+  auto out = run("begin b.Size := 8; n := b.Size + 1; end.");
+  ASSERT_TRUE(out.compiled) << out.error;
+  EXPECT_EQ(out.exception, "");
+  EXPECT_EQ(boxRaw_->size, 8);
+  EXPECT_EQ(out.var("n"), "9");
+}
+
+TEST_F(HostPaths, WithResolvesMembersAndFallsBackToTheNormalLookup) {
+  auto out = run("begin with b do begin Size := 5; n := Size; end; end.");
+  ASSERT_TRUE(out.compiled) << out.error;
+  EXPECT_EQ(out.exception, "");
+  EXPECT_EQ(boxRaw_->size, 5);
+  EXPECT_EQ(out.var("n"), "5");
+}
+
+TEST_F(HostPaths, NestedWithStatementsUseTheHiddenNamesZeroAndOne) {
+  auto out = run("begin with b do with b do Size := 4; end.");
+  ASSERT_TRUE(out.compiled) << out.error;
+  EXPECT_NE(out.script->FindLocal("0"), nullptr);
+  EXPECT_NE(out.script->FindLocal("1"), nullptr);
+  EXPECT_EQ(out.script->FindLocal("2"), nullptr);
+  EXPECT_EQ(boxRaw_->size, 4);
+}
+
+TEST_F(HostPaths, WithOverAVariantResolvesAtFirstUse) {
+  auto out = run("begin v := b; with v do n := Size; end.");
+  ASSERT_TRUE(out.compiled) << out.error;
+  EXPECT_EQ(out.exception, "");
+  EXPECT_EQ(out.var("n"), "3");
+}
+
+TEST_F(HostPaths, AVariantPathIsResolvedFromItsRunTimeValue) {
+  auto out = run("begin v := b; n := v.Size; v.Size := 6; end.");
+  ASSERT_TRUE(out.compiled) << out.error;
+  EXPECT_EQ(out.exception, "");
+  EXPECT_EQ(out.var("n"), "3");
+  EXPECT_EQ(boxRaw_->size, 6);
+}
+
+TEST_F(HostPaths, AFailedDeferredBuildRaisesOnEveryUse) {
+  auto out =
+      run("begin v := b; for n := 1 to 2 do try m := v.Nope; except m := m + 10; end; m := m + 1; "
+          "end.");
+  ASSERT_TRUE(out.compiled) << out.error;
+  EXPECT_EQ(out.var("m"), "21");
+  auto direct = run("begin v := b; m := v.Nope; end.");
+  EXPECT_EQ(direct.exception, "Undeclared identifier: 'Nope'");
+}
+
+TEST_F(HostPaths, CompilingCallsNoRoutine) {
+  auto script = testing::compileScript("var m: Integer; begin m := Unknown.Size; end.");
+  ASSERT_TRUE(script->Compile()) << script->ErrorMsg;
+  EXPECT_TRUE(unknown_.calls.empty());
+  // At the first use the value decides: the host's 0 is no object.
+  EXPECT_THROW(script->Execute(), ScriptError);
+  EXPECT_EQ(unknown_.calls.size(), 1u);
+}
+
+TEST_F(HostPaths, DefaultPropertyAndIs) {
+  auto out = run("var r: Boolean; begin s := b[2]; r := b is TBox; end.");
+  ASSERT_TRUE(out.compiled) << out.error;
+  EXPECT_EQ(out.exception, "");
+  EXPECT_EQ(out.var("s"), "item");
+  EXPECT_EQ(out.var("r"), "True");
+  ASSERT_EQ(items_.calls.size(), 1u);
+  EXPECT_EQ(items_.calls[0].name, "ITEMS.GET");
+  EXPECT_EQ(items_.calls[0].params[0].toInt(), 2);
+}
+
+TEST_F(HostPaths, MissingArgumentsGetTheirDefaults) {
+  auto out = run("begin n := Pair(5); end.");
+  ASSERT_TRUE(out.compiled) << out.error;
+  ASSERT_EQ(pair_.calls.size(), 1u);
+  ASSERT_EQ(pair_.calls[0].params.size(), 2u);
+  EXPECT_EQ(pair_.calls[0].params[0].toInt(), 5);
+  EXPECT_EQ(pair_.calls[0].params[1].toInt(), 1);
+}
+
+TEST_F(HostPaths, AByReferenceArgumentReceivesTheHostsValue) {
+  auto out = run("begin n := 1; SetTo(n); end.");
+  ASSERT_TRUE(out.compiled) << out.error;
+  EXPECT_EQ(out.var("n"), "77");
+}
+
+TEST(Languages, CppLocalsHaveTheMappedTypeCode) {
+  auto out =
+      runScript("int g; int f() { int loc; loc = 2; return loc; } { g = f(); }", "C++Script");
+  ASSERT_TRUE(out.compiled) << out.error;
+  EXPECT_EQ(out.script->FindLocal("g")->TypeCode, tcInteger);
+  auto* f = dynamic_cast<TfsProcVariable*>(out.script->FindLocal("f"));
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->LocalScript->FindLocal("loc")->TypeCode, tcInteger);
+  EXPECT_EQ(out.var("g"), "2");
+}
+
+TEST(Languages, BasicElseWithoutThenStatements) {
+  auto out = runScript("Dim r\nIf 1 > 2 Then\nElse\n  r = 5\nEnd If\n", "BasicScript");
+  ASSERT_TRUE(out.compiled) << out.error;
+  EXPECT_EQ(out.var("r"), "5");
+}
+
+TEST(Languages, EmptyBodiesBuildEmptyBranches) {
+  auto out =
+      runScript("var i: Integer; begin while i > 0 do ; case i of 0: ; 1: i := 1; end; end.");
+  ASSERT_TRUE(out.compiled) << out.error;
+  EXPECT_EQ(out.exception, "");
+  EXPECT_EQ(out.var("i"), "0");
+}
+
+}  // namespace
+}  // namespace kv::engine

@@ -1,0 +1,4 @@
+var u: Integer;
+begin
+  u := 1;
+end.

@@ -1,0 +1,63 @@
+// Compiles and runs script texts for tests: the variables after the run as texts, or the
+// compile error, or the run-time error.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/runtime/engine_init.h"
+#include "engine/runtime/format_settings.h"
+#include "engine/runtime/script.h"
+
+namespace kv::engine::testing {
+
+struct ScriptOutcome {
+  bool compiled = false;
+  std::string error;  // "message at pos" (and " in unit" for a used file)
+  std::string exception;
+  std::unique_ptr<TfsScript> script;
+
+  // The variable's value as VarToStr gives it; "<none>" when the script has no such item.
+  std::string var(std::string_view name) const {
+    TfsCustomVariable* item = script->FindLocal(name);
+    return item ? varToStr(item->GetValue()) : "<none>";
+  }
+};
+
+inline void startTestEngine() {
+  setFormatSettings(FormatSettings::fixed());
+  StartEngine();
+}
+
+inline std::unique_ptr<TfsScript> compileScript(std::string_view text,
+                                                std::string_view language = "PascalScript") {
+  startTestEngine();
+  auto script = std::make_unique<TfsScript>();
+  script->Parent = GlobalScript();
+  script->SyntaxType = std::string(language);
+  script->Lines.setText(text);
+  return script;
+}
+
+inline ScriptOutcome runScript(std::string_view text, std::string_view language = "PascalScript") {
+  ScriptOutcome out;
+  out.script = compileScript(text, language);
+  out.compiled = out.script->Compile();
+  if (!out.compiled) {
+    out.error = out.script->ErrorMsg + " at " + out.script->ErrorPos;
+    if (!out.script->ErrorUnit.empty()) out.error += " in " + out.script->ErrorUnit;
+    return out;
+  }
+  try {
+    out.script->Execute();
+  } catch (const std::exception& e) {
+    out.exception = e.what();
+  }
+  return out;
+}
+
+}  // namespace kv::engine::testing

@@ -1,0 +1,144 @@
+// scriptrun: compiles and runs a script file, or evaluates an expression, on the engine.
+//
+//   scriptrun [--app] [--lang NAME] [--var NAME]... FILE
+//   scriptrun [--app] --eval TEXT
+//
+// With --app the script object is prepared as the calculator's main window prepares its own:
+// the calculator's script functions and constants are registered, so scripts calling them run
+// headless.
+//
+// Arguments are UTF-8; the engine works in CP1251; everything printed is UTF-8. Exit codes:
+// 0 success, 1 compile error, 2 uncaught run-time error, 64 bad usage.
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/dispatch/script_host.h"
+#include "engine/runtime/engine_init.h"
+#include "engine/runtime/errors.h"
+#include "engine/runtime/format_settings.h"
+#include "engine/runtime/script.h"
+#include "platform/cp1251.h"
+#include "platform/file_io.h"
+
+namespace {
+
+using namespace kv::engine;
+
+void print(std::string_view cp1251) {
+  std::cout << kv::cp1251::toUtf8(cp1251) << '\n';
+}
+
+int usage() {
+  std::cerr << "usage: scriptrun [--app] [--lang NAME] [--var NAME]... FILE\n"
+               "       scriptrun [--app] --eval TEXT\n";
+  return 64;
+}
+
+// ShowMessage prints its text, also before the standard library provides it.
+void addShowMessage(TfsScript& script) {
+  if (script.Find("ShowMessage")) return;
+  script.AddMethod("procedure ShowMessage(Msg: Variant)",
+                   [](kv::HandleObject*, const HostClass*, std::string_view, Variant& params) {
+                     print(varToStr(params.getElement(0)));
+                     return Variant::null();
+                   });
+}
+
+int run(int argc, char** argv) {
+  std::string language = "PascalScript";
+  std::vector<std::string> vars;
+  std::string file;
+  std::string evalText;
+  bool eval = false;
+  bool app = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--app") {
+      app = true;
+    } else if ((arg == "--lang" || arg == "--var" || arg == "--eval") && i + 1 < argc) {
+      std::string value = kv::cp1251::fromUtf8(argv[++i]);
+      if (arg == "--lang")
+        language = std::move(value);
+      else if (arg == "--var")
+        vars.push_back(std::move(value));
+      else {
+        evalText = std::move(value);
+        eval = true;
+      }
+    } else if (arg.starts_with("--") || !file.empty()) {
+      return usage();
+    } else {
+      file = arg;
+    }
+  }
+  if (!eval && file.empty()) return usage();
+
+  setFormatSettings(FormatSettings::fixed());
+  EngineScope engine;
+  TfsScript script;
+  script.Parent = GlobalScript();
+  kv::app::ScriptDispatcher dispatcher;
+  if (app) {
+    kv::app::RegistrationContext context;
+    context.programDir = kv::programDir();
+    if (!file.empty()) context.currentScriptFile = kv::fromOsPath(file);
+    kv::app::ResetAndRegister(script, dispatcher, context);
+  }
+  addShowMessage(script);
+
+  if (eval) {
+    try {
+      print(varToStr(script.Evaluate(evalText)));
+    } catch (const std::exception& e) {
+      print(std::string("exception: ") + e.what());
+      return 2;
+    }
+    return 0;
+  }
+
+  const std::optional<std::string> text = kv::readFileBytes(file);
+  if (!text) {
+    print("error: " + formatMessage("Cannot open file %s", kv::cp1251::fromUtf8(file)));
+    print("at: ");
+    print("unit: ");
+    return 1;
+  }
+  script.Lines.setText(*text);
+  script.SyntaxType = language;
+  bool compiled = false;
+  try {
+    compiled = script.Compile();
+  } catch (const std::exception& e) {
+    script.ErrorMsg = e.what();
+  }
+  if (!compiled) {
+    print("error: " + script.ErrorMsg);
+    print("at: " + script.ErrorPos);
+    print("unit: " + script.ErrorUnit);
+    return 1;
+  }
+  try {
+    script.Execute();
+  } catch (const std::exception& e) {
+    print(std::string("exception: ") + e.what());
+    return 2;
+  }
+  for (const std::string& name : vars) {
+    TfsCustomVariable* item = script.FindLocal(name);
+    print(name + "=" + (item ? varToStr(item->GetValue()) : std::string()));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cout << "exception: " << kv::cp1251::toUtf8(e.what()) << '\n';
+    return 2;
+  }
+}
