@@ -28,6 +28,7 @@ inline constexpr std::string_view kIntOverflow = "Integer overflow";
 inline constexpr std::string_view kRangeError = "Range check error";
 inline constexpr std::string_view kStackOverflow = "Stack overflow";
 inline constexpr std::string_view kOutOfMemory = "Out of memory";
+inline constexpr std::string_view kExpressionTooComplex = "Expression too complex";
 inline constexpr std::string_view kInvalidInteger = "'%s' is not a valid integer value";
 inline constexpr std::string_view kInvalidFloat = "'%s' is not a valid floating point value";
 inline constexpr std::string_view kInvalidDate = "'%s' is not a valid date";

@@ -31,6 +31,7 @@ class ScriptLimits : public ::testing::Test {
   // Compiles text in language into script; fails the test with the compile error.
   static void compile(TfsScript& script, std::string_view text,
                       std::string_view language = "PascalScript") {
+    script.Parent = GlobalScript();
     script.SyntaxType = std::string(language);
     script.Lines.setText(text);
     ASSERT_TRUE(script.Compile()) << script.ErrorMsg << " at " << script.ErrorPos;
@@ -76,6 +77,7 @@ TEST_F(ScriptLimits, RunawayRecursionEndsInStackOverflowAndTheScriptRunsAgain) {
           "function Depth(n: Integer): Integer;\n"
           "begin if n = 0 then Result := 0 else Result := Depth(n - 1) + 1; end;\n"
           "var r: Integer;\nbegin r := Depth(500); end.");
+  if (HasFatalFailure()) return;
   EXPECT_EQ(runError(fine), "");
   EXPECT_EQ(fine.Find("r")->GetValue().toInt(), 500);
 }
@@ -111,12 +113,21 @@ TEST_F(ScriptLimits, DeepNestingIsACompileErrorNotACrash) {
     else
       EXPECT_FALSE(script.ErrorMsg.empty());
   }
-  // Nesting of an ordinary depth still works.
+  // Nesting of an ordinary depth and a long flat chain still work.
   TfsScript fine;
-  compile(fine, "var x: Integer;\nbegin x := " + repeated("(", 200) + "7" + repeated(")", 200) +
-                    "; end.");
+  compile(fine, "var x, y: Integer;\nbegin x := " + repeated("(", 100) + "7" + repeated(")", 100) +
+                    "; y := 1" + repeated(" + 1", 2000) + "; end.");
+  if (HasFatalFailure()) return;
   EXPECT_EQ(runError(fine), "");
   EXPECT_EQ(fine.Find("x")->GetValue().toInt(), 7);
+  EXPECT_EQ(fine.Find("y")->GetValue().toInt(), 2001);
+}
+
+TEST_F(ScriptLimits, AnOverlongExpressionIsNamedAsSuch) {
+  TfsScript script;
+  script.Lines.setText("var x: Integer;\nbegin x := 1" + repeated(" + 1", 100000) + "; end.");
+  EXPECT_FALSE(script.Compile());
+  EXPECT_EQ(script.ErrorMsg, msg::kExpressionTooComplex);
 }
 
 TEST_F(ScriptLimits, DeepExpressionThroughEvaluateGivesAnErrorText) {
@@ -130,6 +141,7 @@ TEST_F(ScriptLimits, AStringThatDoublesWithoutEndEndsInAnError) {
   compile(script,
           "var s: String; n: Integer;\n"
           "begin s := 'x'; n := 0; while True do begin s := s + s; n := n + 1; end; end.");
+  if (HasFatalFailure()) return;
   EXPECT_EQ(runError(script), msg::kOutOfMemory);
   // The text reached the limit's size, so the error is the limit and not an early refusal.
   EXPECT_GE(script.Find("n")->GetValue().toInt(), 26);
