@@ -9,4 +9,5 @@ do
   for i = 0, 999999 do
     s = s + a[i]
   end
+  print(s)
 end

@@ -7,4 +7,5 @@ do
   for i = 1, 200000 do
     r = Add(i, 2)
   end
+  print(r)
 end

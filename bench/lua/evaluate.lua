@@ -4,3 +4,4 @@ local r
 for i = 1, 100000 do
   r = load(text)()
 end
+print(r)

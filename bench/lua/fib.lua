@@ -5,4 +5,5 @@ end
 local r
 do
   r = Fib(27)
+  print(r)
 end

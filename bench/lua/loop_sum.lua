@@ -5,4 +5,5 @@ do
   for i = 1, 3000000 do
     s = s + i
   end
+  print(s)
 end

@@ -5,4 +5,5 @@ do
   for i = 1, 100000 do
     s = s .. 'x'
   end
+  print(#s)
 end

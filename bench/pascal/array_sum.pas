@@ -8,4 +8,5 @@ begin
   s := 0;
   for i := 0 to 999999 do
     s := s + a[i];
+  ShowMessage(s);
 end.

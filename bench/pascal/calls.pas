@@ -8,4 +8,5 @@ var
 begin
   for i := 1 to 200000 do
     r := Add(i, 2);
+  ShowMessage(r);
 end.

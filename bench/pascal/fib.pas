@@ -7,4 +7,5 @@ var
   r: Integer;
 begin
   r := Fib(27);
+  ShowMessage(r);
 end.

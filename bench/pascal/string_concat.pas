@@ -5,4 +5,5 @@ begin
   s := '';
   for i := 1 to 100000 do
     s := s + 'x';
+  ShowMessage(Length(s));
 end.
