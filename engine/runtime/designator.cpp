@@ -31,6 +31,21 @@ bool hasVarParams(const TfsCustomVariable& item) {
   return false;
 }
 
+const TfsDesignatorItem::Traits& traitsOf(TfsDesignatorItem& step) {
+  TfsDesignatorItem::Traits& t = step.StepTraits;
+  TfsCustomVariable* item = step.StepItem;
+  if (t.of != item || item == nullptr) {
+    t.of = item;
+    t.designator = dynamic_cast<TfsDesignator*>(item) != nullptr;
+    t.routine = dynamic_cast<TfsProcVariable*>(item) != nullptr;
+    auto* helper = dynamic_cast<TfsCustomHelper*>(item);
+    t.helper = helper != nullptr;
+    t.arrayHelper = dynamic_cast<TfsArrayHelper*>(helper) != nullptr;
+    t.varParams = item != nullptr && hasVarParams(*item);
+  }
+  return t;
+}
+
 }  // namespace
 
 TfsDesignatorItem::TfsDesignatorItem() = default;
@@ -135,13 +150,14 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
     TfsDesignatorItem& step = *steps_[s];
     TfsCustomVariable* item = step.StepItem;
     const bool last = s + 1 == n;
-    if (dynamic_cast<TfsDesignator*>(item)) {
+    const TfsDesignatorItem::Traits& traits = traitsOf(step);
+    if (traits.designator) {
       previous = item;
       current = item->GetValue();
       continue;
     }
 
-    auto* routine = dynamic_cast<TfsProcVariable*>(item);
+    auto* routine = traits.routine ? static_cast<TfsProcVariable*>(item) : nullptr;
     const bool recursive = routine && routine->IsExecuting;
     std::vector<Variant> saved;
     if (recursive) saved = routine->SaveLocals();
@@ -154,12 +170,13 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
       for (std::size_t j = 0; j < written; ++j)
         item->Param(static_cast<int>(j))->SetValue(values[j]);
 
-      if (auto* helper = dynamic_cast<TfsCustomHelper*>(item)) {
+      if (traits.helper) {
+        auto* helper = static_cast<TfsCustomHelper*>(item);
         helper->ParentRef = previous;
         helper->Program = Program;
         // The array helper reads its array from ParentRef; a second reference to the value
         // would only make every element write copy the whole array.
-        if (dynamic_cast<TfsArrayHelper*>(helper)) {
+        if (traits.arrayHelper) {
           helper->ParentValue = Variant::null();
           current = Variant::null();
         } else {
@@ -175,7 +192,7 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
         current = item->GetValue();
       }
 
-      if (!hasVarParams(*item)) {
+      if (!traits.varParams) {
         if (recursive) routine->RestoreLocals(saved);
         continue;
       }

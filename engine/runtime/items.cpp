@@ -177,23 +177,30 @@ TfsParamItem* TfsProcVariable::AddParameter(std::unique_ptr<TfsParamItem> param)
   return raw;
 }
 
+const std::vector<int>& TfsProcVariable::localSlots() const {
+  const int count = LocalScript->Count();
+  if (slotsForCount_ != count) {
+    localSlots_.clear();
+    for (int i = 0; i < count; ++i) {
+      TfsCustomVariable* item = LocalScript->Items(i);
+      if (dynamic_cast<TfsVariable*>(item) || dynamic_cast<TfsParamItem*>(item))
+        localSlots_.push_back(i);
+    }
+    slotsForCount_ = count;
+  }
+  return localSlots_;
+}
+
 std::vector<Variant> TfsProcVariable::SaveLocals() const {
   std::vector<Variant> saved(static_cast<std::size_t>(LocalScript->Count()));
-  for (int i = 0; i < LocalScript->Count(); ++i) {
-    TfsCustomVariable* item = LocalScript->Items(i);
-    if (dynamic_cast<TfsVariable*>(item) || dynamic_cast<TfsParamItem*>(item))
-      saved[static_cast<std::size_t>(i)] = item->GetValue();
-  }
+  for (int i : localSlots()) saved[static_cast<std::size_t>(i)] = LocalScript->Items(i)->GetValue();
   return saved;
 }
 
 void TfsProcVariable::RestoreLocals(const std::vector<Variant>& saved) {
   const int n = std::min(LocalScript->Count(), static_cast<int>(saved.size()));
-  for (int i = 0; i < n; ++i) {
-    TfsCustomVariable* item = LocalScript->Items(i);
-    if (dynamic_cast<TfsVariable*>(item) || dynamic_cast<TfsParamItem*>(item))
-      item->SetValue(saved[static_cast<std::size_t>(i)]);
-  }
+  for (int i : localSlots())
+    if (i < n) LocalScript->Items(i)->SetValue(saved[static_cast<std::size_t>(i)]);
 }
 
 Variant TfsProcVariable::GetValue() {

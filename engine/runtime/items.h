@@ -145,6 +145,13 @@ class TfsProcVariable : public TfsCustomVariable {
   bool IsExecuting = false;
   bool IsFunction;
   std::unique_ptr<TfsScript> LocalScript;
+
+ private:
+  // Indices of the private scope's variables and parameters: found once, not on every
+  // recursive call (the scope only grows while the routine is built).
+  const std::vector<int>& localSlots() const;
+  mutable std::vector<int> localSlots_;
+  mutable int slotsForCount_ = -1;
 };
 
 // Base of the expression nodes and trees.
