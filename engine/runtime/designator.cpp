@@ -1,5 +1,7 @@
 #include "engine/runtime/designator.h"
 
+#include <new>
+
 #include <array>
 #include <utility>
 
@@ -11,17 +13,28 @@ namespace kv::engine {
 namespace {
 
 // Argument values of one step: evaluated all before any parameter is written. Up to eight
-// live on the stack; longer lists take the heap.
+// live on the stack, constructed only as many as there are; longer lists take the heap.
 class ArgValues {
  public:
   explicit ArgValues(std::size_t n) : n_(n) {
-    if (n > small_.size()) heap_.resize(n);
+    if (n > kSmall)
+      heap_.resize(n);
+    else
+      for (std::size_t i = 0; i < n; ++i) new (&small()[i]) Variant();
   }
-  Variant& operator[](std::size_t i) { return n_ > small_.size() ? heap_[i] : small_[i]; }
+  ~ArgValues() {
+    if (n_ <= kSmall)
+      for (std::size_t i = 0; i < n_; ++i) small()[i].~Variant();
+  }
+  ArgValues(const ArgValues&) = delete;
+  ArgValues& operator=(const ArgValues&) = delete;
+  Variant& operator[](std::size_t i) { return n_ > kSmall ? heap_[i] : small()[i]; }
 
  private:
+  static constexpr std::size_t kSmall = 8;
+  Variant* small() { return std::launder(reinterpret_cast<Variant*>(storage_)); }
   std::size_t n_;
-  std::array<Variant, 8> small_;
+  alignas(Variant) unsigned char storage_[kSmall * sizeof(Variant)];
   std::vector<Variant> heap_;
 };
 
