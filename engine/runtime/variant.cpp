@@ -740,8 +740,15 @@ Variant binaryOp(BinOp op, const Variant& a, const Variant& b) {
     }
     return integerRule(op, a, b);
   }
-  if (a.type() == varDouble && b.type() == varDouble && op <= BinOp::Div)
-    return Variant(floatArith(op, a.rawDouble(), b.rawDouble()));
+  if (op <= BinOp::Div) {
+    // A double with a double or a plain integer: the float rule without the type table.
+    if (a.type() == varDouble && b.type() == varDouble)
+      return Variant(floatArith(op, a.rawDouble(), b.rawDouble()));
+    if (a.type() == varDouble && b.type() == varInteger)
+      return Variant(floatArith(op, a.rawDouble(), static_cast<double>(b.rawInt())));
+    if (a.type() == varInteger && b.type() == varDouble)
+      return Variant(floatArith(op, static_cast<double>(a.rawInt()), b.rawDouble()));
+  }
   switch (combine(a, b)) {
     case C::Null:
       return Variant::null();
