@@ -107,6 +107,11 @@ void TfsDesignator::FinishDesignator() {
   if (steps_.size() == 1 && variable) {
     Kind = dkVariable;
     RefItem = variable;
+  } else if (steps_.size() == 1 && steps_.front()->Count() == 0 &&
+             dynamic_cast<TfsParamItem*>(first)) {
+    // A routine's own parameter read or written by its name: a plain value like a variable.
+    Kind = dkVariable;
+    RefItem = first;
   } else if (steps_.size() == 2 && dynamic_cast<TfsstringVariable*>(first) &&
              steps_[1]->Count() > 0) {
     Kind = dkStringChar;
