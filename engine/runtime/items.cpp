@@ -177,14 +177,14 @@ TfsParamItem* TfsProcVariable::AddParameter(std::unique_ptr<TfsParamItem> param)
   return raw;
 }
 
-const std::vector<int>& TfsProcVariable::localSlots() const {
+const std::vector<TfsProcVariable::LocalSlot>& TfsProcVariable::localSlots() const {
   const int count = LocalScript->Count();
   if (slotsForCount_ != count) {
     localSlots_.clear();
     for (int i = 0; i < count; ++i) {
       TfsCustomVariable* item = LocalScript->Items(i);
       if (dynamic_cast<TfsVariable*>(item) || dynamic_cast<TfsParamItem*>(item))
-        localSlots_.push_back(i);
+        localSlots_.push_back({static_cast<std::size_t>(i), item});
     }
     slotsForCount_ = count;
   }
@@ -193,14 +193,13 @@ const std::vector<int>& TfsProcVariable::localSlots() const {
 
 std::vector<Variant> TfsProcVariable::SaveLocals() const {
   std::vector<Variant> saved(static_cast<std::size_t>(LocalScript->Count()));
-  for (int i : localSlots()) saved[static_cast<std::size_t>(i)] = LocalScript->Items(i)->GetValue();
+  for (const LocalSlot& slot : localSlots()) saved[slot.index] = slot.item->GetValue();
   return saved;
 }
 
 void TfsProcVariable::RestoreLocals(const std::vector<Variant>& saved) {
-  const int n = std::min(LocalScript->Count(), static_cast<int>(saved.size()));
-  for (int i : localSlots())
-    if (i < n) LocalScript->Items(i)->SetValue(saved[static_cast<std::size_t>(i)]);
+  for (const LocalSlot& slot : localSlots())
+    if (slot.index < saved.size()) slot.item->SetValue(saved[slot.index]);
 }
 
 Variant TfsProcVariable::GetValue() {

@@ -149,8 +149,12 @@ class TfsProcVariable : public TfsCustomVariable {
  private:
   // Indices of the private scope's variables and parameters: found once, not on every
   // recursive call (the scope only grows while the routine is built).
-  const std::vector<int>& localSlots() const;
-  mutable std::vector<int> localSlots_;
+  struct LocalSlot {
+    std::size_t index;
+    TfsCustomVariable* item;
+  };
+  const std::vector<LocalSlot>& localSlots() const;
+  mutable std::vector<LocalSlot> localSlots_;
   mutable int slotsForCount_ = -1;
 };
 

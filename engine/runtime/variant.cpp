@@ -779,6 +779,8 @@ int threeWay(T x, T y) {
 }  // namespace
 
 int compare(const Variant& a, const Variant& b) {
+  // Two plain integers, the common case of loops and tests, without the type table.
+  if (a.type() == varInteger && b.type() == varInteger) return threeWay(a.rawInt(), b.rawInt());
   switch (combine(a, b)) {
     case C::Null:
       if (a.isNull()) return b.isNull() ? 0 : -1;
