@@ -177,8 +177,13 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
 
     auto* routine = traits.routine ? static_cast<TfsProcVariable*>(item) : nullptr;
     const bool recursive = routine && routine->IsExecuting;
-    std::vector<Variant> saved;
-    if (recursive) saved = routine->SaveLocals();
+    // The caller's locals of a recursive call, on the stack for a routine of few locals.
+    ArgValues saved(recursive ? routine->LocalCount() : 0);
+    bool savedPending = false;
+    if (recursive) {
+      routine->SaveLocalsTo(&saved[0]);
+      savedPending = true;
+    }
     try {
       // Every argument is computed before any parameter changes.
       const std::size_t argc = static_cast<std::size_t>(step.Count());
@@ -211,7 +216,10 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
       }
 
       if (!traits.varParams) {
-        if (recursive) routine->RestoreLocals(saved);
+        if (savedPending) {
+          savedPending = false;
+          routine->RestoreLocalsFrom(&saved[0]);
+        }
         continue;
       }
       // By-reference results are taken before the caller's locals come back and written
@@ -219,15 +227,15 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
       for (std::size_t j = 0; j < written; ++j)
         if (item->Param(static_cast<int>(j))->IsVarParam)
           values[j] = item->Param(static_cast<int>(j))->GetValue();
-      if (recursive) {
-        routine->RestoreLocals(saved);
-        saved.clear();
+      if (savedPending) {
+        savedPending = false;
+        routine->RestoreLocalsFrom(&saved[0]);
       }
       for (std::size_t j = 0; j < written; ++j)
         if (item->Param(static_cast<int>(j))->IsVarParam)
           step.Arg(static_cast<int>(j))->SetValue(values[j]);
     } catch (...) {
-      if (recursive && !saved.empty()) routine->RestoreLocals(saved);
+      if (savedPending) routine->RestoreLocalsFrom(&saved[0]);
       throw;
     }
   }

@@ -197,6 +197,14 @@ std::vector<Variant> TfsProcVariable::SaveLocals() const {
   return saved;
 }
 
+void TfsProcVariable::SaveLocalsTo(Variant* out) const {
+  for (const LocalSlot& slot : localSlots()) *out++ = slot.item->GetValue();
+}
+
+void TfsProcVariable::RestoreLocalsFrom(const Variant* saved) {
+  for (const LocalSlot& slot : localSlots()) slot.item->SetValue(*saved++);
+}
+
 void TfsProcVariable::RestoreLocals(const std::vector<Variant>& saved) {
   for (const LocalSlot& slot : localSlots())
     if (slot.index < saved.size()) slot.item->SetValue(saved[slot.index]);

@@ -141,6 +141,11 @@ class TfsProcVariable : public TfsCustomVariable {
   // order, and their restore: a recursive call keeps the caller's values with these.
   std::vector<Variant> SaveLocals() const;
   void RestoreLocals(const std::vector<Variant>& saved);
+  // The same into storage of the caller's (LocalCount() values, in slot order), so that a
+  // recursive call need not allocate.
+  std::size_t LocalCount() const { return localSlots().size(); }
+  void SaveLocalsTo(Variant* out) const;
+  void RestoreLocalsFrom(const Variant* saved);
 
   bool IsExecuting = false;
   bool IsFunction;
