@@ -13,3 +13,7 @@ if [ "${KVORAN_SKIP_SANITIZE:-0}" != 1 ]; then
   (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --output-on-failure -j"$(nproc)")
 fi
+# Every fuzz target for a bounded time (about a minute in all).
+if [ "${KVORAN_SKIP_FUZZ:-0}" != 1 ]; then
+  FUZZ_SECONDS=${FUZZ_SECONDS:-9} "$root/tools/fuzz.sh"
+fi

@@ -142,6 +142,9 @@ std::shared_ptr<const Grammar> CompileGrammar(std::string_view xmlText) {
   doc.LoadFromText(xmlText);
   auto g = std::make_shared<Grammar>();
   Compiler(doc.Root(), *g).run();
+  auto keywords = std::make_shared<TfsKeywordList>();
+  for (const std::string& word : g->keywords) keywords->add(word);
+  g->keywordList = std::move(keywords);
   return g;
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/frontend/parser.h"
 #include "engine/frontend/xml.h"
 
 namespace kv::engine {
@@ -52,6 +53,8 @@ struct Grammar {
   // Parser settings as (lower-case name, text) in document order.
   std::vector<std::pair<std::string, std::string>> settings;
   std::vector<std::string> keywords;
+  // The keywords prepared once for the tokenizers of this grammar.
+  std::shared_ptr<const TfsKeywordList> keywordList;
   std::vector<std::string> errors;
   std::vector<GrammarElement> rules;
   int programRule = -1;

@@ -60,19 +60,32 @@ void TfsParser::ResetSettings() {
   ClearKeywords();
 }
 
+void TfsKeywordList::add(std::string_view word) {
+  words.emplace_back(word);
+  upper.insert(upperWord(word));
+}
+
 void TfsParser::ClearKeywords() {
-  keywords_.clear();
-  keywordSet_.clear();
+  ownKeywords_ = std::make_shared<TfsKeywordList>();
+  keywords_ = ownKeywords_;
+}
+
+void TfsParser::SetKeywords(std::shared_ptr<const TfsKeywordList> list) {
+  ownKeywords_.reset();
+  keywords_ = list ? std::move(list) : std::make_shared<const TfsKeywordList>();
 }
 
 void TfsParser::AddKeyword(std::string_view word) {
-  keywords_.emplace_back(word);
-  keywordSet_.insert(upperWord(word));
+  if (!ownKeywords_) {
+    ownKeywords_ = std::make_shared<TfsKeywordList>(*keywords_);
+    keywords_ = ownKeywords_;
+  }
+  ownKeywords_->add(word);
 }
 
 bool TfsParser::IsKeyword(std::string_view word) const {
-  if (keywordSet_.empty() || word.empty()) return false;
-  return keywordSet_.count(upperWord(word)) != 0;
+  if (keywords_->upper.empty() || word.empty()) return false;
+  return keywords_->upper.count(upperWord(word)) != 0;
 }
 
 void TfsParser::SetText(std::string_view text) {
@@ -116,6 +129,16 @@ bool TfsParser::matchLineComment(std::string_view opener) const {
 
 void TfsParser::SkipBlanks() {
   bool eolPending = false;  // a continuation character waits to consume one line end
+  // Most skips end on a character that opens no comment: test the openers' first characters
+  // before the full matches (a word-like opener matches in any letter case).
+  const auto mayOpenComment = [this](unsigned char c) {
+    for (const std::string* s : {&CommentLine1, &CommentLine2, &CommentBlock1, &CommentBlock2}) {
+      if (s->empty()) continue;
+      const auto first = static_cast<unsigned char>((*s)[0]);
+      if (first == c || (IdentChars.test(first) && IdentChars.test(c))) return true;
+    }
+    return false;
+  };
   for (;;) {
     while (position_ <= size_) {
       unsigned char c = at(position_);
@@ -128,7 +151,7 @@ void TfsParser::SkipBlanks() {
       eolPending = true;
       continue;
     }
-    if (position_ < size_) {
+    if (position_ < size_ && mayOpenComment(at(position_))) {
       if (matchLineComment(CommentLine1) || matchLineComment(CommentLine2)) {
         std::size_t lf = text_.find('\n', static_cast<std::size_t>(position_ - 1));
         position_ = lf == std::string::npos ? size_ + 1 : static_cast<int>(lf) + 1;

@@ -5,12 +5,21 @@
 #pragma once
 
 #include <bitset>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 namespace kv::engine {
+
+// Reserved words as the tokenizer keeps them; one list can be shared by every tokenizer that
+// reads one grammar.
+struct TfsKeywordList {
+  std::vector<std::string> words;
+  std::unordered_set<std::string> upper;  // the words upper-cased
+  void add(std::string_view word);
+};
 
 class TfsParser {
  public:
@@ -33,7 +42,9 @@ class TfsParser {
   // Reserved words, compared case-blind (CP1251 letters too).
   void ClearKeywords();
   void AddKeyword(std::string_view word);
-  const std::vector<std::string>& Keywords() const { return keywords_; }
+  // Takes a prepared list without copying it; a later AddKeyword copies it first.
+  void SetKeywords(std::shared_ptr<const TfsKeywordList> list);
+  const std::vector<std::string>& Keywords() const { return keywords_->words; }
   bool IsKeyword(std::string_view word) const;
 
   void SetText(std::string_view text);
@@ -86,8 +97,8 @@ class TfsParser {
   int tokenStart_ = 1;
   std::vector<int> crs_;  // positions of CR characters, ascending
   std::vector<int> lfs_;  // positions of LF characters, ascending
-  std::vector<std::string> keywords_;
-  std::unordered_set<std::string> keywordSet_;  // upper-cased
+  std::shared_ptr<const TfsKeywordList> keywords_;
+  std::shared_ptr<TfsKeywordList> ownKeywords_;  // keywords_ when this tokenizer may change it
 };
 
 }  // namespace kv::engine

@@ -421,7 +421,10 @@ void TfsILParser::SelectLanguage(std::string_view name) {
   languageName_ = std::string(name);
   tokenizer_.ResetSettings();
   needDeclarations_ = true;
-  for (const auto& keyword : grammar_->keywords) tokenizer_.AddKeyword(keyword);
+  if (grammar_->keywordList)
+    tokenizer_.SetKeywords(grammar_->keywordList);
+  else
+    for (const auto& keyword : grammar_->keywords) tokenizer_.AddKeyword(keyword);
   for (const auto& [setting, text] : grammar_->settings) {
     if (setting == "commentline1") {
       tokenizer_.CommentLine1 = text;

@@ -1,5 +1,7 @@
 #include "engine/runtime/designator.h"
 
+#include <new>
+
 #include <array>
 #include <utility>
 
@@ -11,17 +13,28 @@ namespace kv::engine {
 namespace {
 
 // Argument values of one step: evaluated all before any parameter is written. Up to eight
-// live on the stack; longer lists take the heap.
+// live on the stack, constructed only as many as there are; longer lists take the heap.
 class ArgValues {
  public:
   explicit ArgValues(std::size_t n) : n_(n) {
-    if (n > small_.size()) heap_.resize(n);
+    if (n > kSmall)
+      heap_.resize(n);
+    else
+      for (std::size_t i = 0; i < n; ++i) new (&small()[i]) Variant();
   }
-  Variant& operator[](std::size_t i) { return n_ > small_.size() ? heap_[i] : small_[i]; }
+  ~ArgValues() {
+    if (n_ <= kSmall)
+      for (std::size_t i = 0; i < n_; ++i) small()[i].~Variant();
+  }
+  ArgValues(const ArgValues&) = delete;
+  ArgValues& operator=(const ArgValues&) = delete;
+  Variant& operator[](std::size_t i) { return n_ > kSmall ? heap_[i] : small()[i]; }
 
  private:
+  static constexpr std::size_t kSmall = 8;
+  Variant* small() { return std::launder(reinterpret_cast<Variant*>(storage_)); }
   std::size_t n_;
-  std::array<Variant, 8> small_;
+  alignas(Variant) unsigned char storage_[kSmall * sizeof(Variant)];
   std::vector<Variant> heap_;
 };
 
@@ -29,6 +42,21 @@ bool hasVarParams(const TfsCustomVariable& item) {
   for (int j = 0; j < item.Count(); ++j)
     if (item.Param(j)->IsVarParam) return true;
   return false;
+}
+
+const TfsDesignatorItem::Traits& traitsOf(TfsDesignatorItem& step) {
+  TfsDesignatorItem::Traits& t = step.StepTraits;
+  TfsCustomVariable* item = step.StepItem;
+  if (t.of != item || item == nullptr) {
+    t.of = item;
+    t.designator = dynamic_cast<TfsDesignator*>(item) != nullptr;
+    t.routine = dynamic_cast<TfsProcVariable*>(item) != nullptr;
+    auto* helper = dynamic_cast<TfsCustomHelper*>(item);
+    t.helper = helper != nullptr;
+    t.arrayHelper = dynamic_cast<TfsArrayHelper*>(helper) != nullptr;
+    t.varParams = item != nullptr && hasVarParams(*item);
+  }
+  return t;
 }
 
 }  // namespace
@@ -79,6 +107,11 @@ void TfsDesignator::FinishDesignator() {
   if (steps_.size() == 1 && variable) {
     Kind = dkVariable;
     RefItem = variable;
+  } else if (steps_.size() == 1 && steps_.front()->Count() == 0 &&
+             dynamic_cast<TfsParamItem*>(first)) {
+    // A routine's own parameter read or written by its name: a plain value like a variable.
+    Kind = dkVariable;
+    RefItem = first;
   } else if (steps_.size() == 2 && dynamic_cast<TfsstringVariable*>(first) &&
              steps_[1]->Count() > 0) {
     Kind = dkStringChar;
@@ -135,16 +168,22 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
     TfsDesignatorItem& step = *steps_[s];
     TfsCustomVariable* item = step.StepItem;
     const bool last = s + 1 == n;
-    if (dynamic_cast<TfsDesignator*>(item)) {
+    const TfsDesignatorItem::Traits& traits = traitsOf(step);
+    if (traits.designator) {
       previous = item;
       current = item->GetValue();
       continue;
     }
 
-    auto* routine = dynamic_cast<TfsProcVariable*>(item);
+    auto* routine = traits.routine ? static_cast<TfsProcVariable*>(item) : nullptr;
     const bool recursive = routine && routine->IsExecuting;
-    std::vector<Variant> saved;
-    if (recursive) saved = routine->SaveLocals();
+    // The caller's locals of a recursive call, on the stack for a routine of few locals.
+    ArgValues saved(recursive ? routine->LocalCount() : 0);
+    bool savedPending = false;
+    if (recursive) {
+      routine->SaveLocalsTo(&saved[0]);
+      savedPending = true;
+    }
     try {
       // Every argument is computed before any parameter changes.
       const std::size_t argc = static_cast<std::size_t>(step.Count());
@@ -154,12 +193,13 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
       for (std::size_t j = 0; j < written; ++j)
         item->Param(static_cast<int>(j))->SetValue(values[j]);
 
-      if (auto* helper = dynamic_cast<TfsCustomHelper*>(item)) {
+      if (traits.helper) {
+        auto* helper = static_cast<TfsCustomHelper*>(item);
         helper->ParentRef = previous;
         helper->Program = Program;
         // The array helper reads its array from ParentRef; a second reference to the value
         // would only make every element write copy the whole array.
-        if (dynamic_cast<TfsArrayHelper*>(helper)) {
+        if (traits.arrayHelper) {
           helper->ParentValue = Variant::null();
           current = Variant::null();
         } else {
@@ -175,8 +215,11 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
         current = item->GetValue();
       }
 
-      if (!hasVarParams(*item)) {
-        if (recursive) routine->RestoreLocals(saved);
+      if (!traits.varParams) {
+        if (savedPending) {
+          savedPending = false;
+          routine->RestoreLocalsFrom(&saved[0]);
+        }
         continue;
       }
       // By-reference results are taken before the caller's locals come back and written
@@ -184,15 +227,15 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
       for (std::size_t j = 0; j < written; ++j)
         if (item->Param(static_cast<int>(j))->IsVarParam)
           values[j] = item->Param(static_cast<int>(j))->GetValue();
-      if (recursive) {
-        routine->RestoreLocals(saved);
-        saved.clear();
+      if (savedPending) {
+        savedPending = false;
+        routine->RestoreLocalsFrom(&saved[0]);
       }
       for (std::size_t j = 0; j < written; ++j)
         if (item->Param(static_cast<int>(j))->IsVarParam)
           step.Arg(static_cast<int>(j))->SetValue(values[j]);
     } catch (...) {
-      if (recursive && !saved.empty()) routine->RestoreLocals(saved);
+      if (savedPending) routine->RestoreLocalsFrom(&saved[0]);
       throw;
     }
   }

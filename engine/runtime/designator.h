@@ -33,6 +33,18 @@ class TfsDesignatorItem {
   TfsCustomVariable* StepItem = nullptr;
   std::string SourcePos;
 
+  // What a run of the path needs to know of StepItem's kind, found at its first run rather
+  // than by casts on every run; `of` names the item it was found for.
+  struct Traits {
+    const TfsCustomVariable* of = nullptr;
+    bool designator = false;
+    bool routine = false;
+    bool helper = false;
+    bool arrayHelper = false;
+    bool varParams = false;
+  };
+  Traits StepTraits;
+
  private:
   std::vector<std::unique_ptr<TfsExpression>> args_;
 };

@@ -418,7 +418,12 @@ TfsExpression::TfsExpression() : TfsCustomExpression("", tcVariant, "") {
 
 TfsExpression::~TfsExpression() = default;
 
+void TfsExpression::countNode() {
+  if (++nodeCount_ > kMaxExpressionNodes) raise(msg::kExpressionTooComplex);
+}
+
 void TfsExpression::AddNode(std::unique_ptr<TfsExpressionNode> node) {
+  countNode();
   node->SourcePos = SourcePos;
   TfsExpressionNode* raw = node.get();
   AttachChild(Current, std::move(node));
@@ -438,6 +443,7 @@ void TfsExpression::AddSet(std::unique_ptr<TfsSetExpression> setExpr) {
 }
 
 void TfsExpression::AddOperator(std::string_view text) {
+  countNode();
   std::unique_ptr<TfsOperatorNode> n = createOperator(text);
   n->SourcePos = SourcePos;
   if (text == "(" || text == "unminus" || text == "not") {

@@ -175,7 +175,15 @@ class TfsExpression : public TfsCustomExpression {
 
  private:
   void AddNode(std::unique_ptr<TfsExpressionNode> node);
+  // Refuses a node past kMaxExpressionNodes: the tree is walked recursively (type check,
+  // evaluation, destruction), so its depth, at most its size, must stay bounded.
+  void countNode();
+  int nodeCount_ = 0;
 };
+
+// Operands and operators of one expression; a longer one is the compile error
+// "Expression too complex".
+inline constexpr int kMaxExpressionNodes = 4096;
 
 // The item an assignment may read directly: the variable of a lone variable path, the path
 // of another lone designator, the node of a lone constant or set; nullptr otherwise.

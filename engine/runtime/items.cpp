@@ -165,23 +165,37 @@ TfsParamItem* TfsProcVariable::AddParameter(std::unique_ptr<TfsParamItem> param)
   return raw;
 }
 
+const std::vector<TfsProcVariable::LocalSlot>& TfsProcVariable::localSlots() const {
+  const int count = LocalScript->Count();
+  if (slotsForCount_ != count) {
+    localSlots_.clear();
+    for (int i = 0; i < count; ++i) {
+      TfsCustomVariable* item = LocalScript->Items(i);
+      if (dynamic_cast<TfsVariable*>(item) || dynamic_cast<TfsParamItem*>(item))
+        localSlots_.push_back({static_cast<std::size_t>(i), item});
+    }
+    slotsForCount_ = count;
+  }
+  return localSlots_;
+}
+
 std::vector<Variant> TfsProcVariable::SaveLocals() const {
   std::vector<Variant> saved(static_cast<std::size_t>(LocalScript->Count()));
-  for (int i = 0; i < LocalScript->Count(); ++i) {
-    TfsCustomVariable* item = LocalScript->Items(i);
-    if (dynamic_cast<TfsVariable*>(item) || dynamic_cast<TfsParamItem*>(item))
-      saved[static_cast<std::size_t>(i)] = item->GetValue();
-  }
+  for (const LocalSlot& slot : localSlots()) saved[slot.index] = slot.item->GetValue();
   return saved;
 }
 
+void TfsProcVariable::SaveLocalsTo(Variant* out) const {
+  for (const LocalSlot& slot : localSlots()) *out++ = slot.item->GetValue();
+}
+
+void TfsProcVariable::RestoreLocalsFrom(const Variant* saved) {
+  for (const LocalSlot& slot : localSlots()) slot.item->SetValue(*saved++);
+}
+
 void TfsProcVariable::RestoreLocals(const std::vector<Variant>& saved) {
-  const int n = std::min(LocalScript->Count(), static_cast<int>(saved.size()));
-  for (int i = 0; i < n; ++i) {
-    TfsCustomVariable* item = LocalScript->Items(i);
-    if (dynamic_cast<TfsVariable*>(item) || dynamic_cast<TfsParamItem*>(item))
-      item->SetValue(saved[static_cast<std::size_t>(i)]);
-  }
+  for (const LocalSlot& slot : localSlots())
+    if (slot.index < saved.size()) slot.item->SetValue(saved[slot.index]);
 }
 
 Variant TfsProcVariable::GetValue() {

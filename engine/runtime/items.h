@@ -141,10 +141,26 @@ class TfsProcVariable : public TfsCustomVariable {
   // order, and their restore: a recursive call keeps the caller's values with these.
   std::vector<Variant> SaveLocals() const;
   void RestoreLocals(const std::vector<Variant>& saved);
+  // The same into storage of the caller's (LocalCount() values, in slot order), so that a
+  // recursive call need not allocate.
+  std::size_t LocalCount() const { return localSlots().size(); }
+  void SaveLocalsTo(Variant* out) const;
+  void RestoreLocalsFrom(const Variant* saved);
 
   bool IsExecuting = false;
   bool IsFunction;
   std::unique_ptr<TfsScript> LocalScript;
+
+ private:
+  // Indices of the private scope's variables and parameters: found once, not on every
+  // recursive call (the scope only grows while the routine is built).
+  struct LocalSlot {
+    std::size_t index;
+    TfsCustomVariable* item;
+  };
+  const std::vector<LocalSlot>& localSlots() const;
+  mutable std::vector<LocalSlot> localSlots_;
+  mutable int slotsForCount_ = -1;
 };
 
 // Base of the expression nodes and trees.

@@ -685,8 +685,13 @@ Variant currencyRule(BinOp op, const Variant& a, const Variant& b) {
   }
 }
 
+// A script that joins texts without end meets this bound and fails with the platform's
+// out-of-memory error while the process still has room to report it.
+constexpr std::size_t kMaxJoinedLength = std::size_t{128} << 20;
+
 Variant stringRule(BinOp op, const Variant& a, const Variant& b) {
   if (op != BinOp::Add) return floatRule(op, a, b);
+  if (a.str().size() + b.str().size() > kMaxJoinedLength) raise(msg::kOutOfMemory);
   std::string joined;
   joined.reserve(a.str().size() + b.str().size());
   joined.append(a.str()).append(b.str());
@@ -736,8 +741,15 @@ Variant binaryOp(BinOp op, const Variant& a, const Variant& b) {
     }
     return integerRule(op, a, b);
   }
-  if (a.type() == varDouble && b.type() == varDouble && op <= BinOp::Div)
-    return Variant(floatArith(op, a.rawDouble(), b.rawDouble()));
+  if (op <= BinOp::Div) {
+    // A double with a double or a plain integer: the float rule without the type table.
+    if (a.type() == varDouble && b.type() == varDouble)
+      return Variant(floatArith(op, a.rawDouble(), b.rawDouble()));
+    if (a.type() == varDouble && b.type() == varInteger)
+      return Variant(floatArith(op, a.rawDouble(), static_cast<double>(b.rawInt())));
+    if (a.type() == varInteger && b.type() == varDouble)
+      return Variant(floatArith(op, static_cast<double>(a.rawInt()), b.rawDouble()));
+  }
   switch (combine(a, b)) {
     case C::Null:
       return Variant::null();
@@ -776,6 +788,8 @@ int threeWay(T x, T y) {
 }  // namespace
 
 int compare(const Variant& a, const Variant& b) {
+  // Two plain integers, the common case of loops and tests, without the type table.
+  if (a.type() == varInteger && b.type() == varInteger) return threeWay(a.rawInt(), b.rawInt());
   const C combined = combine(a, b);
   switch (combined) {
     case C::Null:

@@ -1,0 +1,13 @@
+local a = {}
+local i
+local s
+do
+  for i = 0, 999999 do
+    a[i] = i
+  end
+  s = 0
+  for i = 0, 999999 do
+    s = s + a[i]
+  end
+  print(s)
+end

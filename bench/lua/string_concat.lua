@@ -1,0 +1,9 @@
+local i
+local s
+do
+  s = ''
+  for i = 1, 100000 do
+    s = s .. 'x'
+  end
+  print(#s)
+end

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in build-fuzz/ and runs each for a bounded time.
+# Usage: tools/fuzz.sh [target...]   (default: every target)
+#   FUZZ_SECONDS   seconds per target (default 8)
+# A finding stops the script with a non-zero status; the crashing input is left in
+# build-fuzz/findings/<target>/ and can be replayed with: build-fuzz/fuzz/<target> <file>
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=$root/build-fuzz
+seconds=${FUZZ_SECONDS:-8}
+all=(fuzz_xml fuzz_tokenizer fuzz_prototype fuzz_translate fuzz_compile fuzz_evaluate)
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
+
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" -DKVORAN_FUZZ=ON -DKVORAN_GUI=OFF \
+  -DKVORAN_BENCH=OFF >/dev/null
+cmake --build "$dir" -j"$(nproc)" --target "${targets[@]}"
+
+status=0
+for t in "${targets[@]}"; do
+  # Seeds stay untouched in the repository; new inputs go to a scratch corpus.
+  work=$dir/corpus/$t
+  findings=$dir/findings/$t
+  mkdir -p "$work" "$findings"
+  seeds=$root/fuzz/corpus/$t
+  dict=()
+  [ -f "$root/fuzz/$t.dict" ] && dict=(-dict="$root/fuzz/$t.dict")
+  echo "== $t (${seconds}s)"
+  if ! ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      "$dir/fuzz/$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -max_len=4096 \
+      -print_final_stats=1 -artifact_prefix="$findings/" "${dict[@]}" "$work" \
+      $( [ -d "$seeds" ] && echo "$seeds" ) >"$dir/$t.log" 2>&1; then
+    echo "finding in $t:"; tail -n 40 "$dir/$t.log"; status=1
+  else
+    grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$dir/$t.log" | tail -n 2 || true
+  fi
+done
+exit $status
