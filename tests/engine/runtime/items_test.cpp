@@ -15,16 +15,8 @@ namespace {
 
 using testing::callItem;
 using testing::CallLog;
+using testing::errorOf;
 using testing::GlobalRegistration;
-
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ScriptError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 // ---- host routines
 

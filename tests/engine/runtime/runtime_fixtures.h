@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/runtime/errors.h"
 #include "engine/runtime/items.h"
 #include "engine/runtime/script.h"
 #include "engine/runtime/statements.h"
@@ -88,5 +89,15 @@ struct CallLog {
     };
   }
 };
+
+// The message of the ScriptError that f raises, "(no error)" when it raises none.
+inline std::string errorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ScriptError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
 
 }  // namespace kv::engine::testing

@@ -12,15 +12,7 @@ namespace kv::engine {
 namespace {
 
 using testing::CallLog;
-
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ScriptError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using testing::errorOf;
 
 class Run : public ::testing::Test {
  protected:

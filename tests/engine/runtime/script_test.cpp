@@ -15,15 +15,7 @@ namespace {
 
 using testing::addAction;
 using testing::CallLog;
-
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ScriptError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using testing::errorOf;
 
 TfsVariable* addVar(TfsScript& s, const std::string& name, TfsOwnerTag tag = nullptr) {
   auto v = std::make_unique<TfsVariable>(name, tcInteger, "Integer");
