@@ -1,5 +1,6 @@
 #include "engine/frontend/builder.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -17,20 +18,35 @@ namespace kv::engine {
 
 namespace {
 
-bool asciiEqual(std::string_view a, std::string_view b) {
+inline char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline bool asciiEqual(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && asciiLower(a[i]) != asciiLower(b[i])) return false;
   return true;
 }
 
-bool is(const TfsXMLItem& e, std::string_view name) {
+inline bool is(const TfsXMLItem& e, std::string_view name) {
   return asciiEqual(e.Name, name);
 }
+
+// An attribute's value read in place: no copy unless it had to be unescaped.
+class Attr {
+ public:
+  Attr(const TfsXMLItem& e, std::string_view name) : value_(e.PropView(name, scratch_)) {}
+  Attr(const Attr&) = delete;
+  Attr& operator=(const Attr&) = delete;
+  std::string_view view() const { return value_; }
+  std::string str() const { return std::string(value_); }
+  bool empty() const { return value_.empty(); }
+
+ private:
+  std::string scratch_;
+  std::string_view value_;
+};
 
 std::string quoted(std::string_view text) {
   return "'" + std::string(text) + "'";
@@ -90,13 +106,13 @@ class Builder {
   static const std::vector<StatementEntry>& statementTable();
 
   void setPos(const TfsXMLItem& e) {
-    std::string pos = e.Prop("pos");
-    if (!pos.empty()) CurrentPos = std::move(pos);
+    const Attr pos(e, "pos");
+    if (!pos.empty()) CurrentPos.assign(pos.view());
   }
 
   template <class T>
   std::unique_ptr<T> newStatement(const TfsXMLItem& e, TfsScript& scope) {
-    return std::make_unique<T>(&scope, UnitName, e.Prop("pos"));
+    return std::make_unique<T>(&scope, UnitName, Attr(e, "pos").str());
   }
 
   void BuildStatementList(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
@@ -380,7 +396,7 @@ class Builder {
 
   TfsCustomVariable* loopVariable(const TfsXMLItem& ident, TfsScript& scope) {
     setPos(ident);
-    TfsCustomVariable* v = FindOrDeclare(scope, ident.Prop("text"));
+    TfsCustomVariable* v = FindOrDeclare(scope, Attr(ident, "text").view());
     if (!dynamic_cast<TfsVariable*>(v) ||
         !(v->TypeCode == tcInteger || v->TypeCode == tcFloat || v->TypeCode == tcVariant))
       raise("For loop variable must be numeric variable");
@@ -549,10 +565,10 @@ class Builder {
     return code;
   }
 
-  TfsCustomVariable* FindOrDeclare(TfsScript& scope, const std::string& name) {
+  TfsCustomVariable* FindOrDeclare(TfsScript& scope, std::string_view name) {
     if (TfsCustomVariable* item = scope.Find(name)) return item;
     if (needDeclarations_) undeclared(name);
-    return scope.Add(std::make_unique<TfsVariable>(name, tcVariant, ""));
+    return scope.Add(std::make_unique<TfsVariable>(std::string(name), tcVariant, ""));
   }
 
   static void CheckRedeclared(TfsScript& scope, const std::string& name) {
@@ -593,12 +609,17 @@ class Builder {
       setPos(child);
       x.SourcePos = CurrentPos;
       if (is(child, "op")) {
-        std::string text = child.Prop("text");
-        for (char& c : text)
-          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        x.AddOperator(text);
+        const Attr text(child, "text");
+        std::string_view op = text.view();
+        std::string lowered;
+        if (std::any_of(op.begin(), op.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+          lowered = op;
+          for (char& c : lowered) c = asciiLower(c);
+          op = lowered;
+        }
+        x.AddOperator(op);
       } else if (is(child, "number") || is(child, "string")) {
-        x.AddConstant(LiteralToVariant(child.Prop("text")));
+        x.AddConstant(LiteralToVariant(Attr(child, "text").view()));
       } else if (is(child, "dsgn")) {
         x.AddDesignator(BuildDesignator(child, scope, DesignatorMode::Plain));
       } else if (is(child, "set")) {
@@ -637,7 +658,7 @@ class Builder {
 
   // A name of a with-body: a member of an enclosing with-object, or a path through a Variant
   // with-object resolved at first use. Returns true when the name was taken.
-  bool ResolveWithMember(const std::string& name, const TfsXMLItem& e, TfsScript& scope,
+  bool ResolveWithMember(std::string_view name, const TfsXMLItem& e, TfsScript& scope,
                          TfsDesignator& d, bool& deferred) {
     for (auto it = withList_.rbegin(); it != withList_.rend(); ++it) {
       TfsVariable* hidden = it->variable;
@@ -792,7 +813,8 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
     const TfsXMLItem& child = e[k];
     setPos(child);
     if (is(child, "node")) {
-      const std::string name = child.Prop("text");
+      const Attr nameAttr(child, "text");
+      const std::string_view name = nameAttr.view();
       if (d->StepCount() == 0) {
         bool deferred = false;
         if (!ResolveWithMember(name, e, scope, *d, deferred)) {

@@ -1,11 +1,14 @@
 #include "engine/frontend/xml.h"
 
+#include <cstring>
 #include <fstream>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
 #include "engine/runtime/errors.h"
+#include "engine/runtime/name_key.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 
@@ -26,8 +29,23 @@ namespace {
 // ---- TfsXMLItem ------------------------------------------------------------------------------
 
 TfsXMLItem::~TfsXMLItem() {
-  // Flatten the subtree into a work list so that deep trees do not recurse.
-  std::vector<std::unique_ptr<TfsXMLItem>> pending = std::move(children_);
+  freeSubtree(children_, 0);
+}
+
+void TfsXMLItem::freeSubtree(std::vector<std::unique_ptr<TfsXMLItem>>& children, int depth) {
+  // Shallow levels free recursively; below them the rest of the subtree goes through a work
+  // list, so that deep trees do not exhaust the stack.
+  constexpr int kRecursiveDepth = 32;
+  if (depth < kRecursiveDepth) {
+    for (auto& child : children) {
+      if (!child->children_.empty()) freeSubtree(child->children_, depth + 1);
+      child.reset();
+    }
+    children.clear();
+    return;
+  }
+  std::vector<std::unique_ptr<TfsXMLItem>> pending = std::move(children);
+  children.clear();
   while (!pending.empty()) {
     std::unique_ptr<TfsXMLItem> item = std::move(pending.back());
     pending.pop_back();
@@ -120,25 +138,54 @@ TfsXMLItem& TfsXMLItem::FindItem(std::string_view name) {
   return Add(std::string(name));
 }
 
-std::string TfsXMLItem::Prop(std::string_view name) const {
-  // Case-blind search for name="; only the first occurrence counts.
-  const std::string_view text = Text;
+namespace {
+
+// The escaped value of attribute name in text; nullopt when the first occurrence of name="
+// (case-blind) is missing or stands neither at the start nor after a blank.
+// The value from start to the next double quote (or the end).
+std::string_view valueFrom(std::string_view text, std::size_t start) {
+  const void* quote = std::memchr(text.data() + start, '"', text.size() - start);
+  const std::size_t end =
+      quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - text.data()) : text.size();
+  return text.substr(start, end - start);
+}
+
+std::optional<std::string_view> rawProp(std::string_view text, std::string_view name) {
+  // The candidates are the places of '="' with the name's length before them, in order.
   const std::size_t n = name.size();
-  if (text.size() < n + 2) return {};
-  for (std::size_t i = 0; i + n + 2 <= text.size(); ++i) {
-    bool match = true;
-    for (std::size_t k = 0; k < n && match; ++k) {
-      match = cp1251::upCase(static_cast<unsigned char>(text[i + k])) ==
-              cp1251::upCase(static_cast<unsigned char>(name[k]));
-    }
-    if (!match || text[i + n] != '=' || text[i + n + 1] != '"') continue;
-    if (i > 0 && text[i - 1] != ' ') return {};
-    const std::size_t start = i + n + 2;
-    std::size_t end = text.find('"', start);
-    if (end == std::string_view::npos) end = text.size();
-    return UnescapeXMLText(text.substr(start, end - start));
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  if (size < n + 2) return std::nullopt;
+  const auto& fold = FoldTable();
+  const auto namedAt = [&](std::size_t i) {
+    for (std::size_t k = 0; k < n; ++k)
+      if (data[i + k] != name[k] && fold[static_cast<unsigned char>(data[i + k])] !=
+                                        fold[static_cast<unsigned char>(name[k])])
+        return false;
+    return true;
+  };
+  for (std::size_t eq = n; eq + 1 < size; ++eq) {
+    if (data[eq] != '=' || data[eq + 1] != '"' || !namedAt(eq - n)) continue;
+    const std::size_t i = eq - n;
+    if (i > 0 && data[i - 1] != ' ') return std::nullopt;
+    return valueFrom(text, eq + 2);
   }
-  return {};
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string TfsXMLItem::Prop(std::string_view name) const {
+  const std::optional<std::string_view> value = rawProp(Text, name);
+  return value ? UnescapeXMLText(*value) : std::string();
+}
+
+std::string_view TfsXMLItem::PropView(std::string_view name, std::string& scratch) const {
+  const std::optional<std::string_view> value = rawProp(Text, name);
+  if (!value) return {};
+  if (value->find('&') == std::string_view::npos) return *value;
+  scratch = UnescapeXMLText(*value);
+  return scratch;
 }
 
 TfsXMLItem& TfsXMLItem::Root() {

@@ -63,11 +63,16 @@ class TfsXMLItem {
   // The unescaped value of an attribute, '' when absent. Only the first occurrence of
   // name="..." counts, and it must stand at the start of Text or after a blank.
   std::string Prop(std::string_view name) const;
+  // Prop without a copy: a view into Text, or into scratch when the value had to be
+  // unescaped. Valid while both stay unchanged.
+  std::string_view PropView(std::string_view name, std::string& scratch) const;
   TfsXMLItem& Root();
   // Clear, then a deep copy of source's name, text, data and children (none when null).
   void CopyTree(const TfsXMLItem* source);
 
  private:
+  static void freeSubtree(std::vector<std::unique_ptr<TfsXMLItem>>& children, int depth);
+
   TfsXMLItem* parent_ = nullptr;
   std::vector<std::unique_ptr<TfsXMLItem>> children_;
 };

@@ -232,6 +232,7 @@ Variant TfsProcVariable::GetValue() {
 TfsArrayHelper::TfsArrayHelper(std::string name, int dimCount, TfsTypeCode typeCode,
                                std::string typeName)
     : TfsCustomHelper(std::move(name), typeCode, std::move(typeName)) {
+  ReserveParams(dimCount == -1 ? 3 : static_cast<std::size_t>(std::max(dimCount, 0)));
   if (dimCount == -1) {
     AddParam(std::make_unique<TfsParamItem>("", tcInteger, "", false, false));
     AddParam(std::make_unique<TfsParamItem>("", tcInteger, "", true, false));
@@ -276,6 +277,7 @@ void TfsArrayHelper::SetValue(const Variant& value) {
 // ---- TfsStringHelper
 
 TfsStringHelper::TfsStringHelper() : TfsCustomHelper("__StringHelper", tcChar, "") {
+  ReserveParams(1);
   AddParam(std::make_unique<TfsParamItem>("", tcInteger, "", false, false));
 }
 

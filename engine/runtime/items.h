@@ -82,6 +82,9 @@ class TfsCustomVariable {
   std::string TypeName;
   Variant Value = Variant::null();
 
+ protected:
+  void ReserveParams(std::size_t count) { params_.reserve(count); }
+
  private:
   std::vector<std::unique_ptr<TfsParamItem>> params_;
 };

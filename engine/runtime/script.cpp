@@ -12,17 +12,18 @@ namespace kv::engine {
 
 namespace {
 
-std::string foldName(std::string_view name) {
-  return cp1251::upper(name);
-}
-
 // Scope chains are a few levels deep; the bound only keeps a host mistake (a Parent cycle)
 // from hanging a lookup.
 constexpr int kMaxChainLength = 10000;
 
+// Up to this many items a lookup compares the stored hashes in list order; beyond, it uses the
+// hash index.
+constexpr std::size_t kLinearLookupLimit = 16;
+
 }  // namespace
 
 TfsScript::TfsScript() : mainBlock_(std::make_unique<TfsStatement>(this, "", "")) {
+  items_.reserve(4);
   Add(std::make_unique<TfsStringHelper>());
   Add(std::make_unique<TfsArrayHelper>("__ArrayHelper", -1, tcVariant, ""));
 }
@@ -31,31 +32,69 @@ TfsScript::~TfsScript() {
   // The items go first to last, as Clear frees them; the statements after them.
   for (Entry& e : items_) e.owned.reset();
   items_.clear();
-  byName_.clear();
+  slots_.clear();
   mainBlock_->Clear();
 }
 
 TfsCustomVariable* TfsScript::Add(std::unique_ptr<TfsCustomVariable> item) {
   TfsCustomVariable* raw = item.get();
   if (!raw) return nullptr;
-  items_.push_back({raw, std::move(item)});
-  index(raw);
+  append(raw, std::move(item));
   return raw;
 }
 
 void TfsScript::AddShared(TfsCustomVariable* item) {
   if (!item) return;
-  items_.push_back({item, nullptr});
-  index(item);
+  append(item, nullptr);
 }
 
-void TfsScript::index(TfsCustomVariable* item) {
-  byName_[foldName(item->Name)].push_back(item);
+void TfsScript::append(TfsCustomVariable* item, std::unique_ptr<TfsCustomVariable> owned) {
+  items_.push_back({item, std::move(owned), FoldedHash(item->Name)});
+  if (slots_.empty()) {
+    if (items_.size() > kLinearLookupLimit) rebuildIndex();
+  } else if (items_.size() * 2 > slots_.size()) {
+    rebuildIndex();
+  } else {
+    indexSlot(static_cast<std::uint32_t>(items_.size() - 1));
+  }
+}
+
+void TfsScript::indexSlot(std::uint32_t position) {
+  const Entry& entry = items_[position];
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = entry.hash & mask;; i = (i + 1) & mask) {
+    const std::uint32_t taken = slots_[i];
+    if (taken == 0) {
+      slots_[i] = position + 1;
+      return;
+    }
+    const Entry& other = items_[taken - 1];
+    if (other.hash == entry.hash && SameName(other.item->Name, entry.item->Name)) return;
+  }
 }
 
 void TfsScript::rebuildIndex() {
-  byName_.clear();
-  for (const Entry& e : items_) index(e.item);
+  slots_.clear();
+  if (items_.size() <= kLinearLookupLimit) return;
+  std::size_t capacity = 64;
+  while (capacity < items_.size() * 4) capacity *= 2;
+  slots_.assign(capacity, 0);
+  for (std::size_t i = 0; i < items_.size(); ++i) indexSlot(static_cast<std::uint32_t>(i));
+}
+
+TfsCustomVariable* TfsScript::lookup(const NameKey& key) const {
+  if (slots_.empty()) {
+    for (const Entry& e : items_)
+      if (e.hash == key.hash && SameName(e.item->Name, key.name)) return e.item;
+    return nullptr;
+  }
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
+    const std::uint32_t taken = slots_[i];
+    if (taken == 0) return nullptr;
+    const Entry& e = items_[taken - 1];
+    if (e.hash == key.hash && SameName(e.item->Name, key.name)) return e.item;
+  }
 }
 
 std::unique_ptr<TfsCustomVariable> TfsScript::Remove(TfsCustomVariable* item) {
@@ -64,10 +103,7 @@ std::unique_ptr<TfsCustomVariable> TfsScript::Remove(TfsCustomVariable* item) {
   if (it == items_.end()) return nullptr;
   std::unique_ptr<TfsCustomVariable> owned = std::move(it->owned);
   items_.erase(it);
-  if (auto named = byName_.find(foldName(item->Name)); named != byName_.end()) {
-    std::erase(named->second, item);
-    if (named->second.empty()) byName_.erase(named);
-  }
+  rebuildIndex();
   return owned;
 }
 
@@ -82,7 +118,7 @@ void TfsScript::Clear() {
   // Freeing what runs would pull the statements and scopes from under the run.
   if (IsRunning || anyRoutineExecuting()) raise(msg::kScriptBusy);
   std::vector<Entry> doomed = std::exchange(items_, {});
-  byName_.clear();
+  slots_.clear();
   for (Entry& e : doomed) e.owned.reset();
   mainBlock_->Clear();
 }
@@ -106,17 +142,14 @@ TfsCustomVariable* TfsScript::Items(int index) const {
 }
 
 TfsCustomVariable* TfsScript::FindLocal(std::string_view name) const {
-  auto it = byName_.find(foldName(name));
-  return it == byName_.end() ? nullptr : it->second.front();
+  return lookup(NameKey(name));
 }
 
 TfsCustomVariable* TfsScript::Find(std::string_view name) const {
-  const std::string key = foldName(name);
+  const NameKey key(name);
   int depth = 0;
-  for (const TfsScript* s = this; s && depth < kMaxChainLength; s = s->Parent, ++depth) {
-    auto it = s->byName_.find(key);
-    if (it != s->byName_.end()) return it->second.front();
-  }
+  for (const TfsScript* s = this; s && depth < kMaxChainLength; s = s->Parent, ++depth)
+    if (TfsCustomVariable* item = s->lookup(key)) return item;
   return nullptr;
 }
 

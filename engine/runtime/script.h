@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/runtime/items.h"
+#include "engine/runtime/name_key.h"
 #include "platform/line_list.h"
 
 namespace kv::engine {
@@ -119,17 +119,25 @@ class TfsScript {
   struct Entry {
     TfsCustomVariable* item;
     std::unique_ptr<TfsCustomVariable> owned;  // empty for a shared item
+    std::uint32_t hash;                        // FoldedHash of the item's name
   };
   template <class T>
   T* addStamped(std::unique_ptr<T> item);
   void addEnumItems(std::string_view typeName, std::string_view names, bool bitValues);
-  void index(TfsCustomVariable* item);
+  void append(TfsCustomVariable* item, std::unique_ptr<TfsCustomVariable> owned);
+  // The first own item of that name, in list order.
+  TfsCustomVariable* lookup(const NameKey& key) const;
+  // Files items_[position] in slots_ unless an earlier item of that name holds the slot.
+  void indexSlot(std::uint32_t position);
+  // Rebuilds slots_ for the current items_ (none for a small script).
   void rebuildIndex();
   bool anyRoutineExecuting() const;
 
   std::vector<Entry> items_;
-  // Folded name -> the items of that name in list order: lookup without a scan of the list.
-  std::unordered_map<std::string, std::vector<TfsCustomVariable*>> byName_;
+  // Hash index over items_ for a script of many items (GlobalScript): open addressing, each
+  // slot the position in items_ plus one (0 = free), one slot per folded name, holding the
+  // first item of that name. Empty while the script is small enough to scan its hashes.
+  std::vector<std::uint32_t> slots_;
   std::unique_ptr<TfsStatement> mainBlock_;
 };
 

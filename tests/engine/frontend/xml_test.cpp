@@ -150,6 +150,44 @@ TEST(XmlItem, PropFindsOnlyTheFirstOccurrence) {
   EXPECT_EQ(cyr.Prop("\xE8\xEC\xFF"), "v");
 }
 
+TEST(XmlItem, PropViewReadsLikePropWithoutACopy) {
+  struct Case {
+    const char* text;
+    const char* name;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"text=\"sin\" pos=\"1:50\"", "pos", "1:50"},
+      {"text=\"sin\" pos=\"1:50\"", "TEXT", "sin"},
+      {"pos=\"1:5\"", "pos", "1:5"},
+      {"text=\"&#60;=\" pos=\"3:4\"", "text", "<="},
+      {"addtext=\"x\" text=\"y\"", "text", ""},  // the first match is inside addtext
+      // The first pos=" is the one whose quote closes the text value.
+      {"text=\"a pos=\" pos=\"1:2\"", "pos", " pos="},
+      {"text=\"unclosed", "text", "unclosed"},
+      {"text=\"\"", "text", ""},
+      {"te", "text", ""},
+      {"", "pos", ""},
+      {"\xC8\xCC\xDF=\"v\"", "\xE8\xEC\xFF", "v"},
+  };
+  for (const Case& c : cases) {
+    const TfsXMLItem item("e", c.text);
+    std::string scratch;
+    const std::string_view view = item.PropView(c.name, scratch);
+    EXPECT_EQ(view, c.value) << c.text << " / " << c.name;
+    EXPECT_EQ(item.Prop(c.name), c.value) << c.text << " / " << c.name;
+  }
+  // A value without references is read in place; an escaped one is unescaped into scratch.
+  const TfsXMLItem plain("e", "text=\"abc\"");
+  std::string scratch;
+  const std::string_view view = plain.PropView("text", scratch);
+  EXPECT_TRUE(view.data() >= plain.Text.data() &&
+              view.data() < plain.Text.data() + plain.Text.size());
+  const TfsXMLItem escaped("e", "text=\"a&#34;b\"");
+  EXPECT_EQ(escaped.PropView("text", scratch), "a\"b");
+  EXPECT_EQ(scratch, "a\"b");
+}
+
 TEST(XmlItem, TreeOperations) {
   TfsXMLItem root("root");
   TfsXMLItem& a = root.Add("a");

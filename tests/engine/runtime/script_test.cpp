@@ -7,7 +7,9 @@
 
 #include "engine/runtime/engine_init.h"
 #include "engine/runtime/errors.h"
+#include "engine/runtime/name_key.h"
 #include "engine/runtime/statements.h"
+#include "platform/cp1251.h"
 #include "runtime_fixtures.h"
 
 namespace kv::engine {
@@ -111,6 +113,55 @@ TEST(Script, TheFirstMatchInRegistrationOrderWinsAcrossRemovals) {
   s.RemoveItems(&tagB);
   EXPECT_EQ(s.FindLocal("dup"), third);
   EXPECT_EQ(s.Count(), 4);
+}
+
+TEST(Script, NamesFoldLikeTheTextCompareForEveryByte) {
+  for (int a = 0; a < 256; ++a) {
+    EXPECT_EQ(FoldByte(static_cast<char>(a)), cp1251::upCase(static_cast<unsigned char>(a))) << a;
+    for (int b = 0; b < 256; ++b) {
+      const std::string x(1, static_cast<char>(a)), y(1, static_cast<char>(b));
+      ASSERT_EQ(SameName(x, y), cp1251::sameText(x, y)) << a << " " << b;
+      if (SameName(x, y)) {
+        ASSERT_EQ(FoldedHash(x), FoldedHash(y)) << a << " " << b;
+      }
+    }
+  }
+  EXPECT_FALSE(SameName("ab", "abc"));
+}
+
+// A scope of many items (as GlobalScript) looks names up through its hash index; it must answer
+// as the list order and the case rules say, through growth and removals.
+TEST(Script, ALargeScopeFindsTheFirstItemOfANameAcrossGrowthAndRemovals) {
+  TfsScript s;
+  int tagA = 0, tagB = 0;
+  std::vector<TfsVariable*> fillers;
+  for (int i = 0; i < 40; ++i) fillers.push_back(addVar(s, "v" + std::to_string(i)));
+  // "Ёлка" in three spellings, the middle one stamped B.
+  TfsVariable* first = addVar(s, "\xA8\xEB\xEA\xE0", &tagA);
+  TfsVariable* second = addVar(s, "\xB8\xCB\xCA\xC0", &tagB);
+  for (int i = 40; i < 300; ++i) fillers.push_back(addVar(s, "v" + std::to_string(i)));
+  TfsVariable* third = addVar(s, "\xB8\xEB\xEA\xE0", &tagA);
+
+  for (int i : {0, 17, 39, 40, 299})
+    EXPECT_EQ(s.FindLocal("V" + std::to_string(i)), fillers[static_cast<std::size_t>(i)]) << i;
+  EXPECT_EQ(s.FindLocal("\xB8\xEB\xEA\xE0"), first);
+  EXPECT_EQ(s.FindLocal("v300"), nullptr);
+  EXPECT_EQ(s.FindLocal("\xB8\xEB\xEA"), nullptr);
+
+  std::unique_ptr<TfsCustomVariable> taken = s.Remove(first);
+  EXPECT_EQ(s.FindLocal("\xA8\xCB\xCA\xC0"), second);
+  s.RemoveItems(&tagB);
+  EXPECT_EQ(s.FindLocal("\xA8\xCB\xCA\xC0"), third);
+  EXPECT_EQ(s.FindLocal("v5"), fillers[5]);
+  s.Add(std::move(taken));
+  EXPECT_EQ(s.FindLocal("\xA8\xCB\xCA\xC0"), third);
+
+  // Emptied and filled again: only the new items are found.
+  s.Clear();
+  EXPECT_EQ(s.FindLocal("v5"), nullptr);
+  for (int i = 0; i < 30; ++i) addVar(s, "w" + std::to_string(i));
+  TfsVariable* again = addVar(s, "v5");
+  EXPECT_EQ(s.FindLocal("V5"), again);
 }
 
 TEST(Script, ClearFreesFirstToLastAndRemoveItemsLastToFirst) {
