@@ -3,6 +3,7 @@
 #include <new>
 
 #include <array>
+#include <span>
 #include <utility>
 
 #include "engine/runtime/errors.h"
@@ -178,10 +179,12 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
     auto* routine = traits.routine ? static_cast<TfsProcVariable*>(item) : nullptr;
     const bool recursive = routine && routine->IsExecuting;
     // The caller's locals of a recursive call, on the stack for a routine of few locals.
-    ArgValues saved(recursive ? routine->LocalCount() : 0);
+    const std::span<const TfsProcVariable::LocalSlot> locals =
+        recursive ? routine->LocalSlots() : std::span<const TfsProcVariable::LocalSlot>();
+    ArgValues saved(locals.size());
     bool savedPending = false;
     if (recursive) {
-      routine->SaveLocalsTo(&saved[0]);
+      TfsProcVariable::SaveSlots(locals, &saved[0]);
       savedPending = true;
     }
     try {
@@ -218,7 +221,7 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
       if (!traits.varParams) {
         if (savedPending) {
           savedPending = false;
-          routine->RestoreLocalsFrom(&saved[0]);
+          TfsProcVariable::RestoreSlots(locals, &saved[0]);
         }
         continue;
       }
@@ -229,13 +232,13 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
           values[j] = item->Param(static_cast<int>(j))->GetValue();
       if (savedPending) {
         savedPending = false;
-        routine->RestoreLocalsFrom(&saved[0]);
+        TfsProcVariable::RestoreSlots(locals, &saved[0]);
       }
       for (std::size_t j = 0; j < written; ++j)
         if (item->Param(static_cast<int>(j))->IsVarParam)
           step.Arg(static_cast<int>(j))->SetValue(values[j]);
     } catch (...) {
-      if (savedPending) routine->RestoreLocalsFrom(&saved[0]);
+      if (savedPending) TfsProcVariable::RestoreSlots(locals, &saved[0]);
       throw;
     }
   }

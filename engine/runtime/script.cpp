@@ -16,10 +16,6 @@ std::string foldName(std::string_view name) {
   return cp1251::upper(name);
 }
 
-// Scope chains are a few levels deep; the bound only keeps a host mistake (a Parent cycle)
-// from hanging a lookup.
-constexpr int kMaxChainLength = 10000;
-
 }  // namespace
 
 TfsScript::TfsScript() : mainBlock_(std::make_unique<TfsStatement>(this, "", "")) {
@@ -248,16 +244,11 @@ Variant TfsScript::Evaluate(std::string_view expression) {
   return result;
 }
 
-void TfsScript::RunLine(std::string_view unitName, std::string_view sourcePos) {
-  int depth = 0;
-  for (TfsScript* s = this; s && depth < kMaxChainLength; s = s->Parent, ++depth) {
-    if (s->OnRunLine) {
-      // A copy: the handler may replace itself while it runs.
-      TfsRunLineEvent handler = s->OnRunLine;
-      handler(*this, unitName, sourcePos);
-      return;
-    }
-  }
+void TfsScript::reportLine(TfsScript& sender, std::string_view unitName,
+                           std::string_view sourcePos) {
+  // A copy: the handler may replace itself while it runs.
+  TfsRunLineEvent handler = OnRunLine;
+  handler(sender, unitName, sourcePos);
 }
 
 // ---- GlobalScript

@@ -137,14 +137,23 @@ class Variant {
     o.type_ = varEmpty;
     o.heap_ = false;
   }
+  // The old payload is released only after the new one is in place: the source may live
+  // inside the object released (an element of the array this value held).
   Variant& operator=(const Variant& o) noexcept {
-    Variant tmp(o);
-    swap(tmp);
+    const VarType t = o.type_;
+    const bool h = o.heap_;
+    const Payload u = o.u_;
+    if (h && u.obj) u.obj->addRef();
+    assignRaw(t, h, u);
     return *this;
   }
   Variant& operator=(Variant&& o) noexcept {
-    Variant tmp(std::move(o));
-    swap(tmp);
+    const VarType t = o.type_;
+    const bool h = o.heap_;
+    const Payload u = o.u_;
+    o.type_ = varEmpty;
+    o.heap_ = false;
+    assignRaw(t, h, u);
     return *this;
   }
   ~Variant() {
@@ -231,8 +240,6 @@ class Variant {
   }
   friend struct VariantAccess;
 
-  VarType type_;
-  bool heap_;  // payload is a counted object (obj may be nullptr for '' and nil)
   union Payload {
     std::int32_t i32;
     std::int64_t i64;
@@ -240,7 +247,18 @@ class Variant {
     float f;
     bool b;
     RefCounted* obj;
-  } u_;
+  };
+  void assignRaw(VarType t, bool h, Payload u) noexcept {
+    RefCounted* old = heap_ ? u_.obj : nullptr;
+    type_ = t;
+    heap_ = h;
+    u_ = u;
+    if (old) old->release();
+  }
+
+  VarType type_;
+  bool heap_;  // payload is a counted object (obj may be nullptr for '' and nil)
+  Payload u_;
 };
 
 static_assert(sizeof(Variant) == 16, "the script value stays two words");
