@@ -141,6 +141,11 @@ TfsParamItem::TfsParamItem(std::string name, TfsTypeCode typeCode, std::string t
       IsOptional(isOptional),
       IsVarParam(isVarParam) {}
 
+bool StoresValueAsIs(const TfsCustomVariable& item) {
+  return !item.IsReadOnly &&
+         (typeid(item) == typeid(TfsVariable) || typeid(item) == typeid(TfsParamItem));
+}
+
 // ---- TfsProcVariable
 
 TfsProcVariable::TfsProcVariable(std::string name, TfsTypeCode typeCode, std::string typeName,
@@ -174,9 +179,7 @@ std::span<const TfsProcVariable::LocalSlot> TfsProcVariable::LocalSlots() const 
     for (int i = 0; i < count; ++i) {
       TfsCustomVariable* item = LocalScript->Items(i);
       if (dynamic_cast<TfsVariable*>(item) || dynamic_cast<TfsParamItem*>(item)) {
-        const bool plain = !item->IsReadOnly && (typeid(*item) == typeid(TfsVariable) ||
-                                                 typeid(*item) == typeid(TfsParamItem));
-        localSlots_.push_back({static_cast<std::size_t>(i), item, plain});
+        localSlots_.push_back({static_cast<std::size_t>(i), item, StoresValueAsIs(*item)});
       }
     }
     slotsForCount_ = count;

@@ -121,6 +121,10 @@ class TfsParamItem : public TfsCustomVariable {
   bool IsVarParam;
 };
 
+// True for a writable variable or parameter of the plain kinds, which keep a written value in
+// Value as it is and give it back unchanged: hot paths read and write Value directly.
+bool StoresValueAsIs(const TfsCustomVariable& item);
+
 // A script procedure or function. Its parameters are listed in its own parameter list (which
 // owns them) and among the items of its private scope (AddParameter does both).
 class TfsProcVariable : public TfsCustomVariable {
@@ -153,9 +157,8 @@ class TfsProcVariable : public TfsCustomVariable {
     bool plain;
   };
   std::span<const LocalSlot> LocalSlots() const;
-  static void SaveSlots(std::span<const LocalSlot> locals, Variant* out) {
-    for (const LocalSlot& slot : locals)
-      *out++ = slot.plain ? slot.item->Value : slot.item->GetValue();
+  static Variant SavedValue(const LocalSlot& slot) {
+    return slot.plain ? slot.item->Value : slot.item->GetValue();
   }
   // Moves the saved values back; `saved` is left with moved-from values.
   static void RestoreSlots(std::span<const LocalSlot> locals, Variant* saved) {
