@@ -203,7 +203,7 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
       ArgValues values(argc);
       for (std::size_t j = 0; j < argc; ++j) values.push(step.Arg(static_cast<int>(j))->GetValue());
       for (std::size_t j = 0; j < written; ++j)
-        item->Param(static_cast<int>(j))->SetValue(values[j]);
+        item->Param(static_cast<int>(j))->Take(std::move(values[j]));
 
       if (traits.helper) {
         auto* helper = static_cast<TfsCustomHelper*>(item);

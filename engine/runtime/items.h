@@ -111,10 +111,14 @@ class TfsstringVariable : public TfsVariable {
 };
 
 // One parameter of a routine, helper or class cast.
-class TfsParamItem : public TfsCustomVariable {
+class TfsParamItem final : public TfsCustomVariable {
  public:
   TfsParamItem(std::string name, TfsTypeCode typeCode, std::string typeName, bool isOptional,
                bool isVarParam);
+  // SetValue for a value the caller no longer needs: moved in, not copied.
+  void Take(Variant&& value) {
+    if (!IsReadOnly) Value = std::move(value);
+  }
 
   Variant DefValue = Variant::null();
   bool IsOptional;
