@@ -3,6 +3,8 @@
 #include <new>
 
 #include <array>
+#include <memory>
+#include <span>
 #include <utility>
 
 #include "engine/runtime/errors.h"
@@ -12,30 +14,37 @@ namespace kv::engine {
 
 namespace {
 
-// Argument values of one step: evaluated all before any parameter is written. Up to eight
-// live on the stack, constructed only as many as there are; longer lists take the heap.
+// Values of one call kept on the stack: the arguments of a step (all evaluated before any
+// parameter is written) or the caller's locals of a recursive call. Up to eight live in place,
+// constructed only as they are pushed; longer lists take the heap.
 class ArgValues {
  public:
-  explicit ArgValues(std::size_t n) : n_(n) {
-    if (n > kSmall)
-      heap_.resize(n);
-    else
-      for (std::size_t i = 0; i < n; ++i) new (&small()[i]) Variant();
+  explicit ArgValues(std::size_t capacity) {
+    if (capacity > kSmall) heap_ = std::make_unique<Variant[]>(capacity);
   }
   ~ArgValues() {
-    if (n_ <= kSmall)
-      for (std::size_t i = 0; i < n_; ++i) small()[i].~Variant();
+    if (!heap_)
+      for (std::size_t i = 0; i < size_; ++i) small()[i].~Variant();
   }
   ArgValues(const ArgValues&) = delete;
   ArgValues& operator=(const ArgValues&) = delete;
-  Variant& operator[](std::size_t i) { return n_ > kSmall ? heap_[i] : small()[i]; }
+
+  void push(Variant&& v) {
+    if (heap_)
+      heap_[size_] = std::move(v);
+    else
+      new (&small()[size_]) Variant(std::move(v));
+    ++size_;
+  }
+  Variant* data() { return heap_ ? heap_.get() : small(); }
+  Variant& operator[](std::size_t i) { return data()[i]; }
 
  private:
   static constexpr std::size_t kSmall = 8;
   Variant* small() { return std::launder(reinterpret_cast<Variant*>(storage_)); }
-  std::size_t n_;
+  std::size_t size_ = 0;
   alignas(Variant) unsigned char storage_[kSmall * sizeof(Variant)];
-  std::vector<Variant> heap_;
+  std::unique_ptr<Variant[]> heap_;
 };
 
 bool hasVarParams(const TfsCustomVariable& item) {
@@ -178,10 +187,13 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
     auto* routine = traits.routine ? static_cast<TfsProcVariable*>(item) : nullptr;
     const bool recursive = routine && routine->IsExecuting;
     // The caller's locals of a recursive call, on the stack for a routine of few locals.
-    ArgValues saved(recursive ? routine->LocalCount() : 0);
+    const std::span<const TfsProcVariable::LocalSlot> locals =
+        recursive ? routine->LocalSlots() : std::span<const TfsProcVariable::LocalSlot>();
+    ArgValues saved(locals.size());
     bool savedPending = false;
     if (recursive) {
-      routine->SaveLocalsTo(&saved[0]);
+      for (const TfsProcVariable::LocalSlot& slot : locals)
+        saved.push(TfsProcVariable::SavedValue(slot));
       savedPending = true;
     }
     try {
@@ -189,9 +201,9 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
       const std::size_t argc = static_cast<std::size_t>(step.Count());
       const std::size_t written = std::min(argc, static_cast<std::size_t>(item->Count()));
       ArgValues values(argc);
-      for (std::size_t j = 0; j < argc; ++j) values[j] = step.Arg(static_cast<int>(j))->GetValue();
+      for (std::size_t j = 0; j < argc; ++j) values.push(step.Arg(static_cast<int>(j))->GetValue());
       for (std::size_t j = 0; j < written; ++j)
-        item->Param(static_cast<int>(j))->SetValue(values[j]);
+        item->Param(static_cast<int>(j))->Take(std::move(values[j]));
 
       if (traits.helper) {
         auto* helper = static_cast<TfsCustomHelper*>(item);
@@ -218,7 +230,7 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
       if (!traits.varParams) {
         if (savedPending) {
           savedPending = false;
-          routine->RestoreLocalsFrom(&saved[0]);
+          TfsProcVariable::RestoreSlots(locals, saved.data());
         }
         continue;
       }
@@ -229,13 +241,13 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
           values[j] = item->Param(static_cast<int>(j))->GetValue();
       if (savedPending) {
         savedPending = false;
-        routine->RestoreLocalsFrom(&saved[0]);
+        TfsProcVariable::RestoreSlots(locals, saved.data());
       }
       for (std::size_t j = 0; j < written; ++j)
         if (item->Param(static_cast<int>(j))->IsVarParam)
           step.Arg(static_cast<int>(j))->SetValue(values[j]);
     } catch (...) {
-      if (savedPending) routine->RestoreLocalsFrom(&saved[0]);
+      if (savedPending) TfsProcVariable::RestoreSlots(locals, saved.data());
       throw;
     }
   }
@@ -277,7 +289,7 @@ void TfsArrayDesignator::WriteIndexes() {
   const std::size_t written = std::min(argc, static_cast<std::size_t>(helper->Count()));
   ArgValues values(argc);
   for (std::size_t j = 0; j < argc; ++j)
-    values[j] = IndexStep->Arg(static_cast<int>(j))->GetValue();
+    values.push(IndexStep->Arg(static_cast<int>(j))->GetValue());
   for (std::size_t j = 0; j < written; ++j) helper->Param(static_cast<int>(j))->SetValue(values[j]);
   // Set after the indexes: an index may itself use this helper.
   helper->ParentRef = RefItem;

@@ -307,7 +307,8 @@ Variant TPlusNode::GetValue() {
     const std::int64_t a = Left->GetValue().toInt();
     return intResult(a + Right->GetValue().toInt());
   }
-  return binary(BinOp::Add, *this);
+  Variant l = Left->GetValue();
+  return l + Right->GetValue();
 }
 
 // Concatenation converts both sides to text (null gives the empty text), whatever the left
@@ -322,7 +323,8 @@ Variant TMinusNode::GetValue() {
     const std::int64_t a = Left->GetValue().toInt();
     return intResult(a - Right->GetValue().toInt());
   }
-  return binary(BinOp::Sub, *this);
+  Variant l = Left->GetValue();
+  return l - Right->GetValue();
 }
 
 Variant TMulNode::GetValue() {
@@ -330,7 +332,8 @@ Variant TMulNode::GetValue() {
     const std::int64_t a = Left->GetValue().toInt();
     return intResult(a * Right->GetValue().toInt());
   }
-  return binary(BinOp::Mul, *this);
+  Variant l = Left->GetValue();
+  return l * Right->GetValue();
 }
 
 Variant TDivFloatNode::GetValue() {

@@ -1,5 +1,7 @@
 #include "engine/runtime/items.h"
 
+#include <typeinfo>
+
 #include <algorithm>
 #include <span>
 #include <string>
@@ -139,6 +141,11 @@ TfsParamItem::TfsParamItem(std::string name, TfsTypeCode typeCode, std::string t
       IsOptional(isOptional),
       IsVarParam(isVarParam) {}
 
+bool StoresValueAsIs(const TfsCustomVariable& item) {
+  return !item.IsReadOnly &&
+         (typeid(item) == typeid(TfsVariable) || typeid(item) == typeid(TfsParamItem));
+}
+
 // ---- TfsProcVariable
 
 TfsProcVariable::TfsProcVariable(std::string name, TfsTypeCode typeCode, std::string typeName,
@@ -165,14 +172,15 @@ TfsParamItem* TfsProcVariable::AddParameter(std::unique_ptr<TfsParamItem> param)
   return raw;
 }
 
-const std::vector<TfsProcVariable::LocalSlot>& TfsProcVariable::localSlots() const {
+std::span<const TfsProcVariable::LocalSlot> TfsProcVariable::LocalSlots() const {
   const int count = LocalScript->Count();
   if (slotsForCount_ != count) {
     localSlots_.clear();
     for (int i = 0; i < count; ++i) {
       TfsCustomVariable* item = LocalScript->Items(i);
-      if (dynamic_cast<TfsVariable*>(item) || dynamic_cast<TfsParamItem*>(item))
-        localSlots_.push_back({static_cast<std::size_t>(i), item});
+      if (dynamic_cast<TfsVariable*>(item) || dynamic_cast<TfsParamItem*>(item)) {
+        localSlots_.push_back({static_cast<std::size_t>(i), item, StoresValueAsIs(*item)});
+      }
     }
     slotsForCount_ = count;
   }
@@ -181,20 +189,12 @@ const std::vector<TfsProcVariable::LocalSlot>& TfsProcVariable::localSlots() con
 
 std::vector<Variant> TfsProcVariable::SaveLocals() const {
   std::vector<Variant> saved(static_cast<std::size_t>(LocalScript->Count()));
-  for (const LocalSlot& slot : localSlots()) saved[slot.index] = slot.item->GetValue();
+  for (const LocalSlot& slot : LocalSlots()) saved[slot.index] = slot.item->GetValue();
   return saved;
 }
 
-void TfsProcVariable::SaveLocalsTo(Variant* out) const {
-  for (const LocalSlot& slot : localSlots()) *out++ = slot.item->GetValue();
-}
-
-void TfsProcVariable::RestoreLocalsFrom(const Variant* saved) {
-  for (const LocalSlot& slot : localSlots()) slot.item->SetValue(*saved++);
-}
-
 void TfsProcVariable::RestoreLocals(const std::vector<Variant>& saved) {
-  for (const LocalSlot& slot : localSlots())
+  for (const LocalSlot& slot : LocalSlots())
     if (slot.index < saved.size()) slot.item->SetValue(saved[slot.index]);
 }
 
@@ -203,10 +203,7 @@ Variant TfsProcVariable::GetValue() {
   const bool wasExecuting = IsExecuting;
   IsExecuting = true;
   // The first script of the chain that reports progress learns which routine runs.
-  TfsScript* reporter = LocalScript.get();
-  for (int depth = 0; reporter && !reporter->OnRunLine && depth < 10000; ++depth)
-    reporter = reporter->Parent;
-  if (reporter && !reporter->OnRunLine) reporter = nullptr;
+  TfsScript* reporter = LocalScript->LineReporter();
   TfsScript* previousScope = reporter ? reporter->RunningScope : nullptr;
   if (reporter) reporter->RunningScope = LocalScript.get();
   Finally restore([&] {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,15 +114,23 @@ class TfsstringVariable : public TfsVariable {
 };
 
 // One parameter of a routine, helper or class cast.
-class TfsParamItem : public TfsCustomVariable {
+class TfsParamItem final : public TfsCustomVariable {
  public:
   TfsParamItem(std::string name, TfsTypeCode typeCode, std::string typeName, bool isOptional,
                bool isVarParam);
+  // SetValue for a value the caller no longer needs: moved in, not copied.
+  void Take(Variant&& value) {
+    if (!IsReadOnly) Value = std::move(value);
+  }
 
   Variant DefValue = Variant::null();
   bool IsOptional;
   bool IsVarParam;
 };
+
+// True for a writable variable or parameter of the plain kinds, which keep a written value in
+// Value as it is and give it back unchanged: hot paths read and write Value directly.
+bool StoresValueAsIs(const TfsCustomVariable& item);
 
 // A script procedure or function. Its parameters are listed in its own parameter list (which
 // owns them) and among the items of its private scope (AddParameter does both).
@@ -144,24 +153,36 @@ class TfsProcVariable : public TfsCustomVariable {
   // order, and their restore: a recursive call keeps the caller's values with these.
   std::vector<Variant> SaveLocals() const;
   void RestoreLocals(const std::vector<Variant>& saved);
-  // The same into storage of the caller's (LocalCount() values, in slot order), so that a
-  // recursive call need not allocate.
-  std::size_t LocalCount() const { return localSlots().size(); }
-  void SaveLocalsTo(Variant* out) const;
-  void RestoreLocalsFrom(const Variant* saved);
+  // The private scope's variables and parameters, found once rather than on every recursive
+  // call (the scope only grows while the routine is built). A recursive call saves their
+  // values into storage of the caller's, in slot order, so that it need not allocate.
+  struct LocalSlot {
+    std::size_t index;
+    TfsCustomVariable* item;
+    // A variable or parameter that keeps its value in Value as it is (no conversion on
+    // either side): saved and restored without the virtual accessors.
+    bool plain;
+  };
+  std::span<const LocalSlot> LocalSlots() const;
+  static Variant SavedValue(const LocalSlot& slot) {
+    return slot.plain ? slot.item->Value : slot.item->GetValue();
+  }
+  // Moves the saved values back; `saved` is left with moved-from values.
+  static void RestoreSlots(std::span<const LocalSlot> locals, Variant* saved) {
+    for (const LocalSlot& slot : locals) {
+      if (slot.plain)
+        slot.item->Value = std::move(*saved);
+      else
+        slot.item->SetValue(*saved);
+      ++saved;
+    }
+  }
 
   bool IsExecuting = false;
   bool IsFunction;
   std::unique_ptr<TfsScript> LocalScript;
 
  private:
-  // Indices of the private scope's variables and parameters: found once, not on every
-  // recursive call (the scope only grows while the routine is built).
-  struct LocalSlot {
-    std::size_t index;
-    TfsCustomVariable* item;
-  };
-  const std::vector<LocalSlot>& localSlots() const;
   mutable std::vector<LocalSlot> localSlots_;
   mutable int slotsForCount_ = -1;
 };

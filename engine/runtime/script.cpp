@@ -12,10 +12,6 @@ namespace kv::engine {
 
 namespace {
 
-// Scope chains are a few levels deep; the bound only keeps a host mistake (a Parent cycle)
-// from hanging a lookup.
-constexpr int kMaxChainLength = 10000;
-
 // Up to this many items a lookup compares the stored hashes in list order; beyond, it uses the
 // hash index.
 constexpr std::size_t kLinearLookupLimit = 16;
@@ -281,16 +277,11 @@ Variant TfsScript::Evaluate(std::string_view expression) {
   return result;
 }
 
-void TfsScript::RunLine(std::string_view unitName, std::string_view sourcePos) {
-  int depth = 0;
-  for (TfsScript* s = this; s && depth < kMaxChainLength; s = s->Parent, ++depth) {
-    if (s->OnRunLine) {
-      // A copy: the handler may replace itself while it runs.
-      TfsRunLineEvent handler = s->OnRunLine;
-      handler(*this, unitName, sourcePos);
-      return;
-    }
-  }
+void TfsScript::reportLine(TfsScript& sender, std::string_view unitName,
+                           std::string_view sourcePos) {
+  // A copy: the handler may replace itself while it runs.
+  TfsRunLineEvent handler = OnRunLine;
+  handler(sender, unitName, sourcePos);
 }
 
 // ---- GlobalScript

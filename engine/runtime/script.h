@@ -4,10 +4,13 @@
 // GlobalScript is the root of every chain.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/runtime/items.h"
@@ -21,8 +24,69 @@ class TfsStatement;
 // The statement-progress event: Sender is the scope whose statement is about to run (perhaps
 // a routine's private scope), UnitName the used file (empty for the script's own text),
 // SourcePos "line:column".
-using TfsRunLineEvent =
-    std::function<void(TfsScript& sender, std::string_view unitName, std::string_view sourcePos)>;
+//
+// A function object that also counts, process-wide, the handlers that are set, so that the
+// statements of a run with no handler anywhere skip the search for one.
+class TfsRunLineEvent {
+ public:
+  using Function =
+      std::function<void(TfsScript& sender, std::string_view unitName, std::string_view sourcePos)>;
+
+  TfsRunLineEvent() = default;
+  TfsRunLineEvent(std::nullptr_t) {}  // NOLINT: assigning nullptr clears the handler
+  template <class F>
+  requires(!std::is_same_v<std::remove_cvref_t<F>, TfsRunLineEvent> &&
+           std::is_constructible_v<Function, F&&>) TfsRunLineEvent(F&& f)
+      : fn_(std::forward<F>(f)) {  // NOLINT: a lambda is a handler
+    sync();
+  }
+  TfsRunLineEvent(const TfsRunLineEvent& o) : fn_(o.fn_) { sync(); }
+  TfsRunLineEvent(TfsRunLineEvent&& o) noexcept : fn_(std::move(o.fn_)) {
+    o.fn_ = nullptr;
+    o.sync();
+    sync();
+  }
+  TfsRunLineEvent& operator=(const TfsRunLineEvent& o) {
+    fn_ = o.fn_;
+    sync();
+    return *this;
+  }
+  TfsRunLineEvent& operator=(TfsRunLineEvent&& o) noexcept {
+    if (this != &o) {
+      fn_ = std::move(o.fn_);
+      o.fn_ = nullptr;
+      o.sync();
+      sync();
+    }
+    return *this;
+  }
+  ~TfsRunLineEvent() {
+    if (counted_) setCount().fetch_sub(1, std::memory_order_relaxed);
+  }
+
+  explicit operator bool() const noexcept { return static_cast<bool>(fn_); }
+  void operator()(TfsScript& sender, std::string_view unitName, std::string_view sourcePos) const {
+    fn_(sender, unitName, sourcePos);
+  }
+  // True while no handler is set on any script (or held anywhere else).
+  static bool NoneSet() noexcept { return setCount().load(std::memory_order_relaxed) == 0; }
+
+ private:
+  static std::atomic<int>& setCount() noexcept {
+    static std::atomic<int> count{0};
+    return count;
+  }
+  void sync() noexcept {
+    const bool set = static_cast<bool>(fn_);
+    if (set != counted_) {
+      setCount().fetch_add(set ? 1 : -1, std::memory_order_relaxed);
+      counted_ = set;
+    }
+  }
+
+  Function fn_;
+  bool counted_ = false;
+};
 
 class TfsScript {
  public:
@@ -93,8 +157,23 @@ class TfsScript {
   // result (never raised); run-time errors raise.
   Variant Evaluate(std::string_view expression);
   // Reports a statement's position to the first script of the Parent chain that has an
-  // OnRunLine handler, with this script as Sender.
-  void RunLine(std::string_view unitName, std::string_view sourcePos);
+  // OnRunLine handler, with this script as Sender. Runs before every statement, so the search
+  // for the handler is inline and the call happens only when there is one.
+  void RunLine(std::string_view unitName, std::string_view sourcePos) {
+    if (TfsScript* reporter = LineReporter()) reporter->reportLine(*this, unitName, sourcePos);
+  }
+  // The first script of the Parent chain (this one included) that has an OnRunLine handler;
+  // nullptr when none does.
+  TfsScript* LineReporter() {
+    if (TfsRunLineEvent::NoneSet()) return nullptr;
+    int depth = 0;
+    for (TfsScript* s = this; s && depth < kMaxChainLength; s = s->Parent, ++depth)
+      if (s->OnRunLine) return s;
+    return nullptr;
+  }
+  // Scope chains are a few levels deep; the bound only keeps a host mistake (a Parent cycle)
+  // from hanging a walk up the chain.
+  static constexpr int kMaxChainLength = 10000;
 
   // The main program's statement list; always present.
   TfsStatement& MainBlock() const { return *mainBlock_; }
@@ -123,6 +202,7 @@ class TfsScript {
   };
   template <class T>
   T* addStamped(std::unique_ptr<T> item);
+  void reportLine(TfsScript& sender, std::string_view unitName, std::string_view sourcePos);
   void addEnumItems(std::string_view typeName, std::string_view names, bool bitValues);
   void append(TfsCustomVariable* item, std::unique_ptr<TfsCustomVariable> owned);
   // The first own item of that name, in list order.

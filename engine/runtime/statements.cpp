@@ -70,40 +70,45 @@ void TfsAssignmentStmt::BindShortcuts() {
   if (dynamic_cast<TfsVariableDesignator*>(Target.get())) TargetItem = Target->RefItem;
   SourceItem = SingleOperand(*Source);
   if (SourceItem == nullptr) SourceItem = Source.get();
+  PlainTarget = TargetItem != Target.get() && StoresValueAsIs(*TargetItem);
 }
 
 void TfsAssignmentStmt::Execute() {
   ReportLine();
   if (Program->ExitFlag) return;
-  TargetItem->SetValue(SourceItem->GetValue());
+  if (PlainTarget)
+    TargetItem->Value = SourceItem->GetValue();
+  else
+    TargetItem->SetValue(SourceItem->GetValue());
+}
+
+template <class Op>
+void TfsAssignmentStmt::executeCompound(Op op) {
+  ReportLine();
+  if (Program->ExitFlag) return;
+  if (PlainTarget) {
+    const Variant v = TargetItem->Value;
+    TargetItem->Value = op(v, SourceItem->GetValue());
+    return;
+  }
+  const Variant v = TargetItem->GetValue();
+  TargetItem->SetValue(op(v, SourceItem->GetValue()));
 }
 
 void TfsAssignPlusStmt::Execute() {
-  ReportLine();
-  if (Program->ExitFlag) return;
-  Variant v = TargetItem->GetValue();
-  TargetItem->SetValue(v + SourceItem->GetValue());
+  executeCompound([](const Variant& a, const Variant& b) { return a + b; });
 }
 
 void TfsAssignMinusStmt::Execute() {
-  ReportLine();
-  if (Program->ExitFlag) return;
-  Variant v = TargetItem->GetValue();
-  TargetItem->SetValue(v - SourceItem->GetValue());
+  executeCompound([](const Variant& a, const Variant& b) { return a - b; });
 }
 
 void TfsAssignMulStmt::Execute() {
-  ReportLine();
-  if (Program->ExitFlag) return;
-  Variant v = TargetItem->GetValue();
-  TargetItem->SetValue(v * SourceItem->GetValue());
+  executeCompound([](const Variant& a, const Variant& b) { return a * b; });
 }
 
 void TfsAssignDivStmt::Execute() {
-  ReportLine();
-  if (Program->ExitFlag) return;
-  Variant v = TargetItem->GetValue();
-  TargetItem->SetValue(v / SourceItem->GetValue());
+  executeCompound([](const Variant& a, const Variant& b) { return a / b; });
 }
 
 // ---- call ----

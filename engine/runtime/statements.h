@@ -66,6 +66,13 @@ class TfsAssignmentStmt : public TfsStatement {
   std::unique_ptr<TfsExpression> Source;
   TfsCustomVariable* TargetItem = nullptr;
   TfsCustomVariable* SourceItem = nullptr;
+  // TargetItem keeps its value in Value as it is: written there without the virtual call.
+  bool PlainTarget = false;
+
+ protected:
+  // Target := Target op Source: the target is read before the source is evaluated.
+  template <class Op>
+  void executeCompound(Op op);
 };
 
 // Compound assignments: Target := Target op Source by the script value rules.

@@ -318,7 +318,7 @@ std::int64_t Variant::toInt64() const {
   }
 }
 
-std::int32_t Variant::toInt() const {
+std::int32_t Variant::toIntSlow() const {
   if (type_ == varInteger) return u_.i32;
   const std::int64_t v = toInt64();
   if (!fitsInt32(v)) castError();
@@ -345,7 +345,7 @@ double Variant::toDouble() const {
   }
 }
 
-bool Variant::toBool() const {
+bool Variant::toBoolSlow() const {
   switch (category()) {
     case VarCategory::Boolean:
       return u_.b;
@@ -817,7 +817,7 @@ int compare(const Variant& a, const Variant& b) {
   }
 }
 
-bool compareOp(CmpOp op, const Variant& a, const Variant& b) {
+bool compareOpSlow(CmpOp op, const Variant& a, const Variant& b) {
   const int r = compare(a, b);
   switch (op) {
     case CmpOp::Gt:

@@ -6,6 +6,7 @@
 // copied when a shared one is written (copy on write). Copies of those kinds cost one count.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -137,14 +138,23 @@ class Variant {
     o.type_ = varEmpty;
     o.heap_ = false;
   }
+  // The old payload is released only after the new one is in place: the source may live
+  // inside the object released (an element of the array this value held).
   Variant& operator=(const Variant& o) noexcept {
-    Variant tmp(o);
-    swap(tmp);
+    const VarType t = o.type_;
+    const bool h = o.heap_;
+    const Payload u = o.u_;
+    if (h && u.obj) u.obj->addRef();
+    assignRaw(t, h, u);
     return *this;
   }
   Variant& operator=(Variant&& o) noexcept {
-    Variant tmp(std::move(o));
-    swap(tmp);
+    const VarType t = o.type_;
+    const bool h = o.heap_;
+    const Payload u = o.u_;
+    o.type_ = varEmpty;
+    o.heap_ = false;
+    assignRaw(t, h, u);
     return *this;
   }
   ~Variant() {
@@ -185,10 +195,11 @@ class Variant {
   // the nearest integer, ties to even; true counts -1; empty gives 0, '' or false; texts read
   // by the engine's format settings; null and every failure raise "Invalid variant type
   // conversion".
-  std::int32_t toInt() const;
+  // The commonest kinds are read inline; the rest go through the full conversion.
+  std::int32_t toInt() const { return type_ == varInteger ? u_.i32 : toIntSlow(); }
   std::int64_t toInt64() const;
   double toDouble() const;
-  bool toBool() const;
+  bool toBool() const { return type_ == varBoolean ? u_.b : toBoolSlow(); }
   std::string toString() const;
   double toDate() const;  // day count; texts read as date and/or time
   std::int64_t toCurrencyScaled() const;
@@ -230,9 +241,9 @@ class Variant {
     return v;
   }
   friend struct VariantAccess;
+  std::int32_t toIntSlow() const;
+  bool toBoolSlow() const;
 
-  VarType type_;
-  bool heap_;  // payload is a counted object (obj may be nullptr for '' and nil)
   union Payload {
     std::int32_t i32;
     std::int64_t i64;
@@ -240,7 +251,18 @@ class Variant {
     float f;
     bool b;
     RefCounted* obj;
-  } u_;
+  };
+  void assignRaw(VarType t, bool h, Payload u) noexcept {
+    RefCounted* old = heap_ ? u_.obj : nullptr;
+    type_ = t;
+    heap_ = h;
+    u_ = u;
+    if (old) old->release();
+  }
+
+  VarType type_;
+  bool heap_;  // payload is a counted object (obj may be nullptr for '' and nil)
+  Payload u_;
 };
 
 static_assert(sizeof(Variant) == 16, "the script value stays two words");
@@ -254,16 +276,60 @@ Variant negate(const Variant& a);
 Variant logicalNot(const Variant& a);
 // -1, 0 or 1; null equals null and is less than any other value.
 int compare(const Variant& a, const Variant& b);
-bool compareOp(CmpOp op, const Variant& a, const Variant& b);
+bool compareOpSlow(CmpOp op, const Variant& a, const Variant& b);
+inline bool compareOp(CmpOp op, const Variant& a, const Variant& b) {
+  // Two plain integers, the common case of loops and tests, inline.
+  if (a.type() == varInteger && b.type() == varInteger) {
+    const std::int32_t x = a.rawInt(), y = b.rawInt();
+    switch (op) {
+      case CmpOp::Gt:
+        return x > y;
+      case CmpOp::Lt:
+        return x < y;
+      case CmpOp::Le:
+        return x <= y;
+      case CmpOp::Ge:
+        return x >= y;
+      case CmpOp::Ne:
+        return x != y;
+      case CmpOp::Eq:
+        return x == y;
+    }
+  }
+  return compareOpSlow(op, a, b);
+}
+
+namespace detail {
+// Sum, difference and product of two plain integers or doubles inline, the operands of loops
+// and counters. Anything else, an integer overflow and a result that is not finite take the
+// full rules of binaryOp (which also raise the errors).
+template <BinOp Op>
+inline Variant quickArith(const Variant& a, const Variant& b) {
+  const VarType ta = a.type(), tb = b.type();
+  if (ta == varInteger && tb == varInteger) {
+    std::int32_t r;
+    const bool overflow = Op == BinOp::Add   ? __builtin_add_overflow(a.rawInt(), b.rawInt(), &r)
+                          : Op == BinOp::Sub ? __builtin_sub_overflow(a.rawInt(), b.rawInt(), &r)
+                                             : __builtin_mul_overflow(a.rawInt(), b.rawInt(), &r);
+    if (!overflow) return Variant(r);
+  } else if ((ta == varDouble || ta == varInteger) && (tb == varDouble || tb == varInteger)) {
+    const double x = ta == varDouble ? a.rawDouble() : a.rawInt();
+    const double y = tb == varDouble ? b.rawDouble() : b.rawInt();
+    const double r = Op == BinOp::Add ? x + y : Op == BinOp::Sub ? x - y : x * y;
+    if (std::isfinite(r)) return Variant(r);
+  }
+  return binaryOp(Op, a, b);
+}
+}  // namespace detail
 
 inline Variant operator+(const Variant& a, const Variant& b) {
-  return binaryOp(BinOp::Add, a, b);
+  return detail::quickArith<BinOp::Add>(a, b);
 }
 inline Variant operator-(const Variant& a, const Variant& b) {
-  return binaryOp(BinOp::Sub, a, b);
+  return detail::quickArith<BinOp::Sub>(a, b);
 }
 inline Variant operator*(const Variant& a, const Variant& b) {
-  return binaryOp(BinOp::Mul, a, b);
+  return detail::quickArith<BinOp::Mul>(a, b);
 }
 inline Variant operator/(const Variant& a, const Variant& b) {
   return binaryOp(BinOp::Div, a, b);

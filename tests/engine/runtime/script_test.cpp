@@ -457,6 +457,30 @@ TEST(Script, RunLineReportsToTheNearestHandlerWithTheReportingScope) {
   EXPECT_EQ(seen, (std::vector<std::string>{"root", "leaf  1:2"}));
 }
 
+// Statements skip the search for a handler while none is set anywhere; copies, moves and
+// clears must keep that count right, or a live handler would go unheard.
+TEST(Script, RunLineHandlersAreHeardAfterCopiesMovesAndClears) {
+  TfsScript a, b;
+  int calls = 0;
+  a.OnRunLine = [&](TfsScript&, std::string_view, std::string_view) { ++calls; };
+  {
+    TfsRunLineEvent copy = a.OnRunLine;  // a copy that goes away
+    copy = nullptr;
+  }
+  a.RunLine("", "1:1");
+  b.OnRunLine = std::move(a.OnRunLine);  // the handler changes hands
+  EXPECT_FALSE(static_cast<bool>(a.OnRunLine));
+  a.RunLine("", "1:2");
+  b.RunLine("", "1:3");
+  b.OnRunLine = b.OnRunLine;  // self-assignment keeps it
+  b.RunLine("", "1:4");
+  EXPECT_EQ(calls, 3);
+  b.OnRunLine = nullptr;
+  EXPECT_TRUE(TfsRunLineEvent::NoneSet());
+  b.RunLine("", "1:5");
+  EXPECT_EQ(calls, 3);
+}
+
 TEST(Script, EvaluatePutsTheProgressHandlerBackWhateverHappens) {
   TfsScript s;
   int calls = 0;
