@@ -18,10 +18,25 @@ constexpr std::size_t kLinearLookupLimit = 16;
 
 }  // namespace
 
-TfsScript::TfsScript() : mainBlock_(std::make_unique<TfsStatement>(this, "", "")) {
-  items_.reserve(4);
-  Add(std::make_unique<TfsStringHelper>());
-  Add(std::make_unique<TfsArrayHelper>("__ArrayHelper", -1, tcVariant, ""));
+constexpr std::string_view kStringHelperName = "__StringHelper";
+constexpr std::string_view kArrayHelperName = "__ArrayHelper";
+
+TfsScript::TfsScript() : mainBlock_(std::make_unique<TfsStatement>(this, "", "")) {}
+
+void TfsScript::makeHelpers() const {
+  if (!helpersPending_) return;
+  helpersPending_ = false;
+  auto strings = std::make_unique<TfsStringHelper>();
+  auto arrays = std::make_unique<TfsArrayHelper>(std::string(kArrayHelperName), -1, tcVariant, "");
+  std::vector<Entry> front;
+  front.reserve(items_.size() + 2);
+  TfsCustomVariable* s = strings.get();
+  TfsCustomVariable* a = arrays.get();
+  front.push_back({s, std::move(strings), FoldedHash(s->Name)});
+  front.push_back({a, std::move(arrays), FoldedHash(a->Name)});
+  for (Entry& e : items_) front.push_back(std::move(e));
+  items_ = std::move(front);
+  rebuildIndex();
 }
 
 TfsScript::~TfsScript() {
@@ -55,7 +70,7 @@ void TfsScript::append(TfsCustomVariable* item, std::unique_ptr<TfsCustomVariabl
   }
 }
 
-void TfsScript::indexSlot(std::uint32_t position) {
+void TfsScript::indexSlot(std::uint32_t position) const {
   const Entry& entry = items_[position];
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = entry.hash & mask;; i = (i + 1) & mask) {
@@ -69,7 +84,7 @@ void TfsScript::indexSlot(std::uint32_t position) {
   }
 }
 
-void TfsScript::rebuildIndex() {
+void TfsScript::rebuildIndex() const {
   slots_.clear();
   if (items_.size() <= kLinearLookupLimit) return;
   std::size_t capacity = 64;
@@ -79,6 +94,9 @@ void TfsScript::rebuildIndex() {
 }
 
 TfsCustomVariable* TfsScript::lookup(const NameKey& key) const {
+  if (helpersPending_ &&
+      (SameName(key.name, kStringHelperName) || SameName(key.name, kArrayHelperName)))
+    makeHelpers();
   if (slots_.empty()) {
     for (const Entry& e : items_)
       if (e.hash == key.hash && SameName(e.item->Name, key.name)) return e.item;
@@ -115,11 +133,13 @@ void TfsScript::Clear() {
   if (IsRunning || anyRoutineExecuting()) raise(msg::kScriptBusy);
   std::vector<Entry> doomed = std::exchange(items_, {});
   slots_.clear();
+  helpersPending_ = false;
   for (Entry& e : doomed) e.owned.reset();
   mainBlock_->Clear();
 }
 
 void TfsScript::RemoveItems(TfsOwnerTag owner) {
+  if (owner == nullptr) makeHelpers();                     // they carry no stamp
   std::vector<std::unique_ptr<TfsCustomVariable>> doomed;  // last to first
   for (std::size_t i = items_.size(); i-- > 0;)
     if (items_[i].item->AddedBy == owner) {
@@ -134,6 +154,7 @@ void TfsScript::RemoveItems(TfsOwnerTag owner) {
 
 TfsCustomVariable* TfsScript::Items(int index) const {
   if (index < 0 || index >= Count()) raise(msg::kListIndex, std::to_string(index));
+  makeHelpers();
   return items_[static_cast<std::size_t>(index)].item;
 }
 

@@ -108,7 +108,7 @@ class TfsScript {
   // Lists an item owned elsewhere (a routine's parameter in its private scope).
   void AddShared(TfsCustomVariable* item);
   // Number of the script's own items (never the parent's).
-  int Count() const { return static_cast<int>(items_.size()); }
+  int Count() const { return static_cast<int>(items_.size()) + (helpersPending_ ? 2 : 0); }
   // Takes the item out without freeing it: the caller receives it when the script owned it.
   std::unique_ptr<TfsCustomVariable> Remove(TfsCustomVariable* item);
   // Frees every item, first to last, and empties the main block. Lines, SyntaxType, Parent,
@@ -207,17 +207,23 @@ class TfsScript {
   void append(TfsCustomVariable* item, std::unique_ptr<TfsCustomVariable> owned);
   // The first own item of that name, in list order.
   TfsCustomVariable* lookup(const NameKey& key) const;
+  // Creates the two helpers at the front of the list if they are still owed.
+  void makeHelpers() const;
   // Files items_[position] in slots_ unless an earlier item of that name holds the slot.
-  void indexSlot(std::uint32_t position);
+  void indexSlot(std::uint32_t position) const;
   // Rebuilds slots_ for the current items_ (none for a small script).
-  void rebuildIndex();
+  void rebuildIndex() const;
   bool anyRoutineExecuting() const;
 
-  std::vector<Entry> items_;
+  // Every script starts with the string and the array helper, but most never use them: they
+  // are made on the first look at the list or at a helper's name (helpersPending_ until then;
+  // Count already counts them). The list and its index are therefore mutable.
+  mutable std::vector<Entry> items_;
+  mutable bool helpersPending_ = true;
   // Hash index over items_ for a script of many items (GlobalScript): open addressing, each
   // slot the position in items_ plus one (0 = free), one slot per folded name, holding the
   // first item of that name. Empty while the script is small enough to scan its hashes.
-  std::vector<std::uint32_t> slots_;
+  mutable std::vector<std::uint32_t> slots_;
   std::unique_ptr<TfsStatement> mainBlock_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "engine/runtime/engine_init.h"
@@ -60,6 +61,47 @@ TEST(Script, StartsWithTheTwoHelpersAndClearRemovesThem) {
   EXPECT_EQ(s.Lines.count(), 1);  // kept, as the error fields and flags
   EXPECT_EQ(s.ErrorMsg, "old");
   EXPECT_TRUE(s.BreakFlag);
+}
+
+// The helpers stand first in the list whichever way the list is first reached.
+TEST(Script, TheHelpersComeFirstHoweverTheScriptIsFirstUsed) {
+  struct Way {
+    const char* what;
+    std::function<void(TfsScript&)> use;
+  };
+  const Way ways[] = {
+      {"items added",
+       [](TfsScript& s) {
+         addVar(s, "__ArrayHelper");
+         addVar(s, "x");
+       }},
+      {"helper found through a child",
+       [](TfsScript& s) {
+         TfsScript child;
+         child.Parent = &s;
+         addVar(s, "x");
+         child.Clear();  // the child has no helpers of its own now
+         EXPECT_EQ(child.Find("__STRINGHELPER"), s.Items(0));
+       }},
+      {"index by index", [](TfsScript& s) { EXPECT_EQ(s.Items(1)->Name, "__ArrayHelper"); }},
+  };
+  for (const Way& way : ways) {
+    TfsScript s;
+    way.use(s);
+    ASSERT_GE(s.Count(), 2) << way.what;
+    EXPECT_NE(dynamic_cast<TfsStringHelper*>(s.Items(0)), nullptr) << way.what;
+    EXPECT_NE(dynamic_cast<TfsArrayHelper*>(s.Items(1)), nullptr) << way.what;
+    EXPECT_EQ(s.FindLocal("__arrayhelper"), s.Items(1)) << way.what;
+    EXPECT_EQ(s.Find("__StringHelper"), s.Items(0)) << way.what;
+  }
+  // Unstamped items, the helpers among them, go with RemoveItems(nullptr).
+  TfsScript s;
+  int tag = 0;
+  addVar(s, "kept", &tag);
+  s.RemoveItems(nullptr);
+  EXPECT_EQ(s.Count(), 1);
+  EXPECT_EQ(s.Items(0)->Name, "kept");
+  EXPECT_EQ(s.FindLocal("__StringHelper"), nullptr);
 }
 
 TEST(Script, ItemsOutsideTheListRaiseTheListError) {
