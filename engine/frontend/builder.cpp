@@ -105,9 +105,17 @@ class Builder {
   };
   static const std::vector<StatementEntry>& statementTable();
 
+  // CurrentPos := e's pos when it has one. Elements are often set twice in a row (by the
+  // caller and by the builder of the element): the second time reads nothing.
   void setPos(const TfsXMLItem& e) {
+    if (&e == posFrom_) return;
     const Attr pos(e, "pos");
     if (!pos.empty()) CurrentPos.assign(pos.view());
+    posFrom_ = &e;
+  }
+  void setCurrentPos(std::string_view pos) {
+    CurrentPos.assign(pos);
+    posFrom_ = nullptr;
   }
 
   template <class T>
@@ -505,6 +513,7 @@ class Builder {
       dsgn.Add("node", "text=\"Result\" pos=\"" + pos + "\"");
       assign.Add().CopyTree(&e[0]);
       buildAssign(assign, scope, list);
+      posFrom_ = nullptr;  // the elements above go now
     }
     list.Add(newStatement<TfsExitStmt>(e, scope));
   }
@@ -596,7 +605,7 @@ class Builder {
     addExpressionItems(e, scope, *x);
     std::string failed = x->FinishExpression();
     if (!failed.empty()) {
-      CurrentPos = std::move(failed);
+      setCurrentPos(failed);
       raise("Incompatible types");
     }
     return x;
@@ -753,7 +762,7 @@ class Builder {
       TfsDesignatorItem& step = *d.Step(s);
       TfsCustomVariable* item = step.StepItem;
       if (item == nullptr || dynamic_cast<TfsDesignator*>(item)) continue;
-      CurrentPos = step.SourcePos;
+      setCurrentPos(step.SourcePos);
       if (step.Count() < item->RequiredParamCount()) raise("Not enough actual parameters");
       if (step.Count() > item->Count()) raise("Too many actual parameters");
       for (int j = step.Count(); j < item->Count(); ++j) {
@@ -764,7 +773,7 @@ class Builder {
         step.AddArg(std::move(x));
       }
       for (int j = 0; j < step.Count(); ++j) {
-        CurrentPos = step.Arg(j)->SourcePos;
+        setCurrentPos(step.Arg(j)->SourcePos);
         CheckTypes(*item->Param(j), *step.Arg(j));
       }
     }
@@ -772,6 +781,8 @@ class Builder {
 
   bool needDeclarations_;
   bool late_;  // building a deferred path at its first use
+  // The element whose pos CurrentPos holds since the last setPos (nullptr after another write).
+  const TfsXMLItem* posFrom_ = nullptr;
   const TfsXMLItem* currentBlock_ = nullptr;
   std::vector<WithEntry> withList_;
 };
@@ -869,7 +880,7 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
       if (auto* method = dynamic_cast<TfsMethodHelper*>(pItem);
           method && method->IsIndexedProperty && !p->ViaDefaultProperty) {
         p->ViaDefaultProperty = true;
-        CurrentPos = p->SourcePos;
+        setCurrentPos(p->SourcePos);
         if (!bracket) raise("Index required");
         continue;
       }

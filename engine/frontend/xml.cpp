@@ -68,7 +68,11 @@ TfsXMLItem& TfsXMLItem::Add(std::string name, std::string text) {
 }
 
 TfsXMLItem& TfsXMLItem::AddItem(std::unique_ptr<TfsXMLItem> item) {
-  return InsertItem(Count(), std::move(item));
+  // Most elements have a few children: one allocation for the first four.
+  if (children_.capacity() == 0) children_.reserve(4);
+  item->parent_ = this;
+  children_.push_back(std::move(item));
+  return *children_.back();
 }
 
 TfsXMLItem& TfsXMLItem::InsertItem(int index, std::unique_ptr<TfsXMLItem> item) {
@@ -142,16 +146,14 @@ namespace {
 
 // The escaped value of attribute name in text; nullopt when the first occurrence of name="
 // (case-blind) is missing or stands neither at the start nor after a blank.
-// The value from start to the next double quote (or the end).
-std::string_view valueFrom(std::string_view text, std::size_t start) {
-  const void* quote = std::memchr(text.data() + start, '"', text.size() - start);
-  const std::size_t end =
-      quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - text.data()) : text.size();
-  return text.substr(start, end - start);
-}
+struct RawValue {
+  std::string_view text;  // still escaped
+  bool escaped;           // holds a '&'
+};
 
-std::optional<std::string_view> rawProp(std::string_view text, std::string_view name) {
-  // The candidates are the places of '="' with the name's length before them, in order.
+// The value of attribute name in text; nullopt when the first occurrence of name=" (case-blind)
+// is missing or stands neither at the start nor after a blank.
+std::optional<RawValue> rawProp(std::string_view text, std::string_view name) {
   const std::size_t n = name.size();
   const char* data = text.data();
   const std::size_t size = text.size();
@@ -164,11 +166,23 @@ std::optional<std::string_view> rawProp(std::string_view text, std::string_view 
         return false;
     return true;
   };
+  // The candidates are the places of '="' with the name's length before them, in order.
   for (std::size_t eq = n; eq + 1 < size; ++eq) {
-    if (data[eq] != '=' || data[eq + 1] != '"' || !namedAt(eq - n)) continue;
+    if (data[eq] != '=' || data[eq + 1] != '"') continue;
+    const std::size_t start = eq + 2;
+    std::size_t end = start;
+    bool escaped = false;
+    while (end < size && data[end] != '"') escaped |= data[end++] == '&';
+    if (!namedAt(eq - n)) {
+      // No '"' stands inside the value, so the next candidate is at its end at the earliest
+      // (a value that ends in '=').
+      if (end >= size) break;
+      eq = end - 2;
+      continue;
+    }
     const std::size_t i = eq - n;
     if (i > 0 && data[i - 1] != ' ') return std::nullopt;
-    return valueFrom(text, eq + 2);
+    return RawValue{text.substr(start, end - start), escaped};
   }
   return std::nullopt;
 }
@@ -176,15 +190,16 @@ std::optional<std::string_view> rawProp(std::string_view text, std::string_view 
 }  // namespace
 
 std::string TfsXMLItem::Prop(std::string_view name) const {
-  const std::optional<std::string_view> value = rawProp(Text, name);
-  return value ? UnescapeXMLText(*value) : std::string();
+  const std::optional<RawValue> value = rawProp(Text, name);
+  if (!value) return {};
+  return value->escaped ? UnescapeXMLText(value->text) : std::string(value->text);
 }
 
 std::string_view TfsXMLItem::PropView(std::string_view name, std::string& scratch) const {
-  const std::optional<std::string_view> value = rawProp(Text, name);
+  const std::optional<RawValue> value = rawProp(Text, name);
   if (!value) return {};
-  if (value->find('&') == std::string_view::npos) return *value;
-  scratch = UnescapeXMLText(*value);
+  if (!value->escaped) return value->text;
+  scratch = UnescapeXMLText(value->text);
   return scratch;
 }
 
