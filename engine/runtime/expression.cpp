@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <typeinfo>
 #include <utility>
 
 #include "engine/runtime/designator.h"
@@ -46,17 +47,20 @@ constexpr std::array<OperatorEntry, 25> kOperators = {{
     {"IS", make<TIsNode>},
 }};
 
-std::string asciiUpper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return r;
+// text equals the upper-case entry when its a..z are raised.
+bool sameOperatorText(std::string_view entry, std::string_view text) {
+  if (entry.size() != text.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c =
+        text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 'a' + 'A') : text[i];
+    if (c != entry[i]) return false;
+  }
+  return true;
 }
 
 std::unique_ptr<TfsOperatorNode> createOperator(std::string_view text) {
-  const std::string upper = asciiUpper(text);
   for (const auto& entry : kOperators)
-    if (entry.text == upper) return entry.create();
+    if (sameOperatorText(entry.text, text)) return entry.create();
   raise("Unknown operator: '" + std::string(text) + "'");
 }
 
@@ -101,6 +105,22 @@ struct TypeResult {
   std::string_view name;
 };
 
+// Kind tests of the build-time passes without dynamic_cast (a walk up the class tree with name
+// compares): operand nodes have priority 0, operators more; the classes tested by exact type
+// have no subclasses.
+TfsOperatorNode* asOperator(TfsExpressionNode* node) {
+  return node != nullptr && node->Priority() != 0 ? static_cast<TfsOperatorNode*>(node) : nullptr;
+}
+
+template <class T>
+T* exactly(TfsExpressionNode* node) {
+  return node != nullptr && typeid(*node) == typeid(T) ? static_cast<T*>(node) : nullptr;
+}
+
+bool isStrCat(const TfsOperatorNode& op) {
+  return op.OpCode == opPlus && typeid(op) == typeid(TStrCatNode);
+}
+
 bool isComparison(std::uint8_t op) {
   return op >= opGreat && op <= opEq;
 }
@@ -139,7 +159,7 @@ bool rightOperandFits(const TfsOperatorNode& node) {
 // Checks the subtree and returns its static type; the first failing node is remembered.
 TypeResult CheckNodeTypes(TfsExpressionNode* node, TfsExpressionNode*& failed) {
   if (node == nullptr) return {tcVariant, {}};
-  auto* op = dynamic_cast<TfsOperatorNode*>(node);
+  auto* op = asOperator(node);
   if (op == nullptr) return {node->TypeCode, node->TypeName};
   const TypeResult l = CheckNodeTypes(op->Left.get(), failed);
   const TypeResult r = CheckNodeTypes(op->Right.get(), failed);
@@ -148,7 +168,7 @@ TypeResult CheckNodeTypes(TfsExpressionNode* node, TfsExpressionNode*& failed) {
   // A missing operand (the grammar prevents it) would crash the run: refuse it here.
   const bool complete = op->Left && (isUnary(op->OpCode) || op->Right);
   bool ok = complete && rightOperandFits(*op);
-  if (ok && dynamic_cast<TStrCatNode*>(op)) {
+  if (ok && isStrCat(*op)) {
     // Concatenation takes any simple value on either side and gives a text.
     op->TypeCode = tcString;
     op->TypeName.clear();
@@ -500,7 +520,7 @@ std::string TfsExpression::FinishExpression() {
   const TypeResult type = CheckNodeTypes(Root.get(), failed);
   TypeCode = type.code;
   TypeName = std::string(type.name);
-  auto* d = dynamic_cast<TfsDesignatorNode*>(Root.get());
+  auto* d = exactly<TfsDesignatorNode>(Root.get());
   IsReadOnly = !(d && !d->Designator->IsReadOnly);
   return failed ? failed->SourcePos : std::string();
 }
@@ -512,30 +532,39 @@ void TfsExpression::SetValue(const Variant& value) {
 
 TfsCustomVariable* SingleOperand(TfsExpression& expression) {
   TfsExpressionNode* root = expression.Root.get();
-  if (auto* d = dynamic_cast<TfsDesignatorNode*>(root)) {
+  if (auto* d = exactly<TfsDesignatorNode>(root)) {
     if (dynamic_cast<TfsVariableDesignator*>(d->Designator.get())) return d->Designator->RefItem;
     return d->Designator.get();
   }
-  if (dynamic_cast<TfsOperandNode*>(root)) return root;
+  if (root != nullptr && root->Priority() == 0) return root;
   return nullptr;
 }
 
 std::string SplitSelfAssignment(TfsExpression& expression, TfsDesignator& target) {
-  if (!dynamic_cast<TfsVariableDesignator*>(&target)) return " ";
+  if (typeid(target) != typeid(TfsVariableDesignator)) return " ";
   TfsExpressionNode* root = expression.Root.get();
+  const TfsOperatorNode* rootOp = asOperator(root);
+  if (rootOp == nullptr) return " ";
   std::string op;
-  if (dynamic_cast<TPlusNode*>(root))
-    op = "+";
-  else if (dynamic_cast<TMinusNode*>(root))
-    op = "-";
-  else if (dynamic_cast<TMulNode*>(root))
-    op = "*";
-  else if (dynamic_cast<TDivFloatNode*>(root))
-    op = "/";
-  else
-    return " ";
+  switch (rootOp->OpCode) {
+    case opPlus:
+      if (isStrCat(*rootOp)) return " ";
+      op = "+";
+      break;
+    case opMinus:
+      op = "-";
+      break;
+    case opMul:
+      op = "*";
+      break;
+    case opDivFloat:
+      op = "/";
+      break;
+    default:
+      return " ";
+  }
   auto sameVariable = [&](TfsExpressionNode* node) {
-    auto* d = dynamic_cast<TfsDesignatorNode*>(node);
+    auto* d = exactly<TfsDesignatorNode>(node);
     return d && dynamic_cast<TfsVariableDesignator*>(d->Designator.get()) &&
            d->Designator->RefItem == target.RefItem;
   };
