@@ -476,13 +476,22 @@ std::string_view handlerOf(std::string_view syntax, std::string_view category) {
 
 }  // namespace
 
-Variant TFunctions::Call(std::string_view category, std::string_view upperName, Variant& params) {
+namespace {
+
+Routine routineOf(std::string_view category, std::string_view upperName) {
   for (const Category& c : kHandlers) {
     if (c.name != category) continue;
     for (const Entry& e : c.routines)
-      if (e.upperName == upperName) return e.fn(params);
+      if (e.upperName == upperName) return e.fn;
   }
-  return Variant::null();
+  return nullptr;
+}
+
+}  // namespace
+
+Variant TFunctions::Call(std::string_view category, std::string_view upperName, Variant& params) {
+  const Routine fn = routineOf(category, upperName);
+  return fn ? fn(params) : Variant::null();
 }
 
 TFunctions::TFunctions() {
@@ -497,6 +506,12 @@ TFunctions::TFunctions() {
           return TFunctions::Call(handler, name, params);
         },
         p.category);
+    // The helper always calls with its own name, so its routine is found once, here, rather
+    // than by a search of the tables on every call.
+    if (const Routine fn = routineOf(handler, cp1251::upperAscii(m->Name)))
+      m->CallEvent = [fn](HandleObject*, const HostClass*, std::string_view, Variant& params) {
+        return fn(params);
+      };
     // DayOfWeek's parameter type "DateTime" is no registered type name; it means the date
     // type, so that a date or a number can be passed.
     for (int i = 0; i < m->Count(); ++i) {
