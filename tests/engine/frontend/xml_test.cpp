@@ -82,6 +82,27 @@ TEST(XmlRead, DeepNestingIsAnErrorNotACrash) {
   EXPECT_EQ(loadError(ok), "");
 }
 
+TEST(XmlItem, FreesBranchedTreesOfAnyDepth) {
+  // Freeing recurses over the upper levels and takes a work list below them: a tree that
+  // branches on every level crosses from one to the other (the sanitizer checks the freeing).
+  for (int depth : {1, 31, 32, 33, 200}) {
+    auto root = std::make_unique<TfsXMLItem>("r");
+    TfsXMLItem* level = root.get();
+    for (int i = 0; i < depth; ++i) {
+      level->Add("leaf", "text=\"a long enough attribute text\"");
+      TfsXMLItem& next = level->Add("n");
+      level->Add("leaf").Add("x");
+      level = &next;
+    }
+    TfsXMLItem copy;
+    copy.CopyTree(root.get());
+    EXPECT_EQ(copy.Count(), 3) << depth;
+    root.reset();
+    std::unique_ptr<TfsXMLItem> middle = copy[1].Detach();
+    EXPECT_EQ(copy.Count(), 2) << depth;
+  }
+}
+
 TEST(XmlWrite, ElementsAttributesAndEmptyItems) {
   TfsXMLDocument doc;
   doc.Root().Name = "p";
