@@ -131,7 +131,7 @@ void TfsXMLItem::Clear() {
 
 int TfsXMLItem::Find(std::string_view name) const {
   for (std::size_t i = 0; i < children_.size(); ++i) {
-    if (cp1251::sameText(children_[i]->Name, name)) return static_cast<int>(i);
+    if (SameName(children_[i]->Name, name)) return static_cast<int>(i);
   }
   return -1;
 }
