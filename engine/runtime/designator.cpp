@@ -58,11 +58,10 @@ const TfsDesignatorItem::Traits& traitsOf(TfsDesignatorItem& step) {
   TfsCustomVariable* item = step.StepItem;
   if (t.of != item || item == nullptr) {
     t.of = item;
-    t.designator = dynamic_cast<TfsDesignator*>(item) != nullptr;
-    t.routine = dynamic_cast<TfsProcVariable*>(item) != nullptr;
-    auto* helper = dynamic_cast<TfsCustomHelper*>(item);
-    t.helper = helper != nullptr;
-    t.arrayHelper = dynamic_cast<TfsArrayHelper*>(helper) != nullptr;
+    t.designator = item && item->HasKind(TfsCustomVariable::kDesignatorKind);
+    t.routine = item && item->HasKind(TfsCustomVariable::kRoutineKind);
+    t.helper = item && item->HasKind(TfsCustomVariable::kHelperKind);
+    t.arrayHelper = item && item->HasKind(TfsCustomVariable::kArrayHelperKind);
     t.varParams = item != nullptr && hasVarParams(*item);
   }
   return t;
@@ -79,7 +78,9 @@ TfsExpression* TfsDesignatorItem::AddArg(std::unique_ptr<TfsExpression> arg) {
 }
 
 TfsDesignator::TfsDesignator(TfsScript* program)
-    : TfsCustomVariable("", tcVariant, ""), Program(program) {}
+    : TfsCustomVariable("", tcVariant, ""), Program(program) {
+  AddKind(kDesignatorKind);
+}
 
 TfsDesignator::~TfsDesignator() = default;
 

@@ -153,6 +153,7 @@ TfsProcVariable::TfsProcVariable(std::string name, TfsTypeCode typeCode, std::st
     : TfsCustomVariable(std::move(name), typeCode, std::move(typeName)),
       IsFunction(isFunction),
       LocalScript(std::make_unique<TfsScript>()) {
+  AddKind(kRoutineKind);
   IsReadOnly = true;
   LocalScript->Parent = declaringScript;
   if (isFunction)
@@ -229,6 +230,7 @@ Variant TfsProcVariable::GetValue() {
 TfsArrayHelper::TfsArrayHelper(std::string name, int dimCount, TfsTypeCode typeCode,
                                std::string typeName)
     : TfsCustomHelper(std::move(name), typeCode, std::move(typeName)) {
+  AddKind(kArrayHelperKind);
   ReserveParams(dimCount == -1 ? 3 : static_cast<std::size_t>(std::max(dimCount, 0)));
   if (dimCount == -1) {
     AddParam(std::make_unique<TfsParamItem>("", tcInteger, "", false, false));

@@ -83,11 +83,23 @@ class TfsCustomVariable {
   std::string TypeName;
   Variant Value = Variant::null();
 
+  // The item classes an access path must tell apart, marked by their constructors so that a
+  // path's first run needs no dynamic_cast.
+  enum KindBit : std::uint8_t {
+    kDesignatorKind = 1,
+    kRoutineKind = 2,
+    kHelperKind = 4,
+    kArrayHelperKind = 8,
+  };
+  bool HasKind(KindBit bit) const { return (kinds_ & bit) != 0; }
+
  protected:
+  void AddKind(KindBit bit) { kinds_ = static_cast<std::uint8_t>(kinds_ | bit); }
   void ReserveParams(std::size_t count) { params_.reserve(count); }
 
  private:
   std::vector<std::unique_ptr<TfsParamItem>> params_;
+  std::uint8_t kinds_ = 0;
 };
 
 // A script variable; a constant when IsReadOnly.
@@ -197,7 +209,10 @@ class TfsCustomExpression : public TfsCustomVariable {
 // ParentRef, ParentValue and Program right before each use.
 class TfsCustomHelper : public TfsCustomVariable {
  public:
-  using TfsCustomVariable::TfsCustomVariable;
+  TfsCustomHelper(std::string name, TfsTypeCode typeCode, std::string typeName)
+      : TfsCustomVariable(std::move(name), typeCode, std::move(typeName)) {
+    AddKind(kHelperKind);
+  }
 
   TfsCustomVariable* ParentRef = nullptr;
   Variant ParentValue = Variant::null();
