@@ -761,7 +761,7 @@ class Builder {
     for (int s = 0; s < d.StepCount(); ++s) {
       TfsDesignatorItem& step = *d.Step(s);
       TfsCustomVariable* item = step.StepItem;
-      if (item == nullptr || dynamic_cast<TfsDesignator*>(item)) continue;
+      if (item == nullptr || item->HasKind(TfsCustomVariable::kDesignatorKind)) continue;
       setCurrentPos(step.SourcePos);
       if (step.Count() < item->RequiredParamCount()) raise("Not enough actual parameters");
       if (step.Count() > item->Count()) raise("Too many actual parameters");
