@@ -40,6 +40,7 @@ void TfsScript::makeHelpers() const {
 }
 
 TfsScript::~TfsScript() {
+  helpersPending_ = false;  // a lookup while the items go must not add to the list
   // The items go first to last, as Clear frees them; the statements after them.
   for (Entry& e : items_) e.owned.reset();
   items_.clear();
