@@ -288,8 +288,12 @@ Variant TfsScript::Evaluate(std::string_view expression) {
   TfsRunLineEvent handler = std::move(OnRunLine);
   OnRunLine = nullptr;
   Finally restore([&] { OnRunLine = std::move(handler); });
-  temp->Lines.setText("function __f__: Variant; begin Result := " + std::string(expression) +
-                      " end; begin end.");
+  constexpr std::string_view kHead = "function __f__: Variant; begin Result := ";
+  constexpr std::string_view kTail = " end; begin end.";
+  std::string text;
+  text.reserve(kHead.size() + expression.size() + kTail.size());
+  text.append(kHead).append(expression).append(kTail);
+  temp->Lines.setText(text);
   if (temp->Compile()) {
     TfsCustomVariable* f = temp->FindLocal("__f__");
     result = f ? f->GetValue() : Variant::null();
