@@ -1,6 +1,5 @@
 #include "engine/frontend/xml.h"
 
-#include <cstring>
 #include <fstream>
 #include <istream>
 #include <optional>
@@ -29,23 +28,8 @@ namespace {
 // ---- TfsXMLItem ------------------------------------------------------------------------------
 
 TfsXMLItem::~TfsXMLItem() {
-  freeSubtree(children_, 0);
-}
-
-void TfsXMLItem::freeSubtree(std::vector<std::unique_ptr<TfsXMLItem>>& children, int depth) {
-  // Shallow levels free recursively; below them the rest of the subtree goes through a work
-  // list, so that deep trees do not exhaust the stack.
-  constexpr int kRecursiveDepth = 32;
-  if (depth < kRecursiveDepth) {
-    for (auto& child : children) {
-      if (!child->children_.empty()) freeSubtree(child->children_, depth + 1);
-      child.reset();
-    }
-    children.clear();
-    return;
-  }
-  std::vector<std::unique_ptr<TfsXMLItem>> pending = std::move(children);
-  children.clear();
+  // Flatten the subtree into a work list so that deep trees do not recurse.
+  std::vector<std::unique_ptr<TfsXMLItem>> pending = std::move(children_);
   while (!pending.empty()) {
     std::unique_ptr<TfsXMLItem> item = std::move(pending.back());
     pending.pop_back();

@@ -71,8 +71,6 @@ class TfsXMLItem {
   void CopyTree(const TfsXMLItem* source);
 
  private:
-  static void freeSubtree(std::vector<std::unique_ptr<TfsXMLItem>>& children, int depth);
-
   TfsXMLItem* parent_ = nullptr;
   std::vector<std::unique_ptr<TfsXMLItem>> children_;
 };

@@ -83,9 +83,9 @@ TEST(XmlRead, DeepNestingIsAnErrorNotACrash) {
 }
 
 TEST(XmlItem, FreesBranchedTreesOfAnyDepth) {
-  // Freeing recurses over the upper levels and takes a work list below them: a tree that
-  // branches on every level crosses from one to the other (the sanitizer checks the freeing).
-  for (int depth : {1, 31, 32, 33, 200}) {
+  // Freeing goes through a work list; a tree that branches on every level, copied and cut,
+  // must be freed whole and once (the sanitizer checks the freeing).
+  for (int depth : {1, 2, 33, 200}) {
     auto root = std::make_unique<TfsXMLItem>("r");
     TfsXMLItem* level = root.get();
     for (int i = 0; i < depth; ++i) {
