@@ -5,7 +5,7 @@ packages=(
   cmake g++ ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev libqt6sql6-sqlite
-  libpcre2-dev libcurl4-openssl-dev
+  libpcre2-dev libcurl4-openssl-dev libmimalloc-dev
   xvfb dbus fonts-dejavu-core fonts-liberation x11-apps imagemagick
   clang libclang-rt-14-dev lua5.4
 )
