@@ -466,13 +466,13 @@ void TfsExpression::AddSet(std::unique_ptr<TfsSetExpression> setExpr) {
 }
 
 void TfsExpression::AddOperator(std::string_view text) {
-  countNode();
   std::unique_ptr<TfsOperatorNode> n = createOperator(text);
-  n->SourcePos = SourcePos;
   if (text == "(" || text == "unminus" || text == "not") {
-    AddNode(std::move(n));
+    AddNode(std::move(n));  // counted there, once
     return;
   }
+  countNode();
+  n->SourcePos = SourcePos;
   if (n->OpCode == opRightBracket) {
     TfsExpressionNode* open = Current;
     while (open != nullptr && open->Priority() <= 5) open = open->ParentNode;

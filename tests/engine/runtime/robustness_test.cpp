@@ -130,6 +130,17 @@ TEST_F(ScriptLimits, AnOverlongExpressionIsNamedAsSuch) {
   EXPECT_EQ(script.ErrorMsg, msg::kExpressionTooComplex);
 }
 
+// The limit counts the parts of an expression: brackets, numbers and operators once each.
+TEST_F(ScriptLimits, AnExpressionJustUnderThePartLimitCompiles) {
+  std::string groups = "(1)";
+  for (int i = 1; i < 1000; ++i) groups += "+(1)";  // 3,999 parts
+  TfsScript script;
+  compile(script, "var x: Integer;\nbegin x := " + groups + "; end.");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(runError(script), "");
+  EXPECT_EQ(script.Find("x")->GetValue().toInt(), 1000);
+}
+
 TEST_F(ScriptLimits, DeepExpressionThroughEvaluateGivesAnErrorText) {
   TfsScript script;
   const Variant result = script.Evaluate(repeated("(", 100000) + "1" + repeated(")", 100000));
