@@ -127,18 +127,74 @@ bool TfsParser::matchLineComment(std::string_view opener) const {
   return end > size_ || !IdentChars.test(at(end));
 }
 
-void TfsParser::SkipBlanks() {
-  bool eolPending = false;  // a continuation character waits to consume one line end
-  // Most skips end on a character that opens no comment: test the openers' first characters
-  // before the full matches (a word-like opener matches in any letter case).
-  const auto mayOpenComment = [this](unsigned char c) {
-    for (const std::string* s : {&CommentLine1, &CommentLine2, &CommentBlock1, &CommentBlock2}) {
-      if (s->empty()) continue;
-      const auto first = static_cast<unsigned char>((*s)[0]);
-      if (first == c || (IdentChars.test(first) && IdentChars.test(c))) return true;
+bool TfsParser::mayOpenComment(unsigned char c) const {
+  // The first character of an opener; a word-like opener matches in any letter case.
+  for (const std::string* s : {&CommentLine1, &CommentLine2, &CommentBlock1, &CommentBlock2}) {
+    if (s->empty()) continue;
+    const auto first = static_cast<unsigned char>((*s)[0]);
+    if (first == c || (IdentChars.test(first) && cp1251::upCase(first) == cp1251::upCase(c))) {
+      return true;
     }
-    return false;
-  };
+  }
+  return false;
+}
+
+bool TfsParser::madeFor(const TfsScanTables& t) const {
+  return t.skipEOL == SkipEOL && t.identChars == IdentChars && t.commentLine1 == CommentLine1 &&
+         t.commentLine2 == CommentLine2 && t.commentBlock1 == CommentBlock1 &&
+         t.commentBlock2 == CommentBlock2 && t.skipChar == SkipChar;
+}
+
+TfsScanTables TfsParser::MakeScanTables() const {
+  TfsScanTables t;
+  t.commentLine1 = CommentLine1;
+  t.commentLine2 = CommentLine2;
+  t.commentBlock1 = CommentBlock1;
+  t.commentBlock2 = CommentBlock2;
+  t.skipChar = SkipChar;
+  t.identChars = IdentChars;
+  t.skipEOL = SkipEOL;
+  for (int c = 0; c < 256; ++c) {
+    const auto u = static_cast<unsigned char>(c);
+    t.blank.set(u, u <= 32 && !(u == '\r' && !SkipEOL));
+    t.special.set(u, mayOpenComment(u) ||
+                         (!SkipChar.empty() && u == static_cast<unsigned char>(SkipChar[0])));
+  }
+  return t;
+}
+
+void TfsParser::freeze(const TfsScanTables* prepared) {
+  if (prepared != nullptr && madeFor(*prepared)) {
+    blank_ = prepared->blank;
+    special_ = prepared->special;
+  } else {
+    const TfsScanTables made = MakeScanTables();
+    blank_ = made.blank;
+    special_ = made.special;
+  }
+  frozen_ = true;
+}
+
+int TfsParser::BlanksEnd(int position) {
+  const int savePosition = position_;
+  const int saveTokenStart = tokenStart_;
+  position_ = position;
+  SkipBlanks();
+  const int end = position_;
+  position_ = savePosition;
+  tokenStart_ = saveTokenStart;
+  return end;
+}
+
+void TfsParser::SkipBlanks() {
+  if (frozen_) {
+    while (position_ <= size_ && blank_.test(at(position_))) ++position_;
+    if (position_ > size_ || !special_.test(at(position_))) {
+      tokenStart_ = position_;
+      return;
+    }
+  }
+  bool eolPending = false;  // a continuation character waits to consume one line end
   for (;;) {
     while (position_ <= size_) {
       unsigned char c = at(position_);
@@ -151,6 +207,8 @@ void TfsParser::SkipBlanks() {
       eolPending = true;
       continue;
     }
+    // Most skips end on a character that opens no comment: test the openers' first
+    // characters before the full matches.
     if (position_ < size_ && mayOpenComment(at(position_))) {
       if (matchLineComment(CommentLine1) || matchLineComment(CommentLine2)) {
         std::size_t lf = text_.find('\n', static_cast<std::size_t>(position_ - 1));
@@ -195,29 +253,29 @@ bool TfsParser::AtLineEnd() {
   return true;
 }
 
-std::string TfsParser::ReadWord() {
+std::string_view TfsParser::ReadWordView() {
   SkipBlanks();
   unsigned char c = at(position_);
   if (c == 0 || !IdentChars.test(c) || isDigit(c)) return {};
   while (position_ <= size_ && at(position_) != 0 && IdentChars.test(at(position_))) {
     ++position_;
   }
-  return text_.substr(static_cast<std::size_t>(tokenStart_ - 1),
-                      static_cast<std::size_t>(position_ - tokenStart_));
+  return std::string_view(text_).substr(static_cast<std::size_t>(tokenStart_ - 1),
+                                        static_cast<std::size_t>(position_ - tokenStart_));
 }
 
-std::string TfsParser::ReadIdent() {
-  std::string word = ReadWord();
+std::string_view TfsParser::ReadIdentView() {
+  std::string_view word = ReadWordView();
   if (IsKeyword(word)) return {};
   return word;
 }
 
-std::string TfsParser::ReadSymbol() {
-  if (position_ > size_) return {};
+char TfsParser::ReadSymbolChar() {
+  if (position_ > size_) return 0;
   unsigned char c = at(position_);
-  if (!isSymbol(c)) return {};
+  if (!isSymbol(c)) return 0;
   ++position_;
-  return std::string(1, static_cast<char>(c));
+  return static_cast<char>(c);
 }
 
 bool TfsParser::readInteger() {
