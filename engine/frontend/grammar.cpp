@@ -121,6 +121,8 @@ class Compiler {
     e.loopSkip = skip == "1";
     e.term = item.Prop("term") == "1";
     e.error = errorIndex(item.Prop("err"));
+    e.plain = e.kind == GrammarKind::Reference && e.node.empty() && e.add.empty() && e.error < 0 &&
+              item.Children().empty();
     e.children.resize(item.Children().size());
     for (std::size_t i = 0; i < e.children.size(); ++i) {
       fill(e.children[i], *item.Children()[i], depth + 1);

@@ -56,6 +56,8 @@ struct GrammarElement {
   bool nullable = false;        // may succeed without reading anything
   bool unpredictable = false;   // first says nothing (a token read without skipping blanks...)
   bool recordsAtStart = false;  // failing there may record an error
+  // A reference with no attributes that act and no children: walking it is walking the rule.
+  bool plain = false;
   bool predictable() const { return !nullable && !unpredictable; }
 };
 

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace kv::engine {
@@ -17,8 +16,10 @@ namespace kv::engine {
 // reads one grammar.
 struct TfsKeywordList {
   std::vector<std::string> words;
-  std::unordered_set<std::string> upper;  // the words upper-cased
+  std::vector<std::string> upper;  // the words upper-cased, each once
+  std::vector<int> slots;          // open hash table of indices into upper; -1 is free
   void add(std::string_view word);
+  bool contains(std::string_view word) const;
 };
 
 // The settings that decide what SkipBlanks skips, and the character tables made from them.
@@ -96,6 +97,7 @@ class TfsParser {
   // Over the characters 1..position: each CR starts a line with column 0, LF counts nothing,
   // any other character adds a column. Computed from an index of line ends.
   std::string PositionText(int position) const;
+  void AppendPositionText(std::string& out, int position) const;
 
   // The character at a 1-based position; NUL outside the text.
   unsigned char CharAt(int position) const { return at(position); }

@@ -1,8 +1,11 @@
 #include "engine/frontend/translator.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <forward_list>
+#include <memory_resource>
 
 #include "engine/frontend/languages.h"
 #include "engine/runtime/errors.h"
@@ -121,7 +124,9 @@ class TfsILParser::Walker {
         g_(*owner.grammar_),
         tok_(owner.tokenizer_),
         frozen_(owner.tokenizer_, &g_.scanTables),
-        predict_(owner.Predict && TokenStartsOf(owner.tokenizer_) == g_.predictedFor) {}
+        predict_(owner.Predict && TokenStartsOf(owner.tokenizer_) == g_.predictedFor) {
+    out_.reserve(32);
+  }
 
   bool walkProgram() {
     if (g_.programRule < 0) return true;
@@ -131,12 +136,20 @@ class TfsILParser::Walker {
   void clearOutput() { out_.clear(); }
   // The items of the output from record `from` on, outermost first.
   std::vector<std::unique_ptr<TfsXMLItem>> build(std::size_t from = 0) {
-    std::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>> stack;
+    std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>> stack(&memory_);
     for (std::size_t i = from; i < out_.size(); ++i) {
       const Record& r = out_[i];
       switch (r.kind) {
         case Record::Kind::Leaf: {
-          auto item = leaf(std::string(r.name), r.text, tok_.PositionText(r.pos));
+          // text="value" pos="line:column", the value escaped
+          std::string text;
+          text.reserve(r.text.size() + 24);
+          text += "text=\"";
+          text += EscapeXMLText(r.text);
+          text += "\" pos=\"";
+          tok_.AppendPositionText(text, r.pos);
+          text += '"';
+          auto item = std::make_unique<TfsXMLItem>(std::string(r.name), std::move(text));
           item->Data = r.start;
           stack.emplace_back(static_cast<int>(i), std::move(item));
           break;
@@ -146,11 +159,13 @@ class TfsILParser::Walker {
                              std::move(trees_[static_cast<std::size_t>(r.start)]));
           break;
         case Record::Kind::Node: {
-          const int pos = r.fromEntry ? tok_.BlanksEnd(r.pos) : r.pos;
-          auto node =
-              std::make_unique<TfsXMLItem>(std::string(r.name), posAttr(tok_.PositionText(pos)));
+          std::string text = "pos=\"";
+          tok_.AppendPositionText(text, r.fromEntry ? tok_.BlanksEnd(r.pos) : r.pos);
+          text += '"';
+          auto node = std::make_unique<TfsXMLItem>(std::string(r.name), std::move(text));
           std::size_t first = stack.size();
           while (first > 0 && stack[first - 1].first >= r.start) --first;
+          node->ReserveChildren(static_cast<int>(stack.size() - first));
           for (std::size_t k = first; k < stack.size(); ++k) {
             node->AddItem(std::move(stack[k].second));
           }
@@ -214,8 +229,8 @@ class TfsILParser::Walker {
 
   // A text kept for the output as long as the walk runs.
   std::string_view keep(std::string text) {
-    kept_.push_back(std::move(text));
-    return kept_.back();
+    kept_.push_front(std::move(text));
+    return kept_.front();
   }
 
   void pushLeaf(std::string_view name, std::string_view text, int pos, int tokenAt) {
@@ -392,6 +407,9 @@ class TfsILParser::Walker {
         return false;
       }
     }
+    if (e.kind == GrammarKind::Reference && e.plain && e.rule >= 0) {
+      return walk(g_.rules[static_cast<std::size_t>(e.rule)]);
+    }
     DepthGuard guard(*t_.context_, entry);
     const std::size_t mark = out_.size();
     const bool isRule = e.kind == GrammarKind::Rule;
@@ -519,8 +537,11 @@ class TfsILParser::Walker {
   bool sticky_ = false;  // the error came from a used file
   int peekFrom_ = -1;
   int peekAt_ = 0;
-  std::vector<Record> out_;
-  std::deque<std::string> kept_;
+  // Records and build stacks live in the walker first, on the heap only when they outgrow it.
+  std::array<std::byte, 8192> buffer_;
+  std::pmr::monotonic_buffer_resource memory_{buffer_.data(), buffer_.size()};
+  std::pmr::vector<Record> out_{&memory_};
+  std::forward_list<std::string> kept_;
   std::vector<std::unique_ptr<TfsXMLItem>> trees_;
 };
 
