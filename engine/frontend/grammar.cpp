@@ -51,6 +51,8 @@ class Compiler {
       GrammarElement& rule = g_.rules[i];
       fill(rule, *ruleItems_[i], 0);
       rule.kind = GrammarKind::Rule;
+      rule.rule = -1;
+      rule.plain = false;
     }
     if (errors_ != nullptr) {
       for (const auto& err : errors_->Children()) {
@@ -121,8 +123,8 @@ class Compiler {
     e.loopSkip = skip == "1";
     e.term = item.Prop("term") == "1";
     e.error = errorIndex(item.Prop("err"));
-    e.plain = e.kind == GrammarKind::Reference && e.node.empty() && e.add.empty() && e.error < 0 &&
-              item.Children().empty();
+    e.plain = e.kind == GrammarKind::Reference && e.rule >= 0 && e.node.empty() && e.add.empty() &&
+              e.error < 0 && item.Children().empty();
     e.children.resize(item.Children().size());
     for (std::size_t i = 0; i < e.children.size(); ++i) {
       fill(e.children[i], *item.Children()[i], depth + 1);

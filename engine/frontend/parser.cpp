@@ -235,25 +235,18 @@ void TfsParser::freeze(const TfsScanTables* prepared) {
   frozen_ = true;
 }
 
-int TfsParser::BlanksEnd(int position) {
+int TfsParser::blanksEndFully(int position) {
   const int savePosition = position_;
   const int saveTokenStart = tokenStart_;
   position_ = position;
-  SkipBlanks();
+  skipBlanksFully();
   const int end = position_;
   position_ = savePosition;
   tokenStart_ = saveTokenStart;
   return end;
 }
 
-void TfsParser::SkipBlanks() {
-  if (frozen_) {
-    while (position_ <= size_ && blank_.test(at(position_))) ++position_;
-    if (position_ > size_ || !special_.test(at(position_))) {
-      tokenStart_ = position_;
-      return;
-    }
-  }
+void TfsParser::skipBlanksFully() {
   bool eolPending = false;  // a continuation character waits to consume one line end
   for (;;) {
     while (position_ <= size_) {

@@ -66,9 +66,24 @@ class TfsParser {
   void SetPosition(int position) { position_ = tokenStart_ = position; }
   void SetIdentChars(std::string_view chars);
 
-  void SkipBlanks();
+  void SkipBlanks() {
+    if (frozen_) {
+      const int end = plainBlanksEnd(position_);
+      if (end > 0) {
+        position_ = tokenStart_ = end;
+        return;
+      }
+    }
+    skipBlanksFully();
+  }
   // Where SkipBlanks from position would stop; Position and TokenStart stay as they are.
-  int BlanksEnd(int position);
+  int BlanksEnd(int position) {
+    if (frozen_) {
+      const int end = plainBlanksEnd(position);
+      if (end > 0) return end;
+    }
+    return blanksEndFully(position);
+  }
   // True when a line end follows (after blanks and comments); consumes the run of CR and LF.
   bool AtLineEnd();
   std::string ReadWord() { return std::string(ReadWordView()); }
@@ -127,6 +142,20 @@ class TfsParser {
     if (position < 1 || position > size_) return 0;
     return static_cast<unsigned char>(text_[static_cast<std::size_t>(position - 1)]);
   }
+  // Frozen only: the end of the blanks from position when no comment or continuation follows
+  // them, else 0.
+  int plainBlanksEnd(int p) const {
+    if (p < 1) return 0;
+    while (p <= size_ &&
+           blank_.test(static_cast<unsigned char>(text_[static_cast<std::size_t>(p - 1)])))
+      ++p;
+    if (p > size_ ||
+        !special_.test(static_cast<unsigned char>(text_[static_cast<std::size_t>(p - 1)])))
+      return p;
+    return 0;
+  }
+  void skipBlanksFully();
+  int blanksEndFully(int position);
   bool startsWith(int position, std::string_view s) const;
   bool mayOpenComment(unsigned char c) const;
   void freeze(const TfsScanTables* prepared);

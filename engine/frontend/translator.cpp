@@ -395,21 +395,23 @@ class TfsILParser::Walker {
     return token.size() == upperText.size() && cp1251::sameText(token, upperText);
   }
 
+  // An element that must read something, and cannot start with the next character, fails
+  // here as its walk would: nothing read, no output, the unread place noted. When its walk
+  // could record an error and none is recorded yet, it is walked all the same.
   bool walk(const GrammarElement& e) {
-    const int entry = tok_.Position();
-    // An element that must read something, and cannot start with the next character, fails
-    // here as its walk would: nothing read, no output, the unread place noted. When its walk
-    // could record an error and none is recorded yet, it is walked all the same.
     if (predict_ && e.predictable() && !(e.recordsAtStart && errMsg.empty())) {
-      const int at = textStart(entry);
+      const int at = textStart(tok_.Position());
       if (!e.first.test(tok_.CharAt(at))) {
         noteUnread(at);
         return false;
       }
     }
-    if (e.kind == GrammarKind::Reference && e.plain && e.rule >= 0) {
-      return walk(g_.rules[static_cast<std::size_t>(e.rule)]);
-    }
+    if (e.plain) return walk(g_.rules[static_cast<std::size_t>(e.rule)]);
+    return walkElement(e);
+  }
+
+  bool walkElement(const GrammarElement& e) {
+    const int entry = tok_.Position();
     DepthGuard guard(*t_.context_, entry);
     const std::size_t mark = out_.size();
     const bool isRule = e.kind == GrammarKind::Rule;
