@@ -486,7 +486,7 @@ std::string TfsParser::ReadBracketText() {
                       static_cast<std::size_t>(position_ - start));
 }
 
-void TfsParser::AppendPositionText(std::string& out, int position) const {
+char* TfsParser::WritePositionText(char* out, int position) const {
   int p = std::clamp(position, 0, size_ + 1);
   auto crEnd = std::upper_bound(crs_.begin(), crs_.end(), p);
   const int line = 1 + static_cast<int>(crEnd - crs_.begin());
@@ -494,11 +494,14 @@ void TfsParser::AppendPositionText(std::string& out, int position) const {
   auto lfFrom = std::upper_bound(lfs_.begin(), lfs_.end(), lastCr);
   auto lfTo = std::upper_bound(lfFrom, lfs_.end(), p);
   const int column = (p - lastCr) - static_cast<int>(lfTo - lfFrom);
-  char buffer[32];
-  char* end = writeNumber(buffer, line);
-  *end++ = ':';
-  end = writeNumber(end, column);
-  out.append(buffer, end);
+  out = writeNumber(out, line);
+  *out++ = ':';
+  return writeNumber(out, column);
+}
+
+void TfsParser::AppendPositionText(std::string& out, int position) const {
+  char buffer[kMaxPositionText];
+  out.append(buffer, WritePositionText(buffer, position));
 }
 
 std::string TfsParser::PositionText(int position) const {

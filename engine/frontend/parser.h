@@ -113,6 +113,9 @@ class TfsParser {
   // any other character adds a column. Computed from an index of line ends.
   std::string PositionText(int position) const;
   void AppendPositionText(std::string& out, int position) const;
+  // Writes PositionText(position) at out, at most kMaxPositionText characters; returns the end.
+  static constexpr int kMaxPositionText = 24;
+  char* WritePositionText(char* out, int position) const;
 
   // The character at a 1-based position; NUL outside the text.
   unsigned char CharAt(int position) const { return at(position); }

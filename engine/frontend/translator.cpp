@@ -141,15 +141,7 @@ class TfsILParser::Walker {
       const Record& r = out_[i];
       switch (r.kind) {
         case Record::Kind::Leaf: {
-          // text="value" pos="line:column", the value escaped
-          std::string text;
-          text.reserve(r.text.size() + 24);
-          text += "text=\"";
-          text += EscapeXMLText(r.text);
-          text += "\" pos=\"";
-          tok_.AppendPositionText(text, r.pos);
-          text += '"';
-          auto item = std::make_unique<TfsXMLItem>(std::string(r.name), std::move(text));
+          auto item = std::make_unique<TfsXMLItem>(std::string(r.name), leafText(r.text, r.pos));
           item->Data = r.start;
           stack.emplace_back(static_cast<int>(i), std::move(item));
           break;
@@ -159,9 +151,12 @@ class TfsILParser::Walker {
                              std::move(trees_[static_cast<std::size_t>(r.start)]));
           break;
         case Record::Kind::Node: {
-          std::string text = "pos=\"";
-          tok_.AppendPositionText(text, r.fromEntry ? tok_.BlanksEnd(r.pos) : r.pos);
-          text += '"';
+          // pos="line:column"
+          char buffer[TfsParser::kMaxPositionText + 8];
+          char* end = std::copy_n("pos=\"", 5, buffer);
+          end = tok_.WritePositionText(end, r.fromEntry ? tok_.BlanksEnd(r.pos) : r.pos);
+          *end++ = '"';
+          std::string text(buffer, end);
           auto node = std::make_unique<TfsXMLItem>(std::string(r.name), std::move(text));
           std::size_t first = stack.size();
           while (first > 0 && stack[first - 1].first >= r.start) --first;
@@ -187,6 +182,36 @@ class TfsILParser::Walker {
   int furthest = 1;
 
  private:
+  // text="value" pos="line:column", the value escaped, made in one piece.
+  std::string leafText(std::string_view value, int pos) const {
+    constexpr std::size_t kShort = 64;
+    if (value.size() > kShort) {
+      std::string text = "text=\"" + EscapeXMLText(value) + "\" pos=\"";
+      tok_.AppendPositionText(text, pos);
+      return text + '"';
+    }
+    char buffer[kShort * 6 + TfsParser::kMaxPositionText + 16];
+    char* end = std::copy_n("text=\"", 6, buffer);
+    for (char c : value) {
+      if (c == '\r' || c == '\n' || c == '"' || c == '<' || c == '>' || c == '&') {
+        // as EscapeXMLText: a decimal character reference
+        const auto code = static_cast<unsigned char>(c);
+        *end++ = '&';
+        *end++ = '#';
+        if (code >= 100) *end++ = static_cast<char>('0' + code / 100);
+        if (code >= 10) *end++ = static_cast<char>('0' + code / 10 % 10);
+        *end++ = static_cast<char>('0' + code % 10);
+        *end++ = ';';
+      } else {
+        *end++ = c;
+      }
+    }
+    end = std::copy_n("\" pos=\"", 7, end);
+    end = tok_.WritePositionText(end, pos);
+    *end++ = '"';
+    return std::string(buffer, end);
+  }
+
   // One piece of output. A node record closes the records from `start` on; its position is
   // either final or the entry of its element, whose text begins after the blanks there.
   struct Record {
