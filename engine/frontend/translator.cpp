@@ -423,7 +423,7 @@ class TfsILParser::Walker {
   // An element that must read something, and cannot start with the next character, fails
   // here as its walk would: nothing read, no output, the unread place noted. When its walk
   // could record an error and none is recorded yet, it is walked all the same.
-  bool walk(const GrammarElement& e) {
+  [[gnu::always_inline]] bool walk(const GrammarElement& e) {
     if (predict_ && e.predictable() && !(e.recordsAtStart && errMsg.empty())) {
       const int at = textStart(tok_.Position());
       if (!e.first.test(tok_.CharAt(at))) {
@@ -431,8 +431,9 @@ class TfsILParser::Walker {
         return false;
       }
     }
-    if (e.plain) return walk(g_.rules[static_cast<std::size_t>(e.rule)]);
-    return walkElement(e);
+    const GrammarElement* target = &e;
+    while (target->plain) target = &g_.rules[static_cast<std::size_t>(target->rule)];
+    return walkElement(*target);
   }
 
   bool walkElement(const GrammarElement& e) {
