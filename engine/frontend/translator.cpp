@@ -33,6 +33,18 @@ bool hasLooseLogicalOperators(std::string_view language) {
                      [&](std::string_view l) { return cp1251::sameTextAscii(l, language); });
 }
 
+// Letters folded to upper case, as the case-blind comparisons of the tokenizer do.
+const std::array<unsigned char, 256>& foldTable() {
+  static const std::array<unsigned char, 256> table = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+      t[static_cast<std::size_t>(c)] = cp1251::upCase(static_cast<unsigned char>(c));
+    }
+    return t;
+  }();
+  return table;
+}
+
 struct DepthExceeded {
   int position;
 };
@@ -122,6 +134,7 @@ class TfsILParser::Walker {
   explicit Walker(TfsILParser& owner)
       : t_(owner),
         g_(*owner.grammar_),
+        context_(*owner.context_),
         tok_(owner.tokenizer_),
         frozen_(owner.tokenizer_, &g_.scanTables),
         predict_(owner.Predict && TokenStartsOf(owner.tokenizer_) == g_.predictedFor) {
@@ -416,8 +429,16 @@ class TfsILParser::Walker {
     return result;
   }
 
-  static bool sameWord(std::string_view token, const std::string& upperText) {
-    return token.size() == upperText.size() && cp1251::sameText(token, upperText);
+  // The token equals the upper-cased text of an element, letter case aside.
+  bool sameWord(std::string_view token, const std::string& upperText) const {
+    if (token.size() != upperText.size()) return false;
+    for (std::size_t i = 0; i < token.size(); ++i) {
+      if (fold_[static_cast<unsigned char>(token[i])] !=
+          fold_[static_cast<unsigned char>(upperText[i])]) {
+        return false;
+      }
+    }
+    return true;
   }
 
   // An element that must read something, and cannot start with the next character, fails
@@ -438,7 +459,7 @@ class TfsILParser::Walker {
 
   bool walkElement(const GrammarElement& e) {
     const int entry = tok_.Position();
-    DepthGuard guard(*t_.context_, entry);
+    DepthGuard guard(context_, entry);
     const std::size_t mark = out_.size();
     const bool isRule = e.kind == GrammarKind::Rule;
     bool result = true;
@@ -558,11 +579,13 @@ class TfsILParser::Walker {
 
   TfsILParser& t_;
   const Grammar& g_;
+  Context& context_;
   TfsParser& tok_;
   TfsParser::Frozen frozen_;
   const bool predict_;
   bool termFlag_ = false;
   bool sticky_ = false;  // the error came from a used file
+  const std::array<unsigned char, 256>& fold_ = foldTable();
   int peekFrom_ = -1;
   int peekAt_ = 0;
   // Records and build stacks live in the walker first, on the heap only when they outgrow it.
