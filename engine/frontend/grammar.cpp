@@ -166,6 +166,7 @@ class Predictor {
   struct Facts {
     std::bitset<256> first;
     bool nullable = false;
+    bool bodyNullable = false;  // optional elements: the content alone may read nothing
     bool unpredictable = false;
     bool records = false;
 
@@ -252,15 +253,18 @@ class Predictor {
       case GrammarKind::Optional:
       case GrammarKind::OptionalLoop:
         f.addSequence(e.children);
+        f.bodyNullable = f.nullable;
         f.nullable = true;
         break;
       case GrammarKind::Switch:
       case GrammarKind::OptionalSwitch:
-        f.nullable = e.children.empty() || e.kind == GrammarKind::OptionalSwitch;
+        f.nullable = e.children.empty();
         for (const GrammarElement& c : e.children) {
           f.add(c);
           f.nullable = f.nullable || c.nullable;
         }
+        f.bodyNullable = f.nullable;
+        f.nullable = f.nullable || e.kind == GrammarKind::OptionalSwitch;
         f.records = f.records || (e.kind == GrammarKind::Switch && e.error >= 0);
         break;
       case GrammarKind::Reference: {
@@ -286,7 +290,11 @@ class Predictor {
     e.nullable = e.nullable || f.nullable;
     e.unpredictable = e.unpredictable || f.unpredictable;
     e.recordsAtStart = e.recordsAtStart || f.records;
-    return changed || grew;
+    e.bodyNullable = e.bodyNullable || f.bodyNullable;
+    const bool optional = e.kind == GrammarKind::Optional || e.kind == GrammarKind::OptionalLoop ||
+                          e.kind == GrammarKind::OptionalSwitch;
+    e.passesUnread = optional && !e.bodyNullable && !e.unpredictable;
+    return changed || grew || (f.bodyNullable && !e.bodyNullable);
   }
 
   // The rules that walking e may enter before anything is read.

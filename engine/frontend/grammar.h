@@ -58,6 +58,10 @@ struct GrammarElement {
   bool recordsAtStart = false;  // failing there may record an error
   // A reference with no attributes that act and no children: walking it is walking the rule.
   bool plain = false;
+  // An optional element whose content must read: when the content cannot start, it passes
+  // without reading anything.
+  bool passesUnread = false;
+  bool bodyNullable = false;  // optional elements: the content alone may read nothing
   bool predictable() const { return !nullable && !unpredictable; }
 };
 

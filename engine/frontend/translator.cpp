@@ -442,14 +442,15 @@ class TfsILParser::Walker {
   }
 
   // An element that must read something, and cannot start with the next character, fails
-  // here as its walk would: nothing read, no output, the unread place noted. When its walk
-  // could record an error and none is recorded yet, it is walked all the same.
+  // here as its walk would: nothing read, no output, the unread place noted; an optional one
+  // whose content must read passes the same way. When the walk could record an error and none
+  // is recorded yet, the element is walked all the same.
   [[gnu::always_inline]] bool walk(const GrammarElement& e) {
-    if (predict_ && e.predictable() && !(e.recordsAtStart && errMsg.empty())) {
+    if (predict_ && (e.predictable() || e.passesUnread) && !(e.recordsAtStart && errMsg.empty())) {
       const int at = textStart(tok_.Position());
       if (!e.first.test(tok_.CharAt(at))) {
         noteUnread(at);
-        return false;
+        return e.passesUnread;
       }
     }
     const GrammarElement* target = &e;

@@ -158,7 +158,18 @@ TEST(SameWalk, OtherGrammars) {
                    "</parser><program><optionalloop><switch><char text=\"$\" add=\"d\"/>"
                    "<ident add=\"i\"/><number add=\"n\"/></switch></optionalloop></program>"
                    "</language>");
+  // Optional elements whose content may read nothing and still writes output.
+  RegisterLanguage("TestPredictNullableContent",
+                   "<?xml version=\"1.0\"?><language><empty/><program>"
+                   "<optional><empty add=\"a\"/></optional>"
+                   "<optionalswitch><char text=\"!\"/><empty add=\"b\"/></optionalswitch>"
+                   "<optionalloop><empty add=\"c\"/></optionalloop>"
+                   "<optional><char text=\"?\"/><empty add=\"d\"/></optional>"
+                   "<ident add=\"i\"/></program></language>");
   const std::pair<const char*, const char*> cases[] = {
+      {"TestPredictNullableContent", "x"},
+      {"TestPredictNullableContent", "!x"},
+      {"TestPredictNullableContent", "? x"},
       {"TestPredictFirstErrors", "alpha; 1; alpha;"},
       {"TestPredictFirstErrors", "alpha; x"},
       {"TestPredictFirstErrors", "; alpha;"},
