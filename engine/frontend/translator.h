@@ -56,6 +56,9 @@ class TfsILParser {
   bool TranslateSource(std::string_view text);
 
   TfsXMLDocument ProgramDoc;
+  // Skip the alternatives that cannot start with the next character of the text. The results
+  // are the same either way; off walks every alternative.
+  bool Predict = true;
   // Name of the used file this translator works on; empty for the script's own text.
   std::string UnitName;
 
