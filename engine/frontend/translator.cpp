@@ -123,6 +123,7 @@ std::optional<std::string> ReadUnitFromDisk(const std::string& fileName) {
 struct TfsILParser::Context {
   UnitReader reader;
   std::vector<std::string> openFiles;  // used files being translated, outermost first
+  int filesRead = 0;                   // used files read for the whole translation
   int depth = 0;
 };
 
@@ -353,6 +354,10 @@ class TfsILParser::Walker {
     if (std::find(c.openFiles.begin(), c.openFiles.end(), fileName) != c.openFiles.end()) {
       adoptError(formatMessage(kCircularUse, fileName), tok_.PositionText(namePosition),
                  t_.UnitName);
+      return;
+    }
+    if (++c.filesRead > kMaxUsedFileReads) {
+      adoptError(std::string(kTooManyUsedFiles), tok_.PositionText(namePosition), t_.UnitName);
       return;
     }
     std::optional<std::string> text = c.reader ? c.reader(fileName) : ReadUnitFromDisk(fileName);
