@@ -1,6 +1,7 @@
 #include "engine/frontend/grammar.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/runtime/errors.h"
 #include "platform/cp1251.h"
@@ -281,6 +282,8 @@ class Predictor {
         break;
       }
       default:
+        // A token's facts come from the tokenizer alone: found once, not on every round.
+        if (!tokensDone_.insert(&e).second) return changed;
         f = tokenFacts(e);
         break;
     }
@@ -344,6 +347,7 @@ class Predictor {
 
   Grammar& g_;
   const TfsParser& tok_;
+  std::unordered_set<const GrammarElement*> tokensDone_;
 };
 
 }  // namespace

@@ -151,7 +151,7 @@ KV_OPERATOR_NODE(TInNode, opIn)
 KV_OPERATOR_NODE(TIsNode, opIs)
 #undef KV_OPERATOR_NODE
 
-class TfsExpression : public TfsCustomExpression {
+class TfsExpression final : public TfsCustomExpression {
  public:
   TfsExpression();
   ~TfsExpression() override;

@@ -220,7 +220,7 @@ Variant TfsProcVariable::GetValue() {
       scope.ExitFlag = false;
       scope.IsRunning = false;
     });
-    scope.MainBlock().Execute();
+    scope.MainBlock().ExecuteList();  // the main block is a plain block
   }
   return IsFunction && RefItem ? RefItem->GetValue() : Variant::null();
 }

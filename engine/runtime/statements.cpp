@@ -10,9 +10,6 @@ namespace kv::engine {
 
 namespace {
 
-bool anyFlag(const TfsScript& s) {
-  return s.BreakFlag || s.ContinueFlag || s.ExitFlag;
-}
 bool leavesLoop(const TfsScript& s) {
   return s.BreakFlag || s.ExitFlag;
 }
@@ -41,20 +38,6 @@ void TfsStatement::Clear() {
 
 void TfsStatement::Execute() {
   ExecuteList();
-}
-
-void TfsStatement::ReportLine() const {
-  Program->RunLine(UnitName, SourcePos);
-}
-
-void TfsStatement::ExecuteList() {
-  TfsScript& program = *Program;
-  const std::size_t n = items_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (program.ExitFlag) return;
-    items_[i]->Execute();
-    if (anyFlag(program)) return;
-  }
 }
 
 std::unique_ptr<TfsStatement> TfsStatement::NewBlock() const {
@@ -143,7 +126,7 @@ void TfsIfStmt::Execute() {
   if (Test->GetValue().toBool())
     ExecuteList();
   else
-    ElseBlock->Execute();
+    ElseBlock->ExecuteList();
 }
 
 TfsCaseSelector::~TfsCaseSelector() = default;

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/script.h"
+
 namespace kv::engine {
 
-class TfsScript;
 class TfsCustomVariable;
 class TfsDesignator;
 class TfsExpression;
@@ -37,16 +38,26 @@ class TfsStatement {
   // scope's exit flag is set and after one when any of the three flags is set.
   virtual void Execute();
 
+  // Runs the own list by the block rule: Execute of a plain block, called directly by the
+  // statements that hold blocks, and inline, since loops run it once per pass.
+  void ExecuteList() {
+    TfsScript& program = *Program;
+    const std::size_t n = items_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (program.ExitFlag) return;
+      items_[i]->Execute();
+      if (program.BreakFlag || program.ContinueFlag || program.ExitFlag) return;
+    }
+  }
+
   // Reports the statement's position to the progress handler of the scope chain.
-  void ReportLine() const;
+  void ReportLine() const { Program->RunLine(UnitName, SourcePos); }
 
   TfsScript* Program;
   std::string SourcePos;
   std::string UnitName;
 
  protected:
-  // Runs the own list by the block rule.
-  void ExecuteList();
   // A new empty block with this statement's scope, unit and position.
   std::unique_ptr<TfsStatement> NewBlock() const;
 
