@@ -107,11 +107,33 @@ class Builder {
 
   // CurrentPos := e's pos when it has one. Elements are often set twice in a row (by the
   // caller and by the builder of the element): the second time reads nothing.
+  // The text attribute is read in the same pass and kept for text() (unless escaped).
   void setPos(const TfsXMLItem& e) {
     if (&e == posFrom_) return;
-    const Attr pos(e, "pos");
-    if (!pos.empty()) CurrentPos.assign(pos.view());
+    TfsXMLItem::RawAttr pos;
+    TfsXMLItem::RawAttr text;
+    e.RawProps("pos", "text", pos, text);
+    if (!pos.text.empty()) {
+      if (pos.escaped)
+        CurrentPos = UnescapeXMLText(pos.text);
+      else
+        CurrentPos.assign(pos.text);
+    }
     posFrom_ = &e;
+    posOwn_ = !pos.text.empty();
+    textFrom_ = text.escaped ? nullptr : &e;
+    text_ = text.text;
+  }
+  // e's own pos attribute ('' when it has none).
+  std::string posOf(const TfsXMLItem& e) const {
+    if (&e == posFrom_) return posOwn_ ? CurrentPos : std::string();
+    return e.Prop("pos");
+  }
+  // e's text attribute: the one setPos read when it was e, else read now (scratch holds an
+  // unescaped value).
+  std::string_view text(const TfsXMLItem& e, std::string& scratch) const {
+    if (&e == textFrom_) return text_;
+    return e.PropView("text", scratch);
   }
   void setCurrentPos(std::string_view pos) {
     CurrentPos.assign(pos);
@@ -120,7 +142,7 @@ class Builder {
 
   template <class T>
   std::unique_ptr<T> newStatement(const TfsXMLItem& e, TfsScript& scope) {
-    return std::make_unique<T>(&scope, UnitName, Attr(e, "pos").str());
+    return std::make_unique<T>(&scope, UnitName, posOf(e));
   }
 
   void BuildStatementList(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
@@ -175,6 +197,7 @@ class Builder {
   }
 
   void buildRoutine(const TfsXMLItem& e, TfsScript& scope, bool isFunctionElement) {
+    std::string pos = posOf(e);
     std::string name;
     std::string typeName;
     TfsTypeCode typeCode = tcInteger;
@@ -201,7 +224,7 @@ class Builder {
     }
     auto routine = std::make_unique<TfsProcVariable>(
         name, typeCode, isFunctionElement ? typeName : "", &scope, isFunction);
-    routine->SourcePos = e.Prop("pos");
+    routine->SourcePos = std::move(pos);
     TfsProcVariable* raw = scope.Add(std::move(routine));
     for (const auto& child : e.Children())
       if (is(*child, "parameters")) BuildParameters(*child, *raw);
@@ -404,8 +427,9 @@ class Builder {
 
   TfsCustomVariable* loopVariable(const TfsXMLItem& ident, TfsScript& scope) {
     setPos(ident);
-    TfsCustomVariable* v = FindOrDeclare(scope, Attr(ident, "text").view());
-    if (!dynamic_cast<TfsVariable*>(v) ||
+    std::string scratch;
+    TfsCustomVariable* v = FindOrDeclare(scope, text(ident, scratch));
+    if (!v->HasKind(TfsCustomVariable::kVariableKind) ||
         !(v->TypeCode == tcInteger || v->TypeCode == tcFloat || v->TypeCode == tcVariant))
       raise("For loop variable must be numeric variable");
     return v;
@@ -514,6 +538,7 @@ class Builder {
       assign.Add().CopyTree(&e[0]);
       buildAssign(assign, scope, list);
       posFrom_ = nullptr;  // the elements above go now
+      textFrom_ = nullptr;
     }
     list.Add(newStatement<TfsExitStmt>(e, scope));
   }
@@ -618,8 +643,8 @@ class Builder {
       setPos(child);
       x.SourcePos = CurrentPos;
       if (is(child, "op")) {
-        const Attr text(child, "text");
-        std::string_view op = text.view();
+        std::string scratch;
+        std::string_view op = text(child, scratch);
         std::string lowered;
         if (std::any_of(op.begin(), op.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
           lowered = op;
@@ -628,7 +653,8 @@ class Builder {
         }
         x.AddOperator(op);
       } else if (is(child, "number") || is(child, "string")) {
-        x.AddConstant(LiteralToVariant(Attr(child, "text").view()));
+        std::string scratch;
+        x.AddConstant(LiteralToVariant(text(child, scratch)));
       } else if (is(child, "dsgn")) {
         x.AddDesignator(BuildDesignator(child, scope, DesignatorMode::Plain));
       } else if (is(child, "set")) {
@@ -710,7 +736,7 @@ class Builder {
       d.FinishDesignator();
       return d.GetValue();
     }
-    if (dynamic_cast<TfsVariable*>(item) == nullptr) return Variant::null();
+    if (!item->HasKind(TfsCustomVariable::kVariableKind)) return Variant::null();
     return item->GetValue();
   }
 
@@ -783,6 +809,10 @@ class Builder {
   bool late_;  // building a deferred path at its first use
   // The element whose pos CurrentPos holds since the last setPos (nullptr after another write).
   const TfsXMLItem* posFrom_ = nullptr;
+  bool posOwn_ = false;  // CurrentPos is posFrom_'s own pos attribute
+  // The element whose unescaped text attribute text_ views.
+  const TfsXMLItem* textFrom_ = nullptr;
+  std::string_view text_;
   const TfsXMLItem* currentBlock_ = nullptr;
   std::vector<WithEntry> withList_;
 };
@@ -824,8 +854,8 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
     const TfsXMLItem& child = e[k];
     setPos(child);
     if (is(child, "node")) {
-      const Attr nameAttr(child, "text");
-      const std::string_view name = nameAttr.view();
+      std::string scratch;
+      const std::string_view name = text(child, scratch);
       if (d->StepCount() == 0) {
         bool deferred = false;
         if (!ResolveWithMember(name, e, scope, *d, deferred)) {
@@ -877,8 +907,8 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
           pItem->TypeName = cls->name();
         }
       }
-      if (auto* method = dynamic_cast<TfsMethodHelper*>(pItem);
-          method && method->IsIndexedProperty && !p->ViaDefaultProperty) {
+      if (pItem->HasKind(TfsCustomVariable::kMethodHelperKind) &&
+          static_cast<TfsMethodHelper*>(pItem)->IsIndexedProperty && !p->ViaDefaultProperty) {
         p->ViaDefaultProperty = true;
         setCurrentPos(p->SourcePos);
         if (!bracket) raise("Index required");

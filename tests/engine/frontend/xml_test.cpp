@@ -209,6 +209,47 @@ TEST(XmlItem, PropViewReadsLikePropWithoutACopy) {
   EXPECT_EQ(scratch, "a\"b");
 }
 
+TEST(XmlItem, AttributesReadAloneOrInPairs) {
+  // The values of text, pos and addtext in each text, as the first-occurrence rule gives them.
+  struct Case {
+    const char* text;
+    const char* values[3];
+  };
+  const Case cases[] = {
+      {"text=\"sin\" pos=\"1:50\"", {"sin", "1:50", ""}},
+      {"pos=\"1:5\" TEXT=\"a&#34;b\"", {"a\"b", "1:5", ""}},
+      {"addtext=\"x\" text=\"y\" pos=\"2:2\"", {"", "2:2", "x"}},
+      {"xpos=\"1\" pos=\"2\"", {"", "", ""}},
+      {"text=\"u\" text=\"l\"", {"u", "", ""}},
+      // Not in the written form: the rule reads these its own way.
+      {"text=\"a pos=\" pos=\"1:2\"", {"a pos=", " pos=", ""}},
+      {"text=\"v=\"pos=\"3:3\"", {"v=", "", ""}},
+      {"text=\"a\"  pos=\"1:1\"", {"a", "1:1", ""}},
+      {"text=x pos=\"1:1\"", {"", "1:1", ""}},
+      {"text=\"unclosed", {"unclosed", "", ""}},
+      {"te", {"", "", ""}},
+      {"", {"", "", ""}},
+  };
+  const char* names[3] = {"text", "pos", "addtext"};
+  const auto value = [](const TfsXMLItem::RawAttr& v) {
+    return v.escaped ? UnescapeXMLText(v.text) : std::string(v.text);
+  };
+  for (const Case& c : cases) {
+    const TfsXMLItem item("e", c.text);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(item.Prop(names[i]), c.values[i]) << c.text << " / " << names[i];
+      for (int j = 0; j < 3; ++j) {
+        if (i == j) continue;
+        TfsXMLItem::RawAttr vi;
+        TfsXMLItem::RawAttr vj;
+        item.RawProps(names[i], names[j], vi, vj);
+        EXPECT_EQ(value(vi), c.values[i]) << c.text << " / " << names[i] << " with " << names[j];
+        EXPECT_EQ(value(vj), c.values[j]) << c.text << " / " << names[j] << " with " << names[i];
+      }
+    }
+  }
+}
+
 TEST(XmlItem, TreeOperations) {
   TfsXMLItem root("root");
   TfsXMLItem& a = root.Add("a");
