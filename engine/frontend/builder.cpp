@@ -112,7 +112,7 @@ class Builder {
     if (&e == posFrom_) return;
     TfsXMLItem::RawAttr pos;
     TfsXMLItem::RawAttr text;
-    e.RawProps("pos", "text", pos, text);
+    e.PosAndText(pos, text);
     if (!pos.text.empty()) {
       if (pos.escaped)
         CurrentPos = UnescapeXMLText(pos.text);

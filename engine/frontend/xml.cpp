@@ -247,6 +247,43 @@ void TfsXMLItem::RawProps(std::string_view name1, std::string_view name2, RawAtt
   value2 = values[1];
 }
 
+void TfsXMLItem::PosAndText(RawAttr& pos, RawAttr& text) const {
+  // The two forms the engine writes, pos="p" and text="t" pos="p", read straight; any other
+  // text by the general rules.
+  const std::string_view s = Text;
+  const auto valueFrom = [&](std::size_t start, RawAttr& out) {
+    std::size_t q = start;
+    bool escaped = false;
+    for (; q < s.size() && s[q] != '"'; ++q) escaped |= s[q] == '&';
+    out = {s.substr(start, q - start), escaped};
+    return q;  // the closing quote, or the size
+  };
+  constexpr std::string_view kPos = "pos=\"";
+  constexpr std::string_view kText = "text=\"";
+  constexpr std::string_view kThenPos = "\" pos=\"";
+  if (s.starts_with(kPos)) {
+    RawAttr p;
+    if (valueFrom(kPos.size(), p) + 1 == s.size()) {
+      pos = p;
+      text = {};
+      return;
+    }
+  } else if (s.starts_with(kText)) {
+    RawAttr t;
+    const std::size_t q = valueFrom(kText.size(), t);
+    // A text value ending in '=' makes its closing quote a candidate of its own.
+    if ((t.text.empty() || t.text.back() != '=') && s.compare(q, kThenPos.size(), kThenPos) == 0) {
+      RawAttr p;
+      if (valueFrom(q + kThenPos.size(), p) + 1 == s.size()) {
+        pos = p;
+        text = t;
+        return;
+      }
+    }
+  }
+  RawProps("pos", "text", pos, text);
+}
+
 std::string TfsXMLItem::Prop(std::string_view name) const {
   const RawAttr value = rawProp(Text, name);
   return value.escaped ? UnescapeXMLText(value.text) : std::string(value.text);

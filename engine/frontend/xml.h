@@ -75,6 +75,8 @@ class TfsXMLItem {
   // Two attributes found by the rules of Prop in one pass over Text.
   void RawProps(std::string_view name1, std::string_view name2, RawAttr& value1,
                 RawAttr& value2) const;
+  // RawProps of pos and text, which nearly every element of an intermediate program has.
+  void PosAndText(RawAttr& pos, RawAttr& text) const;
   TfsXMLItem& Root();
   // Clear, then a deep copy of source's name, text, data and children (none when null).
   void CopyTree(const TfsXMLItem* source);

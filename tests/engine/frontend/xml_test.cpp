@@ -250,6 +250,37 @@ TEST(XmlItem, AttributesReadAloneOrInPairs) {
   }
 }
 
+TEST(XmlItem, PosAndTextReadLikeProp) {
+  const char* texts[] = {
+      "pos=\"1:5\"",
+      "text=\"sin\" pos=\"1:50\"",
+      "text=\"a&#34;b\" pos=\"2:&#49;\"",
+      "text=\"\" pos=\"\"",
+      "text=\"a=b\" pos=\"1=\"",
+      "text=\"v=\" pos=\"3\"",  // the '=' before the quote is a candidate of its own
+      "text=\"xpos=\" pos=\"3\"",
+      "pos=\"1\" text=\"t\"",
+      "text=\"t\" pos=\"1\" pos=\"2\"",
+      "text=\"t\"  pos=\"1\"",
+      "text=\"t\" pos=\"unclosed",
+      "pos=\"unclosed",
+      "text=\"t\"",
+      "POS=\"1\"",
+      "addtext=\"x\" text=\"y\" pos=\"2:2\"",
+      "",
+  };
+  for (const char* t : texts) {
+    const TfsXMLItem item("e", t);
+    TfsXMLItem::RawAttr pos;
+    TfsXMLItem::RawAttr text;
+    item.PosAndText(pos, text);
+    EXPECT_EQ(pos.escaped ? UnescapeXMLText(pos.text) : std::string(pos.text), item.Prop("pos"))
+        << t;
+    EXPECT_EQ(text.escaped ? UnescapeXMLText(text.text) : std::string(text.text), item.Prop("text"))
+        << t;
+  }
+}
+
 TEST(XmlItem, TreeOperations) {
   TfsXMLItem root("root");
   TfsXMLItem& a = root.Add("a");
