@@ -29,13 +29,35 @@ namespace {
 // ---- TfsXMLItem ------------------------------------------------------------------------------
 
 TfsXMLItem::~TfsXMLItem() {
-  // Flatten the subtree into a work list so that deep trees do not recurse.
-  std::vector<std::unique_ptr<TfsXMLItem>> pending = std::move(children_);
-  while (!pending.empty()) {
-    std::unique_ptr<TfsXMLItem> item = std::move(pending.back());
-    pending.pop_back();
-    for (auto& child : item->children_) pending.push_back(std::move(child));
-    item->children_.clear();
+  if (children_.empty()) return;
+  // Depth first without recursion: the path from this item down to the one being emptied;
+  // a childless item is freed by its parent's list, so every item goes as a leaf. The path
+  // lives on the stack while the tree is shallow, as intermediate programs are.
+  constexpr std::size_t kInPlace = 64;
+  TfsXMLItem* inPlace[kInPlace];
+  std::vector<TfsXMLItem*> deep;
+  std::size_t depth = 0;
+  const auto push = [&](TfsXMLItem* item) {
+    if (depth < kInPlace)
+      inPlace[depth] = item;
+    else
+      deep.push_back(item);
+    ++depth;
+  };
+  const auto top = [&]() { return depth <= kInPlace ? inPlace[depth - 1] : deep.back(); };
+  const auto pop = [&]() {
+    if (depth > kInPlace) deep.pop_back();
+    --depth;
+  };
+  push(this);
+  while (depth > 0) {
+    TfsXMLItem* item = top();
+    if (!item->children_.empty()) {
+      push(item->children_.back().get());
+      continue;
+    }
+    pop();
+    if (depth > 0) top()->children_.pop_back();  // frees item, now childless
   }
 }
 

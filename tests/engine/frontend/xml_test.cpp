@@ -83,9 +83,10 @@ TEST(XmlRead, DeepNestingIsAnErrorNotACrash) {
 }
 
 TEST(XmlItem, FreesBranchedTreesOfAnyDepth) {
-  // Freeing goes through a work list; a tree that branches on every level, copied and cut,
-  // must be freed whole and once (the sanitizer checks the freeing).
-  for (int depth : {1, 2, 33, 200}) {
+  // Freeing walks down a path kept on the stack up to 64 levels and on the heap below; a
+  // tree that branches on every level, copied and cut, must be freed whole and once (the
+  // sanitizer checks the freeing), also across that boundary and far below it.
+  for (int depth : {1, 2, 33, 63, 64, 65, 200, 20000}) {
     auto root = std::make_unique<TfsXMLItem>("r");
     TfsXMLItem* level = root.get();
     for (int i = 0; i < depth; ++i) {
