@@ -33,21 +33,6 @@ inline bool is(const TfsXMLItem& e, std::string_view name) {
   return asciiEqual(e.Name, name);
 }
 
-// An attribute's value read in place: no copy unless it had to be unescaped.
-class Attr {
- public:
-  Attr(const TfsXMLItem& e, std::string_view name) : value_(e.PropView(name, scratch_)) {}
-  Attr(const Attr&) = delete;
-  Attr& operator=(const Attr&) = delete;
-  std::string_view view() const { return value_; }
-  std::string str() const { return std::string(value_); }
-  bool empty() const { return value_.empty(); }
-
- private:
-  std::string scratch_;
-  std::string_view value_;
-};
-
 std::string quoted(std::string_view text) {
   return "'" + std::string(text) + "'";
 }
@@ -124,6 +109,11 @@ class Builder {
     textFrom_ = text.escaped ? nullptr : &e;
     text_ = text.text;
   }
+  std::string textOf(const TfsXMLItem& e) const {
+    std::string scratch;
+    const std::string_view value = text(e, scratch);
+    return value.data() == scratch.data() ? std::move(scratch) : std::string(value);
+  }
   // e's own pos attribute ('' when it has none).
   std::string posOf(const TfsXMLItem& e) const {
     if (&e == posFrom_) return posOwn_ ? CurrentPos : std::string();
@@ -170,7 +160,7 @@ class Builder {
     for (const auto& child : e.Children()) {
       if (!is(*child, "ident")) continue;
       setPos(*child);
-      const std::string name = child->Prop("text");
+      const std::string name = textOf(*child);
       CheckRedeclared(scope, name);
       scope.Add(BuildVariable(e, scope, false, false, &list, name));
     }
@@ -179,7 +169,7 @@ class Builder {
   void buildConst(const TfsXMLItem& e, TfsScript& scope, TfsStatement&) {
     if (e.Count() < 2) return;
     setPos(e[0]);
-    const std::string name = e[0].Prop("text");
+    const std::string name = textOf(e[0]);
     CheckRedeclared(scope, name);
     std::unique_ptr<TfsExpression> x = BuildExpression(e[1], scope);
     const Variant value = x->GetValue();
@@ -205,11 +195,11 @@ class Builder {
     for (const auto& child : e.Children()) {
       if (is(*child, "name")) {
         setPos(*child);
-        name = child->Prop("text");
+        name = textOf(*child);
         CheckRedeclared(scope, name);
       } else if (isFunctionElement && is(*child, "type")) {
         setPos(*child);
-        typeName = child->Prop("text");
+        typeName = textOf(*child);
       }
     }
     if (isFunctionElement) {
@@ -245,7 +235,7 @@ class Builder {
           nameByRef = true;
         } else if (is(*child, "ident")) {
           setPos(*child);
-          const std::string name = child->Prop("text");
+          const std::string name = textOf(*child);
           CheckRedeclared(*routine.LocalScript, name);
           std::unique_ptr<TfsCustomVariable> item = BuildVariable(
               *group, *routine.LocalScript, groupByRef || nameByRef, true, nullptr, name);
@@ -266,7 +256,7 @@ class Builder {
     const int typeIndex = e.Find("type");
     if (typeIndex >= 0) {
       setPos(e[typeIndex]);
-      typeName = e[typeIndex].Prop("text");
+      typeName = textOf(e[typeIndex]);
     }
     TfsTypeCode code = ResolveTypeCode(typeName);
     Variant initial = Variant::null();
@@ -285,7 +275,7 @@ class Builder {
     for (int i = 0; i < e.Count(); ++i)
       if (is(e[i], "ident")) {
         lastIdent = i;
-        if (nameIndex < 0 && asciiEqual(e[i].Prop("text"), name)) nameIndex = i;
+        if (nameIndex < 0 && asciiEqual(textOf(e[i]), name)) nameIndex = i;
       }
     for (int i = nameIndex + 1; nameIndex >= 0 && i < e.Count() && !is(e[i], "ident"); ++i) {
       if (is(e[i], "array")) array = &e[i];
@@ -355,7 +345,7 @@ class Builder {
     std::string op = " ";
     int exprIndex = 1;
     if (is(e[1], "modificator")) {
-      op = e[1].Prop("text");
+      op = textOf(e[1]);
       exprIndex = 2;
     }
     if (exprIndex >= e.Count()) return;
@@ -387,7 +377,7 @@ class Builder {
     auto stmt = newStatement<TfsCallStmt>(e, scope);
     stmt->Target = BuildDesignator(e[0], scope, DesignatorMode::Plain);
     if (e.Count() > 1) {
-      stmt->StepSuffix = e[1].Prop("text");
+      stmt->StepSuffix = textOf(e[1]);
       setPos(e);
       if (stmt->Target->IsReadOnly) raise("Left side cannot be assigned to");
     }
@@ -752,7 +742,7 @@ class Builder {
       if (is(child, "node")) {
         auto step = std::make_unique<TfsDesignatorItem>();
         step->SourcePos = CurrentPos;
-        step->StepItem = scope.Add(std::make_unique<TfsOLEHelper>(child.Prop("text")));
+        step->StepItem = scope.Add(std::make_unique<TfsOLEHelper>(textOf(child)));
         d.AddStep(std::move(step));
       } else if (is(child, "expr") && d.StepCount() > 0) {
         TfsDesignatorItem* last = d.Step(d.StepCount() - 1);
@@ -949,7 +939,7 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
       auto step = std::make_unique<TfsDesignatorItem>();
       step->SourcePos = CurrentPos;
       auto* text = scope.Add(std::make_unique<TfsstringVariable>("", tcString, ""));
-      text->SetValue(Variant(target.Prop("text")));
+      text->SetValue(Variant(textOf(target)));
       step->StepItem = text;
       d->AddStep(std::move(step));
       break;
