@@ -99,10 +99,8 @@ class Builder {
     TfsXMLItem::RawAttr text;
     e.PosAndText(pos, text);
     if (!pos.text.empty()) {
-      if (pos.escaped)
-        CurrentPos = UnescapeXMLText(pos.text);
-      else
-        CurrentPos.assign(pos.text);
+      // Built and moved in: cheaper for these short texts than an assign in place.
+      CurrentPos = pos.escaped ? UnescapeXMLText(pos.text) : std::string(pos.text);
     }
     posFrom_ = &e;
     posOwn_ = !pos.text.empty();
