@@ -473,8 +473,7 @@ Variant TIsNode::GetValue() {
 // ---- the expression ----
 
 TfsExpression::TfsExpression() : TfsCustomExpression(tcVariant) {
-  Root = std::make_unique<TNoneNode>();
-  Current = Root.get();
+  Current = &start_;
 }
 
 TfsExpression::~TfsExpression() = default;
@@ -525,8 +524,8 @@ void TfsExpression::AddOperator(std::string_view text) {
     return;
   }
   TfsExpressionNode* raw = n.get();
-  if (Current == Root.get()) {
-    AttachChild(Root.get(), std::move(n));
+  if (Current == &start_) {
+    AttachChild(&start_, std::move(n));
     Current = raw;
     return;
   }
@@ -548,7 +547,8 @@ void TfsExpression::AddOperator(std::string_view text) {
 }
 
 std::string TfsExpression::FinishExpression() {
-  std::unique_ptr<TfsExpressionNode> left = std::move(Root->Left);
+  std::unique_ptr<TfsExpressionNode> left = std::move(start_.Left);
+  start_.Right.reset();  // nothing reads past the start node's first operand
   if (!left) left = std::make_unique<TfsOperandNode>(Variant::null());
   left->ParentNode = nullptr;
   Root = std::move(left);

@@ -182,6 +182,7 @@ class TfsExpression : public TfsCustomExpression {
   // Ignored when read-only; otherwise writes through the root's designator.
   void SetValue(const Variant& value) override;
 
+  // Empty while building: the tree hangs below the start node until FinishExpression.
   std::unique_ptr<TfsExpressionNode> Root;
   TfsExpressionNode* Current;
 
@@ -191,6 +192,9 @@ class TfsExpression : public TfsCustomExpression {
   // evaluation, destruction), so its depth, at most its size, must stay bounded.
   void countNode();
   int nodeCount_ = 0;
+  // The start node of the priority climb, held in place rather than allocated: every
+  // expression has one, and it goes when the expression is finished.
+  TNoneNode start_;
 };
 
 // Operands and operators of one expression; a longer one is the compile error
