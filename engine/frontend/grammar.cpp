@@ -51,6 +51,8 @@ class Compiler {
       GrammarElement& rule = g_.rules[i];
       fill(rule, *ruleItems_[i], 0);
       rule.kind = GrammarKind::Rule;
+      rule.rule = -1;
+      rule.plain = false;
     }
     if (errors_ != nullptr) {
       for (const auto& err : errors_->Children()) {
@@ -121,6 +123,8 @@ class Compiler {
     e.loopSkip = skip == "1";
     e.term = item.Prop("term") == "1";
     e.error = errorIndex(item.Prop("err"));
+    e.plain = e.kind == GrammarKind::Reference && e.rule >= 0 && e.node.empty() && e.add.empty() &&
+              e.error < 0 && item.Children().empty();
     e.children.resize(item.Children().size());
     for (std::size_t i = 0; i < e.children.size(); ++i) {
       fill(e.children[i], *item.Children()[i], depth + 1);
@@ -135,7 +139,244 @@ class Compiler {
   std::unordered_map<std::string, int> errorIndex_;
 };
 
+// Fills the prediction fields of every element: least fixed points over the rules, which
+// refer to each other (and to themselves) freely.
+class Predictor {
+ public:
+  Predictor(Grammar& g, const TfsParser& tokenizer) : g_(g), tok_(tokenizer) {}
+
+  void run() {
+    settle();
+    // A rule that can reach itself without reading anything never ends on its own; such rules
+    // are walked as written.
+    for (std::size_t i = 0; i < g_.rules.size(); ++i) {
+      if (reachesItself(static_cast<int>(i))) g_.rules[i].unpredictable = true;
+    }
+    settle();
+  }
+
+ private:
+  void settle() {
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (GrammarElement& rule : g_.rules) changed = update(rule) || changed;
+    }
+  }
+
+  struct Facts {
+    std::bitset<256> first;
+    bool nullable = false;
+    bool bodyNullable = false;  // optional elements: the content alone may read nothing
+    bool unpredictable = false;
+    bool records = false;
+
+    void add(const GrammarElement& e) {
+      first |= e.first;
+      unpredictable = unpredictable || e.unpredictable;
+      records = records || e.recordsAtStart;
+    }
+    // Children walked in order: each one read while those before it may read nothing.
+    void addSequence(const std::vector<GrammarElement>& list) {
+      nullable = true;
+      for (const GrammarElement& c : list) {
+        add(c);
+        if (!c.nullable) {
+          nullable = false;
+          break;
+        }
+      }
+    }
+  };
+
+  bool wordStart(unsigned char c) const {
+    return c != 0 && tok_.IdentChars.test(c) && !(c >= '0' && c <= '9');
+  }
+
+  Facts tokenFacts(const GrammarElement& e) const {
+    Facts f;
+    f.records = e.error >= 0;
+    const auto sameFirst = [&](unsigned char c) {
+      return e.text.empty() || cp1251::upCase(c) == cp1251::upCase(e.text[0]);
+    };
+    switch (e.kind) {
+      case GrammarKind::Char:
+        if (!e.skipBlanks) {
+          f.unpredictable = true;
+        } else if (e.text.size() <= 1) {
+          for (int c = 33; c <= 126; ++c) {
+            const auto u = static_cast<unsigned char>(c);
+            const bool symbol =
+                !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+            if (symbol && sameFirst(u)) f.first.set(u);
+          }
+        }
+        break;
+      case GrammarKind::Keyword:
+      case GrammarKind::Ident:
+        for (int c = 0; c < 256; ++c) {
+          const auto u = static_cast<unsigned char>(c);
+          if (wordStart(u) && (e.kind == GrammarKind::Ident || sameFirst(u))) f.first.set(u);
+        }
+        break;
+      case GrammarKind::Number:
+        for (int c = '0'; c <= '9'; ++c) f.first.set(static_cast<unsigned char>(c));
+        if (!tok_.HexSequence.empty()) f.first.set(static_cast<unsigned char>(tok_.HexSequence[0]));
+        break;
+      case GrammarKind::String:
+        f.first.set('#');
+        if (!tok_.StringQuotes.empty()) {
+          f.first.set(static_cast<unsigned char>(tok_.StringQuotes[0]));
+        }
+        break;
+      case GrammarKind::Eol:
+        f.first.set('\r');
+        f.first.set('\n');
+        break;
+      default:  // frstring reads without skipping blanks
+        f.unpredictable = true;
+        break;
+    }
+    return f;
+  }
+
+  // Recomputes e from its children and the rules it names; true when anything grew.
+  bool update(GrammarElement& e) {
+    bool changed = false;
+    for (GrammarElement& c : e.children) changed = update(c) || changed;
+    Facts f;
+    switch (e.kind) {
+      case GrammarKind::Rule:
+      case GrammarKind::Sequence:
+      case GrammarKind::Loop:
+        f.addSequence(e.children);
+        break;
+      case GrammarKind::Optional:
+      case GrammarKind::OptionalLoop:
+        f.addSequence(e.children);
+        f.bodyNullable = f.nullable;
+        f.nullable = true;
+        break;
+      case GrammarKind::Switch:
+      case GrammarKind::OptionalSwitch:
+        f.nullable = e.children.empty();
+        for (const GrammarElement& c : e.children) {
+          f.add(c);
+          f.nullable = f.nullable || c.nullable;
+        }
+        f.bodyNullable = f.nullable;
+        f.nullable = f.nullable || e.kind == GrammarKind::OptionalSwitch;
+        f.records = f.records || (e.kind == GrammarKind::Switch && e.error >= 0);
+        break;
+      case GrammarKind::Reference: {
+        if (e.rule < 0) {  // raises when reached
+          f.unpredictable = true;
+          break;
+        }
+        const GrammarElement& rule = g_.rules[static_cast<std::size_t>(e.rule)];
+        f.add(rule);
+        f.records = f.records || e.error >= 0;
+        if (rule.nullable) {
+          f.addSequence(e.children);
+        }
+        break;
+      }
+      default:
+        f = tokenFacts(e);
+        break;
+    }
+    const bool grew = (f.first & ~e.first).any() || (f.nullable && !e.nullable) ||
+                      (f.unpredictable && !e.unpredictable) || (f.records && !e.recordsAtStart);
+    e.first |= f.first;
+    e.nullable = e.nullable || f.nullable;
+    e.unpredictable = e.unpredictable || f.unpredictable;
+    e.recordsAtStart = e.recordsAtStart || f.records;
+    e.bodyNullable = e.bodyNullable || f.bodyNullable;
+    const bool optional = e.kind == GrammarKind::Optional || e.kind == GrammarKind::OptionalLoop ||
+                          e.kind == GrammarKind::OptionalSwitch;
+    e.passesUnread = optional && !e.bodyNullable && !e.unpredictable;
+    return changed || grew || (f.bodyNullable && !e.bodyNullable);
+  }
+
+  // The rules that walking e may enter before anything is read.
+  void startRules(const GrammarElement& e, std::vector<int>& out) const {
+    const auto sequence = [&](const std::vector<GrammarElement>& list) {
+      for (const GrammarElement& c : list) {
+        startRules(c, out);
+        if (!c.nullable) break;
+      }
+    };
+    switch (e.kind) {
+      case GrammarKind::Rule:
+      case GrammarKind::Sequence:
+      case GrammarKind::Loop:
+      case GrammarKind::Optional:
+      case GrammarKind::OptionalLoop:
+        sequence(e.children);
+        break;
+      case GrammarKind::Switch:
+      case GrammarKind::OptionalSwitch:
+        for (const GrammarElement& c : e.children) startRules(c, out);
+        break;
+      case GrammarKind::Reference:
+        if (e.rule < 0) break;
+        out.push_back(e.rule);
+        if (g_.rules[static_cast<std::size_t>(e.rule)].nullable) sequence(e.children);
+        break;
+      default:
+        break;
+    }
+  }
+
+  bool reachesItself(int rule) const {
+    std::vector<bool> seen(g_.rules.size());
+    std::vector<int> work;
+    startRules(g_.rules[static_cast<std::size_t>(rule)], work);
+    while (!work.empty()) {
+      const int r = work.back();
+      work.pop_back();
+      if (r == rule) return true;
+      if (seen[static_cast<std::size_t>(r)]) continue;
+      seen[static_cast<std::size_t>(r)] = true;
+      startRules(g_.rules[static_cast<std::size_t>(r)], work);
+    }
+    return false;
+  }
+
+  Grammar& g_;
+  const TfsParser& tok_;
+};
+
 }  // namespace
+
+void ApplyGrammarSettings(const Grammar& g, TfsParser& tokenizer, bool& needDeclarations) {
+  for (const auto& [setting, text] : g.settings) {
+    if (setting == "commentline1") {
+      tokenizer.CommentLine1 = text;
+    } else if (setting == "commentline2") {
+      tokenizer.CommentLine2 = text;
+    } else if (setting == "commentblock1") {
+      tokenizer.CommentBlock1 = text;
+    } else if (setting == "commentblock2") {
+      tokenizer.CommentBlock2 = text;
+    } else if (setting == "stringquotes") {
+      tokenizer.StringQuotes = text;
+    } else if (setting == "hexsequence") {
+      tokenizer.HexSequence = text;
+    } else if (setting == "identchars") {
+      tokenizer.SetIdentChars(text);
+    } else if (setting == "declarevars") {
+      if (text == "0") needDeclarations = false;
+    } else if (setting == "skipeol") {
+      if (text == "0") tokenizer.SkipEOL = false;
+    } else if (setting == "skipchar") {
+      tokenizer.SkipChar = text;
+    }
+  }
+}
+
+TokenStartSettings TokenStartsOf(const TfsParser& tokenizer) {
+  return {tokenizer.IdentChars, tokenizer.HexSequence, tokenizer.StringQuotes};
+}
 
 std::shared_ptr<const Grammar> CompileGrammar(std::string_view xmlText) {
   TfsXMLDocument doc;
@@ -145,6 +386,13 @@ std::shared_ptr<const Grammar> CompileGrammar(std::string_view xmlText) {
   auto keywords = std::make_shared<TfsKeywordList>();
   for (const std::string& word : g->keywords) keywords->add(word);
   g->keywordList = std::move(keywords);
+
+  TfsParser configured;
+  bool needDeclarations = true;
+  ApplyGrammarSettings(*g, configured, needDeclarations);
+  g->predictedFor = TokenStartsOf(configured);
+  g->scanTables = configured.MakeScanTables();
+  Predictor(*g, configured).run();
   return g;
 }
 

@@ -2,6 +2,7 @@
 // references, error texts and attribute values resolved. Immutable after construction.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +48,29 @@ struct GrammarElement {
   std::string add;
   std::string addText;
   std::vector<GrammarElement> children;
+
+  // What the walker may know before walking the element, for the tokenizer settings named in
+  // Grammar::predictedFor. An element that cannot succeed without reading fails at once when
+  // the character that starts the text (after blanks and comments) is not in first.
+  std::bitset<256> first;
+  bool nullable = false;        // may succeed without reading anything
+  bool unpredictable = false;   // first says nothing (a token read without skipping blanks...)
+  bool recordsAtStart = false;  // failing there may record an error
+  // A reference with no attributes that act and no children: walking it is walking the rule.
+  bool plain = false;
+  // An optional element whose content must read: when the content cannot start, it passes
+  // without reading anything.
+  bool passesUnread = false;
+  bool bodyNullable = false;  // optional elements: the content alone may read nothing
+  bool predictable() const { return !nullable && !unpredictable; }
+};
+
+// The tokenizer settings that decide which characters start a token.
+struct TokenStartSettings {
+  std::bitset<256> identChars;
+  std::string hexSequence;
+  std::string stringQuotes;
+  bool operator==(const TokenStartSettings&) const = default;
 };
 
 struct Grammar {
@@ -63,7 +87,17 @@ struct Grammar {
   int operandError = -1;
   // The types element, copied into every program; null when the grammar has none.
   std::unique_ptr<TfsXMLItem> types;
+  // The settings the elements' first sets were made for: those of a fresh tokenizer
+  // configured by this grammar.
+  TokenStartSettings predictedFor;
+  // The scan tables of that tokenizer.
+  TfsScanTables scanTables;
 };
+
+// Applies the grammar's parser settings to a tokenizer. needDeclarations becomes false when
+// the grammar declares variables on first use and is left alone otherwise.
+void ApplyGrammarSettings(const Grammar& g, TfsParser& tokenizer, bool& needDeclarations);
+TokenStartSettings TokenStartsOf(const TfsParser& tokenizer);
 
 // Parses a grammar text. Malformed XML raises "Invalid file format"; a grammar nested
 // beyond reason raises "Invalid language definition". Unknown rule names are kept as

@@ -1,6 +1,8 @@
 #include "engine/frontend/parser.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "platform/cp1251.h"
 
@@ -29,6 +31,37 @@ std::pair<std::string_view, std::string_view> splitBlock(std::string_view settin
   std::size_t comma = setting.find(',');
   if (comma == std::string_view::npos) return {setting, {}};
   return {setting.substr(0, comma), setting.substr(comma + 1)};
+}
+
+// Writes the decimal digits of n (not negative) at out; returns the end.
+char* writeNumber(char* out, int n) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0 && count < 12);
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+// upCase as a table.
+const unsigned char* foldTable() {
+  static const auto table = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c)
+      t[static_cast<std::size_t>(c)] = cp1251::upCase(static_cast<unsigned char>(c));
+    return t;
+  }();
+  return table.data();
+}
+
+// FNV-1a over the upper-cased characters.
+std::size_t foldedHash(std::string_view s) {
+  const unsigned char* fold = foldTable();
+  std::uint32_t h = 2166136261u;
+  for (char c : s) h = (h ^ fold[static_cast<unsigned char>(c)]) * 16777619u;
+  return h;
 }
 
 std::string upperWord(std::string_view w) {
@@ -62,7 +95,35 @@ void TfsParser::ResetSettings() {
 
 void TfsKeywordList::add(std::string_view word) {
   words.emplace_back(word);
-  upper.insert(upperWord(word));
+  std::string up = upperWord(word);
+  if (std::find(upper.begin(), upper.end(), up) != upper.end()) return;
+  upper.push_back(std::move(up));
+  // A table at most a quarter full keeps probe chains short.
+  std::size_t size = 16;
+  while (size < upper.size() * 4) size *= 2;
+  slots.assign(size, -1);
+  for (std::size_t i = 0; i < upper.size(); ++i) {
+    std::size_t at = foldedHash(upper[i]) & (size - 1);
+    while (slots[at] >= 0) at = (at + 1) & (size - 1);
+    slots[at] = static_cast<int>(i);
+  }
+}
+
+bool TfsKeywordList::contains(std::string_view word) const {
+  if (slots.empty() || word.empty()) return false;
+  const unsigned char* fold = foldTable();
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t at = foldedHash(word) & mask; slots[at] >= 0; at = (at + 1) & mask) {
+    const std::string& k = upper[static_cast<std::size_t>(slots[at])];
+    if (k.size() != word.size()) continue;
+    std::size_t i = 0;
+    while (i < k.size() &&
+           static_cast<unsigned char>(k[i]) == fold[static_cast<unsigned char>(word[i])]) {
+      ++i;
+    }
+    if (i == k.size()) return true;
+  }
+  return false;
 }
 
 void TfsParser::ClearKeywords() {
@@ -84,8 +145,7 @@ void TfsParser::AddKeyword(std::string_view word) {
 }
 
 bool TfsParser::IsKeyword(std::string_view word) const {
-  if (keywords_->upper.empty() || word.empty()) return false;
-  return keywords_->upper.count(upperWord(word)) != 0;
+  return keywords_->contains(word);
 }
 
 void TfsParser::SetText(std::string_view text) {
@@ -127,18 +187,67 @@ bool TfsParser::matchLineComment(std::string_view opener) const {
   return end > size_ || !IdentChars.test(at(end));
 }
 
-void TfsParser::SkipBlanks() {
-  bool eolPending = false;  // a continuation character waits to consume one line end
-  // Most skips end on a character that opens no comment: test the openers' first characters
-  // before the full matches (a word-like opener matches in any letter case).
-  const auto mayOpenComment = [this](unsigned char c) {
-    for (const std::string* s : {&CommentLine1, &CommentLine2, &CommentBlock1, &CommentBlock2}) {
-      if (s->empty()) continue;
-      const auto first = static_cast<unsigned char>((*s)[0]);
-      if (first == c || (IdentChars.test(first) && IdentChars.test(c))) return true;
+bool TfsParser::mayOpenComment(unsigned char c) const {
+  // The first character of an opener; a word-like opener matches in any letter case.
+  for (const std::string* s : {&CommentLine1, &CommentLine2, &CommentBlock1, &CommentBlock2}) {
+    if (s->empty()) continue;
+    const auto first = static_cast<unsigned char>((*s)[0]);
+    if (first == c || (IdentChars.test(first) && cp1251::upCase(first) == cp1251::upCase(c))) {
+      return true;
     }
-    return false;
-  };
+  }
+  return false;
+}
+
+bool TfsParser::madeFor(const TfsScanTables& t) const {
+  return t.skipEOL == SkipEOL && t.identChars == IdentChars && t.commentLine1 == CommentLine1 &&
+         t.commentLine2 == CommentLine2 && t.commentBlock1 == CommentBlock1 &&
+         t.commentBlock2 == CommentBlock2 && t.skipChar == SkipChar;
+}
+
+TfsScanTables TfsParser::MakeScanTables() const {
+  TfsScanTables t;
+  t.commentLine1 = CommentLine1;
+  t.commentLine2 = CommentLine2;
+  t.commentBlock1 = CommentBlock1;
+  t.commentBlock2 = CommentBlock2;
+  t.skipChar = SkipChar;
+  t.identChars = IdentChars;
+  t.skipEOL = SkipEOL;
+  for (int c = 0; c < 256; ++c) {
+    const auto u = static_cast<unsigned char>(c);
+    t.blank.set(u, u <= 32 && !(u == '\r' && !SkipEOL));
+    t.special.set(u, mayOpenComment(u) ||
+                         (!SkipChar.empty() && u == static_cast<unsigned char>(SkipChar[0])));
+  }
+  return t;
+}
+
+void TfsParser::freeze(const TfsScanTables* prepared) {
+  if (prepared != nullptr && madeFor(*prepared)) {
+    blank_ = prepared->blank;
+    special_ = prepared->special;
+  } else {
+    const TfsScanTables made = MakeScanTables();
+    blank_ = made.blank;
+    special_ = made.special;
+  }
+  frozen_ = true;
+}
+
+int TfsParser::blanksEndFully(int position) {
+  const int savePosition = position_;
+  const int saveTokenStart = tokenStart_;
+  position_ = position;
+  skipBlanksFully();
+  const int end = position_;
+  position_ = savePosition;
+  tokenStart_ = saveTokenStart;
+  return end;
+}
+
+void TfsParser::skipBlanksFully() {
+  bool eolPending = false;  // a continuation character waits to consume one line end
   for (;;) {
     while (position_ <= size_) {
       unsigned char c = at(position_);
@@ -151,6 +260,8 @@ void TfsParser::SkipBlanks() {
       eolPending = true;
       continue;
     }
+    // Most skips end on a character that opens no comment: test the openers' first
+    // characters before the full matches.
     if (position_ < size_ && mayOpenComment(at(position_))) {
       if (matchLineComment(CommentLine1) || matchLineComment(CommentLine2)) {
         std::size_t lf = text_.find('\n', static_cast<std::size_t>(position_ - 1));
@@ -195,29 +306,29 @@ bool TfsParser::AtLineEnd() {
   return true;
 }
 
-std::string TfsParser::ReadWord() {
+std::string_view TfsParser::ReadWordView() {
   SkipBlanks();
   unsigned char c = at(position_);
   if (c == 0 || !IdentChars.test(c) || isDigit(c)) return {};
   while (position_ <= size_ && at(position_) != 0 && IdentChars.test(at(position_))) {
     ++position_;
   }
-  return text_.substr(static_cast<std::size_t>(tokenStart_ - 1),
-                      static_cast<std::size_t>(position_ - tokenStart_));
+  return std::string_view(text_).substr(static_cast<std::size_t>(tokenStart_ - 1),
+                                        static_cast<std::size_t>(position_ - tokenStart_));
 }
 
-std::string TfsParser::ReadIdent() {
-  std::string word = ReadWord();
+std::string_view TfsParser::ReadIdentView() {
+  std::string_view word = ReadWordView();
   if (IsKeyword(word)) return {};
   return word;
 }
 
-std::string TfsParser::ReadSymbol() {
-  if (position_ > size_) return {};
+char TfsParser::ReadSymbolChar() {
+  if (position_ > size_) return 0;
   unsigned char c = at(position_);
-  if (!isSymbol(c)) return {};
+  if (!isSymbol(c)) return 0;
   ++position_;
-  return std::string(1, static_cast<char>(c));
+  return static_cast<char>(c);
 }
 
 bool TfsParser::readInteger() {
@@ -375,7 +486,7 @@ std::string TfsParser::ReadBracketText() {
                       static_cast<std::size_t>(position_ - start));
 }
 
-std::string TfsParser::PositionText(int position) const {
+char* TfsParser::WritePositionText(char* out, int position) const {
   int p = std::clamp(position, 0, size_ + 1);
   auto crEnd = std::upper_bound(crs_.begin(), crs_.end(), p);
   const int line = 1 + static_cast<int>(crEnd - crs_.begin());
@@ -383,7 +494,20 @@ std::string TfsParser::PositionText(int position) const {
   auto lfFrom = std::upper_bound(lfs_.begin(), lfs_.end(), lastCr);
   auto lfTo = std::upper_bound(lfFrom, lfs_.end(), p);
   const int column = (p - lastCr) - static_cast<int>(lfTo - lfFrom);
-  return std::to_string(line) + ":" + std::to_string(column);
+  out = writeNumber(out, line);
+  *out++ = ':';
+  return writeNumber(out, column);
+}
+
+void TfsParser::AppendPositionText(std::string& out, int position) const {
+  char buffer[kMaxPositionText];
+  out.append(buffer, WritePositionText(buffer, position));
+}
+
+std::string TfsParser::PositionText(int position) const {
+  std::string out;
+  AppendPositionText(out, position);
+  return out;
 }
 
 }  // namespace kv::engine

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace kv::engine {
@@ -17,8 +16,19 @@ namespace kv::engine {
 // reads one grammar.
 struct TfsKeywordList {
   std::vector<std::string> words;
-  std::unordered_set<std::string> upper;  // the words upper-cased
+  std::vector<std::string> upper;  // the words upper-cased, each once
+  std::vector<int> slots;          // open hash table of indices into upper; -1 is free
   void add(std::string_view word);
+  bool contains(std::string_view word) const;
+};
+
+// The settings that decide what SkipBlanks skips, and the character tables made from them.
+struct TfsScanTables {
+  std::string commentLine1, commentLine2, commentBlock1, commentBlock2, skipChar;
+  std::bitset<256> identChars;
+  bool skipEOL = true;
+  std::bitset<256> blank;    // skipped as blanks
+  std::bitset<256> special;  // may open a comment or continue a line
 };
 
 class TfsParser {
@@ -56,15 +66,40 @@ class TfsParser {
   void SetPosition(int position) { position_ = tokenStart_ = position; }
   void SetIdentChars(std::string_view chars);
 
-  void SkipBlanks();
+  void SkipBlanks() {
+    if (frozen_) {
+      const int end = plainBlanksEnd(position_);
+      if (end > 0) {
+        position_ = tokenStart_ = end;
+        return;
+      }
+    }
+    skipBlanksFully();
+  }
+  // Where SkipBlanks from position would stop; Position and TokenStart stay as they are.
+  int BlanksEnd(int position) {
+    if (frozen_) {
+      const int end = plainBlanksEnd(position);
+      if (end > 0) return end;
+    }
+    return blanksEndFully(position);
+  }
   // True when a line end follows (after blanks and comments); consumes the run of CR and LF.
   bool AtLineEnd();
-  std::string ReadWord();
+  std::string ReadWord() { return std::string(ReadWordView()); }
+  // ReadWord as a view into Text().
+  std::string_view ReadWordView();
   // '' for a keyword, with the position after it.
-  std::string ReadIdent();
+  std::string ReadIdent() { return std::string(ReadIdentView()); }
+  std::string_view ReadIdentView();
   std::string ReadKeyword() { return ReadWord(); }
   // One punctuation character; blanks are not skipped.
-  std::string ReadSymbol();
+  std::string ReadSymbol() {
+    const char c = ReadSymbolChar();
+    return c == 0 ? std::string() : std::string(1, c);
+  }
+  // ReadSymbol as the character itself, NUL when none.
+  char ReadSymbolChar();
   // A literal as "'" + text + "'", escapes and #codes resolved; '' when none.
   std::string ReadString();
   // A number's text, hexadecimal always with "$"; '' when none.
@@ -77,6 +112,32 @@ class TfsParser {
   // Over the characters 1..position: each CR starts a line with column 0, LF counts nothing,
   // any other character adds a column. Computed from an index of line ends.
   std::string PositionText(int position) const;
+  void AppendPositionText(std::string& out, int position) const;
+  // Writes PositionText(position) at out, at most kMaxPositionText characters; returns the end.
+  static constexpr int kMaxPositionText = 24;
+  char* WritePositionText(char* out, int position) const;
+
+  // The character at a 1-based position; NUL outside the text.
+  unsigned char CharAt(int position) const { return at(position); }
+
+  // The scan tables for the current settings.
+  TfsScanTables MakeScanTables() const;
+
+  // While a Frozen lives, the settings must not change: scans then use tables made from them
+  // when it was created (or the prepared ones, when they were made for the same settings).
+  // The translator freezes its tokenizer for one walk.
+  class Frozen {
+   public:
+    explicit Frozen(TfsParser& p, const TfsScanTables* prepared = nullptr) : p_(p) {
+      p_.freeze(prepared);
+    }
+    ~Frozen() { p_.frozen_ = false; }
+    Frozen(const Frozen&) = delete;
+    Frozen& operator=(const Frozen&) = delete;
+
+   private:
+    TfsParser& p_;
+  };
 
  private:
   // The character at a 1-based position; NUL outside the text.
@@ -84,7 +145,24 @@ class TfsParser {
     if (position < 1 || position > size_) return 0;
     return static_cast<unsigned char>(text_[static_cast<std::size_t>(position - 1)]);
   }
+  // Frozen only: the end of the blanks from position when no comment or continuation follows
+  // them, else 0.
+  int plainBlanksEnd(int p) const {
+    if (p < 1) return 0;
+    while (p <= size_ &&
+           blank_.test(static_cast<unsigned char>(text_[static_cast<std::size_t>(p - 1)])))
+      ++p;
+    if (p > size_ ||
+        !special_.test(static_cast<unsigned char>(text_[static_cast<std::size_t>(p - 1)])))
+      return p;
+    return 0;
+  }
+  void skipBlanksFully();
+  int blanksEndFully(int position);
   bool startsWith(int position, std::string_view s) const;
+  bool mayOpenComment(unsigned char c) const;
+  void freeze(const TfsScanTables* prepared);
+  bool madeFor(const TfsScanTables& t) const;
   bool matchLineComment(std::string_view opener) const;
   bool readInteger();
   bool readFloat();
@@ -99,6 +177,11 @@ class TfsParser {
   std::vector<int> lfs_;  // positions of LF characters, ascending
   std::shared_ptr<const TfsKeywordList> keywords_;
   std::shared_ptr<TfsKeywordList> ownKeywords_;  // keywords_ when this tokenizer may change it
+  // Made by freeze from the settings: blank characters, and characters that may open a comment
+  // or continue a line (SkipBlanks takes its full path only on those).
+  bool frozen_ = false;
+  std::bitset<256> blank_;
+  std::bitset<256> special_;
 };
 
 }  // namespace kv::engine

@@ -1,6 +1,11 @@
 #include "engine/frontend/translator.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <forward_list>
+#include <memory_resource>
 
 #include "engine/frontend/languages.h"
 #include "engine/runtime/errors.h"
@@ -26,6 +31,18 @@ bool hasLooseLogicalOperators(std::string_view language) {
   static constexpr std::string_view kLanguages[] = {"C++Script", "JScript", "BasicScript"};
   return std::any_of(std::begin(kLanguages), std::end(kLanguages),
                      [&](std::string_view l) { return cp1251::sameTextAscii(l, language); });
+}
+
+// Letters folded to upper case, as the case-blind comparisons of the tokenizer do.
+const std::array<unsigned char, 256>& foldTable() {
+  static const std::array<unsigned char, 256> table = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+      t[static_cast<std::size_t>(c)] = cp1251::upCase(static_cast<unsigned char>(c));
+    }
+    return t;
+  }();
+  return table;
 }
 
 struct DepthExceeded {
@@ -106,26 +123,121 @@ std::optional<std::string> ReadUnitFromDisk(const std::string& fileName) {
 struct TfsILParser::Context {
   UnitReader reader;
   std::vector<std::string> openFiles;  // used files being translated, outermost first
+  int filesRead = 0;                   // used files read for the whole translation
   int depth = 0;
 };
 
-// One walk of the "program" rule over the tokenizer's text.
+// One walk of the "program" rule over the tokenizer's text. The output is kept as a flat list
+// of records while the walk backtracks (cut back to a mark when an element fails) and becomes
+// XML items only when it stands.
 class TfsILParser::Walker {
  public:
-  Walker(TfsILParser& owner) : t_(owner), g_(*owner.grammar_), tok_(owner.tokenizer_) {}
+  explicit Walker(TfsILParser& owner)
+      : t_(owner),
+        g_(*owner.grammar_),
+        context_(*owner.context_),
+        tok_(owner.tokenizer_),
+        frozen_(owner.tokenizer_, &g_.scanTables),
+        predict_(owner.Predict && TokenStartsOf(owner.tokenizer_) == g_.predictedFor) {
+    out_.reserve(32);
+  }
 
   bool walkProgram() {
     if (g_.programRule < 0) return true;
     return walk(g_.rules[static_cast<std::size_t>(g_.programRule)]);
   }
 
-  std::vector<std::unique_ptr<TfsXMLItem>> output;
+  void clearOutput() { out_.clear(); }
+  // The items of the output from record `from` on, outermost first.
+  std::vector<std::unique_ptr<TfsXMLItem>> build(std::size_t from = 0) {
+    std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>> stack(&memory_);
+    for (std::size_t i = from; i < out_.size(); ++i) {
+      const Record& r = out_[i];
+      switch (r.kind) {
+        case Record::Kind::Leaf: {
+          auto item = std::make_unique<TfsXMLItem>(std::string(r.name), leafText(r.text, r.pos));
+          item->Data = r.start;
+          stack.emplace_back(static_cast<int>(i), std::move(item));
+          break;
+        }
+        case Record::Kind::Tree:
+          stack.emplace_back(static_cast<int>(i),
+                             std::move(trees_[static_cast<std::size_t>(r.start)]));
+          break;
+        case Record::Kind::Node: {
+          // pos="line:column"
+          char buffer[TfsParser::kMaxPositionText + 8];
+          char* end = std::copy_n("pos=\"", 5, buffer);
+          end = tok_.WritePositionText(end, r.fromEntry ? tok_.BlanksEnd(r.pos) : r.pos);
+          *end++ = '"';
+          std::string text(buffer, end);
+          auto node = std::make_unique<TfsXMLItem>(std::string(r.name), std::move(text));
+          std::size_t first = stack.size();
+          while (first > 0 && stack[first - 1].first >= r.start) --first;
+          node->ReserveChildren(static_cast<int>(stack.size() - first));
+          for (std::size_t k = first; k < stack.size(); ++k) {
+            node->AddItem(std::move(stack[k].second));
+          }
+          stack.resize(first);
+          stack.emplace_back(r.start, std::move(node));
+          break;
+        }
+      }
+    }
+    std::vector<std::unique_ptr<TfsXMLItem>> items;
+    items.reserve(stack.size());
+    for (auto& entry : stack) items.push_back(std::move(entry.second));
+    return items;
+  }
+
   std::string errMsg;
   std::string errPos;
   std::string errUnit;
   int furthest = 1;
 
  private:
+  // text="value" pos="line:column", the value escaped, made in one piece.
+  std::string leafText(std::string_view value, int pos) const {
+    constexpr std::size_t kShort = 64;
+    if (value.size() > kShort) {
+      std::string text = "text=\"" + EscapeXMLText(value) + "\" pos=\"";
+      tok_.AppendPositionText(text, pos);
+      return text + '"';
+    }
+    char buffer[kShort * 6 + TfsParser::kMaxPositionText + 16];
+    char* end = std::copy_n("text=\"", 6, buffer);
+    for (char c : value) {
+      if (c == '\r' || c == '\n' || c == '"' || c == '<' || c == '>' || c == '&') {
+        // as EscapeXMLText: a decimal character reference
+        const auto code = static_cast<unsigned char>(c);
+        *end++ = '&';
+        *end++ = '#';
+        if (code >= 100) *end++ = static_cast<char>('0' + code / 100);
+        if (code >= 10) *end++ = static_cast<char>('0' + code / 10 % 10);
+        *end++ = static_cast<char>('0' + code % 10);
+        *end++ = ';';
+      } else {
+        *end++ = c;
+      }
+    }
+    end = std::copy_n("\" pos=\"", 7, end);
+    end = tok_.WritePositionText(end, pos);
+    *end++ = '"';
+    return std::string(buffer, end);
+  }
+
+  // One piece of output. A node record closes the records from `start` on; its position is
+  // either final or the entry of its element, whose text begins after the blanks there.
+  struct Record {
+    enum class Kind : std::uint8_t { Leaf, Node, Tree };
+    Kind kind = Kind::Leaf;
+    bool fromEntry = false;
+    int start = 0;  // node: first record inside; leaf: where the token began; tree: trees_ index
+    int pos = 0;
+    std::string_view name;
+    std::string_view text;  // leaf: the value, not yet escaped
+  };
+
   struct DepthGuard {
     explicit DepthGuard(Context& c, int position) : c_(c) {
       if (++c_.depth > kMaxWalkDepth) {
@@ -141,7 +253,42 @@ class TfsILParser::Walker {
 
   void restore(int entry, std::size_t mark) {
     tok_.SetPosition(entry);
-    if (output.size() > mark) output.resize(mark);
+    if (out_.size() > mark) out_.resize(mark);
+  }
+
+  // Where the text of an element entered at position begins; asked by every prediction at
+  // one position in a row, so the last answer is kept.
+  int textStart(int position) {
+    if (position != peekFrom_) {
+      peekFrom_ = position;
+      peekAt_ = tok_.BlanksEnd(position);
+    }
+    return peekAt_;
+  }
+
+  // A text kept for the output as long as the walk runs.
+  std::string_view keep(std::string text) {
+    kept_.push_front(std::move(text));
+    return kept_.front();
+  }
+
+  void pushLeaf(std::string_view name, std::string_view text, int pos, int tokenAt) {
+    Record r;
+    r.name = name;
+    r.text = text;
+    r.pos = pos;
+    r.start = tokenAt;
+    out_.push_back(r);
+  }
+
+  void pushNode(std::string_view name, std::size_t mark, int pos, bool fromEntry) {
+    Record r;
+    r.kind = Record::Kind::Node;
+    r.name = name;
+    r.start = static_cast<int>(mark);
+    r.pos = pos;
+    r.fromEntry = fromEntry;
+    out_.push_back(r);
   }
 
   void recordError(const GrammarElement& e, int entry) {
@@ -156,14 +303,11 @@ class TfsILParser::Walker {
 
   void recordOperandError(int at) {
     if (g_.operandError < 0 || !errMsg.empty()) return;
-    const int save = tok_.Position();
     errMsg = g_.errors[static_cast<std::size_t>(g_.operandError)];
-    tok_.SetPosition(at);
-    tok_.SkipBlanks();
-    errPos = tok_.PositionText();
+    errPos = tok_.PositionText(tok_.BlanksEnd(at));
     errUnit.clear();
     termFlag_ = false;
-    tok_.SetPosition(save);
+    tok_.SetPosition(tok_.Position());
   }
 
   void wrapNode(const GrammarElement& e, int entry, std::size_t mark, bool success) {
@@ -173,31 +317,27 @@ class TfsILParser::Walker {
       return;
     }
     if (!success) {
-      if (output.size() > mark) output.resize(mark);
+      if (out_.size() > mark) out_.resize(mark);
       return;
     }
-    const int save = tok_.Position();
-    tok_.SetPosition(entry);
-    tok_.SkipBlanks();
-    auto node = std::make_unique<TfsXMLItem>(e.node, posAttr(tok_.PositionText()));
-    tok_.SetPosition(save);
-    for (std::size_t i = mark; i < output.size(); ++i) node->AddItem(std::move(output[i]));
-    output.resize(mark);
-    output.push_back(std::move(node));
+    pushNode(e.node, mark, entry, true);
   }
 
   // The leaves since mark name used files; each becomes a uses element holding that file's
   // program, in the reverse order of the clause.
   void spliceUses(std::size_t mark) {
-    std::vector<std::unique_ptr<TfsXMLItem>> files;
-    for (std::size_t i = mark; i < output.size(); ++i) files.push_back(std::move(output[i]));
-    output.resize(mark);
+    std::vector<std::unique_ptr<TfsXMLItem>> files = build(mark);
+    out_.resize(mark);
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
       std::string name = (*it)->Prop("text");
       name = name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string();
       auto uses = std::make_unique<TfsXMLItem>("uses", "unit=\"" + EscapeXMLText(name) + "\"");
       spliceUnit(name, (*it)->Data, *uses);
-      output.push_back(std::move(uses));
+      Record r;
+      r.kind = Record::Kind::Tree;
+      r.start = static_cast<int>(trees_.size());
+      trees_.push_back(std::move(uses));
+      out_.push_back(r);
     }
   }
 
@@ -216,6 +356,10 @@ class TfsILParser::Walker {
                  t_.UnitName);
       return;
     }
+    if (++c.filesRead > kMaxUsedFileReads) {
+      adoptError(std::string(kTooManyUsedFiles), tok_.PositionText(namePosition), t_.UnitName);
+      return;
+    }
     std::optional<std::string> text = c.reader ? c.reader(fileName) : ReadUnitFromDisk(fileName);
     if (!text) raise(kCannotOpenFile, fileName);
     kv::LineList lines;
@@ -223,6 +367,7 @@ class TfsILParser::Walker {
 
     TfsILParser unit(c.reader, t_.context_);
     unit.UnitName = fileName;
+    unit.Predict = t_.Predict;
     unit.SelectLanguage(t_.languageName_);
     c.openFiles.push_back(fileName);
     bool ok;
@@ -264,7 +409,8 @@ class TfsILParser::Walker {
       if (!e.text.empty()) {
         tok_.SkipBlanks();
         const int at = tok_.Position();
-        if (tok_.ReadSymbol() != e.text) {
+        const char c = tok_.ReadSymbolChar();
+        if (c == 0 || e.text.size() != 1 || c != e.text[0]) {
           noteUnread(at);
           tok_.SetPosition(after);
           break;
@@ -288,58 +434,94 @@ class TfsILParser::Walker {
     return result;
   }
 
-  bool walk(const GrammarElement& e) {
+  // The token equals the upper-cased text of an element, letter case aside.
+  bool sameWord(std::string_view token, const std::string& upperText) const {
+    if (token.size() != upperText.size()) return false;
+    for (std::size_t i = 0; i < token.size(); ++i) {
+      if (fold_[static_cast<unsigned char>(token[i])] !=
+          fold_[static_cast<unsigned char>(upperText[i])]) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // An element that must read something, and cannot start with the next character, fails
+  // here as its walk would: nothing read, no output, the unread place noted; an optional one
+  // whose content must read passes the same way. When the walk could record an error and none
+  // is recorded yet, the element is walked all the same.
+  [[gnu::always_inline]] bool walk(const GrammarElement& e) {
+    if (predict_ && (e.predictable() || e.passesUnread) && !(e.recordsAtStart && errMsg.empty())) {
+      const int at = textStart(tok_.Position());
+      if (!e.first.test(tok_.CharAt(at))) {
+        noteUnread(at);
+        return e.passesUnread;
+      }
+    }
+    const GrammarElement* target = &e;
+    while (target->plain) target = &g_.rules[static_cast<std::size_t>(target->rule)];
+    return walkElement(*target);
+  }
+
+  bool walkElement(const GrammarElement& e) {
     const int entry = tok_.Position();
-    DepthGuard guard(*t_.context_, entry);
-    const std::size_t mark = output.size();
+    DepthGuard guard(context_, entry);
+    const std::size_t mark = out_.size();
     const bool isRule = e.kind == GrammarKind::Rule;
     bool result = true;
     bool isToken = false;
     int tokenAt = entry;
-    std::string token;
+    std::string_view token;
+    std::string owned;  // a token that is not a piece of the text
 
     switch (e.kind) {
       case GrammarKind::Rule:
       case GrammarKind::Sequence:
         break;
-      case GrammarKind::Char:
+      case GrammarKind::Char: {
         if (e.skipBlanks) tok_.SkipBlanks();
         tokenAt = tok_.Position();
-        token = tok_.ReadSymbol();
+        if (tok_.ReadSymbolChar() != 0) {
+          token = std::string_view(tok_.Text()).substr(static_cast<std::size_t>(tokenAt - 1), 1);
+        }
         isToken = true;
         break;
+      }
       case GrammarKind::Keyword:
-        token = tok_.ReadKeyword();
+        token = tok_.ReadWordView();
         tokenAt = tok_.TokenStart();
         isToken = true;
         break;
       case GrammarKind::Ident:
-        token = tok_.ReadIdent();
+        token = tok_.ReadIdentView();
         tokenAt = tok_.TokenStart();
         isToken = true;
         break;
       case GrammarKind::Number:
-        token = tok_.ReadNumber();
+        owned = tok_.ReadNumber();
+        token = owned;
         tokenAt = tok_.TokenStart();
         isToken = true;
         break;
       case GrammarKind::String:
-        token = tok_.ReadString();
+        owned = tok_.ReadString();
+        token = owned;
         tokenAt = tok_.TokenStart();
         isToken = true;
         break;
       case GrammarKind::FrString: {
         tokenAt = tok_.Position();
-        token = tok_.ReadBracketText();
+        owned = tok_.ReadBracketText();
+        token = owned;
         isToken = true;
         if (!token.empty()) {
           // The bracketed text becomes a call of Get with the text as its argument.
-          const std::string p = tok_.PositionText();
-          auto dsgn = std::make_unique<TfsXMLItem>("dsgn", posAttr(p));
-          dsgn->AddItem(leaf("node", "Get", p));
-          TfsXMLItem& expr = dsgn->Add("expr", posAttr(p));
-          expr.AddItem(leaf("string", "'" + token + "'", p));
-          output.push_back(std::move(dsgn));
+          const int p = tok_.Position();
+          const std::size_t first = out_.size();
+          pushLeaf("node", "Get", p, 0);
+          pushLeaf("string", keep("'" + owned + "'"), p, 0);
+          pushNode("expr", first + 1, p, false);
+          pushNode("dsgn", first, p, false);
         }
         break;
       }
@@ -375,7 +557,7 @@ class TfsILParser::Walker {
 
     bool matches = result;
     if (isToken) {
-      matches = !token.empty() && (e.text.empty() || cp1251::sameText(token, e.text));
+      matches = !token.empty() && (e.text.empty() || sameWord(token, e.text));
       if (!matches) noteUnread(tokenAt);
     }
     if (!matches) {
@@ -384,9 +566,10 @@ class TfsILParser::Walker {
     } else {
       if (!isRule) wrapNode(e, entry, mark, true);
       if (!e.add.empty()) {
-        auto item = leaf(e.add, e.addText.empty() ? token : e.addText, tok_.PositionText());
-        item->Data = tokenAt;  // where the token began, for errors about a used file's name
-        output.push_back(std::move(item));
+        std::string_view value = e.addText;
+        if (value.empty()) value = owned.empty() ? token : keep(std::move(owned));
+        // The leaf keeps where its token began, for errors about a used file's name.
+        pushLeaf(e.add, value, tok_.Position(), tokenAt);
       }
       for (const auto& child : e.children) {
         if (!walk(child)) {
@@ -402,9 +585,21 @@ class TfsILParser::Walker {
 
   TfsILParser& t_;
   const Grammar& g_;
+  Context& context_;
   TfsParser& tok_;
+  TfsParser::Frozen frozen_;
+  const bool predict_;
   bool termFlag_ = false;
   bool sticky_ = false;  // the error came from a used file
+  const std::array<unsigned char, 256>& fold_ = foldTable();
+  int peekFrom_ = -1;
+  int peekAt_ = 0;
+  // Records and build stacks live in the walker first, on the heap only when they outgrow it.
+  std::array<std::byte, 8192> buffer_;
+  std::pmr::monotonic_buffer_resource memory_{buffer_.data(), buffer_.size()};
+  std::pmr::vector<Record> out_{&memory_};
+  std::forward_list<std::string> kept_;
+  std::vector<std::unique_ptr<TfsXMLItem>> trees_;
 };
 
 TfsILParser::TfsILParser(UnitReader reader) : TfsILParser(reader, std::make_shared<Context>()) {}
@@ -425,29 +620,7 @@ void TfsILParser::SelectLanguage(std::string_view name) {
     tokenizer_.SetKeywords(grammar_->keywordList);
   else
     for (const auto& keyword : grammar_->keywords) tokenizer_.AddKeyword(keyword);
-  for (const auto& [setting, text] : grammar_->settings) {
-    if (setting == "commentline1") {
-      tokenizer_.CommentLine1 = text;
-    } else if (setting == "commentline2") {
-      tokenizer_.CommentLine2 = text;
-    } else if (setting == "commentblock1") {
-      tokenizer_.CommentBlock1 = text;
-    } else if (setting == "commentblock2") {
-      tokenizer_.CommentBlock2 = text;
-    } else if (setting == "stringquotes") {
-      tokenizer_.StringQuotes = text;
-    } else if (setting == "hexsequence") {
-      tokenizer_.HexSequence = text;
-    } else if (setting == "identchars") {
-      tokenizer_.SetIdentChars(text);
-    } else if (setting == "declarevars") {
-      if (text == "0") needDeclarations_ = false;
-    } else if (setting == "skipeol") {
-      if (text == "0") tokenizer_.SkipEOL = false;
-    } else if (setting == "skipchar") {
-      tokenizer_.SkipChar = text;
-    }
-  }
+  ApplyGrammarSettings(*grammar_, tokenizer_, needDeclarations_);
 }
 
 bool TfsILParser::TranslateSource(std::string_view text) {
@@ -497,7 +670,7 @@ bool TfsILParser::TranslateSource(std::string_view text) {
     if (tokenizer_.Position() > tokenizer_.Size()) {
       // Nothing but blanks and comments: an empty program.
       ok = true;
-      walker.output.clear();
+      walker.clearOutput();
     } else {
       walker.errMsg = std::string(kSyntaxError);
       walker.errPos = tokenizer_.PositionText(walker.furthest);
@@ -510,7 +683,7 @@ bool TfsILParser::TranslateSource(std::string_view text) {
   if (!ok || !walker.errMsg.empty()) return false;
 
   auto root = std::make_unique<TfsXMLItem>("program");
-  for (auto& item : walker.output) root->AddItem(std::move(item));
+  for (auto& item : walker.build()) root->AddItem(std::move(item));
   TfsXMLItem& types = root->Add("types");
   if (grammar_->types) types.CopyTree(grammar_->types.get());
   finishTree(*root, hasLooseLogicalOperators(languageName_));

@@ -28,6 +28,10 @@ inline constexpr std::string_view kTextAfterProgram =
     "Unexpected text after the end of the program";
 inline constexpr std::string_view kNestingTooDeep = "Nesting too deep";
 inline constexpr std::string_view kCircularUse = "Circular use of file '%s'";
+// Files that use each other in a web (each using several others) are spliced once per path
+// through the web, which grows exponentially; one translation reads at most this many.
+inline constexpr int kMaxUsedFileReads = 1000;
+inline constexpr std::string_view kTooManyUsedFiles = "Too many used files";
 
 // Reads a used file: its text (CP1251 bytes), or nullopt when it cannot be opened.
 using UnitReader = std::function<std::optional<std::string>(const std::string& fileName)>;
@@ -56,6 +60,9 @@ class TfsILParser {
   bool TranslateSource(std::string_view text);
 
   TfsXMLDocument ProgramDoc;
+  // Skip the alternatives that cannot start with the next character of the text. The results
+  // are the same either way; off walks every alternative.
+  bool Predict = true;
   // Name of the used file this translator works on; empty for the script's own text.
   std::string UnitName;
 

@@ -42,6 +42,8 @@ class TfsXMLItem {
   // A new empty child appended last.
   TfsXMLItem& Add();
   TfsXMLItem& Add(std::string name, std::string text = {});
+  // Room for this many children without reallocation.
+  void ReserveChildren(int count) { children_.reserve(static_cast<std::size_t>(count)); }
   // Takes an item that has no parent (one made by Detach or created free).
   TfsXMLItem& AddItem(std::unique_ptr<TfsXMLItem> item);
   TfsXMLItem& InsertItem(int index, std::unique_ptr<TfsXMLItem> item);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/frontend/grammar.h"
+#include "engine/frontend/languages.h"
+
 namespace kv::engine {
 namespace {
 
@@ -198,6 +201,48 @@ TEST(Parser, ResetSettingsRestoresDefaults) {
   EXPECT_TRUE(p.SkipEOL);
   EXPECT_FALSE(p.IsKeyword("x"));
   EXPECT_EQ(p.ReadIdent(), "x");  // the text stays
+}
+
+// The tables a frozen tokenizer skips by must stop where the full skip stops, for the settings
+// of every language, from every position of texts full of comments and continuations.
+TEST(Parser, FrozenSkipStopsWhereTheFullSkipStops) {
+  const std::string texts[] = {
+      "a { b } (* c *) // d\r\ne /* f */ g",
+      "x = 1 ' note\r\nREM all\r\nRem x\r\nremainder rem\r\nrEm",
+      "a _\r\n b _ _\r\n\r\nc _",
+      "/\\ block /\\ z \t\r\n\x01 {",
+      "\xC0\xE1 \xF0\xE5\xEC",
+  };
+  for (const char* language : {"PascalScript", "C++Script", "JScript", "BasicScript"}) {
+    TfsParser p;
+    bool needDeclarations = true;
+    ApplyGrammarSettings(*GetCompiledGrammar(language), p, needDeclarations);
+    for (const std::string& text : texts) {
+      p.SetText(text);
+      std::vector<int> full;
+      for (int at = 1; at <= p.Size() + 1; ++at) full.push_back(p.BlanksEnd(at));
+      TfsParser::Frozen frozen(p);
+      for (int at = 1; at <= p.Size() + 1; ++at) {
+        EXPECT_EQ(p.BlanksEnd(at), full[static_cast<std::size_t>(at - 1)])
+            << language << " [" << text << "] from " << at;
+        p.SetPosition(at);
+        p.SkipBlanks();
+        EXPECT_EQ(p.Position(), full[static_cast<std::size_t>(at - 1)]);
+        EXPECT_EQ(p.TokenStart(), p.Position());
+      }
+    }
+  }
+}
+
+TEST(Parser, KeywordsCaseBlindIncludingCyrillic) {
+  TfsParser p = pascal("");
+  for (const char* word : {"begin", "end", "\xEA\xEE\xED\xE5\xF6"}) p.AddKeyword(word);
+  const std::pair<const char*, bool> cases[] = {
+      {"BEGIN", true},         {"Begin", true}, {"begins", false},
+      {"beg", false},          {"end", true},   {"\xCA\xCE\xCD\xC5\xD6", true},
+      {"\xCA\xCE\xCD", false}, {"", false},     {"nd", false},
+  };
+  for (const auto& [word, keyword] : cases) EXPECT_EQ(p.IsKeyword(word), keyword) << word;
 }
 
 }  // namespace

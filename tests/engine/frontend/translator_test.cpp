@@ -371,6 +371,28 @@ TEST(Translator, ErrorsInUsedFiles) {
             "op=and dsgn(node=b)))))) compoundstmt)");
 }
 
+// Files 1..n, each using every file after it: a file is spliced once per path to it, so the
+// whole takes 2^(n-1) reads. Ten files (512 reads) translate; twelve (2,048) stop with an error
+// instead of growing without bound.
+TEST(Translator, AWebOfUsedFilesEndsWithAnError) {
+  auto web = [](int n) {
+    std::map<std::string, std::string> files;
+    for (int i = 1; i <= n; ++i) {
+      std::string clause;
+      for (int j = i + 1; j <= n; ++j)
+        clause += (clause.empty() ? "uses '" : ", '") + std::to_string(j) + ".pas'";
+      files[std::to_string(i) + ".pas"] =
+          clause.empty() ? lines({"begin end."}) : lines({clause + ";", "begin end."});
+    }
+    return files;
+  };
+  const std::string text = lines({"uses '1.pas';", "begin end."});
+  EXPECT_TRUE(translate("PascalScript", text, web(10)).ok);
+  Outcome o = translate("PascalScript", text, web(12));
+  EXPECT_FALSE(o.ok);
+  EXPECT_EQ(o.msg, "Too many used files");
+}
+
 TEST(Translator, DeepNestingIsACompileError) {
   std::string deep = "begin x := ";
   for (int i = 0; i < 5000; ++i) deep += "(";
