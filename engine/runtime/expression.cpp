@@ -503,14 +503,9 @@ void TfsExpression::AddSet(std::unique_ptr<TfsSetExpression> setExpr) {
 }
 
 void TfsExpression::AddOperator(std::string_view text) {
-  std::unique_ptr<TfsOperatorNode> n = createOperator(text);
-  if (text == "(" || text == "unminus" || text == "not") {
-    AddNode(std::move(n));  // counted there, once
-    return;
-  }
-  countNode();
-  n->SourcePos = SourcePos;
-  if (n->OpCode == opRightBracket) {
+  if (text == ")") {
+    // The closing bracket only lifts the bracketed part into the tree: no node is made for it.
+    countNode();
     TfsExpressionNode* open = Current;
     while (open != nullptr && open->Priority() <= 5) open = open->ParentNode;
     // The start node has no parent: a ')' without its '(' is dropped.
@@ -523,6 +518,13 @@ void TfsExpression::AddOperator(std::string_view text) {
     Current = innerRaw != nullptr ? innerRaw : parent;
     return;
   }
+  std::unique_ptr<TfsOperatorNode> n = createOperator(text);
+  if (text == "(" || text == "unminus" || text == "not") {
+    AddNode(std::move(n));  // counted there, once
+    return;
+  }
+  countNode();
+  n->SourcePos = SourcePos;
   TfsExpressionNode* raw = n.get();
   if (Current == &start_) {
     AttachChild(&start_, std::move(n));
