@@ -151,10 +151,10 @@ TfsXMLItem& TfsXMLItem::FindItem(std::string_view name) {
 
 namespace {
 
-// The attributes named in names, read by the rules of Prop in one pass over text: the
-// candidates are the places of '="' in order, each with a name's length before it; the value
-// runs to the next '"'. out[k] is left empty for a name whose first occurrence is missing or
-// stands neither at the start nor after a blank.
+// The attributes named in names (one or two), read by the rules of Prop in one pass over
+// text: the candidates are the places of '="' in order, each with a name's length before it;
+// the value runs to the next '"'. out[k] is left empty for a name whose first occurrence is
+// missing or stands neither at the start nor after a blank.
 void rawProps(std::string_view text, std::span<const std::string_view> names,
               std::span<TfsXMLItem::RawAttr> out) {
   const char* data = text.data();
