@@ -33,21 +33,6 @@ inline bool is(const TfsXMLItem& e, std::string_view name) {
   return asciiEqual(e.Name, name);
 }
 
-// An attribute's value read in place: no copy unless it had to be unescaped.
-class Attr {
- public:
-  Attr(const TfsXMLItem& e, std::string_view name) : value_(e.PropView(name, scratch_)) {}
-  Attr(const Attr&) = delete;
-  Attr& operator=(const Attr&) = delete;
-  std::string_view view() const { return value_; }
-  std::string str() const { return std::string(value_); }
-  bool empty() const { return value_.empty(); }
-
- private:
-  std::string scratch_;
-  std::string_view value_;
-};
-
 std::string quoted(std::string_view text) {
   return "'" + std::string(text) + "'";
 }
@@ -107,11 +92,36 @@ class Builder {
 
   // CurrentPos := e's pos when it has one. Elements are often set twice in a row (by the
   // caller and by the builder of the element): the second time reads nothing.
+  // The text attribute is read in the same pass and kept for text() (unless escaped).
   void setPos(const TfsXMLItem& e) {
     if (&e == posFrom_) return;
-    const Attr pos(e, "pos");
-    if (!pos.empty()) CurrentPos.assign(pos.view());
+    TfsXMLItem::RawAttr pos;
+    TfsXMLItem::RawAttr text;
+    e.PosAndText(pos, text);
+    if (!pos.text.empty()) {
+      // Built and moved in: cheaper for these short texts than an assign in place.
+      CurrentPos = pos.escaped ? UnescapeXMLText(pos.text) : std::string(pos.text);
+    }
     posFrom_ = &e;
+    posOwn_ = !pos.text.empty();
+    textFrom_ = text.escaped ? nullptr : &e;
+    text_ = text.text;
+  }
+  std::string textOf(const TfsXMLItem& e) const {
+    std::string scratch;
+    const std::string_view value = text(e, scratch);
+    return value.data() == scratch.data() ? std::move(scratch) : std::string(value);
+  }
+  // e's own pos attribute ('' when it has none).
+  std::string posOf(const TfsXMLItem& e) const {
+    if (&e == posFrom_) return posOwn_ ? CurrentPos : std::string();
+    return e.Prop("pos");
+  }
+  // e's text attribute: the one setPos read when it was e, else read now (scratch holds an
+  // unescaped value).
+  std::string_view text(const TfsXMLItem& e, std::string& scratch) const {
+    if (&e == textFrom_) return text_;
+    return e.PropView("text", scratch);
   }
   void setCurrentPos(std::string_view pos) {
     CurrentPos.assign(pos);
@@ -120,7 +130,7 @@ class Builder {
 
   template <class T>
   std::unique_ptr<T> newStatement(const TfsXMLItem& e, TfsScript& scope) {
-    return std::make_unique<T>(&scope, UnitName, Attr(e, "pos").str());
+    return std::make_unique<T>(&scope, UnitName, posOf(e));
   }
 
   void BuildStatementList(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
@@ -148,7 +158,7 @@ class Builder {
     for (const auto& child : e.Children()) {
       if (!is(*child, "ident")) continue;
       setPos(*child);
-      const std::string name = child->Prop("text");
+      const std::string name = textOf(*child);
       CheckRedeclared(scope, name);
       scope.Add(BuildVariable(e, scope, false, false, &list, name));
     }
@@ -157,7 +167,7 @@ class Builder {
   void buildConst(const TfsXMLItem& e, TfsScript& scope, TfsStatement&) {
     if (e.Count() < 2) return;
     setPos(e[0]);
-    const std::string name = e[0].Prop("text");
+    const std::string name = textOf(e[0]);
     CheckRedeclared(scope, name);
     std::unique_ptr<TfsExpression> x = BuildExpression(e[1], scope);
     const Variant value = x->GetValue();
@@ -175,6 +185,7 @@ class Builder {
   }
 
   void buildRoutine(const TfsXMLItem& e, TfsScript& scope, bool isFunctionElement) {
+    std::string pos = posOf(e);
     std::string name;
     std::string typeName;
     TfsTypeCode typeCode = tcInteger;
@@ -182,11 +193,11 @@ class Builder {
     for (const auto& child : e.Children()) {
       if (is(*child, "name")) {
         setPos(*child);
-        name = child->Prop("text");
+        name = textOf(*child);
         CheckRedeclared(scope, name);
       } else if (isFunctionElement && is(*child, "type")) {
         setPos(*child);
-        typeName = child->Prop("text");
+        typeName = textOf(*child);
       }
     }
     if (isFunctionElement) {
@@ -201,7 +212,7 @@ class Builder {
     }
     auto routine = std::make_unique<TfsProcVariable>(
         name, typeCode, isFunctionElement ? typeName : "", &scope, isFunction);
-    routine->SourcePos = e.Prop("pos");
+    routine->SourcePos = std::move(pos);
     TfsProcVariable* raw = scope.Add(std::move(routine));
     for (const auto& child : e.Children())
       if (is(*child, "parameters")) BuildParameters(*child, *raw);
@@ -222,7 +233,7 @@ class Builder {
           nameByRef = true;
         } else if (is(*child, "ident")) {
           setPos(*child);
-          const std::string name = child->Prop("text");
+          const std::string name = textOf(*child);
           CheckRedeclared(*routine.LocalScript, name);
           std::unique_ptr<TfsCustomVariable> item = BuildVariable(
               *group, *routine.LocalScript, groupByRef || nameByRef, true, nullptr, name);
@@ -243,7 +254,7 @@ class Builder {
     const int typeIndex = e.Find("type");
     if (typeIndex >= 0) {
       setPos(e[typeIndex]);
-      typeName = e[typeIndex].Prop("text");
+      typeName = textOf(e[typeIndex]);
     }
     TfsTypeCode code = ResolveTypeCode(typeName);
     Variant initial = Variant::null();
@@ -262,7 +273,7 @@ class Builder {
     for (int i = 0; i < e.Count(); ++i)
       if (is(e[i], "ident")) {
         lastIdent = i;
-        if (nameIndex < 0 && asciiEqual(e[i].Prop("text"), name)) nameIndex = i;
+        if (nameIndex < 0 && asciiEqual(textOf(e[i]), name)) nameIndex = i;
       }
     for (int i = nameIndex + 1; nameIndex >= 0 && i < e.Count() && !is(e[i], "ident"); ++i) {
       if (is(e[i], "array")) array = &e[i];
@@ -332,7 +343,7 @@ class Builder {
     std::string op = " ";
     int exprIndex = 1;
     if (is(e[1], "modificator")) {
-      op = e[1].Prop("text");
+      op = textOf(e[1]);
       exprIndex = 2;
     }
     if (exprIndex >= e.Count()) return;
@@ -364,7 +375,7 @@ class Builder {
     auto stmt = newStatement<TfsCallStmt>(e, scope);
     stmt->Target = BuildDesignator(e[0], scope, DesignatorMode::Plain);
     if (e.Count() > 1) {
-      stmt->StepSuffix = e[1].Prop("text");
+      stmt->StepSuffix = textOf(e[1]);
       setPos(e);
       if (stmt->Target->IsReadOnly) raise("Left side cannot be assigned to");
     }
@@ -404,8 +415,9 @@ class Builder {
 
   TfsCustomVariable* loopVariable(const TfsXMLItem& ident, TfsScript& scope) {
     setPos(ident);
-    TfsCustomVariable* v = FindOrDeclare(scope, Attr(ident, "text").view());
-    if (!dynamic_cast<TfsVariable*>(v) ||
+    std::string scratch;
+    TfsCustomVariable* v = FindOrDeclare(scope, text(ident, scratch));
+    if (!v->HasKind(TfsCustomVariable::kVariableKind) ||
         !(v->TypeCode == tcInteger || v->TypeCode == tcFloat || v->TypeCode == tcVariant))
       raise("For loop variable must be numeric variable");
     return v;
@@ -514,6 +526,7 @@ class Builder {
       assign.Add().CopyTree(&e[0]);
       buildAssign(assign, scope, list);
       posFrom_ = nullptr;  // the elements above go now
+      textFrom_ = nullptr;
     }
     list.Add(newStatement<TfsExitStmt>(e, scope));
   }
@@ -618,8 +631,8 @@ class Builder {
       setPos(child);
       x.SourcePos = CurrentPos;
       if (is(child, "op")) {
-        const Attr text(child, "text");
-        std::string_view op = text.view();
+        std::string scratch;
+        std::string_view op = text(child, scratch);
         std::string lowered;
         if (std::any_of(op.begin(), op.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
           lowered = op;
@@ -628,7 +641,8 @@ class Builder {
         }
         x.AddOperator(op);
       } else if (is(child, "number") || is(child, "string")) {
-        x.AddConstant(LiteralToVariant(Attr(child, "text").view()));
+        std::string scratch;
+        x.AddConstant(LiteralToVariant(text(child, scratch)));
       } else if (is(child, "dsgn")) {
         x.AddDesignator(BuildDesignator(child, scope, DesignatorMode::Plain));
       } else if (is(child, "set")) {
@@ -710,7 +724,7 @@ class Builder {
       d.FinishDesignator();
       return d.GetValue();
     }
-    if (dynamic_cast<TfsVariable*>(item) == nullptr) return Variant::null();
+    if (!item->HasKind(TfsCustomVariable::kVariableKind)) return Variant::null();
     return item->GetValue();
   }
 
@@ -726,7 +740,7 @@ class Builder {
       if (is(child, "node")) {
         auto step = std::make_unique<TfsDesignatorItem>();
         step->SourcePos = CurrentPos;
-        step->StepItem = scope.Add(std::make_unique<TfsOLEHelper>(child.Prop("text")));
+        step->StepItem = scope.Add(std::make_unique<TfsOLEHelper>(textOf(child)));
         d.AddStep(std::move(step));
       } else if (is(child, "expr") && d.StepCount() > 0) {
         TfsDesignatorItem* last = d.Step(d.StepCount() - 1);
@@ -783,6 +797,10 @@ class Builder {
   bool late_;  // building a deferred path at its first use
   // The element whose pos CurrentPos holds since the last setPos (nullptr after another write).
   const TfsXMLItem* posFrom_ = nullptr;
+  bool posOwn_ = false;  // CurrentPos is posFrom_'s own pos attribute
+  // The element whose unescaped text attribute text_ views.
+  const TfsXMLItem* textFrom_ = nullptr;
+  std::string_view text_;
   const TfsXMLItem* currentBlock_ = nullptr;
   std::vector<WithEntry> withList_;
 };
@@ -824,8 +842,8 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
     const TfsXMLItem& child = e[k];
     setPos(child);
     if (is(child, "node")) {
-      const Attr nameAttr(child, "text");
-      const std::string_view name = nameAttr.view();
+      std::string scratch;
+      const std::string_view name = text(child, scratch);
       if (d->StepCount() == 0) {
         bool deferred = false;
         if (!ResolveWithMember(name, e, scope, *d, deferred)) {
@@ -877,8 +895,8 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
           pItem->TypeName = cls->name();
         }
       }
-      if (auto* method = dynamic_cast<TfsMethodHelper*>(pItem);
-          method && method->IsIndexedProperty && !p->ViaDefaultProperty) {
+      if (pItem->HasKind(TfsCustomVariable::kMethodHelperKind) &&
+          static_cast<TfsMethodHelper*>(pItem)->IsIndexedProperty && !p->ViaDefaultProperty) {
         p->ViaDefaultProperty = true;
         setCurrentPos(p->SourcePos);
         if (!bracket) raise("Index required");
@@ -919,7 +937,7 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
       auto step = std::make_unique<TfsDesignatorItem>();
       step->SourcePos = CurrentPos;
       auto* text = scope.Add(std::make_unique<TfsstringVariable>("", tcString, ""));
-      text->SetValue(Variant(target.Prop("text")));
+      text->SetValue(Variant(textOf(target)));
       step->StepItem = text;
       d->AddStep(std::move(step));
       break;

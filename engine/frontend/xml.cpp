@@ -1,9 +1,10 @@
 #include "engine/frontend/xml.h"
 
+#include <cstring>
 #include <fstream>
 #include <istream>
-#include <optional>
 #include <ostream>
+#include <span>
 #include <sstream>
 
 #include "engine/runtime/errors.h"
@@ -28,13 +29,35 @@ namespace {
 // ---- TfsXMLItem ------------------------------------------------------------------------------
 
 TfsXMLItem::~TfsXMLItem() {
-  // Flatten the subtree into a work list so that deep trees do not recurse.
-  std::vector<std::unique_ptr<TfsXMLItem>> pending = std::move(children_);
-  while (!pending.empty()) {
-    std::unique_ptr<TfsXMLItem> item = std::move(pending.back());
-    pending.pop_back();
-    for (auto& child : item->children_) pending.push_back(std::move(child));
-    item->children_.clear();
+  if (children_.empty()) return;
+  // Depth first without recursion: the path from this item down to the one being emptied;
+  // a childless item is freed by its parent's list, so every item goes as a leaf. The path
+  // lives on the stack while the tree is shallow, as intermediate programs are.
+  constexpr std::size_t kInPlace = 64;
+  TfsXMLItem* inPlace[kInPlace];
+  std::vector<TfsXMLItem*> deep;
+  std::size_t depth = 0;
+  const auto push = [&](TfsXMLItem* item) {
+    if (depth < kInPlace)
+      inPlace[depth] = item;
+    else
+      deep.push_back(item);
+    ++depth;
+  };
+  const auto top = [&]() { return depth <= kInPlace ? inPlace[depth - 1] : deep.back(); };
+  const auto pop = [&]() {
+    if (depth > kInPlace) deep.pop_back();
+    --depth;
+  };
+  push(this);
+  while (depth > 0) {
+    TfsXMLItem* item = top();
+    if (!item->children_.empty()) {
+      push(item->children_.back().get());
+      continue;
+    }
+    pop();
+    if (depth > 0) top()->children_.pop_back();  // frees item, now childless
   }
 }
 
@@ -128,62 +151,170 @@ TfsXMLItem& TfsXMLItem::FindItem(std::string_view name) {
 
 namespace {
 
-// The escaped value of attribute name in text; nullopt when the first occurrence of name="
-// (case-blind) is missing or stands neither at the start nor after a blank.
-struct RawValue {
-  std::string_view text;  // still escaped
-  bool escaped;           // holds a '&'
-};
-
-// The value of attribute name in text; nullopt when the first occurrence of name=" (case-blind)
-// is missing or stands neither at the start nor after a blank.
-std::optional<RawValue> rawProp(std::string_view text, std::string_view name) {
-  const std::size_t n = name.size();
+// The attributes named in names (one or two), read by the rules of Prop in one pass over
+// text: the candidates are the places of '="' in order, each with a name's length before it;
+// the value runs to the next '"'. out[k] is left empty for a name whose first occurrence is
+// missing or stands neither at the start nor after a blank.
+void rawProps(std::string_view text, std::span<const std::string_view> names,
+              std::span<TfsXMLItem::RawAttr> out) {
   const char* data = text.data();
   const std::size_t size = text.size();
-  if (size < n + 2) return std::nullopt;
   const auto& fold = FoldTable();
-  const auto namedAt = [&](std::size_t i) {
-    for (std::size_t k = 0; k < n; ++k)
-      if (data[i + k] != name[k] && fold[static_cast<unsigned char>(data[i + k])] !=
-                                        fold[static_cast<unsigned char>(name[k])])
+  const auto namedAt = [&](std::size_t eq, std::string_view name) {
+    if (eq < name.size()) return false;
+    const char* at = data + (eq - name.size());
+    for (std::size_t k = 0; k < name.size(); ++k)
+      if (at[k] != name[k] &&
+          fold[static_cast<unsigned char>(at[k])] != fold[static_cast<unsigned char>(name[k])])
         return false;
     return true;
   };
-  // The candidates are the places of '="' with the name's length before them, in order.
-  for (std::size_t eq = n; eq + 1 < size; ++eq) {
-    if (data[eq] != '=' || data[eq + 1] != '"') continue;
-    const std::size_t start = eq + 2;
-    std::size_t end = start;
-    bool escaped = false;
-    while (end < size && data[end] != '"') escaped |= data[end++] == '&';
-    if (!namedAt(eq - n)) {
-      // No '"' stands inside the value, so the next candidate is at its end at the earliest
-      // (a value that ends in '=').
-      if (end >= size) break;
-      eq = end - 2;
+  std::size_t open = names.size();  // names still undecided
+  bool decided[2] = {false, false};
+  std::size_t eq = 0;
+  while (open > 0 && eq + 1 < size) {
+    const void* hit = std::memchr(data + eq, '=', size - 1 - eq);
+    if (hit == nullptr) return;
+    eq = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+    if (data[eq + 1] != '"') {
+      ++eq;
       continue;
     }
-    const std::size_t i = eq - n;
-    if (i > 0 && data[i - 1] != ' ') return std::nullopt;
-    return RawValue{text.substr(start, end - start), escaped};
+    const std::size_t start = eq + 2;
+    const void* close = std::memchr(data + start, '"', size - start);
+    const std::size_t end =
+        close ? static_cast<std::size_t>(static_cast<const char*>(close) - data) : size;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      if (decided[k] || !namedAt(eq, names[k])) continue;
+      decided[k] = true;
+      --open;
+      const std::size_t i = eq - names[k].size();
+      if (i > 0 && data[i - 1] != ' ') continue;
+      out[k].text = text.substr(start, end - start);
+      out[k].escaped = std::memchr(data + start, '&', end - start) != nullptr;
+    }
+    // No '"' stands inside the value, so the next candidate is at its end at the earliest (a
+    // value that ends in '=').
+    if (end >= size) return;
+    eq = end - 1;
   }
-  return std::nullopt;
+}
+
+// rawProps for the texts the engine writes: each name once, in exactly that spelling,
+// followed by ="value", the pairs parted by one blank, no value ending in '=' (whose '=' the
+// rules above would take for the next candidate), no name a suffix of another. Reads only as
+// far as the names go; false, with out untouched, for a text of any other form.
+bool writtenProps(std::string_view text, std::span<const std::string_view> names,
+                  std::span<TfsXMLItem::RawAttr> out) {
+  if (names.size() == 2) {
+    const std::string_view a = names[0];
+    const std::string_view b = names[1];
+    const std::string_view shorter = a.size() < b.size() ? a : b;
+    const std::string_view longer = a.size() < b.size() ? b : a;
+    if (SameName(longer.substr(longer.size() - shorter.size()), shorter)) return false;
+  }
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  // name=" at p.
+  const auto opensAt = [&](std::size_t p, std::string_view name) {
+    const std::size_t n = name.size();
+    if (size - p < n + 2 || data[p + n] != '=' || data[p + n + 1] != '"') return false;
+    for (std::size_t i = 0; i < n; ++i)
+      if (data[p + i] != name[i]) return false;
+    return true;
+  };
+  TfsXMLItem::RawAttr found[2];
+  bool seen[2] = {false, false};
+  std::size_t p = 0;
+  for (std::size_t read = 0; read < names.size() && p < size; ++read) {
+    std::size_t k = 0;
+    while (k < names.size() && !opensAt(p, names[k])) ++k;
+    if (k == names.size() || seen[k]) return false;
+    const std::size_t start = p + names[k].size() + 2;
+    std::size_t q = start;
+    while (q < size && data[q] != '"') ++q;
+    if (q == size || (q > start && data[q - 1] == '=')) return false;
+    bool escaped = false;
+    for (std::size_t i = start; i < q; ++i) escaped |= data[i] == '&';
+    seen[k] = true;
+    found[k] = {std::string_view(data + start, q - start), escaped};
+    p = q + 1;
+    if (p == size) break;
+    if (data[p] != ' ') return false;
+    ++p;
+  }
+  for (std::size_t k = 0; k < names.size(); ++k) out[k] = found[k];
+  return true;
+}
+
+void readProps(std::string_view text, std::span<const std::string_view> names,
+               std::span<TfsXMLItem::RawAttr> out) {
+  if (!writtenProps(text, names, out)) rawProps(text, names, out);
+}
+
+TfsXMLItem::RawAttr rawProp(std::string_view text, std::string_view name) {
+  TfsXMLItem::RawAttr value;
+  readProps(text, {&name, 1}, {&value, 1});
+  return value;
 }
 
 }  // namespace
 
+void TfsXMLItem::RawProps(std::string_view name1, std::string_view name2, RawAttr& value1,
+                          RawAttr& value2) const {
+  const std::string_view names[2] = {name1, name2};
+  RawAttr values[2];
+  readProps(Text, names, values);
+  value1 = values[0];
+  value2 = values[1];
+}
+
+void TfsXMLItem::PosAndText(RawAttr& pos, RawAttr& text) const {
+  // The two forms the engine writes, pos="p" and text="t" pos="p", read straight; any other
+  // text by the general rules.
+  const std::string_view s = Text;
+  const auto valueFrom = [&](std::size_t start, RawAttr& out) {
+    std::size_t q = start;
+    bool escaped = false;
+    for (; q < s.size() && s[q] != '"'; ++q) escaped |= s[q] == '&';
+    out = {s.substr(start, q - start), escaped};
+    return q;  // the closing quote, or the size
+  };
+  constexpr std::string_view kPos = "pos=\"";
+  constexpr std::string_view kText = "text=\"";
+  constexpr std::string_view kThenPos = "\" pos=\"";
+  if (s.starts_with(kPos)) {
+    RawAttr p;
+    if (valueFrom(kPos.size(), p) + 1 == s.size()) {
+      pos = p;
+      text = {};
+      return;
+    }
+  } else if (s.starts_with(kText)) {
+    RawAttr t;
+    const std::size_t q = valueFrom(kText.size(), t);
+    // A text value ending in '=' makes its closing quote a candidate of its own.
+    if ((t.text.empty() || t.text.back() != '=') && s.compare(q, kThenPos.size(), kThenPos) == 0) {
+      RawAttr p;
+      if (valueFrom(q + kThenPos.size(), p) + 1 == s.size()) {
+        pos = p;
+        text = t;
+        return;
+      }
+    }
+  }
+  RawProps("pos", "text", pos, text);
+}
+
 std::string TfsXMLItem::Prop(std::string_view name) const {
-  const std::optional<RawValue> value = rawProp(Text, name);
-  if (!value) return {};
-  return value->escaped ? UnescapeXMLText(value->text) : std::string(value->text);
+  const RawAttr value = rawProp(Text, name);
+  return value.escaped ? UnescapeXMLText(value.text) : std::string(value.text);
 }
 
 std::string_view TfsXMLItem::PropView(std::string_view name, std::string& scratch) const {
-  const std::optional<RawValue> value = rawProp(Text, name);
-  if (!value) return {};
-  if (!value->escaped) return value->text;
-  scratch = UnescapeXMLText(value->text);
+  const RawAttr value = rawProp(Text, name);
+  if (!value.escaped) return value.text;
+  scratch = UnescapeXMLText(value.text);
   return scratch;
 }
 

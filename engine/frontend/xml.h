@@ -68,6 +68,17 @@ class TfsXMLItem {
   // Prop without a copy: a view into Text, or into scratch when the value had to be
   // unescaped. Valid while both stay unchanged.
   std::string_view PropView(std::string_view name, std::string& scratch) const;
+  // An attribute's value as it stands in Text (still escaped when `escaped`); empty when
+  // Prop would give ''.
+  struct RawAttr {
+    std::string_view text;
+    bool escaped = false;
+  };
+  // Two attributes found by the rules of Prop in one pass over Text.
+  void RawProps(std::string_view name1, std::string_view name2, RawAttr& value1,
+                RawAttr& value2) const;
+  // RawProps of pos and text, which nearly every element of an intermediate program has.
+  void PosAndText(RawAttr& pos, RawAttr& text) const;
   TfsXMLItem& Root();
   // Clear, then a deep copy of source's name, text, data and children (none when null).
   void CopyTree(const TfsXMLItem* source);

@@ -77,8 +77,7 @@ TfsExpression* TfsDesignatorItem::AddArg(std::unique_ptr<TfsExpression> arg) {
   return args_.back().get();
 }
 
-TfsDesignator::TfsDesignator(TfsScript* program)
-    : TfsCustomVariable("", tcVariant, ""), Program(program) {
+TfsDesignator::TfsDesignator(TfsScript* program) : TfsCustomVariable(tcVariant), Program(program) {
   AddKind(kDesignatorKind);
 }
 
@@ -113,22 +112,22 @@ void TfsDesignator::FinishDesignator() {
 
   Kind = dkGeneral;
   TfsCustomVariable* first = steps_.front()->StepItem;
-  auto* variable = dynamic_cast<TfsVariable*>(first);
+  TfsCustomVariable* variable = first && first->HasKind(kVariableKind) ? first : nullptr;
   if (steps_.size() == 1 && variable) {
     Kind = dkVariable;
     RefItem = variable;
-  } else if (steps_.size() == 1 && steps_.front()->Count() == 0 &&
-             dynamic_cast<TfsParamItem*>(first)) {
+  } else if (steps_.size() == 1 && steps_.front()->Count() == 0 && first &&
+             first->HasKind(kParamKind)) {
     // A routine's own parameter read or written by its name: a plain value like a variable.
     Kind = dkVariable;
     RefItem = first;
-  } else if (steps_.size() == 2 && dynamic_cast<TfsstringVariable*>(first) &&
+  } else if (steps_.size() == 2 && first && first->HasKind(kStringVariableKind) &&
              steps_[1]->Count() > 0) {
     Kind = dkStringChar;
     RefItem = variable;
     Accessor = steps_[1]->Arg(0);
-  } else if (steps_.size() == 2 && variable && variable->TypeCode == tcArray &&
-             dynamic_cast<TfsArrayHelper*>(variable->RefItem)) {
+  } else if (steps_.size() == 2 && variable && variable->TypeCode == tcArray && variable->RefItem &&
+             variable->RefItem->HasKind(kArrayHelperKind)) {
     Kind = dkArrayElement;
     RefItem = variable;
     Accessor = variable->RefItem;

@@ -104,7 +104,9 @@ class TfsDesignator : public TfsCustomVariable {
 
 class TfsVariableDesignator : public TfsDesignator {
  public:
-  using TfsDesignator::TfsDesignator;
+  explicit TfsVariableDesignator(TfsScript* program) : TfsDesignator(program) {
+    AddKind(kVariableDesignatorKind);
+  }
   Variant GetValue() override { return RefItem->GetValue(); }
   void SetValue(const Variant& value) override { RefItem->SetValue(value); }
 };

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <typeinfo>
 #include <utility>
 
 #include "engine/runtime/designator.h"
@@ -58,7 +57,40 @@ bool sameOperatorText(std::string_view entry, std::string_view text) {
   return true;
 }
 
+// The entry of a one- or two-character symbol, found without walking the table; -1 for a word
+// (and for a text that is no operator).
+int symbolIndex(std::string_view text) {
+  if (text.empty() || text.size() > 2) return -1;
+  const char second = text.size() == 2 ? text[1] : '\0';
+  switch (text[0]) {
+    case ' ':
+      return second == '\0' ? 0 : -1;
+    case '>':
+      return second == '\0' ? 1 : second == '=' ? 4 : -1;
+    case '<':
+      return second == '\0' ? 2 : second == '=' ? 3 : second == '>' ? 5 : -1;
+    case '=':
+      return second == '\0' ? 6 : -1;
+    case '+':
+      return second == '\0' ? 7 : -1;
+    case '-':
+      return second == '\0' ? 9 : -1;
+    case '*':
+      return second == '\0' ? 12 : -1;
+    case '/':
+      return second == '\0' ? 13 : -1;
+    case '(':
+      return second == '\0' ? 19 : -1;
+    case ')':
+      return second == '\0' ? 20 : -1;
+    default:
+      return -1;
+  }
+}
+
 std::unique_ptr<TfsOperatorNode> createOperator(std::string_view text) {
+  if (const int i = symbolIndex(text); i >= 0)
+    return kOperators[static_cast<std::size_t>(i)].create();
   for (const auto& entry : kOperators)
     if (sameOperatorText(entry.text, text)) return entry.create();
   raise("Unknown operator: '" + std::string(text) + "'");
@@ -112,13 +144,13 @@ TfsOperatorNode* asOperator(TfsExpressionNode* node) {
   return node != nullptr && node->Priority() != 0 ? static_cast<TfsOperatorNode*>(node) : nullptr;
 }
 
-template <class T>
-T* exactly(TfsExpressionNode* node) {
-  return node != nullptr && typeid(*node) == typeid(T) ? static_cast<T*>(node) : nullptr;
+TfsDesignatorNode* asDesignatorNode(TfsExpressionNode* node) {
+  return node != nullptr && node->NodeKind == nkDesignator ? static_cast<TfsDesignatorNode*>(node)
+                                                           : nullptr;
 }
 
 bool isStrCat(const TfsOperatorNode& op) {
-  return op.OpCode == opPlus && typeid(op) == typeid(TStrCatNode);
+  return op.IsStrCat;
 }
 
 bool isComparison(std::uint8_t op) {
@@ -147,11 +179,12 @@ bool isUnary(std::uint8_t op) {
 // An operand that an operator's right side must have: IN needs a set constructor, IS a path
 // that starts with a class item.
 bool rightOperandFits(const TfsOperatorNode& node) {
-  if (node.OpCode == opIn) return dynamic_cast<const TfsSetNode*>(node.Right.get()) != nullptr;
+  if (node.OpCode == opIn) return node.Right && node.Right->NodeKind == nkSet;
   if (node.OpCode == opIs) {
-    auto* d = dynamic_cast<const TfsDesignatorNode*>(node.Right.get());
-    return d && d->Designator->StepCount() > 0 &&
-           dynamic_cast<const TfsClassVariable*>(d->Designator->Step(0)->StepItem) != nullptr;
+    auto* d = asDesignatorNode(node.Right.get());
+    if (d == nullptr || d->Designator->StepCount() == 0) return false;
+    const TfsCustomVariable* first = d->Designator->Step(0)->StepItem;
+    return first != nullptr && first->HasKind(TfsCustomVariable::kClassKind);
   }
   return true;
 }
@@ -209,7 +242,7 @@ TfsTypeCode typeCodeOfValue(const Variant& v) {
 
 // ---- set constructor ----
 
-TfsSetExpression::TfsSetExpression() : TfsCustomVariable("", tcVariant, "") {}
+TfsSetExpression::TfsSetExpression() : TfsCustomVariable(tcVariant) {}
 TfsSetExpression::~TfsSetExpression() = default;
 
 void TfsSetExpression::AddItem(std::unique_ptr<TfsCustomVariable> item) {
@@ -251,24 +284,29 @@ bool TfsSetExpression::SetContains(const Variant& value) {
 
 // ---- nodes ----
 
-TfsExpressionNode::TfsExpressionNode(TfsTypeCode typeCode, std::string typeName)
-    : TfsCustomVariable("", typeCode, std::move(typeName)) {}
+TfsExpressionNode::TfsExpressionNode(TfsNodeKind kind, TfsTypeCode typeCode)
+    : TfsCustomVariable(typeCode), NodeKind(kind) {}
+
+TfsExpressionNode::TfsExpressionNode(TfsNodeKind kind, TfsTypeCode typeCode, std::string typeName)
+    : TfsCustomVariable(typeCode), NodeKind(kind) {
+  TypeName = std::move(typeName);
+}
 
 TfsExpressionNode::~TfsExpressionNode() = default;
 
 TfsOperandNode::TfsOperandNode(const Variant& value)
-    : TfsExpressionNode(typeCodeOfValue(value), "") {
+    : TfsExpressionNode(nkConstant, typeCodeOfValue(value)) {
   Value = value;
 }
 
-TfsOperandNode::TfsOperandNode(TfsTypeCode typeCode, std::string typeName)
-    : TfsExpressionNode(typeCode, std::move(typeName)) {}
+TfsOperandNode::TfsOperandNode(TfsNodeKind kind, TfsTypeCode typeCode, std::string typeName)
+    : TfsExpressionNode(kind, typeCode, std::move(typeName)) {}
 
 TfsDesignatorNode::TfsDesignatorNode(std::unique_ptr<TfsDesignator> designator)
-    : TfsOperandNode(designator->TypeCode, designator->TypeName),
+    : TfsOperandNode(nkDesignator, designator->TypeCode, designator->TypeName),
       Designator(std::move(designator)),
       ValueSource(Designator.get()) {
-  if (dynamic_cast<TfsVariableDesignator*>(Designator.get())) ValueSource = Designator->RefItem;
+  if (Designator->HasKind(kVariableDesignatorKind)) ValueSource = Designator->RefItem;
 }
 
 TfsDesignatorNode::~TfsDesignatorNode() = default;
@@ -278,7 +316,7 @@ Variant TfsDesignatorNode::GetValue() {
 }
 
 TfsSetNode::TfsSetNode(std::unique_ptr<TfsSetExpression> setExpr)
-    : TfsOperandNode(tcVariant, ""), SetExpr(std::move(setExpr)) {}
+    : TfsOperandNode(nkSet, tcVariant, {}), SetExpr(std::move(setExpr)) {}
 
 TfsSetNode::~TfsSetNode() = default;
 
@@ -286,8 +324,8 @@ Variant TfsSetNode::GetValue() {
   return SetExpr->GetValue();
 }
 
-TfsOperatorNode::TfsOperatorNode(std::uint8_t opCode)
-    : TfsExpressionNode(tcVariant, ""), OpCode(opCode) {}
+TfsOperatorNode::TfsOperatorNode(std::uint8_t opCode, bool isStrCat)
+    : TfsExpressionNode(nkOperator, tcVariant), OpCode(opCode), IsStrCat(isStrCat) {}
 
 int TfsOperatorNode::Priority() const {
   return kPriority[OpCode];
@@ -434,9 +472,8 @@ Variant TIsNode::GetValue() {
 
 // ---- the expression ----
 
-TfsExpression::TfsExpression() : TfsCustomExpression("", tcVariant, "") {
-  Root = std::make_unique<TNoneNode>();
-  Current = Root.get();
+TfsExpression::TfsExpression() : TfsCustomExpression(tcVariant) {
+  Current = &start_;
 }
 
 TfsExpression::~TfsExpression() = default;
@@ -466,14 +503,9 @@ void TfsExpression::AddSet(std::unique_ptr<TfsSetExpression> setExpr) {
 }
 
 void TfsExpression::AddOperator(std::string_view text) {
-  std::unique_ptr<TfsOperatorNode> n = createOperator(text);
-  if (text == "(" || text == "unminus" || text == "not") {
-    AddNode(std::move(n));  // counted there, once
-    return;
-  }
-  countNode();
-  n->SourcePos = SourcePos;
-  if (n->OpCode == opRightBracket) {
+  if (text == ")") {
+    // The closing bracket only lifts the bracketed part into the tree: no node is made for it.
+    countNode();
     TfsExpressionNode* open = Current;
     while (open != nullptr && open->Priority() <= 5) open = open->ParentNode;
     // The start node has no parent: a ')' without its '(' is dropped.
@@ -486,9 +518,16 @@ void TfsExpression::AddOperator(std::string_view text) {
     Current = innerRaw != nullptr ? innerRaw : parent;
     return;
   }
+  std::unique_ptr<TfsOperatorNode> n = createOperator(text);
+  if (text == "(" || text == "unminus" || text == "not") {
+    AddNode(std::move(n));  // counted there, once
+    return;
+  }
+  countNode();
+  n->SourcePos = SourcePos;
   TfsExpressionNode* raw = n.get();
-  if (Current == Root.get()) {
-    AttachChild(Root.get(), std::move(n));
+  if (Current == &start_) {
+    AttachChild(&start_, std::move(n));
     Current = raw;
     return;
   }
@@ -510,7 +549,8 @@ void TfsExpression::AddOperator(std::string_view text) {
 }
 
 std::string TfsExpression::FinishExpression() {
-  std::unique_ptr<TfsExpressionNode> left = std::move(Root->Left);
+  std::unique_ptr<TfsExpressionNode> left = std::move(start_.Left);
+  start_.Right.reset();  // nothing reads past the start node's first operand
   if (!left) left = std::make_unique<TfsOperandNode>(Variant::null());
   left->ParentNode = nullptr;
   Root = std::move(left);
@@ -520,7 +560,7 @@ std::string TfsExpression::FinishExpression() {
   const TypeResult type = CheckNodeTypes(Root.get(), failed);
   TypeCode = type.code;
   TypeName = std::string(type.name);
-  auto* d = exactly<TfsDesignatorNode>(Root.get());
+  auto* d = asDesignatorNode(Root.get());
   IsReadOnly = !(d && !d->Designator->IsReadOnly);
   return failed ? failed->SourcePos : std::string();
 }
@@ -532,8 +572,9 @@ void TfsExpression::SetValue(const Variant& value) {
 
 TfsCustomVariable* SingleOperand(TfsExpression& expression) {
   TfsExpressionNode* root = expression.Root.get();
-  if (auto* d = exactly<TfsDesignatorNode>(root)) {
-    if (dynamic_cast<TfsVariableDesignator*>(d->Designator.get())) return d->Designator->RefItem;
+  if (auto* d = asDesignatorNode(root)) {
+    if (d->Designator->HasKind(TfsCustomVariable::kVariableDesignatorKind))
+      return d->Designator->RefItem;
     return d->Designator.get();
   }
   if (root != nullptr && root->Priority() == 0) return root;
@@ -541,7 +582,7 @@ TfsCustomVariable* SingleOperand(TfsExpression& expression) {
 }
 
 std::string SplitSelfAssignment(TfsExpression& expression, TfsDesignator& target) {
-  if (typeid(target) != typeid(TfsVariableDesignator)) return " ";
+  if (!target.HasKind(TfsCustomVariable::kVariableDesignatorKind)) return " ";
   TfsExpressionNode* root = expression.Root.get();
   const TfsOperatorNode* rootOp = asOperator(root);
   if (rootOp == nullptr) return " ";
@@ -564,8 +605,8 @@ std::string SplitSelfAssignment(TfsExpression& expression, TfsDesignator& target
       return " ";
   }
   auto sameVariable = [&](TfsExpressionNode* node) {
-    auto* d = exactly<TfsDesignatorNode>(node);
-    return d && dynamic_cast<TfsVariableDesignator*>(d->Designator.get()) &&
+    auto* d = asDesignatorNode(node);
+    return d && d->Designator->HasKind(TfsCustomVariable::kVariableDesignatorKind) &&
            d->Designator->RefItem == target.RefItem;
   };
   std::unique_ptr<TfsExpressionNode> rest;

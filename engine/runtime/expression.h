@@ -36,9 +36,13 @@ class TfsSetExpression : public TfsCustomVariable {
   std::vector<std::unique_ptr<TfsCustomVariable>> items_;
 };
 
+// What a node is, for the build-time passes (a cast would walk the class tree).
+enum TfsNodeKind : std::uint8_t { nkOperator, nkConstant, nkDesignator, nkSet };
+
 class TfsExpressionNode : public TfsCustomVariable {
  public:
-  TfsExpressionNode(TfsTypeCode typeCode, std::string typeName);
+  TfsExpressionNode(TfsNodeKind kind, TfsTypeCode typeCode);
+  TfsExpressionNode(TfsNodeKind kind, TfsTypeCode typeCode, std::string typeName);
   ~TfsExpressionNode() override;
 
   virtual int Priority() const = 0;
@@ -46,6 +50,7 @@ class TfsExpressionNode : public TfsCustomVariable {
   std::unique_ptr<TfsExpressionNode> Left;
   std::unique_ptr<TfsExpressionNode> Right;
   TfsExpressionNode* ParentNode = nullptr;
+  const TfsNodeKind NodeKind;
 };
 
 // A constant.
@@ -56,7 +61,7 @@ class TfsOperandNode : public TfsExpressionNode {
   Variant GetValue() override { return Value; }
 
  protected:
-  TfsOperandNode(TfsTypeCode typeCode, std::string typeName);
+  TfsOperandNode(TfsNodeKind kind, TfsTypeCode typeCode, std::string typeName);
 };
 
 // An access path used as a value.
@@ -109,12 +114,14 @@ enum OpCode : std::uint8_t {
 
 class TfsOperatorNode : public TfsExpressionNode {
  public:
-  explicit TfsOperatorNode(std::uint8_t opCode);
+  explicit TfsOperatorNode(std::uint8_t opCode, bool isStrCat = false);
   int Priority() const override;
 
   std::uint8_t OpCode;
   bool IntegerOperands = false;
   bool BooleanOperands = false;
+  // "STRCAT": the code of "+", the value of a concatenation.
+  const bool IsStrCat;
 };
 
 // One class per operator text; each computes its own value.
@@ -132,7 +139,6 @@ KV_OPERATOR_NODE(TGreatEqNode, opGreatEq)
 KV_OPERATOR_NODE(TNonEqNode, opNonEq)
 KV_OPERATOR_NODE(TEqNode, opEq)
 KV_OPERATOR_NODE(TPlusNode, opPlus)
-KV_OPERATOR_NODE(TStrCatNode, opPlus)
 KV_OPERATOR_NODE(TMinusNode, opMinus)
 KV_OPERATOR_NODE(TOrNode, opOr)
 KV_OPERATOR_NODE(TXorNode, opXor)
@@ -150,6 +156,12 @@ KV_OPERATOR_NODE(TUnMinusNode, opUnMinus)
 KV_OPERATOR_NODE(TInNode, opIn)
 KV_OPERATOR_NODE(TIsNode, opIs)
 #undef KV_OPERATOR_NODE
+
+class TStrCatNode : public TfsOperatorNode {
+ public:
+  TStrCatNode() : TfsOperatorNode(opPlus, true) {}
+  Variant GetValue() override;
+};
 
 class TfsExpression final : public TfsCustomExpression {
  public:
@@ -170,6 +182,7 @@ class TfsExpression final : public TfsCustomExpression {
   // Ignored when read-only; otherwise writes through the root's designator.
   void SetValue(const Variant& value) override;
 
+  // Empty while building: the tree hangs below the start node until FinishExpression.
   std::unique_ptr<TfsExpressionNode> Root;
   TfsExpressionNode* Current;
 
@@ -179,6 +192,9 @@ class TfsExpression final : public TfsCustomExpression {
   // evaluation, destruction), so its depth, at most its size, must stay bounded.
   void countNode();
   int nodeCount_ = 0;
+  // The start node of the priority climb, held in place rather than allocated: every
+  // expression has one, and it goes when the expression is finished.
+  TNoneNode start_;
 };
 
 // Operands and operators of one expression; a longer one is the compile error

@@ -139,7 +139,9 @@ TfsParamItem::TfsParamItem(std::string name, TfsTypeCode typeCode, std::string t
                            bool isOptional, bool isVarParam)
     : TfsCustomVariable(std::move(name), typeCode, std::move(typeName)),
       IsOptional(isOptional),
-      IsVarParam(isVarParam) {}
+      IsVarParam(isVarParam) {
+  AddKind(kParamKind);
+}
 
 bool StoresValueAsIs(const TfsCustomVariable& item) {
   return !item.IsReadOnly &&
@@ -179,7 +181,7 @@ std::span<const TfsProcVariable::LocalSlot> TfsProcVariable::LocalSlots() const 
     localSlots_.clear();
     for (int i = 0; i < count; ++i) {
       TfsCustomVariable* item = LocalScript->Items(i);
-      if (dynamic_cast<TfsVariable*>(item) || dynamic_cast<TfsParamItem*>(item)) {
+      if (item->HasKind(kVariableKind) || item->HasKind(kParamKind)) {
         localSlots_.push_back({static_cast<std::size_t>(i), item, StoresValueAsIs(*item)});
       }
     }
@@ -381,6 +383,7 @@ void TfsPropertyHelper::SetValue(const Variant& value) {
 
 TfsMethodHelper::TfsMethodHelper(std::string_view syntax, TfsMethodCallEvent callEvent)
     : TfsCustomHelper("", tcVariant, ""), CallEvent(std::move(callEvent)), Syntax(syntax) {
+  AddKind(kMethodHelperKind);
   std::unique_ptr<TfsCustomVariable> description = ParseRoutinePrototype(syntax);
   Name = description->Name;
   TypeName = description->TypeName;
@@ -394,6 +397,7 @@ TfsMethodHelper::TfsMethodHelper(const TfsCustomVariable& description, std::stri
     : TfsCustomHelper(description.Name, description.TypeCode, description.TypeName),
       CallEvent(std::move(callEvent)),
       Syntax(syntax) {
+  AddKind(kMethodHelperKind);
   for (int i = 0; i < description.Count(); ++i) {
     const TfsParamItem& p = *description.Param(i);
     auto copy =
@@ -512,6 +516,7 @@ TfsClassVariable::TfsClassVariable(const HostClass& classRef, std::string ancest
     : TfsCustomVariable(classRef.name(), tcClass, classRef.name()),
       AncestorName(std::move(ancestorName)),
       ClassRef(&classRef) {
+  AddKind(kClassKind);
   AddPublishedProperties();
   AddParam(std::make_unique<TfsParamItem>("", tcVariant, "", true, false));
 }

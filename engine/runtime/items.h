@@ -52,6 +52,8 @@ Variant ValueOfObject(HandleObject* object);
 class TfsCustomVariable {
  public:
   TfsCustomVariable(std::string name, TfsTypeCode typeCode, std::string typeName);
+  // An unnamed item with an empty type name (expression parts, paths).
+  explicit TfsCustomVariable(TfsTypeCode typeCode) : TypeCode(typeCode) {}
   virtual ~TfsCustomVariable();
   TfsCustomVariable(const TfsCustomVariable&) = delete;
   TfsCustomVariable& operator=(const TfsCustomVariable&) = delete;
@@ -85,27 +87,36 @@ class TfsCustomVariable {
 
   // The item classes an access path must tell apart, marked by their constructors so that a
   // path's first run needs no dynamic_cast.
-  enum KindBit : std::uint8_t {
+  enum KindBit : std::uint16_t {
     kDesignatorKind = 1,
     kRoutineKind = 2,
     kHelperKind = 4,
     kArrayHelperKind = 8,
+    kVariableKind = 16,        // TfsVariable and its subclasses
+    kStringVariableKind = 32,  // TfsstringVariable
+    kParamKind = 64,           // TfsParamItem
+    kVariableDesignatorKind = 128,
+    kMethodHelperKind = 256,
+    kClassKind = 512,
   };
   bool HasKind(KindBit bit) const { return (kinds_ & bit) != 0; }
 
  protected:
-  void AddKind(KindBit bit) { kinds_ = static_cast<std::uint8_t>(kinds_ | bit); }
+  void AddKind(KindBit bit) { kinds_ = static_cast<std::uint16_t>(kinds_ | bit); }
   void ReserveParams(std::size_t count) { params_.reserve(count); }
 
  private:
   std::vector<std::unique_ptr<TfsParamItem>> params_;
-  std::uint8_t kinds_ = 0;
+  std::uint16_t kinds_ = 0;
 };
 
 // A script variable; a constant when IsReadOnly.
 class TfsVariable : public TfsCustomVariable {
  public:
-  using TfsCustomVariable::TfsCustomVariable;
+  TfsVariable(std::string name, TfsTypeCode typeCode, std::string typeName)
+      : TfsCustomVariable(std::move(name), typeCode, std::move(typeName)) {
+    AddKind(kVariableKind);
+  }
 };
 
 // A type name with its code.
@@ -118,7 +129,10 @@ class TfsTypeVariable : public TfsCustomVariable {
 // value raises "Invalid variant type conversion"); it does not look at IsReadOnly.
 class TfsstringVariable : public TfsVariable {
  public:
-  using TfsVariable::TfsVariable;
+  TfsstringVariable(std::string name, TfsTypeCode typeCode, std::string typeName)
+      : TfsVariable(std::move(name), typeCode, std::move(typeName)) {
+    AddKind(kStringVariableKind);
+  }
   void SetValue(const Variant& value) override;
   Variant GetValue() override;
 

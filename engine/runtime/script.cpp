@@ -21,7 +21,7 @@ constexpr std::size_t kLinearLookupLimit = 16;
 constexpr std::string_view kStringHelperName = "__StringHelper";
 constexpr std::string_view kArrayHelperName = "__ArrayHelper";
 
-TfsScript::TfsScript() : mainBlock_(std::make_unique<TfsStatement>(this, "", "")) {}
+TfsScript::TfsScript() : mainBlock_(this, {}, {}) {}
 
 void TfsScript::makeHelpers() const {
   if (!helpersPending_) return;
@@ -45,7 +45,7 @@ TfsScript::~TfsScript() {
   for (Entry& e : items_) e.owned.reset();
   items_.clear();
   slots_.clear();
-  mainBlock_->Clear();
+  mainBlock_.Clear();
 }
 
 TfsCustomVariable* TfsScript::Add(std::unique_ptr<TfsCustomVariable> item) {
@@ -136,7 +136,7 @@ void TfsScript::Clear() {
   slots_.clear();
   helpersPending_ = false;
   for (Entry& e : doomed) e.owned.reset();
-  mainBlock_->Clear();
+  mainBlock_.Clear();
 }
 
 void TfsScript::RemoveItems(TfsOwnerTag owner) {
@@ -251,7 +251,7 @@ void TfsScript::Execute() {
     ExitFlag = false;
     IsRunning = false;
   });
-  mainBlock_->Execute();
+  mainBlock_.Execute();
 }
 
 Variant TfsScript::CallFunction(std::string_view name, const Variant& params) {

@@ -15,11 +15,10 @@
 
 #include "engine/runtime/items.h"
 #include "engine/runtime/name_key.h"
+#include "engine/runtime/statements.h"
 #include "platform/line_list.h"
 
 namespace kv::engine {
-
-class TfsStatement;
 
 // The statement-progress event: Sender is the scope whose statement is about to run (perhaps
 // a routine's private scope), UnitName the used file (empty for the script's own text),
@@ -176,7 +175,7 @@ class TfsScript {
   static constexpr int kMaxChainLength = 10000;
 
   // The main program's statement list; always present.
-  TfsStatement& MainBlock() const { return *mainBlock_; }
+  TfsStatement& MainBlock() const { return mainBlock_; }
 
   TfsOwnerTag AddedBy = nullptr;
   bool BreakFlag = false;
@@ -224,8 +223,23 @@ class TfsScript {
   // slot the position in items_ plus one (0 = free), one slot per folded name, holding the
   // first item of that name. Empty while the script is small enough to scan its hashes.
   mutable std::vector<std::uint32_t> slots_;
-  std::unique_ptr<TfsStatement> mainBlock_;
+  // In place: every script has one, and most scripts are short-lived.
+  mutable TfsStatement mainBlock_;
 };
+
+inline void TfsStatement::ExecuteList() {
+  TfsScript& program = *Program;
+  const std::size_t n = items_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (program.ExitFlag) return;
+    items_[i]->Execute();
+    if (program.BreakFlag || program.ContinueFlag || program.ExitFlag) return;
+  }
+}
+
+inline void TfsStatement::ReportLine() const {
+  Program->RunLine(UnitName, SourcePos);
+}
 
 // The one global script: created with the built-in types and constants at the first request,
 // nullptr after engine shutdown.

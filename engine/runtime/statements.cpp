@@ -50,7 +50,7 @@ TfsAssignmentStmt::~TfsAssignmentStmt() = default;
 
 void TfsAssignmentStmt::BindShortcuts() {
   TargetItem = Target.get();
-  if (dynamic_cast<TfsVariableDesignator*>(Target.get())) TargetItem = Target->RefItem;
+  if (Target->HasKind(TfsCustomVariable::kVariableDesignatorKind)) TargetItem = Target->RefItem;
   SourceItem = SingleOperand(*Source);
   if (SourceItem == nullptr) SourceItem = Source.get();
   PlainTarget = TargetItem != Target.get() && StoresValueAsIs(*TargetItem);

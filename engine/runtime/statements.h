@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/script.h"
-
 namespace kv::engine {
 
+class TfsScript;
 class TfsCustomVariable;
 class TfsDesignator;
 class TfsExpression;
@@ -39,19 +38,12 @@ class TfsStatement {
   virtual void Execute();
 
   // Runs the own list by the block rule: Execute of a plain block, called directly by the
-  // statements that hold blocks, and inline, since loops run it once per pass.
-  void ExecuteList() {
-    TfsScript& program = *Program;
-    const std::size_t n = items_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      if (program.ExitFlag) return;
-      items_[i]->Execute();
-      if (program.BreakFlag || program.ContinueFlag || program.ExitFlag) return;
-    }
-  }
+  // statements that hold blocks. Inline (defined in script.h, which needs this header), since
+  // loops run it once per pass.
+  inline void ExecuteList();
 
   // Reports the statement's position to the progress handler of the scope chain.
-  void ReportLine() const { Program->RunLine(UnitName, SourcePos); }
+  inline void ReportLine() const;
 
   TfsScript* Program;
   std::string SourcePos;

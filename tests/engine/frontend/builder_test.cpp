@@ -5,9 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/runtime/designator.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/items.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/statements.h"
 #include "platform/handle_table.h"
 #include "tests/engine/runtime/runtime_fixtures.h"
 #include "tests/engine/runtime/script_harness.h"
@@ -249,6 +251,51 @@ TEST(Languages, EmptyBodiesBuildEmptyBranches) {
   ASSERT_TRUE(out.compiled) << out.error;
   EXPECT_EQ(out.exception, "");
   EXPECT_EQ(out.var("i"), "0");
+}
+
+// Each assignment target gets the path class of its kind, told by the items' kind marks: a
+// variable or a routine's own parameter, a character of a string, an element of an array
+// variable, anything else the general path.
+TEST(Paths, EachTargetGetsThePathOfItsKind) {
+  auto out = runScript(
+      "var i: Integer; s: String; a: array[1..3] of Integer; v: Variant;\n"
+      "procedure P(p: Integer); begin p := 2; end;\n"
+      "begin i := 1; s := 'ab'; s[2] := 'x'; a[2] := 3; v := a; v[1] := 4; P(1); end.");
+  ASSERT_TRUE(out.compiled) << out.error;
+  EXPECT_EQ(out.exception, "");
+  struct Case {
+    int statement;
+    std::uint8_t kind;
+  };
+  const Case cases[] = {{0, dkVariable},     {1, dkVariable}, {2, dkStringChar},
+                        {3, dkArrayElement}, {4, dkVariable}, {5, dkGeneral}};
+  TfsStatement& main = out.script->MainBlock();
+  ASSERT_EQ(main.Count(), 7);
+  for (const Case& c : cases) {
+    auto* stmt = dynamic_cast<TfsAssignmentStmt*>(main.Item(c.statement));
+    ASSERT_NE(stmt, nullptr) << c.statement;
+    TfsDesignator& d = *stmt->Target;
+    EXPECT_EQ(d.Kind, c.kind) << c.statement;
+    const bool fastClass = dynamic_cast<TfsVariableDesignator*>(&d) != nullptr ||
+                           dynamic_cast<TfsStringDesignator*>(&d) != nullptr ||
+                           dynamic_cast<TfsArrayDesignator*>(&d) != nullptr;
+    EXPECT_EQ(fastClass, c.kind != dkGeneral) << c.statement;
+  }
+  EXPECT_NE(dynamic_cast<TfsStringDesignator*>(
+                dynamic_cast<TfsAssignmentStmt*>(main.Item(2))->Target.get()),
+            nullptr);
+  EXPECT_NE(dynamic_cast<TfsArrayDesignator*>(
+                dynamic_cast<TfsAssignmentStmt*>(main.Item(3))->Target.get()),
+            nullptr);
+  // The parameter's own assignment inside P.
+  auto* p = dynamic_cast<TfsProcVariable*>(out.script->FindLocal("P"));
+  ASSERT_NE(p, nullptr);
+  auto* inner = dynamic_cast<TfsAssignmentStmt*>(p->LocalScript->MainBlock().Item(0));
+  ASSERT_NE(inner, nullptr);
+  EXPECT_NE(dynamic_cast<TfsVariableDesignator*>(inner->Target.get()), nullptr);
+  EXPECT_EQ(inner->Target->RefItem, p->Param(0));
+  EXPECT_EQ(out.var("s"), "ax");
+  EXPECT_EQ(out.var("i"), "1");
 }
 
 }  // namespace

@@ -83,9 +83,10 @@ TEST(XmlRead, DeepNestingIsAnErrorNotACrash) {
 }
 
 TEST(XmlItem, FreesBranchedTreesOfAnyDepth) {
-  // Freeing goes through a work list; a tree that branches on every level, copied and cut,
-  // must be freed whole and once (the sanitizer checks the freeing).
-  for (int depth : {1, 2, 33, 200}) {
+  // Freeing walks down a path kept on the stack up to 64 levels and on the heap below; a
+  // tree that branches on every level, copied and cut, must be freed whole and once (the
+  // sanitizer checks the freeing), also across that boundary and far below it.
+  for (int depth : {1, 2, 33, 63, 64, 65, 200, 20000}) {
     auto root = std::make_unique<TfsXMLItem>("r");
     TfsXMLItem* level = root.get();
     for (int i = 0; i < depth; ++i) {
@@ -207,6 +208,78 @@ TEST(XmlItem, PropViewReadsLikePropWithoutACopy) {
   const TfsXMLItem escaped("e", "text=\"a&#34;b\"");
   EXPECT_EQ(escaped.PropView("text", scratch), "a\"b");
   EXPECT_EQ(scratch, "a\"b");
+}
+
+TEST(XmlItem, AttributesReadAloneOrInPairs) {
+  // The values of text, pos and addtext in each text, as the first-occurrence rule gives them.
+  struct Case {
+    const char* text;
+    const char* values[3];
+  };
+  const Case cases[] = {
+      {"text=\"sin\" pos=\"1:50\"", {"sin", "1:50", ""}},
+      {"pos=\"1:5\" TEXT=\"a&#34;b\"", {"a\"b", "1:5", ""}},
+      {"addtext=\"x\" text=\"y\" pos=\"2:2\"", {"", "2:2", "x"}},
+      {"xpos=\"1\" pos=\"2\"", {"", "", ""}},
+      {"text=\"u\" text=\"l\"", {"u", "", ""}},
+      // Not in the written form: the rule reads these its own way.
+      {"text=\"a pos=\" pos=\"1:2\"", {"a pos=", " pos=", ""}},
+      {"text=\"v=\"pos=\"3:3\"", {"v=", "", ""}},
+      {"text=\"a\"  pos=\"1:1\"", {"a", "1:1", ""}},
+      {"text=x pos=\"1:1\"", {"", "1:1", ""}},
+      {"text=\"unclosed", {"unclosed", "", ""}},
+      {"te", {"", "", ""}},
+      {"", {"", "", ""}},
+  };
+  const char* names[3] = {"text", "pos", "addtext"};
+  const auto value = [](const TfsXMLItem::RawAttr& v) {
+    return v.escaped ? UnescapeXMLText(v.text) : std::string(v.text);
+  };
+  for (const Case& c : cases) {
+    const TfsXMLItem item("e", c.text);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(item.Prop(names[i]), c.values[i]) << c.text << " / " << names[i];
+      for (int j = 0; j < 3; ++j) {
+        if (i == j) continue;
+        TfsXMLItem::RawAttr vi;
+        TfsXMLItem::RawAttr vj;
+        item.RawProps(names[i], names[j], vi, vj);
+        EXPECT_EQ(value(vi), c.values[i]) << c.text << " / " << names[i] << " with " << names[j];
+        EXPECT_EQ(value(vj), c.values[j]) << c.text << " / " << names[j] << " with " << names[i];
+      }
+    }
+  }
+}
+
+TEST(XmlItem, PosAndTextReadLikeProp) {
+  const char* texts[] = {
+      "pos=\"1:5\"",
+      "text=\"sin\" pos=\"1:50\"",
+      "text=\"a&#34;b\" pos=\"2:&#49;\"",
+      "text=\"\" pos=\"\"",
+      "text=\"a=b\" pos=\"1=\"",
+      "text=\"v=\" pos=\"3\"",  // the '=' before the quote is a candidate of its own
+      "text=\"xpos=\" pos=\"3\"",
+      "pos=\"1\" text=\"t\"",
+      "text=\"t\" pos=\"1\" pos=\"2\"",
+      "text=\"t\"  pos=\"1\"",
+      "text=\"t\" pos=\"unclosed",
+      "pos=\"unclosed",
+      "text=\"t\"",
+      "POS=\"1\"",
+      "addtext=\"x\" text=\"y\" pos=\"2:2\"",
+      "",
+  };
+  for (const char* t : texts) {
+    const TfsXMLItem item("e", t);
+    TfsXMLItem::RawAttr pos;
+    TfsXMLItem::RawAttr text;
+    item.PosAndText(pos, text);
+    EXPECT_EQ(pos.escaped ? UnescapeXMLText(pos.text) : std::string(pos.text), item.Prop("pos"))
+        << t;
+    EXPECT_EQ(text.escaped ? UnescapeXMLText(text.text) : std::string(text.text), item.Prop("text"))
+        << t;
+  }
 }
 
 TEST(XmlItem, TreeOperations) {

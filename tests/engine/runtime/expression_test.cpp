@@ -63,6 +63,36 @@ Variant I(std::int32_t i) {
   return Variant(i);
 }
 
+TEST_F(Expressions, EveryOperatorTextMakesItsNode) {
+  struct Case {
+    const char* text;
+    std::uint8_t code;
+  };
+  const Case cases[] = {
+      {">", opGreat}, {"<", opLess},  {"<=", opLessEq},   {">=", opGreatEq}, {"<>", opNonEq},
+      {"=", opEq},    {"+", opPlus},  {"strcat", opPlus}, {"-", opMinus},    {"or", opOr},
+      {"Xor", opXor}, {"*", opMul},   {"/", opDivFloat},  {"div", opDivInt}, {"MOD", opMod},
+      {"and", opAnd}, {"shl", opShl}, {"shr", opShr},     {"in", opIn},      {"is", opIs},
+  };
+  for (const Case& c : cases) {
+    TfsExpression x;
+    x.AddConstant(I(1));
+    x.AddOperator(c.text);
+    auto* op = dynamic_cast<TfsOperatorNode*>(x.Current);
+    ASSERT_NE(op, nullptr) << c.text;
+    EXPECT_EQ(op->OpCode, c.code) << c.text;
+  }
+  TfsExpression cat;
+  cat.AddConstant(I(1));
+  cat.AddOperator("STRCAT");
+  EXPECT_NE(dynamic_cast<TStrCatNode*>(cat.Current), nullptr);
+  for (const char* bad : {"<<", "=>", "><", "==", "a", "", "  ", "-=", "ors", "unminusx"}) {
+    TfsExpression x;
+    x.AddConstant(I(1));
+    EXPECT_THROW(x.AddOperator(bad), ScriptError) << "'" << bad << "'";
+  }
+}
+
 TEST_F(Expressions, PrioritiesAndBracketsShapeTheTree) {
   struct Case {
     std::vector<Token> tokens;
