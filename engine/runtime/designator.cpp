@@ -9,6 +9,7 @@
 
 #include "engine/runtime/errors.h"
 #include "engine/runtime/expression.h"
+#include "engine/runtime/script.h"
 
 namespace kv::engine {
 

@@ -306,13 +306,16 @@ TfsDesignatorNode::TfsDesignatorNode(std::unique_ptr<TfsDesignator> designator)
     : TfsOperandNode(nkDesignator, designator->TypeCode, designator->TypeName),
       Designator(std::move(designator)),
       ValueSource(Designator.get()) {
-  if (Designator->HasKind(kVariableDesignatorKind)) ValueSource = Designator->RefItem;
+  if (Designator->HasKind(kVariableDesignatorKind)) {
+    ValueSource = Designator->RefItem;
+    PlainSource = ReadsValueAsIs(*ValueSource);
+  }
 }
 
 TfsDesignatorNode::~TfsDesignatorNode() = default;
 
 Variant TfsDesignatorNode::GetValue() {
-  return ValueSource->GetValue();
+  return PlainSource ? ValueSource->Value : ValueSource->GetValue();
 }
 
 TfsSetNode::TfsSetNode(std::unique_ptr<TfsSetExpression> setExpr)

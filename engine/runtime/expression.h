@@ -73,6 +73,8 @@ class TfsDesignatorNode : public TfsOperandNode {
 
   std::unique_ptr<TfsDesignator> Designator;
   TfsCustomVariable* ValueSource;
+  // ValueSource is a plain variable or parameter: its Value is read without the virtual call.
+  bool PlainSource = false;
 };
 
 class TfsSetNode : public TfsOperandNode {

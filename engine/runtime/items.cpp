@@ -143,9 +143,12 @@ TfsParamItem::TfsParamItem(std::string name, TfsTypeCode typeCode, std::string t
   AddKind(kParamKind);
 }
 
+bool ReadsValueAsIs(const TfsCustomVariable& item) {
+  return typeid(item) == typeid(TfsVariable) || typeid(item) == typeid(TfsParamItem);
+}
+
 bool StoresValueAsIs(const TfsCustomVariable& item) {
-  return !item.IsReadOnly &&
-         (typeid(item) == typeid(TfsVariable) || typeid(item) == typeid(TfsParamItem));
+  return !item.IsReadOnly && ReadsValueAsIs(item);
 }
 
 // ---- TfsProcVariable
@@ -175,19 +178,15 @@ TfsParamItem* TfsProcVariable::AddParameter(std::unique_ptr<TfsParamItem> param)
   return raw;
 }
 
-std::span<const TfsProcVariable::LocalSlot> TfsProcVariable::LocalSlots() const {
-  const int count = LocalScript->Count();
-  if (slotsForCount_ != count) {
-    localSlots_.clear();
-    for (int i = 0; i < count; ++i) {
-      TfsCustomVariable* item = LocalScript->Items(i);
-      if (item->HasKind(kVariableKind) || item->HasKind(kParamKind)) {
-        localSlots_.push_back({static_cast<std::size_t>(i), item, StoresValueAsIs(*item)});
-      }
+void TfsProcVariable::findLocalSlots(int count) const {
+  localSlots_.clear();
+  for (int i = 0; i < count; ++i) {
+    TfsCustomVariable* item = LocalScript->Items(i);
+    if (item->HasKind(kVariableKind) || item->HasKind(kParamKind)) {
+      localSlots_.push_back({static_cast<std::size_t>(i), item, StoresValueAsIs(*item)});
     }
-    slotsForCount_ = count;
   }
-  return localSlots_;
+  slotsForCount_ = count;
 }
 
 std::vector<Variant> TfsProcVariable::SaveLocals() const {

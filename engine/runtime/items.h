@@ -157,6 +157,9 @@ class TfsParamItem final : public TfsCustomVariable {
 // True for a writable variable or parameter of the plain kinds, which keep a written value in
 // Value as it is and give it back unchanged: hot paths read and write Value directly.
 bool StoresValueAsIs(const TfsCustomVariable& item);
+// True for the plain kinds of variable and parameter, whose GetValue is a copy of Value (a
+// constant included).
+bool ReadsValueAsIs(const TfsCustomVariable& item);
 
 // A script procedure or function. Its parameters are listed in its own parameter list (which
 // owns them) and among the items of its private scope (AddParameter does both).
@@ -189,7 +192,8 @@ class TfsProcVariable : public TfsCustomVariable {
     // either side): saved and restored without the virtual accessors.
     bool plain;
   };
-  std::span<const LocalSlot> LocalSlots() const;
+  // Inline (defined in script.h, which needs this header): a recursive call asks every time.
+  inline std::span<const LocalSlot> LocalSlots() const;
   static Variant SavedValue(const LocalSlot& slot) {
     return slot.plain ? slot.item->Value : slot.item->GetValue();
   }
@@ -209,6 +213,7 @@ class TfsProcVariable : public TfsCustomVariable {
   std::unique_ptr<TfsScript> LocalScript;
 
  private:
+  void findLocalSlots(int count) const;
   mutable std::vector<LocalSlot> localSlots_;
   mutable int slotsForCount_ = -1;
 };

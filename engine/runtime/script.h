@@ -227,6 +227,12 @@ class TfsScript {
   mutable TfsStatement mainBlock_;
 };
 
+inline std::span<const TfsProcVariable::LocalSlot> TfsProcVariable::LocalSlots() const {
+  const int count = LocalScript->Count();
+  if (slotsForCount_ != count) findLocalSlots(count);
+  return localSlots_;
+}
+
 inline void TfsStatement::ExecuteList() {
   TfsScript& program = *Program;
   const std::size_t n = items_.size();
