@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "engine/frontend/prototype.h"
 #include "engine/frontend/types.h"
 #include "engine/runtime/datetext.h"
 #include "engine/runtime/errors.h"
@@ -500,18 +501,16 @@ TFunctions::TFunctions() {
   g->AddedBy = this;
   for (const Prototype& p : kPrototypes) {
     const std::string_view handler = handlerOf(p.syntax, p.category);
-    TfsMethodHelper* m = g->AddMethod(
-        p.syntax,
-        [handler](HandleObject*, const HostClass*, std::string_view name, Variant& params) {
-          return TFunctions::Call(handler, name, params);
-        },
-        p.category);
     // The helper always calls with its own name, so its routine is found once, here, rather
     // than by a search of the tables on every call.
-    if (const Routine fn = routineOf(handler, cp1251::upperAscii(m->Name)))
-      m->CallEvent = [fn](HandleObject*, const HostClass*, std::string_view, Variant& params) {
-        return fn(params);
-      };
+    const std::unique_ptr<TfsCustomVariable> parsed = ParseRoutinePrototype(p.syntax);
+    const Routine fn = routineOf(handler, cp1251::upperAscii(parsed->Name));
+    TfsMethodHelper* m = g->AddMethod(
+        *parsed, p.syntax,
+        [fn](HandleObject*, const HostClass*, std::string_view, Variant& params) {
+          return fn ? fn(params) : Variant::null();
+        },
+        p.category);
     // DayOfWeek's parameter type "DateTime" is no registered type name; it means the date
     // type, so that a date or a number can be passed.
     for (int i = 0; i < m->Count(); ++i) {
