@@ -7,9 +7,11 @@
 #include "app/core/command_line.h"
 #include "app/main_window.h"
 #include "app/qt_clipboard.h"
+#include "app/qt_user_messages.h"
 #include "engine/runtime/engine_init.h"
 #include "library/clipboard.h"
 #include "library/message_pump.h"
+#include "library/user_messages.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 
@@ -28,6 +30,8 @@ int main(int argc, char* argv[]) {
   kv::app::QtClipboard clipboard;
   kv::lib::setClipboard(&clipboard);
   kv::lib::setMessagePump([] { QCoreApplication::processEvents(); });
+  kv::app::QtUserMessages userMessages;
+  kv::lib::setUserMessages(&userMessages);
 
   int code = 0;
   {
@@ -35,6 +39,7 @@ int main(int argc, char* argv[]) {
     form.show();
     code = application.exec();
   }
+  kv::lib::setUserMessages(nullptr);
   kv::lib::setMessagePump({});
   kv::lib::setClipboard(nullptr);
   return code;

@@ -40,6 +40,7 @@ const BindingTable& BindingTable::instance() {
     wireDateAndFileFunctions(t);
     wireOwnFunctions(t);
     wireIntrospectionFunctions(t);
+    wireNetFunctions(t);
     return t;
   }();
   return table;

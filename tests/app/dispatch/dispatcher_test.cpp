@@ -407,6 +407,25 @@ TEST(Dispatcher, WiredRoutines) {
       "fs_GetName",
       "fs_GetIndex",
       "fs_GetNamesString",
+      // Network, shell and system.
+      "NET_GetThisCompName",
+      "NET_GetUserName",
+      "NET_SetConnect",
+      "NET_DisConnect",
+      "NET_OpenDialogConnect",
+      "NET_OpenDialogDisconnect",
+      "NET_SendMSG",
+      "NET_YesNetCard",
+      "NET_YesConnectToInternet",
+      "NET_DownloadFileFromInternet",
+      "DOC_OpenHTML",
+      "DOC_Open",
+      "EXE_Open",
+      "SYS_SetKeyboardLayout",
+      "SYS_BlockInputDevice",
+      "SYS_LockWorkStation",
+      "SYS_Get_hWND_Window",
+      "SYS_ShowWindow",
   };
   for (auto name : wired) EXPECT_TRUE(ScriptDispatcher::isWired(name)) << name;
   EXPECT_GE(ScriptDispatcher::wiredFunctions().size(), std::size(wired));
