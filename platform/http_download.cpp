@@ -114,6 +114,10 @@ struct Transfer {
   PartFile* file = nullptr;
   const DownloadPump* pump = nullptr;
   bool writeFailed = false;
+  // The stall limit: time since the last byte arrived (or since the start).
+  std::chrono::steady_clock::duration stall{};
+  std::chrono::steady_clock::time_point lastData = std::chrono::steady_clock::now();
+  curl_off_t received = 0;
 };
 
 std::size_t onData(char* data, std::size_t size, std::size_t count, void* user) {
@@ -126,9 +130,18 @@ std::size_t onData(char* data, std::size_t size, std::size_t count, void* user) 
   return bytes;
 }
 
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+// Called between pieces and about once a second while nothing arrives: pumps the caller's
+// events and ends a transfer that has been silent for the stall limit.
+int onProgress(void* user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   if (*t->pump) (*t->pump)();
+  const auto clock = std::chrono::steady_clock::now();
+  if (now != t->received) {
+    t->received = now;
+    t->lastData = clock;
+  } else if (clock - t->lastData >= t->stall) {
+    return 1;
+  }
   return 0;
 }
 
@@ -191,6 +204,7 @@ DownloadOutcome downloadToFile(std::string_view url, const std::string& target,
 
   PartFile file(target);
   Transfer transfer{&file, &pump};
+  transfer.stall = std::chrono::seconds(stallSeconds.load());
   CURL* h = curl.get();
   curl_easy_setopt(h, CURLOPT_CURLU, parsed.get());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps");
@@ -204,8 +218,6 @@ DownloadOutcome downloadToFile(std::string_view url, const std::string& target,
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connectSeconds.load());
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stallSeconds.load());
   curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kBufferSize);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onData);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
