@@ -223,6 +223,10 @@ bool X11Desktop::connected() const {
   return c_ && !c_->broken();
 }
 
+bool X11Desktop::windowManagerRunning() {
+  return connected() && c_->ewmhManager();
+}
+
 std::vector<TopWindow> X11Desktop::topLevelWindows() {
   std::vector<TopWindow> out;
   if (!connected()) return out;

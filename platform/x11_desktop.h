@@ -34,6 +34,8 @@ class X11Desktop {
 
   bool connected() const;
   const std::string& displayName() const { return display_; }
+  // Whether a window manager that follows EWMH runs on the display.
+  bool windowManagerRunning();
 
   // Every top-level window from the top of the stack down: the window manager's client
   // stacking list, or the root's viewable children where no EWMH window manager runs.
