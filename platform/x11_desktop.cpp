@@ -223,6 +223,13 @@ bool X11Desktop::connected() const {
   return c_ && !c_->broken();
 }
 
+bool X11Desktop::alive() {
+  if (!connected()) return false;
+  const Reply<xcb_get_input_focus_reply_t> reply(
+      xcb_get_input_focus_reply(c_->conn, xcb_get_input_focus(c_->conn), nullptr));
+  return reply && connected();
+}
+
 bool X11Desktop::windowManagerRunning() {
   return connected() && c_->ewmhManager();
 }
@@ -396,7 +403,7 @@ X11Desktop& desktop() {
   std::lock_guard lock(mutex);
   const char* env = std::getenv("DISPLAY");
   const std::string wanted = env ? env : "";
-  if (!current || current->displayName() != wanted || (!wanted.empty() && !current->connected()))
+  if (!current || current->displayName() != wanted || (!wanted.empty() && !current->alive()))
     current = std::make_unique<X11Desktop>(wanted);
   return *current;
 }

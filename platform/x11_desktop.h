@@ -33,6 +33,8 @@ class X11Desktop {
   ~X11Desktop();
 
   bool connected() const;
+  // Connected and the server still answers (a round trip).
+  bool alive();
   const std::string& displayName() const { return display_; }
   // Whether a window manager that follows EWMH runs on the display.
   bool windowManagerRunning();
@@ -67,7 +69,7 @@ class X11Desktop {
 };
 
 // The process-wide desktop on $DISPLAY; opened on first use and opened anew when $DISPLAY
-// changes or the connection broke.
+// changes or the server stopped answering.
 X11Desktop& desktop();
 
 // A caption as UTF-8 of at most 255 characters: from UTF-8 (invalid sequences become U+FFFD)

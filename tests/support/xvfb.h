@@ -68,9 +68,8 @@ class XServer {
   explicit XServer(bool withWindowManager) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
-    xvfb_ = spawnProcess({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0",
-                          "800x600x24"},
-                         fds[1]);
+    xvfb_ = spawnProcess(
+        {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "800x600x24"}, fds[1]);
     ::close(fds[1]);
     std::string number;
     char c;
@@ -166,8 +165,8 @@ class XServer {
     return out;
   }
   bool viewable(xcb_window_t w) const {
-    auto* r = xcb_get_window_attributes_reply(client_, xcb_get_window_attributes(client_, w),
-                                              nullptr);
+    auto* r =
+        xcb_get_window_attributes_reply(client_, xcb_get_window_attributes(client_, w), nullptr);
     const bool v = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(r);
     return v;
