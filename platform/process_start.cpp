@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -44,7 +45,7 @@ void reapFinished() {
   std::erase_if(pids, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
-constexpr auto kOpenerGrace = std::chrono::seconds(1);
+std::atomic<long long> graceMs{1000};
 
 QString toQ(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -95,7 +96,7 @@ int runOpener(const std::string& target, const std::string& workDir) {
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return kNoAssociation;  // no opener installed
 
-  const auto deadline = std::chrono::steady_clock::now() + kOpenerGrace;
+  const auto deadline = std::chrono::steady_clock::now() + openerGrace();
   for (;;) {
     int status = 0;
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
@@ -154,6 +155,14 @@ std::string parentOf(const std::string& path) {
 std::vector<std::string> opener() {
   std::lock_guard lock(openerMutex());
   return openerCommand();
+}
+
+std::chrono::milliseconds openerGrace() {
+  return std::chrono::milliseconds(graceMs.load());
+}
+
+void setOpenerGrace(std::chrono::milliseconds grace) {
+  graceMs = grace.count();
 }
 
 void setOpener(std::vector<std::string> command) {

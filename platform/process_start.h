@@ -9,6 +9,7 @@
 // missing, 5 not permitted, 31 no program for the document.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,11 @@ enum StartCode : int {
 // last element. {"xdg-open"} unless set (tests point it at a recording script).
 std::vector<std::string> opener();
 void setOpener(std::vector<std::string> command);
+
+// How long the opener is waited for before it counts as started: a second unless set (tests
+// on a loaded machine lengthen it).
+std::chrono::milliseconds openerGrace();
+void setOpenerGrace(std::chrono::milliseconds grace);
 
 // Whether the text starts with a URL scheme: two or more letters (then letters, digits, '+',
 // '-', '.') and ':'. "C:\x" is no URL.

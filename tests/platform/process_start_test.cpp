@@ -54,8 +54,12 @@ class Programs : public ::testing::Test {
                 "exit \"$(cat \"$d/exit.txt\" 2>/dev/null || echo 0)\"\n");
     previousOpener_ = opener();
     setOpener({recorder_});
+    // The machine may be loaded: the opener's verdict is waited for; the rule of a second is
+    // tested on its own.
+    setOpenerGrace(std::chrono::seconds(30));
   }
   void TearDown() override {
+    setOpenerGrace(std::chrono::seconds(1));
     setOpener(previousOpener_);
     fs::remove_all(dir_);
   }
@@ -66,9 +70,9 @@ class Programs : public ::testing::Test {
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-  // The recorder's lines (its working directory first) once it has run; nullopt after 5 s.
+  // The recorder's lines (its working directory first) once it has run; nullopt after 30 s.
   std::optional<std::vector<std::string>> recorded() const {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 3000; ++i) {
       if (auto text = readFileBytes(path("args.txt"))) {
         std::vector<std::string> lines;
         std::size_t start = 0;
@@ -190,7 +194,8 @@ TEST_F(Programs, OpenerOutcomesBecomeCodes) {
     ASSERT_TRUE(writeFileBytes(path("exit.txt"), c.exit));
     EXPECT_EQ(openDocument(path("doc.txt")), c.code) << "exit " << c.exit;
   }
-  // Still running after a second: started.
+  // Still running when the grace ends: started.
+  setOpenerGrace(std::chrono::seconds(1));
   ASSERT_TRUE(writeFileBytes(path("exit.txt"), "4"));
   ASSERT_TRUE(writeFileBytes(path("sleep.txt"), "3"));
   EXPECT_EQ(openDocument(path("doc.txt")), kStarted);
