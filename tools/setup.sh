@@ -9,7 +9,7 @@ packages=(
   xvfb dbus fonts-dejavu-core fonts-liberation x11-apps imagemagick
   clang libclang-rt-14-dev lua5.4
   ca-certificates curl libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xkb-dev xdg-utils
-  openbox x11-xkb-utils
+  libfile-mimeinfo-perl shared-mime-info openbox x11-xkb-utils
 )
 missing=()
 for p in "${packages[@]}"; do
