@@ -683,6 +683,7 @@ void TForm1::StopScriptClick() {
 }
 
 void TForm1::ResetScriptEngine() {
+  engine_.context().currentScriptFile = page_->CurrentScriptFile;
   engine_.ResetAndRegister();
 }
 
@@ -725,6 +726,7 @@ void TForm1::SpeedButton1Click() {
   busyCommand([&] {
     for (QAction* a : {N2, N10, N11}) a->setEnabled(false);
     for (QToolButton* b : {SpeedButton1, SpeedButton5, SpeedButton4}) b->setEnabled(false);
+    engine_.context().currentScriptFile = page_->CurrentScriptFile;
     result = engine_.EvaluateExpression(PrepareExpressionText(expressionLines()));
   });
   setResultText(ResultCaption(result));

@@ -14,6 +14,7 @@
 
 #include "app/core/ui_texts.h"
 #include "app/main_window.h"
+#include "app/qt_file_dialogs.h"
 #include "engine/editor/memo_widget.h"
 #include "engine/runtime/errors.h"
 #include "library/file_dialogs.h"
@@ -178,8 +179,16 @@ TEST_F(ScriptWindowTest, ACloseDuringARunStopsItAndGoesOnAfterwards) {
   auto form = start();
   setScript(*form, "begin\r\n  try while true do ; finally ShowMessage('finally'); end;\r\nend.");
   bool closedDuring = true;
-  QTimer::singleShot(30, [&] { closedDuring = form->close(); });
+  // Closed from inside the loop (the first poll comes at the run's first statement).
+  int ticks = 0;
+  QTimer ticker;
+  ticker.setInterval(5);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    if (++ticks == 3) closedDuring = form->close();
+  });
+  ticker.start();
   child<QAction>(*form, "N11")->trigger();
+  ticker.stop();
   EXPECT_FALSE(closedDuring);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(messages,
@@ -229,6 +238,18 @@ TEST_F(ScriptWindowTest, TheStartLoadsTheLastFileWithItsCaption) {
   form->N9Click();
   EXPECT_EQ(fromQt(form->windowTitle()), text::kCalcCaptionBare);
   EXPECT_EQ(memo(*form).Model().LineCount(), 26);
+}
+
+TEST(QtFileDialogs, FiltersAndNamesCrossToQtAndBack) {
+  EXPECT_EQ(QtNameFilters(text::kScriptFilter).size(), 7);
+  EXPECT_EQ(QtNameFilters("Pictures|*.bmp;*.png|All|*.*"),
+            (QStringList{"Pictures (*.bmp *.png)", "All (*.*)"}));
+  EXPECT_TRUE(QtNameFilters("").isEmpty());
+  // Cyrillic names cross as CP1251; a name the code page cannot hold is refused, not mangled.
+  EXPECT_EQ(Cp1251Name(QString::fromUtf8("/tmp/\xd0\xa2\xd0\xb5\xd1\x81\xd1\x82.pas")),
+            "/tmp/\xD2\xE5\xF1\xF2.pas");
+  EXPECT_EQ(Cp1251Name(QString::fromUtf8("/tmp/\xe6\x97\xa5.pas")), std::nullopt);
+  EXPECT_EQ(Cp1251Name(QString::fromUtf8("/tmp/a?.pas")), "/tmp/a?.pas");
 }
 
 }  // namespace
