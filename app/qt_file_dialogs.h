@@ -1,7 +1,9 @@
 // The library's file dialogs over Qt's: the request's CP1251 filter ("description|pattern|")
 // becomes Qt's name filters, the chosen name comes back as CP1251 with the filter entry the
-// user left chosen. A chosen name that has no CP1251 form is refused with a message naming it
-// (it could only come back changed).
+// user left chosen. A name typed without extension comes back without one from
+// selectFileWithFilter (the caller picks it from the chosen type); selectFile adds defaultExt. A
+// chosen name that has no CP1251 form is refused with a message naming it (it could only come back
+// changed).
 #pragma once
 
 #include <QString>

@@ -17,7 +17,7 @@ struct FileDialogRequest {
   std::string filter;      // "description|pattern|description|pattern|"
   int filterIndex = 1;     // 1-based
   std::string title;       // '' keeps the dialog's own caption
-  std::string defaultExt;  // without the dot; '' for none (the caller adds it, see below)
+  std::string defaultExt;  // without the dot; '' for none
   // Options: open asks path-must-exist and file-must-exist, save asks overwrite-prompt and
   // path-must-exist; both hide read-only and allow resizing.
 };
@@ -33,9 +33,9 @@ class FileDialogs {
   virtual ~FileDialogs() = default;
   // The chosen file (CP1251), nullopt when cancelled.
   virtual std::optional<std::string> selectFile(const FileDialogRequest& request) = 0;
-  // The same with the filter the user left chosen; a name typed without extension comes back
-  // without one (defaultExt is the caller's to add, so that it can prefer the chosen type's).
-  // The default keeps the request's filter index.
+  // The same with the filter the user left chosen. A name typed without extension may come
+  // back without one: the caller adds it (the chosen type's, or defaultExt). The default
+  // keeps the request's filter index.
   virtual std::optional<FileDialogResult> selectFileWithFilter(const FileDialogRequest& request) {
     std::optional<std::string> name = selectFile(request);
     if (!name) return std::nullopt;

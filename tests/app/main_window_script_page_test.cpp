@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <deque>
@@ -250,6 +253,41 @@ TEST(QtFileDialogs, FiltersAndNamesCrossToQtAndBack) {
             "/tmp/\xD2\xE5\xF1\xF2.pas");
   EXPECT_EQ(Cp1251Name(QString::fromUtf8("/tmp/\xe6\x97\xa5.pas")), std::nullopt);
   EXPECT_EQ(Cp1251Name(QString::fromUtf8("/tmp/a?.pas")), "/tmp/a?.pas");
+}
+
+// The name typed and the type picked come back as they are; the script page adds the
+// extension from them.
+TEST(QtFileDialogs, ASaveDialogAnswersTheNameTypedAndTheTypePicked) {
+  TempDir dir;
+  QtFileDialogs dialogs;
+  lib::FileDialogRequest r;
+  r.kind = lib::FileDialogRequest::Kind::Save;
+  r.initialDir = dir.dir();
+  r.filter = std::string(text::kScriptFilter);
+  r.filterIndex = 1;
+  r.defaultExt = "pas";
+  struct Case {
+    int type;  // the filter entry picked in the dialog, 0-based; -1: left as it was
+    const char* saved;
+  };
+  for (const Case c : {Case{-1, "a"}, Case{2, "a"}, Case{6, "b.txt"}}) {
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      if (c.type >= 0) {
+        auto* types = d->findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_NE(types, nullptr);
+        types->setCurrentIndex(c.type);
+        emit types->activated(c.type);
+      }
+      d->findChild<QLineEdit*>("fileNameEdit")->setText(c.saved);
+      static_cast<QDialog*>(d)->accept();  // the dialog's OK, through the public slot
+    });
+    const auto chosen = dialogs.selectFileWithFilter(r);
+    ASSERT_TRUE(chosen) << c.saved;
+    EXPECT_EQ(chosen->fileName, dir / c.saved);
+    EXPECT_EQ(chosen->filterIndex, c.type < 0 ? 1 : c.type + 1);
+  }
 }
 
 }  // namespace
