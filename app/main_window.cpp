@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "library/dialogs/image_view.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -138,6 +140,11 @@ TForm1::TForm1(Options options, QWidget* parent)
   Timer2.setInterval(55);
   connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
+  // The dialogs made at start and kept for the run, in the platform's order.
+  Dlg_ImageView = std::make_unique<lib::TDlg_ImageView>(this);
+  lib::setCanvas(&Dlg_ImageView->canvas());
+  lib::setGraphicsWindow(Dlg_ImageView.get());
+
   // FormCreate.
   YesFirstTick = true;
   YesScriptFromCmdLine = YesSaveWithoutDialog = YesScriptRunning = false;
@@ -149,7 +156,10 @@ TForm1::TForm1(Options options, QWidget* parent)
   Timer1.start();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  lib::setGraphicsWindow(nullptr);
+  lib::setCanvas(nullptr);
+}
 
 std::string TForm1::iniName() const {
   return programFile(programDir_, files::kIni);

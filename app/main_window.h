@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ class QLabel;
 class QPlainTextEdit;
 class QTabWidget;
 class QToolButton;
+
+namespace kv::lib {
+class TDlg_ImageView;
+}
 
 namespace kv::app {
 
@@ -138,6 +143,8 @@ class TForm1 : public QMainWindow {
 
   QTimer Timer1;
   QTimer Timer2;
+  // The graphics window, made at start and kept for the run.
+  std::unique_ptr<lib::TDlg_ImageView> Dlg_ImageView;
 
   QTabWidget* TN1 = nullptr;
   QFrame* Panel1 = nullptr;

@@ -40,6 +40,7 @@ const BindingTable& BindingTable::instance() {
     wireDateAndFileFunctions(t);
     wireOwnFunctions(t);
     wireIntrospectionFunctions(t);
+    wireGraphicsFunctions(t);
     return t;
   }();
   return table;
