@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "library/dialogs/image_view.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -188,6 +190,10 @@ TForm1::TForm1(Options options, QWidget* parent)
   engine::SetShowMessageHook([this](std::string_view message) {
     if (showMessage) showMessage(message);
   });
+  // The dialogs made at start and kept for the run, in the platform's order.
+  Dlg_ImageView = std::make_unique<lib::TDlg_ImageView>(this);
+  lib::setCanvas(&Dlg_ImageView->canvas());
+  lib::setGraphicsWindow(Dlg_ImageView.get());
 
   // FormCreate.
   YesFirstTick = true;
@@ -203,6 +209,8 @@ TForm1::TForm1(Options options, QWidget* parent)
 
 TForm1::~TForm1() {
   engine::SetShowMessageHook(nullptr);
+  lib::setGraphicsWindow(nullptr);
+  lib::setCanvas(nullptr);
 }
 
 std::string TForm1::iniName() const {

@@ -34,6 +34,9 @@ class QToolButton;
 namespace kv::editor {
 class TfsSyntaxMemo;
 }
+namespace kv::lib {
+class TDlg_ImageView;
+}
 
 namespace kv::app {
 
@@ -163,6 +166,8 @@ class TForm1 : public QMainWindow {
 
   QTimer Timer1;
   QTimer Timer2;
+  // The graphics window, made at start and kept for the run.
+  std::unique_ptr<lib::TDlg_ImageView> Dlg_ImageView;
 
   QTabWidget* TN1 = nullptr;
   QFrame* Panel1 = nullptr;

@@ -41,6 +41,7 @@ const BindingTable& BindingTable::instance() {
     wireOwnFunctions(t);
     wireIntrospectionFunctions(t);
     wireNetFunctions(t);
+    wireGraphicsFunctions(t);
     return t;
   }();
   return table;
