@@ -35,5 +35,7 @@ void wireDateAndFileFunctions(BindingTable& table);
 void wireOwnFunctions(BindingTable& table);
 // The items of the served script.
 void wireIntrospectionFunctions(BindingTable& table);
+// Database helpers and SQL builders.
+void wireDatabaseFunctions(BindingTable& table);
 
 }  // namespace kv::app
