@@ -9,6 +9,7 @@
 #include "app/qt_clipboard.h"
 #include "engine/runtime/engine_init.h"
 #include "library/clipboard.h"
+#include "library/db_aliases.h"
 #include "library/message_pump.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
   kv::app::QtClipboard clipboard;
   kv::lib::setClipboard(&clipboard);
   kv::lib::setMessagePump([] { QCoreApplication::processEvents(); });
+  kv::lib::AliasRegistryScope aliases(kv::programDir());
 
   int code = 0;
   {

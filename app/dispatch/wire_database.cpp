@@ -236,7 +236,7 @@ void addDataSetMembers(TfsClassVariable& c) {
 
 void addQueryMembers(TfsClassVariable& c) {
   using db::Query;
-  readOnly<Query>(c, "SQL", "TStrings", [](Query& q) { return engine::ValueOfObject(&q.SQL); });
+  readOnly<Query>(c, "SQL", "Variant", [](Query& q) { return engine::ValueOfObject(&q.SQL); });
   property<Query>(
       c, "ParamCheck", "Boolean", [](Query& q) { return Variant(q.ParamCheck); },
       [](Query& q, const Variant& v) { q.ParamCheck = v.toBool(); });

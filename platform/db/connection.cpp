@@ -295,8 +295,11 @@ ResultSet runStatement(const std::string& alias, std::string_view sql,
     }
     if (!ok) throw DbError(errorText(q.lastError()));
     rs.rowsAffected = q.numRowsAffected();
-    const QVariant id = q.lastInsertId();
-    if (id.isValid()) rs.lastInsertId = id.toLongLong();
+    // PostgreSQL's driver asks lastval(), which fails in a session without a sequence.
+    if (db.driverName() == "QSQLITE" && !q.isSelect()) {
+      const QVariant id = q.lastInsertId();
+      if (id.isValid()) rs.lastInsertId = id.toLongLong();
+    }
     if (q.isSelect()) {
       const QSqlRecord rec = q.record();
       const auto declared = declaredTypes(q, rec, db.driverName());
@@ -337,11 +340,10 @@ ResultSet runStatement(const std::string& alias, std::string_view sql,
 
 std::vector<std::string> primaryKeyOf(const std::string& alias, std::string_view table) {
   QSqlDatabase db = connectionFor(alias);
-  // The driver looks the table up by its plain name: quotes go.
-  std::string plain;
-  for (char c : table)
-    if (c != '"') plain += c;
-  const QSqlIndex index = db.primaryIndex(toQt(plain));
+  // Quoted names go to the driver as written; PostgreSQL folds an unquoted one to lower case.
+  QString name = toQt(table);
+  if (!name.contains('"') && db.driverName() == "QPSQL") name = name.toLower();
+  const QSqlIndex index = db.primaryIndex(name);
   std::vector<std::string> names;
   for (int i = 0; i < index.count(); ++i) names.push_back(fromQt(index.fieldName(i)));
   return names;

@@ -154,6 +154,7 @@ Markers parseMarkers(std::string_view sql) {
       folded.push_back(key);
     }
     m.order.push_back(index);
+    m.positions.push_back(m.rewritten.size());
     m.rewritten.push_back('?');
   });
   return m;

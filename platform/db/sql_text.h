@@ -40,6 +40,8 @@ struct Markers {
   std::vector<int> order;
   // The text with each marker replaced by '?' and every other byte kept.
   std::string rewritten;
+  // For each marker, the offset of its '?' in rewritten.
+  std::vector<std::size_t> positions;
 };
 
 Markers parseMarkers(std::string_view sql);

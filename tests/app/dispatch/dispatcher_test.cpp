@@ -407,6 +407,28 @@ TEST(Dispatcher, WiredRoutines) {
       "fs_GetName",
       "fs_GetIndex",
       "fs_GetNamesString",
+      // Database helpers and SQL builders.
+      "DB_GetFieldValue",
+      "DB_GetRecValue",
+      "DB_GroupBy",
+      "DB_OrderBy",
+      "DB_GetFieldNames",
+      "DB_ExecSQL",
+      "Query_Clear",
+      "Table_Clear",
+      "DB_RecordCount",
+      "DB_TField_Attr_Assign",
+      "DB_TField_Create",
+      "DB_GetAliasBDE5_Info",
+      "DB_TFieldType_to_String",
+      "DB_String_to_TFieldType",
+      "DB_TFieldType_to_Integer",
+      "DB_GetFieldType",
+      "DB_PutFieldValue",
+      "DB_PutMemoFieldValue",
+      "DB_UpdateRecValue",
+      "DB_InsertRecValue",
+      "DB_DeleteRecords",
   };
   for (auto name : wired) EXPECT_TRUE(ScriptDispatcher::isWired(name)) << name;
   EXPECT_GE(ScriptDispatcher::wiredFunctions().size(), std::size(wired));

@@ -149,7 +149,9 @@ TEST_F(Database, ReadersRunTheirLinesAndReadTheResult) {
          DB_GetRecValue("TEST", "T", "ID=1", &res, " id , c,g");
          return joined(res.lines());
        },
-       "SELECT *\r\nFROM T\r\nWHERE\r\nID=1", "A=10\r\nB=Ivanov\r\nD=31.01.2024\r\nE=12.5\r\nF=True"},
+       "SELECT *\r\nFROM T\r\nWHERE\r\nID=1",
+       kPostgres ? "a=10\r\nb=Ivanov\r\nd=31.01.2024\r\ne=12.5\r\nf=True"
+                 : "A=10\r\nB=Ivanov\r\nD=31.01.2024\r\nE=12.5\r\nF=True"},
       {"group by with a count",
        [&] {
          DB_GroupBy("TEST", "T", "A", "COUNT(*)", "", "A", &res);
@@ -408,7 +410,8 @@ TEST_F(Database, TableNamesAndIndexFieldsAreIdentifiers) {
     t.TableName = bad;
     EXPECT_THROW(t.open(), DbError) << bad;
   }
-  t.TableName = "\"T\"";
+  // Quoted names keep their case; PostgreSQL folds the unquoted T of the fixture to t.
+  t.TableName = kPostgres ? "\"t\"" : "\"T\"";
   t.IndexFieldNames = "B DESC";
   EXPECT_THROW(t.open(), DbError);
   t.IndexFieldNames = "B";
