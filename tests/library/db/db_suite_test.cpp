@@ -2,6 +2,7 @@
 // (built with KV_DB_POSTGRES) a PostgreSQL server the test starts. Every builder's lines are
 // seen as run through the statement observer, with their effect on the data.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -329,6 +330,36 @@ TEST_F(Database, MemoWritesOnlyOneMatchingRecord) {
   EXPECT_EQ(value("SELECT C FROM T WHERE ID=3"), "one");
 }
 
+TEST_F(Database, AnswersAreNullAsEmptyForeignAsQuestionMarksAndOfAnyLength) {
+  exec(kPostgres ? "UPDATE T SET C = chr(20013) || 'x' WHERE ID=1"
+                 : "UPDATE T SET C = char(20013) || 'x' WHERE ID=1");
+  EXPECT_EQ(DB_GetFieldValue("TEST", "T", "C", "ID=1"), "?x");
+  EXPECT_EQ(DB_GetFieldValue("TEST", "T", "C", "ID=2"), "");
+  exec(kPostgres ? "UPDATE T SET C = repeat('y', 100000) WHERE ID=3"
+                 : "UPDATE T SET C = printf('%.*c', 100000, 'y') WHERE ID=3");
+  EXPECT_EQ(DB_GetFieldValue("TEST", "T", "C", "ID=3"), std::string(100000, 'y'));
+}
+
+TEST_F(Database, ATableWithoutAKeyOpensReadOnly) {
+  if (!kPostgres) GTEST_SKIP() << "SQLite tables have a rowid";
+  exec("DROP TABLE IF EXISTS N");
+  exec("CREATE TABLE N (X INTEGER)");
+  exec("INSERT INTO N VALUES (1)");
+  db::Table t;
+  t.DatabaseName = "TEST";
+  t.TableName = "N";
+  t.open();
+  t.edit();
+  t.fieldByName("X").setAsString("2");
+  try {
+    t.post();
+    ADD_FAILURE() << "posted without a key";
+  } catch (const DbError& e) {
+    EXPECT_NE(std::string(e.what()).find("no primary key"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(value("SELECT X FROM N"), "1");
+}
+
 // ---- datasets of the scripts
 
 TEST_F(Database, RecordCountsAreExactAndFieldsMadeByScriptsBindByName) {
@@ -476,6 +507,11 @@ TEST_F(Database, ParameterLists) {
 
 TEST_F(Database, AliasInfoListsTheKeysButNoPassword) {
   LineList info = lines({"old"});
+  // The alias that connected lists its keys, and no password is there to list.
+  EXPECT_TRUE(DB_GetAliasBDE5_Info(" test ", &info));
+  EXPECT_EQ(info[0], kPostgres ? "DRIVER=QPSQL" : "DATABASE=test.sqlite");
+  for (const std::string& line : info.lines()) EXPECT_EQ(line.find("PASSWORD"), std::string::npos);
+  info = lines({"old"});
   EXPECT_FALSE(DB_GetAliasBDE5_Info(" ", &info));
   EXPECT_TRUE(info.empty());
   EXPECT_FALSE(DB_GetAliasBDE5_Info("TEST", nullptr));
@@ -514,6 +550,24 @@ TEST_F(Database, BadAliasesAreErrorsNamingThem) {
       EXPECT_NE(m.find(c.words), std::string::npos) << m;
     }
   }
+}
+
+TEST_F(Database, ALockedSqliteFileIsAnErrorNotAHang) {
+  if (kPostgres) GTEST_SKIP() << "an SQLite file's lock";
+  // The alias waits 200 ms (the default wait is 5 s).
+  writeAliases("[TEST]\r\nDATABASE=test.sqlite\r\nOPTIONS=QSQLITE_BUSY_TIMEOUT=200\r\n");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / "test.sqlite").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  try {
+    DB_DeleteRecords("TEST", "T", "ID=1");
+    ADD_FAILURE() << "wrote to a locked file";
+  } catch (const DbError& e) {
+    EXPECT_NE(std::string(e.what()).find("database is locked"), std::string::npos) << e.what();
+  }
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(count(), 3);
 }
 
 TEST_F(Database, TheEmptyAliasIsTheDefaultSqliteFile) {

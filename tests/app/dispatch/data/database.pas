@@ -1,4 +1,4 @@
-var Q: TQuery; n: Integer; v, first, dead: String;
+var Q: TQuery; F: Variant; n: Integer; v, first, dead, cast: String;
 begin
   Q := TQuery.Create(nil);
   Q.DatabaseName := '';
@@ -16,6 +16,14 @@ begin
   Q.Open;
   n := DB_RecordCount(Q);
   first := Q.FieldByName('ID').AsString;
+  // A field where a query belongs is the invalid-cast error.
+  F := Q.FieldByName('ID');
+  cast := 'accepted';
+  try
+    Query_Clear(F);
+  except
+    cast := 'refused';
+  end;
   Query_Clear(Q);
   dead := 'alive';
   try
