@@ -120,7 +120,7 @@ bool PgServer::start() {
   int status = 0;
   // Password authentication on TCP, so that the credentials really come from the pgpass file.
   spawn({bin + "/initdb", "-A", "scram-sha-256", "-U", user_, "--pwfile=" + pwfile, "-E", "UTF8",
-         "--no-locale", "-D", dir_ + "/data"},
+         "--no-locale", "--no-sync", "-D", dir_ + "/data"},
         as, true, &status, log);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     error_ = "initdb failed (see " + log + ")";
@@ -130,11 +130,14 @@ bool PgServer::start() {
   pid_ = spawn({bin + "/postgres", "-D", dir_ + "/data", "-c", "listen_addresses=127.0.0.1", "-p",
                 std::to_string(port_), "-k", dir_, "-c", "fsync=off"},
                as, false, nullptr, log);
-  for (int i = 0; i < 200; ++i) {
-    if (canConnect(port_)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      return true;
-    }
+  // The server takes connections only once postmaster.pid says "ready"; before that a
+  // connection is refused with "the database system is starting up".
+  for (int i = 0; i < 400; ++i) {
+    std::ifstream pidFile(dir_ + "/data/postmaster.pid");
+    std::string line;
+    bool ready = false;
+    while (std::getline(pidFile, line)) ready = ready || line.rfind("ready", 0) == 0;
+    if (ready && canConnect(port_)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   error_ = "postgres did not start (see " + log + ")";
