@@ -29,8 +29,10 @@ struct Fixture {
     dir = ::mkdtemp(tmpl) ? std::string(tmpl) + "/" : std::string("/tmp/");
     aliases = std::make_unique<kv::lib::AliasRegistryScope>(dir);
     kv::db::runStatement("", "CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(30))");
-    kv::db::runStatement("", "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
-                             "WHERE x < " + std::to_string(kRows) +
+    kv::db::runStatement("",
+                         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                         "WHERE x < " +
+                             std::to_string(kRows) +
                              ") INSERT INTO T SELECT x, 'Name ' || x FROM c");
   }
   ~Fixture() {

@@ -17,7 +17,7 @@ void freeObject(HandleObject* object) {
 
 // The classes DB_TField_Create makes, upper-cased.
 constexpr std::string_view kCreatableClasses[] = {
-    "TDATETIMEFIELD", "TDATEFIELD", "TSTRINGFIELD", "TFLOATFIELD",
+    "TDATETIMEFIELD", "TDATEFIELD",     "TSTRINGFIELD", "TFLOATFIELD",
     "TINTEGERFIELD",  "TSMALLINTFIELD", "TWORDFIELD",
 };
 
@@ -165,7 +165,8 @@ int Query_SetParamsFromList(db::Query* Q, LineList* List) {
     std::string value;
     for (const std::string& other : List->lines()) {
       const std::size_t eq = other.find('=');
-      if (eq != std::string::npos && UpCaseCyrLatStr(other.substr(0, eq)) == UpCaseCyrLatStr(name)) {
+      if (eq != std::string::npos &&
+          UpCaseCyrLatStr(other.substr(0, eq)) == UpCaseCyrLatStr(name)) {
         value = Trim(std::string_view(other).substr(eq + 1));
         break;
       }

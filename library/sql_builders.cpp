@@ -286,8 +286,7 @@ bool DB_UpdateRecValue(const std::string& anIn, const std::string& tnIn,
   return true;
 }
 
-bool DB_InsertRecValue(const std::string& anIn, const std::string& tnIn,
-                       const LineList* ListData) {
+bool DB_InsertRecValue(const std::string& anIn, const std::string& tnIn, const LineList* ListData) {
   const std::string an = AllTrim(anIn), tn = AllTrim(tnIn);
   if (!ListData || ListData->empty() || tn.empty()) return false;
   std::string names, values;

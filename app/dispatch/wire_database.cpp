@@ -59,7 +59,8 @@ void wireDatabaseFunctions(BindingTable& t) {
                 const std::string& fn_OrderBy, const std::string& sFilter, std::int32_t ListRes) {
           return lib::DB_OrderBy(an, tn, fn_Sel, fn_OrderBy, sFilter, listAt(ListRes));
         }));
-  t.add("DB_GetFieldNames", bind([](const std::string& an, const std::string& tn, std::int32_t List) {
+  t.add("DB_GetFieldNames",
+        bind([](const std::string& an, const std::string& tn, std::int32_t List) {
           return lib::DB_GetFieldNames(an, tn, listAt(List));
         }));
   t.add("DB_ExecSQL", bind([](Trimmed an, std::int32_t SQLtext) {
@@ -77,9 +78,9 @@ void wireDatabaseFunctions(BindingTable& t) {
         }));
   t.add("DB_TField_Create", bind([](Trimmed FieldName, Trimmed FieldClassName, std::int32_t DS,
                                     int SizeF, int YesCalc, std::int32_t ListParam) {
-          return engine::ValueOfObject(lib::DB_TField_Create(
-              FieldName, FieldClassName, objectAs<db::DataSet>(DS), SizeF, YesCalc,
-              listAt(ListParam)));
+          return engine::ValueOfObject(lib::DB_TField_Create(FieldName, FieldClassName,
+                                                             objectAs<db::DataSet>(DS), SizeF,
+                                                             YesCalc, listAt(ListParam)));
         }));
   // The prototype says integer; the script receives the routine's boolean.
   t.add("DB_GetAliasBDE5_Info", bind([](Trimmed an, std::int32_t ListInfo) {
@@ -87,8 +88,7 @@ void wireDatabaseFunctions(BindingTable& t) {
         }));
   t.add("DB_TFieldType_to_String",
         bind([](std::uint8_t T) { return lib::Trim(lib::DB_TFieldType_to_String(T)); }));
-  t.add("DB_String_to_TFieldType",
-        bind([](Trimmed S) { return lib::DB_String_to_TFieldType(S); }));
+  t.add("DB_String_to_TFieldType", bind([](Trimmed S) { return lib::DB_String_to_TFieldType(S); }));
   t.add("DB_TFieldType_to_Integer", bindFn<&lib::DB_TFieldType_to_Integer>());
   t.add("DB_GetFieldType", bind([](std::int32_t F) {
           return lib::Trim(lib::DB_GetFieldType(objectAs<db::Field>(F)));
@@ -99,7 +99,8 @@ void wireDatabaseFunctions(BindingTable& t) {
                                         Trimmed sValue, bool YesAllTrimValue_Before) {
           return lib::DB_PutMemoFieldValue(an, tn, fn, sFilter, sValue, YesAllTrimValue_Before);
         }));
-  t.add("DB_UpdateRecValue", bind([](Trimmed an, Trimmed tn, Trimmed sFilter, std::int32_t ListData) {
+  t.add("DB_UpdateRecValue",
+        bind([](Trimmed an, Trimmed tn, Trimmed sFilter, std::int32_t ListData) {
           return lib::DB_UpdateRecValue(an, tn, sFilter, listAt(ListData));
         }));
   t.add("DB_InsertRecValue", bind([](Trimmed an, Trimmed tn, std::int32_t ListData) {
@@ -182,8 +183,9 @@ void readOnly(TfsClassVariable& cls, const char* name, const char* type, Get get
 }
 template <class T, class Do>
 void method(TfsClassVariable& cls, const char* syntax, Do action) {
-  cls.AddMethod(syntax, [action](HandleObject* i, const HostClass*, std::string_view,
-                                 Variant& params) -> Variant { return action(self<T>(i), params); });
+  cls.AddMethod(syntax,
+                [action](HandleObject* i, const HostClass*, std::string_view,
+                         Variant& params) -> Variant { return action(self<T>(i), params); });
 }
 
 void addDataSetMembers(TfsClassVariable& c) {
@@ -201,7 +203,8 @@ void addDataSetMembers(TfsClassVariable& c) {
   property<DataSet>(
       c, "Active", "Boolean", [](DataSet& d) { return Variant(d.active()); },
       [](DataSet& d, const Variant& v) { d.setActive(v.toBool()); });
-  readOnly<DataSet>(c, "RecordCount", "Integer", [](DataSet& d) { return Variant(d.recordCount()); });
+  readOnly<DataSet>(c, "RecordCount", "Integer",
+                    [](DataSet& d) { return Variant(d.recordCount()); });
   readOnly<DataSet>(c, "RecNo", "Integer", [](DataSet& d) { return Variant(d.recNo()); });
   readOnly<DataSet>(c, "FieldCount", "Integer", [](DataSet& d) { return Variant(d.fieldCount()); });
   readOnly<DataSet>(c, "EOF", "Boolean", [](DataSet& d) { return Variant(d.eof()); });
@@ -224,12 +227,14 @@ void addDataSetMembers(TfsClassVariable& c) {
                   [](DataSet& d, Variant& p) {
                     return engine::ValueOfObject(&d.fieldByName(p.getElement(0).toString()));
                   });
-  method<DataSet>(c, "function FindField(const FieldName: String): TField", [](DataSet& d, Variant& p) {
-    return engine::ValueOfObject(d.findField(p.getElement(0).toString()));
-  });
+  method<DataSet>(c, "function FindField(const FieldName: String): TField",
+                  [](DataSet& d, Variant& p) {
+                    return engine::ValueOfObject(d.findField(p.getElement(0).toString()));
+                  });
   method<DataSet>(c, "function Fields(Index: Integer): TField", [](DataSet& d, Variant& p) {
     const int i = p.getElement(0).toInt();
-    if (i < 0 || i >= d.fieldCount()) throw db::DbError("List index out of bounds (" + std::to_string(i) + ")");
+    if (i < 0 || i >= d.fieldCount())
+      throw db::DbError("List index out of bounds (" + std::to_string(i) + ")");
     return engine::ValueOfObject(d.field(i));
   });
 }

@@ -82,8 +82,8 @@ QSqlDatabase connectionFor(const std::string& alias) {
     QString options = toQt(spec.options);
     // A locked SQLite file is waited for 5 s, then "database is locked".
     if (spec.driver == "QSQLITE" && !options.contains("QSQLITE_BUSY_TIMEOUT"))
-      options = options.isEmpty() ? "QSQLITE_BUSY_TIMEOUT=5000"
-                                  : options + ";QSQLITE_BUSY_TIMEOUT=5000";
+      options =
+          options.isEmpty() ? "QSQLITE_BUSY_TIMEOUT=5000" : options + ";QSQLITE_BUSY_TIMEOUT=5000";
     db.setConnectOptions(options);
     if (db.open()) {
       open.emplace(connectionName(alias), spec);
@@ -125,21 +125,24 @@ Value valueText(const QVariant& v, FieldType type) {
       return std::string(on ? "True" : "False");
     }
     case FieldType::ftDate: {
-      const QDate d = v.typeId() == QMetaType::QDate ? v.toDate()
-                                                       : QDate::fromString(v.toString().left(10), Qt::ISODate);
+      const QDate d = v.typeId() == QMetaType::QDate
+                          ? v.toDate()
+                          : QDate::fromString(v.toString().left(10), Qt::ISODate);
       if (d.isValid()) return dateText(d);
       break;
     }
     case FieldType::ftTime: {
-      const QTime t = v.typeId() == QMetaType::QTime ? v.toTime()
-                                                       : QTime::fromString(v.toString().left(8), Qt::ISODate);
+      const QTime t = v.typeId() == QMetaType::QTime
+                          ? v.toTime()
+                          : QTime::fromString(v.toString().left(8), Qt::ISODate);
       if (t.isValid()) return timeText(t);
       break;
     }
     case FieldType::ftDateTime: {
-      QDateTime dt = v.typeId() == QMetaType::QDateTime
-                         ? v.toDateTime()
-                         : QDateTime::fromString(v.toString().left(19).replace(' ', 'T'), Qt::ISODate);
+      QDateTime dt =
+          v.typeId() == QMetaType::QDateTime
+              ? v.toDateTime()
+              : QDateTime::fromString(v.toString().left(19).replace(' ', 'T'), Qt::ISODate);
       if (!dt.isValid() && v.typeId() != QMetaType::QDateTime) {
         const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
         if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
@@ -196,27 +199,42 @@ FieldType typeOfValue(const QVariant& v) {
 std::optional<DeclaredType> typeOfPostgres(int oid, int length) {
   using enum FieldType;
   switch (oid) {
-    case 16: return DeclaredType{ftBoolean, 0};
-    case 17: return DeclaredType{ftBlob, 0};
-    case 18: return DeclaredType{ftString, 1};
-    case 20: return DeclaredType{ftLargeint, 0};
-    case 21: return DeclaredType{ftSmallint, 0};
+    case 16:
+      return DeclaredType{ftBoolean, 0};
+    case 17:
+      return DeclaredType{ftBlob, 0};
+    case 18:
+      return DeclaredType{ftString, 1};
+    case 20:
+      return DeclaredType{ftLargeint, 0};
+    case 21:
+      return DeclaredType{ftSmallint, 0};
     case 23:
-    case 26: return DeclaredType{ftInteger, 0};
-    case 25: return DeclaredType{ftMemo, 0};
+    case 26:
+      return DeclaredType{ftInteger, 0};
+    case 25:
+      return DeclaredType{ftMemo, 0};
     case 700:
-    case 701: return DeclaredType{ftFloat, 0};
-    case 790: return DeclaredType{ftCurrency, 0};
+    case 701:
+      return DeclaredType{ftFloat, 0};
+    case 790:
+      return DeclaredType{ftCurrency, 0};
     case 1042:
     case 1043:
       return length > 0 ? DeclaredType{ftString, length} : DeclaredType{ftMemo, 0};
-    case 1082: return DeclaredType{ftDate, 0};
-    case 1083: return DeclaredType{ftTime, 0};
+    case 1082:
+      return DeclaredType{ftDate, 0};
+    case 1083:
+      return DeclaredType{ftTime, 0};
     case 1114:
-    case 1184: return DeclaredType{ftDateTime, 0};
-    case 1700: return DeclaredType{ftBCD, 0};
-    case 2950: return DeclaredType{ftGuid, 0};
-    default: return std::nullopt;
+    case 1184:
+      return DeclaredType{ftDateTime, 0};
+    case 1700:
+      return DeclaredType{ftBCD, 0};
+    case 2950:
+      return DeclaredType{ftGuid, 0};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -305,7 +323,8 @@ ResultSet runStatement(const std::string& alias, std::string_view sql,
       const auto declared = declaredTypes(q, rec, db.driverName());
       const int n = rec.count();
       rs.columns.resize(static_cast<std::size_t>(n));
-      for (int i = 0; i < n; ++i) rs.columns[static_cast<std::size_t>(i)].name = fromQt(rec.fieldName(i));
+      for (int i = 0; i < n; ++i)
+        rs.columns[static_cast<std::size_t>(i)].name = fromQt(rec.fieldName(i));
       std::vector<bool> typed(static_cast<std::size_t>(n), false);
       for (int i = 0; i < n; ++i) {
         if (const auto& d = declared[static_cast<std::size_t>(i)]) {

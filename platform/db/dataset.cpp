@@ -135,8 +135,8 @@ std::string Field::asString() const {
 }
 
 void Field::setAsString(std::string_view value) {
-  if (!dataSet_ || (dataSet_->state_ != DataSetState::dsEdit &&
-                    dataSet_->state_ != DataSetState::dsInsert))
+  if (!dataSet_ ||
+      (dataSet_->state_ != DataSetState::dsEdit && dataSet_->state_ != DataSetState::dsInsert))
     throw DbError("Dataset not in edit or insert mode");
   if (column_ < 0) throw DbError("Field '" + FieldName + "' cannot be modified");
   dataSet_->buffer_[static_cast<std::size_t>(column_)] = std::string(value);
@@ -438,8 +438,7 @@ DataSet::Selection Table::selection() {
 void Table::writeRecord(const Row* before, Row& row, const std::vector<bool>& changed) {
   const bool inserted = before == nullptr;
   if (!rowidKey_ && key_.empty())
-    throw DbError(title() + "Table '" + TableName +
-                  "' has no primary key: it is open read-only");
+    throw DbError(title() + "Table '" + TableName + "' has no primary key: it is open read-only");
   const auto& cols = columns();
   std::vector<Value> binds;
   std::string names;
@@ -486,8 +485,7 @@ void Table::writeRecord(const Row* before, Row& row, const std::vector<bool>& ch
 
 void Table::removeRecord(const Row& row) {
   if (!rowidKey_ && key_.empty())
-    throw DbError(title() + "Table '" + TableName +
-                  "' has no primary key: it is open read-only");
+    throw DbError(title() + "Table '" + TableName + "' has no primary key: it is open read-only");
   const auto& cols = columns();
   std::string sql = "DELETE FROM " + TableName + " WHERE ";
   std::vector<Value> binds;
@@ -499,8 +497,8 @@ void Table::removeRecord(const Row& row) {
       const int i = columnIndex(cols, key_[k], hiddenColumns());
       if (i < 0) throw DbError(title() + "Field '" + key_[k] + "' not found");
       sql += (k ? " AND " : "") + quoted(cols[static_cast<std::size_t>(i)].name) + " = ?";
-      binds.push_back(toDatabase(cols[static_cast<std::size_t>(i)].type,
-                                 row[static_cast<std::size_t>(i)]));
+      binds.push_back(
+          toDatabase(cols[static_cast<std::size_t>(i)].type, row[static_cast<std::size_t>(i)]));
     }
   }
   runStatement(DatabaseName, sql, binds);

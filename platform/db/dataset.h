@@ -139,9 +139,9 @@ class DataSet : public HandleObject {
 
   std::string name_;
   DataSetState state_ = DataSetState::dsInactive;
-  std::vector<std::unique_ptr<Field>> owned_;  // fields this dataset owns (persistent)
+  std::vector<std::unique_ptr<Field>> owned_;     // fields this dataset owns (persistent)
   std::vector<std::unique_ptr<Field>> defaults_;  // fields made for an open without any
-  std::vector<Field*> fields_;  // the attached fields, in order
+  std::vector<Field*> fields_;                    // the attached fields, in order
   std::vector<Column> columns_;
   std::vector<Row> rows_;
   int hidden_ = 0;

@@ -10,21 +10,21 @@ namespace {
 
 // ORDER: FieldType.
 constexpr std::array<std::string_view, kFieldTypeCount> kFieldTypeNames = {
-    "ftUnknown", "ftString",     "ftSmallint",    "ftInteger",  "ftWord",       "ftBoolean",
-    "ftFloat",   "ftCurrency",   "ftBCD",         "ftDate",     "ftTime",       "ftDateTime",
-    "ftBytes",   "ftVarBytes",   "ftAutoInc",     "ftBlob",     "ftMemo",       "ftGraphic",
-    "ftFmtMemo", "ftParadoxOle", "ftDBaseOle",    "ftTypedBinary", "ftCursor",  "ftFixedChar",
-    "ftWideString", "ftLargeint", "ftADT",        "ftArray",    "ftReference",  "ftDataSet",
-    "ftOraBlob", "ftOraClob",    "ftVariant",     "ftInterface", "ftIDispatch", "ftGuid",
+    "ftUnknown",    "ftString",     "ftSmallint", "ftInteger",     "ftWord",      "ftBoolean",
+    "ftFloat",      "ftCurrency",   "ftBCD",      "ftDate",        "ftTime",      "ftDateTime",
+    "ftBytes",      "ftVarBytes",   "ftAutoInc",  "ftBlob",        "ftMemo",      "ftGraphic",
+    "ftFmtMemo",    "ftParadoxOle", "ftDBaseOle", "ftTypedBinary", "ftCursor",    "ftFixedChar",
+    "ftWideString", "ftLargeint",   "ftADT",      "ftArray",       "ftReference", "ftDataSet",
+    "ftOraBlob",    "ftOraClob",    "ftVariant",  "ftInterface",   "ftIDispatch", "ftGuid",
 };
 // ORDER: FieldType.
 constexpr std::array<std::string_view, kFieldTypeCount> kFieldTypeDisplayNames = {
-    "Unknown", "String",     "SmallInt",  "Integer",    "Word",        "Boolean",  "Float",
-    "Currency", "BCD",       "Date",      "Time",       "DateTime",    "Bytes",    "VarBytes",
-    "AutoInc", "Blob",       "Memo",      "Graphic",    "FmtMemo",     "ParadoxOle", "dBaseOle",
-    "TypedBinary", "Cursor", "FixedChar", "WideString", "LargeInt",    "ADT",      "Array",
-    "Reference", "DataSet",  "OraBlob",   "OraClob",    "Variant",     "Interface", "Dispatch",
-    "Guid",
+    "Unknown",    "String",     "SmallInt", "Integer",     "Word",      "Boolean",
+    "Float",      "Currency",   "BCD",      "Date",        "Time",      "DateTime",
+    "Bytes",      "VarBytes",   "AutoInc",  "Blob",        "Memo",      "Graphic",
+    "FmtMemo",    "ParadoxOle", "dBaseOle", "TypedBinary", "Cursor",    "FixedChar",
+    "WideString", "LargeInt",   "ADT",      "Array",       "Reference", "DataSet",
+    "OraBlob",    "OraClob",    "Variant",  "Interface",   "Dispatch",  "Guid",
 };
 
 struct ClassRow {
@@ -67,26 +67,52 @@ struct DeclRow {
   FieldType type;
 };
 constexpr DeclRow kDeclared[] = {
-    {"CHAR", ftString},       {"VARCHAR", ftString},     {"NCHAR", ftString},
-    {"NVARCHAR", ftString},   {"CHARACTER", ftString},   {"CHARACTER VARYING", ftString},
-    {"BPCHAR", ftString},     {"VARYING CHARACTER", ftString}, {"NATIVE CHARACTER", ftString},
-    {"TEXT", ftMemo},         {"CLOB", ftMemo},          {"SMALLINT", ftSmallint},
-    {"INT2", ftSmallint},     {"TINYINT", ftSmallint},   {"INTEGER", ftInteger},
-    {"INT", ftInteger},       {"INT4", ftInteger},       {"MEDIUMINT", ftInteger},
-    {"BIGINT", ftLargeint},   {"INT8", ftLargeint},      {"FLOAT", ftFloat},
-    {"REAL", ftFloat},        {"DOUBLE", ftFloat},       {"DOUBLE PRECISION", ftFloat},
-    {"FLOAT4", ftFloat},      {"FLOAT8", ftFloat},       {"NUMERIC", ftBCD},
-    {"DECIMAL", ftBCD},       {"MONEY", ftCurrency},     {"BOOLEAN", ftBoolean},
-    {"BOOL", ftBoolean},      {"DATE", ftDate},          {"TIME", ftTime},
-    {"TIMESTAMP", ftDateTime}, {"DATETIME", ftDateTime}, {"BLOB", ftBlob},
-    {"BYTEA", ftBlob},        {"UUID", ftGuid},
+    {"CHAR", ftString},
+    {"VARCHAR", ftString},
+    {"NCHAR", ftString},
+    {"NVARCHAR", ftString},
+    {"CHARACTER", ftString},
+    {"CHARACTER VARYING", ftString},
+    {"BPCHAR", ftString},
+    {"VARYING CHARACTER", ftString},
+    {"NATIVE CHARACTER", ftString},
+    {"TEXT", ftMemo},
+    {"CLOB", ftMemo},
+    {"SMALLINT", ftSmallint},
+    {"INT2", ftSmallint},
+    {"TINYINT", ftSmallint},
+    {"INTEGER", ftInteger},
+    {"INT", ftInteger},
+    {"INT4", ftInteger},
+    {"MEDIUMINT", ftInteger},
+    {"BIGINT", ftLargeint},
+    {"INT8", ftLargeint},
+    {"FLOAT", ftFloat},
+    {"REAL", ftFloat},
+    {"DOUBLE", ftFloat},
+    {"DOUBLE PRECISION", ftFloat},
+    {"FLOAT4", ftFloat},
+    {"FLOAT8", ftFloat},
+    {"NUMERIC", ftBCD},
+    {"DECIMAL", ftBCD},
+    {"MONEY", ftCurrency},
+    {"BOOLEAN", ftBoolean},
+    {"BOOL", ftBoolean},
+    {"DATE", ftDate},
+    {"TIME", ftTime},
+    {"TIMESTAMP", ftDateTime},
+    {"DATETIME", ftDateTime},
+    {"BLOB", ftBlob},
+    {"BYTEA", ftBlob},
+    {"UUID", ftGuid},
 };
 
 }  // namespace
 
 std::string_view fieldTypeName(int ordinal) {
-  return ordinal >= 0 && ordinal < kFieldTypeCount ? kFieldTypeNames[static_cast<std::size_t>(ordinal)]
-                                                   : std::string_view();
+  return ordinal >= 0 && ordinal < kFieldTypeCount
+             ? kFieldTypeNames[static_cast<std::size_t>(ordinal)]
+             : std::string_view();
 }
 
 std::string_view fieldTypeDisplayName(int ordinal) {

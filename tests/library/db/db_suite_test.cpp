@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -74,7 +75,8 @@ class Database : public ::testing::Test {
   void SetUp() override {
 #ifdef KV_DB_POSTGRES
     if (::testing::Test::HasFailure()) return;
-    if (PgServer::binDir().empty()) GTEST_SKIP() << "PostgreSQL binaries absent: install postgresql";
+    if (PgServer::binDir().empty())
+      GTEST_SKIP() << "PostgreSQL binaries absent: install postgresql";
     ASSERT_TRUE(environment->started_) << server->error();
     // Credentials from a pgpass file the test writes, never from the alias.
     const std::string pgpass = dir_ / "pgpass";
@@ -89,13 +91,15 @@ class Database : public ::testing::Test {
 #endif
     previousViewers_ = setViewers(&viewers_);
     previousMessages_ = setUserMessages(&messages_);
-    db::setStatementObserver([this](const std::string&, const std::string& sql) { seen_.push_back(sql); });
+    db::setStatementObserver(
+        [this](const std::string&, const std::string& sql) { seen_.push_back(sql); });
     resetTable();
   }
   void resetTable() {
     exec("DROP TABLE IF EXISTS T");
-    exec("CREATE TABLE T (ID INTEGER PRIMARY KEY, A INTEGER, B VARCHAR(30), C TEXT, D DATE, "
-         "E NUMERIC(10,2), F BOOLEAN, G DOUBLE PRECISION)");
+    exec(
+        "CREATE TABLE T (ID INTEGER PRIMARY KEY, A INTEGER, B VARCHAR(30), C TEXT, D DATE, "
+        "E NUMERIC(10,2), F BOOLEAN, G DOUBLE PRECISION)");
     exec("INSERT INTO T VALUES (1, 10, 'Ivanov', 'x', '2024-01-31', 12.5, '1', 2.25)");
     exec("INSERT INTO T VALUES (2, 20, 'Petrov', NULL, NULL, NULL, '0', NULL)");
     exec("INSERT INTO T VALUES (3, 20, 'Sidorov', 'z', NULL, NULL, '0', NULL)");
@@ -108,13 +112,19 @@ class Database : public ::testing::Test {
     db::closeAllConnections();
   }
 
-  void writeAliases(const std::string& text) { dir_.file(kAliasFileName, text); }
-  void exec(const std::string& sql) { db::runStatement("TEST", sql); }
+  void writeAliases(const std::string& text) {
+    dir_.file(kAliasFileName, text);
+  }
+  void exec(const std::string& sql) {
+    db::runStatement("TEST", sql);
+  }
   std::string value(const std::string& sql) {
     const db::ResultSet rs = db::runStatement("TEST", sql);
     return rs.rows.empty() || !rs.rows[0][0] ? "" : *rs.rows[0][0];
   }
-  int count() { return std::stoi(value("SELECT COUNT(*) FROM T")); }
+  int count() {
+    return std::stoi(value("SELECT COUNT(*) FROM T"));
+  }
 
   TempDir dir_;
   AliasRegistryScope aliases_{dir_.dir()};
@@ -164,7 +174,8 @@ TEST_F(Database, ReadersRunTheirLinesAndReadTheResult) {
          DB_OrderBy("TEST", "T", "ID,B", "ID", "A=20", &res);
          return joined(res.lines());
        },
-       "SELECT ID,B\r\nFROM T\r\nWHERE\r\nA=20\r\nORDER BY\r\nID", "\"2\",\"Petrov\"\r\n\"3\",\"Sidorov\""},
+       "SELECT ID,B\r\nFROM T\r\nWHERE\r\nA=20\r\nORDER BY\r\nID",
+       "\"2\",\"Petrov\"\r\n\"3\",\"Sidorov\""},
       {"order by one field skips empty values",
        [&] {
          DB_OrderBy("TEST", "T", "C", "ID", "", &res);
@@ -213,7 +224,8 @@ TEST_F(Database, WritersRunTheirLinesAndChangeTheData) {
        "SELECT COUNT(*) FROM T", "3"},
       {"free SQL without its comment lines",
        [] {
-         const LineList sql = lines({"/* old */", "  DELETE FROM T  ", "", "/* keep */ WHERE ID = 3"});
+         const LineList sql =
+             lines({"/* old */", "  DELETE FROM T  ", "", "/* keep */ WHERE ID = 3"});
          return DB_ExecSQL(" TEST ", &sql);
        },
        "DELETE FROM T\r\n/* keep */ WHERE ID = 3", "SELECT COUNT(*) FROM T", "2"},
@@ -294,6 +306,16 @@ TEST_F(Database, ASecondStatementIsRefusedBeforeAnythingRuns) {
   EXPECT_EQ(value("SELECT B FROM T WHERE ID=1"), "a;b");
 }
 
+TEST_F(Database, AnOpenQuoteIsForTheDatabaseToRefuseAndNulIsRefusedHere) {
+  const LineList open = lines({"UPDATE T SET B = 'x; DROP TABLE T"});
+  EXPECT_THROW(DB_ExecSQL("TEST", &open), DbError);
+  ASSERT_EQ(seen_.size(), 1u);  // sent, and refused by the database
+  const LineList nul = lines({std::string("DELETE FROM T\0 WHERE ID = 1", 27)});
+  EXPECT_THROW(DB_ExecSQL("TEST", &nul), DbError);
+  EXPECT_EQ(seen_.size(), 1u);  // never sent
+  EXPECT_EQ(count(), 3);
+}
+
 TEST_F(Database, BoundValuesRoundTripAsTheyAre) {
   const std::string v = "it's \"quoted\"; :x -- not a comment";
   EXPECT_TRUE(DB_PutMemoFieldValue("TEST", "T", "C", "ID=2", v, false));
@@ -318,8 +340,9 @@ TEST_F(Database, CyrillicIsStoredAsUtf8) {
   const std::string ivan = "\xC8\xE2\xE0\xED";  // "Иван" in CP1251
   EXPECT_TRUE(DB_PutMemoFieldValue("TEST", "T", "C", "ID=1", ivan, false));
   EXPECT_EQ(DB_GetFieldValue("TEST", "T", "C", "ID=1"), ivan);
-  const std::string hex = kPostgres ? "SELECT upper(encode(convert_to(C, 'UTF8'), 'hex')) FROM T WHERE ID=1"
-                                    : "SELECT hex(CAST(C AS BLOB)) FROM T WHERE ID=1";
+  const std::string hex =
+      kPostgres ? "SELECT upper(encode(convert_to(C, 'UTF8'), 'hex')) FROM T WHERE ID=1"
+                : "SELECT hex(CAST(C AS BLOB)) FROM T WHERE ID=1";
   EXPECT_EQ(value(hex), "D098D0B2D0B0D0BD");
 }
 
@@ -476,9 +499,9 @@ TEST_F(Database, CommentLines) {
     bool kept;
   };
   const Case cases[] = {
-      {"(**)", true},           {"(* x *)", false},         {"(* a *) SELECT 2", true},
-      {"/* a */", false},       {"/* a */ SELECT 1", true}, {"/* opens", false},
-      {"  ", false},            {"SELECT 1", true},         {"-- kept", true},
+      {"(**)", true},     {"(* x *)", false},         {"(* a *) SELECT 2", true},
+      {"/* a */", false}, {"/* a */ SELECT 1", true}, {"/* opens", false},
+      {"  ", false},      {"SELECT 1", true},         {"-- kept", true},
   };
   for (const auto& c : cases) {
     LineList l = lines({c.line});
@@ -515,8 +538,9 @@ TEST_F(Database, AliasInfoListsTheKeysButNoPassword) {
   EXPECT_FALSE(DB_GetAliasBDE5_Info(" ", &info));
   EXPECT_TRUE(info.empty());
   EXPECT_FALSE(DB_GetAliasBDE5_Info("TEST", nullptr));
-  writeAliases("[Test]\r\nDriver=QSQLITE\r\ndatabase=a.sqlite\r\nUser Name=me\r\n"
-               "[Secret]\r\nDATABASE=s\r\nPASSWORD=hunter2\r\n");
+  writeAliases(
+      "[Test]\r\nDriver=QSQLITE\r\ndatabase=a.sqlite\r\nUser Name=me\r\n"
+      "[Secret]\r\nDATABASE=s\r\nPASSWORD=hunter2\r\n");
   EXPECT_TRUE(DB_GetAliasBDE5_Info("test", &info));
   EXPECT_EQ(info.lines(),
             (std::vector<std::string>{"DRIVER=QSQLITE", "DATABASE=a.sqlite", "USER NAME=me"}));
@@ -539,8 +563,8 @@ TEST_F(Database, BadAliasesAreErrorsNamingThem) {
       {"", "X"},
   };
   for (const auto& c : cases) {
-    writeAliases(std::string(c.file, std::char_traits<char>::length(c.file) +
-                                         (c.file[0] == '\xFF' ? 4 : 0)));
+    writeAliases(std::string(
+        c.file, std::char_traits<char>::length(c.file) + (c.file[0] == '\xFF' ? 4 : 0)));
     try {
       DB_GetFieldValue("X", "T", "A", "");
       ADD_FAILURE() << c.file;
@@ -568,6 +592,15 @@ TEST_F(Database, ALockedSqliteFileIsAnErrorNotAHang) {
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
   EXPECT_EQ(count(), 3);
+}
+
+TEST_F(Database, AFailedOpenIsNotKept) {
+  if (kPostgres) GTEST_SKIP() << "an SQLite file's directory";
+  writeAliases("[LATER]\r\nDATABASE=later/x.sqlite\r\n");
+  const LineList create = lines({"CREATE TABLE L (N INTEGER)"});
+  EXPECT_THROW(DB_ExecSQL("LATER", &create), DbError);
+  std::filesystem::create_directory(dir_ / "later");
+  EXPECT_TRUE(DB_ExecSQL("later", &create));
 }
 
 TEST_F(Database, TheEmptyAliasIsTheDefaultSqliteFile) {

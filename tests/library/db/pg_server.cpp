@@ -112,7 +112,8 @@ bool PgServer::start() {
       return false;
     }
   }
-  user_ = as ? "postgres" : (::getpwuid(::geteuid()) ? ::getpwuid(::geteuid())->pw_name : "postgres");
+  user_ =
+      as ? "postgres" : (::getpwuid(::geteuid()) ? ::getpwuid(::geteuid())->pw_name : "postgres");
   const std::string pwfile = dir_ + "/pw";
   std::ofstream(pwfile) << kPassword << "\n";
   if (as && ::chown(pwfile.c_str(), as->pw_uid, as->pw_gid) != 0) return false;

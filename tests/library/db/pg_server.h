@@ -4,8 +4,8 @@
 // outlives the test, and a fast shutdown at the end. The package's own cluster is not used.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 namespace kv::lib::test {
 

@@ -51,12 +51,14 @@ TEST(SqlText, TheBodyDropsOnlyWhatFollowsTheStatement) {
 }
 
 TEST(SqlText, MarkersAreNamedOnceInOrderOfFirstAppearance) {
-  const Markers m = parseMarkers("SELECT :b, :A, :a::text, ':c', \"d:e\" /* :f */ FROM T -- :g\n"
-                                 "WHERE X = :B AND t = '12:30' AND $$:h$$ = :\xC8\xEC\xFF");
+  const Markers m = parseMarkers(
+      "SELECT :b, :A, :a::text, ':c', \"d:e\" /* :f */ FROM T -- :g\n"
+      "WHERE X = :B AND t = '12:30' AND $$:h$$ = :\xC8\xEC\xFF");
   EXPECT_EQ(m.names, (std::vector<std::string>{"b", "A", "\xC8\xEC\xFF"}));
   EXPECT_EQ(m.order, (std::vector<int>{0, 1, 1, 0, 2}));
-  EXPECT_EQ(m.rewritten, "SELECT ?, ?, ?::text, ':c', \"d:e\" /* :f */ FROM T -- :g\n"
-                         "WHERE X = ? AND t = '12:30' AND $$:h$$ = ?");
+  EXPECT_EQ(m.rewritten,
+            "SELECT ?, ?, ?::text, ':c', \"d:e\" /* :f */ FROM T -- :g\n"
+            "WHERE X = ? AND t = '12:30' AND $$:h$$ = ?");
 }
 
 TEST(SqlText, AColonWithoutANameIsPlainText) {
