@@ -8,6 +8,7 @@ packages=(
   libpcre2-dev libcurl4-openssl-dev libmimalloc-dev
   xvfb dbus fonts-dejavu-core fonts-liberation x11-apps imagemagick
   clang libclang-rt-14-dev lua5.4
+  libxlsxwriter-dev libreoffice-calc-nogui sqlite3
 )
 missing=()
 for p in "${packages[@]}"; do
