@@ -35,5 +35,7 @@ void wireDateAndFileFunctions(BindingTable& table);
 void wireOwnFunctions(BindingTable& table);
 // The items of the served script.
 void wireIntrospectionFunctions(BindingTable& table);
+// The list, text and grid viewers and the string-grid routines.
+void wireViewerFunctions(BindingTable& table);
 
 }  // namespace kv::app

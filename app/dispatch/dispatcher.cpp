@@ -40,6 +40,7 @@ const BindingTable& BindingTable::instance() {
     wireDateAndFileFunctions(t);
     wireOwnFunctions(t);
     wireIntrospectionFunctions(t);
+    wireViewerFunctions(t);
     return t;
   }();
   return table;

@@ -407,6 +407,18 @@ TEST(Dispatcher, WiredRoutines) {
       "fs_GetName",
       "fs_GetIndex",
       "fs_GetNamesString",
+      // Viewers and string grids.
+      "List_View",
+      "Sel_from_List",
+      "Text_View",
+      "StringGrid_View",
+      "StringGrid_Row",
+      "StringGrid_Col",
+      "StringGrid_Cells_Put",
+      "StringGrid_Cells_Get",
+      "StringGrid_Clear",
+      "StringGrid_AutoResize",
+      "fs_Create_StringGrid",
   };
   for (auto name : wired) EXPECT_TRUE(ScriptDispatcher::isWired(name)) << name;
   EXPECT_GE(ScriptDispatcher::wiredFunctions().size(), std::size(wired));
