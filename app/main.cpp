@@ -9,6 +9,7 @@
 #include "app/qt_clipboard.h"
 #include "engine/runtime/engine_init.h"
 #include "library/clipboard.h"
+#include "library/dialogs/qt_viewers.h"
 #include "library/message_pump.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
@@ -28,6 +29,8 @@ int main(int argc, char* argv[]) {
   kv::app::QtClipboard clipboard;
   kv::lib::setClipboard(&clipboard);
   kv::lib::setMessagePump([] { QCoreApplication::processEvents(); });
+  // The viewers' forms, the grids' text measurer and the screen's width.
+  kv::lib::dialogs::installQtViewers();
 
   int code = 0;
   {
@@ -35,6 +38,7 @@ int main(int argc, char* argv[]) {
     form.show();
     code = application.exec();
   }
+  kv::lib::setViewers(nullptr);
   kv::lib::setMessagePump({});
   kv::lib::setClipboard(nullptr);
   return code;
