@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "library/dialogs/qt_text.h"
+#include "library/dialogs/qt_viewers.h"
 #include "library/dialogs/spin_edit.h"
 #include "library/viewer_texts.h"
 
@@ -172,6 +173,7 @@ void TDlgView_StringGrid_0::showGrid() {
   StringGrid->clear();
   StringGrid->setColumnCount(g.colCount());
   StringGrid->setRowCount(g.rowCount());
+  StringGrid->setFont(toQFont(g.font()));  // the font the sizing measures with
   const QBrush fixed(QColor(212, 208, 200));
   for (int r = 0; r < g.rowCount(); ++r)
     for (int c = 0; c < g.colCount(); ++c) {
