@@ -319,6 +319,14 @@ bool runExportDialog(const ExportRequest& request) {
   return installed() && installed()->runExport(request);
 }
 
+bool runExportDialog(const TableSource& source, const std::string& FileName) {
+  ExportRequest request;
+  request.source = &source;
+  request.owner = std::string(kMainExportOwner);
+  request.fileName = FileName;
+  return runExportDialog(request);
+}
+
 // ---- The recording viewers
 
 ModalResult RecordingViewers::next() {

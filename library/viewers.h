@@ -168,6 +168,11 @@ bool exportGrid(const GridViewerState& state);
 
 // Hands a table to the installed export dialog; false when none is installed.
 bool runExportDialog(const ExportRequest& request);
+// The main window's export dialog, as DB_SQL_ExportTo uses it: the open query's records with
+// FileName proposed; true once the dialog has run, whatever the user chose.
+bool runExportDialog(const TableSource& source, const std::string& FileName);
+// The owner whose choices that dialog keeps.
+inline constexpr std::string_view kMainExportOwner = "TForm1";
 
 // Records every viewer as it opens and answers each run from a queue of results (OK when the
 // queue is empty), leaving the form as it opened unless a handler acts on it. print() gives each

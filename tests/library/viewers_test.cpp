@@ -359,6 +359,16 @@ TEST_F(ViewerTest, CommandsFromTheGridViewerOpenNestedViewers) {
   EXPECT_EQ(rec.log[2][4], "table: 2x2");
 }
 
+TEST_F(ViewerTest, TheMainExportDialogTakesAQueryWithItsFileName) {
+  StringGrid g = filledGrid(3, 4);
+  EXPECT_TRUE(runExportDialog(GridTableSource(g), "/tmp/q.csv"));
+  ASSERT_EQ(rec.log.size(), 1u);
+  EXPECT_EQ(rec.log[0], (std::vector<std::string>{"form: export", "owner: TForm1",
+                                                  "file: /tmp/q.csv", "table: 3x3"}));
+  setViewers(nullptr);
+  EXPECT_FALSE(runExportDialog(GridTableSource(g), "x")) << "no dialog installed";
+}
+
 TEST_F(ViewerTest, AutoFormatSizesByTheTexts) {
   StringGrid g = filledGrid(2, 2);
   g.setCell(1, 1, "abcdefgh");
