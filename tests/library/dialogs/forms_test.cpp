@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -212,6 +214,48 @@ TEST_F(Forms, TextViewerLoadsRegularFilesOnly) {
   EXPECT_TRUE(Text_View("", "", &text, &options));
   EXPECT_EQ(messages.log.size(), 2u);
   EXPECT_EQ(text.lines(), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST_F(Forms, TextViewerClipboardAndSaving) {
+  test::TempDir dir;
+  const std::string saved = dir / "saved.txt";
+  handlers["SD"] = [&](QDialog& d) {
+    static_cast<QFileDialog&>(d).selectFile(QString::fromStdString(saved));
+    return int(QDialog::Accepted);
+  };
+  handlers["FD"] = [](QDialog& d) {
+    QFont f("Monospace", 15);
+    static_cast<QFontDialog&>(d).setCurrentFont(f);
+    return int(QDialog::Accepted);
+  };
+  handlers["CD"] = [](QDialog& d) {
+    static_cast<QColorDialog&>(d).setCurrentColor(Qt::red);
+    return int(QDialog::Accepted);
+  };
+  handlers["TDlg_TextView"] = [&](QDialog& d) {
+    auto* re = child<QPlainTextEdit>(d, "RE_Text");
+    clipboard().setText("c1\r\nc2");
+    child<QToolButton>(d, "SpeedButton2")->click();
+    EXPECT_EQ(re->toPlainText(), "c1\nc2");
+    re->selectAll();
+    child<QToolButton>(d, "SpeedButton5")->click();
+    EXPECT_EQ(clipboard().text(), "c1\r\nc2\r\n");
+    EXPECT_FALSE(re->textCursor().hasSelection());
+    child<QToolButton>(d, "SpeedButton6")->click();
+    child<QToolButton>(d, "SpeedButton4")->click();
+    EXPECT_EQ(re->font().pointSize(), 15);
+    child<QToolButton>(d, "SpeedButton7")->click();
+    EXPECT_EQ(re->palette().color(QPalette::Base), QColor(Qt::red));
+    child<QToolButton>(d, "SpeedButton1")->click();
+    EXPECT_TRUE(re->toPlainText().isEmpty());
+    return int(QDialog::Accepted);
+  };
+  LineList text({"t"});
+  LineList options({"YesEdit_Checked=1"});
+  EXPECT_TRUE(Text_View("", "", &text, &options));
+  EXPECT_EQ(readFileBytes(saved), "c1\r\nc2\r\n");
+  EXPECT_EQ(options.value("SaveToFile"), saved);
+  EXPECT_EQ(text.lines(), std::vector<std::string>{"t"}) << "no YesReturn_Text";
 }
 
 StringGrid sample() {
