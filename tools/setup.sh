@@ -9,6 +9,8 @@ packages=(
   xvfb dbus fonts-dejavu-core fonts-liberation x11-apps imagemagick
   clang libclang-rt-14-dev lua5.4
   libxlsxwriter-dev libreoffice-calc-nogui sqlite3
+  ca-certificates curl libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xkb-dev xdg-utils
+  libfile-mimeinfo-perl shared-mime-info openbox x11-xkb-utils
 )
 missing=()
 for p in "${packages[@]}"; do

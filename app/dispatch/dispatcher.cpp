@@ -41,6 +41,8 @@ const BindingTable& BindingTable::instance() {
     wireOwnFunctions(t);
     wireIntrospectionFunctions(t);
     wireViewerFunctions(t);
+    wireNetFunctions(t);
+    wireGraphicsFunctions(t);
     return t;
   }();
   return table;
