@@ -10,8 +10,11 @@
 #include "engine/runtime/engine_init.h"
 #include "library/clipboard.h"
 #include "library/message_pump.h"
+#include "library/sound.h"
 #include "platform/cp1251.h"
+#include "platform/desktop_event_sounds.h"
 #include "platform/file_io.h"
+#include "platform/random.h"
 
 int main(int argc, char* argv[]) {
   kv::engine::EngineScope engine;
@@ -25,6 +28,10 @@ int main(int argc, char* argv[]) {
       commandLine.serverSwitch == kv::app::ServerSwitch::UnregServer)
     return 0;
 
+  // The one pseudo-random generator is seeded once per run; event sounds go to the desktop.
+  kv::RandomizeFromClock();
+  kv::installDesktopEventSounds();
+
   kv::app::QtClipboard clipboard;
   kv::lib::setClipboard(&clipboard);
   kv::lib::setMessagePump([] { QCoreApplication::processEvents(); });
@@ -35,6 +42,7 @@ int main(int argc, char* argv[]) {
     form.show();
     code = application.exec();
   }
+  kv::lib::StopAllSounds();
   kv::lib::setMessagePump({});
   kv::lib::setClipboard(nullptr);
   return code;

@@ -35,5 +35,9 @@ void wireDateAndFileFunctions(BindingTable& table);
 void wireOwnFunctions(BindingTable& table);
 // The items of the served script.
 void wireIntrospectionFunctions(BindingTable& table);
+// The tone, WAV and MIDI files.
+void wireSoundFunctions(BindingTable& table);
+// MD5, Base64 and the scramblers.
+void wireEncodingFunctions(BindingTable& table);
 
 }  // namespace kv::app

@@ -4,11 +4,10 @@
 // parameter array and returns the script value.
 //
 // The main window owns one dispatcher; so do the command-line runner and the tests. It holds
-// no state between calls beyond the pseudo-random generator and the dynamic-library slots.
+// no state between calls beyond the dynamic-library slots.
 #pragma once
 
 #include <cstdint>
-#include <random>
 #include <string_view>
 #include <vector>
 
@@ -47,8 +46,8 @@ class ScriptDispatcher {
   // The binding of a registered name (exact spelling); an empty one when not wired.
   static Binding bindingOf(std::string_view name);
 
-  // The pseudo-random generator of RandomN: a whole number r with 0 <= r < n (n > 0),
-  // n < r <= 0 (n < 0), 0 for n = 0.
+  // RandomN from the process-wide generator (platform/random.h): a whole number r with
+  // 0 <= r < n (n > 0), n < r <= 0 (n < 0), 0 for n = 0.
   double randomBelow(std::int32_t n);
 
   // Shows a message box and answers the modal result of the button that closed it
@@ -67,7 +66,6 @@ class ScriptDispatcher {
  private:
   engine::TfsScript* script_ = nullptr;
   DllSlots dllSlots_;
-  std::mt19937 random_;
 };
 
 }  // namespace kv::app

@@ -407,6 +407,16 @@ TEST(Dispatcher, WiredRoutines) {
       "fs_GetName",
       "fs_GetIndex",
       "fs_GetNamesString",
+      // Sound, encodings and scramblers.
+      "PlaySound",
+      "PlayWAVfromFile",
+      "PlayMIDIfromFile",
+      "MD5",
+      "Base64_Encode",
+      "Base64_Decode",
+      "XOR_EncodeDecode",
+      "Spec_EncodeDecode",
+      "GarbageInText",
   };
   for (auto name : wired) EXPECT_TRUE(ScriptDispatcher::isWired(name)) << name;
   EXPECT_GE(ScriptDispatcher::wiredFunctions().size(), std::size(wired));
