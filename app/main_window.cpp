@@ -22,6 +22,7 @@
 #include "app/core/clock.h"
 #include "app/core/expression_page.h"
 #include "app/core/ui_texts.h"
+#include "app/qt_components.h"
 #include "library/clipboard.h"
 #include "library/dates.h"
 #include "library/files.h"
@@ -111,6 +112,15 @@ TForm1::TForm1(Options options, QWidget* parent)
 
   engine_.dispatcher().messageBox = [this](const MessageBoxRequest& request) {
     return showScriptMessageBox(request);
+  };
+  engine_.dispatcher().screen = [] {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return ScriptDispatcher::ScreenSize{};
+    const QSize size = screen->size() * screen->devicePixelRatio();
+    return ScriptDispatcher::ScreenSize{size.width(), size.height()};
+  };
+  engine_.dispatcher().component = [this](std::string_view name) {
+    return findWindowComponent(*this, name);
   };
 
   auto* central = new QWidget(this);

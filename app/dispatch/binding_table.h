@@ -39,5 +39,7 @@ void wireIntrospectionFunctions(BindingTable& table);
 void wireSoundFunctions(BindingTable& table);
 // MD5, Base64 and the scramblers.
 void wireEncodingFunctions(BindingTable& table);
+// Beeps, the screen's size and the main window's components.
+void wireDesktopFunctions(BindingTable& table);
 
 }  // namespace kv::app

@@ -43,6 +43,7 @@ const BindingTable& BindingTable::instance() {
     wireIntrospectionFunctions(t);
     wireSoundFunctions(t);
     wireEncodingFunctions(t);
+    wireDesktopFunctions(t);
     return t;
   }();
   return table;
@@ -97,6 +98,14 @@ double ScriptDispatcher::randomBelow(std::int32_t n) {
       n > 0 ? static_cast<std::uint32_t>(n) : 0u - static_cast<std::uint32_t>(n);
   const std::uint32_t r = RandomBelow(range);
   return n > 0 ? static_cast<double>(r) : -static_cast<double>(r);
+}
+
+ScriptDispatcher::ScreenSize ScriptDispatcher::screenSize() {
+  return {};
+}
+
+std::int32_t ScriptDispatcher::findComponent(std::string_view) {
+  return 0;
 }
 
 int ScriptDispatcher::showMessageBox(const MessageBoxRequest&) {

@@ -55,6 +55,17 @@ class ScriptDispatcher {
   // (the command-line runner, tests) MessageDlg raises "MessageDlg: not available".
   virtual int showMessageBox(const MessageBoxRequest& request);
 
+  // The primary screen's size in pixels; 0 x 0 without a screen (the command-line runner).
+  struct ScreenSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+  };
+  virtual ScreenSize screenSize();
+
+  // The handle id of the main window's component of that name (compared case-blind), 0 when
+  // there is none or no main window. The id is borrowed: the component's wrapper dies with it.
+  virtual std::int32_t findComponent(std::string_view name);
+
   // The dynamic-library slots; their libraries are freed with the dispatcher.
   DllSlots& dllSlots() { return dllSlots_; }
 

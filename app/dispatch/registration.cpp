@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/dispatch/components.h"
 #include "app/dispatch/function_table.h"
 #include "engine/frontend/prototype.h"
 
@@ -85,9 +86,11 @@ bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispat
 
   for (const auto& e : scriptEnumSets()) script.AddEnumSet(e.typeName, e.members);
 
-  if (script.Parent)
+  if (script.Parent) {
     for (const auto& c : scriptClasses())
       script.Parent->AddClass(controlClass(c.className), c.ancestorName);
+    registerComponentClasses(*script.Parent);
+  }
   return true;
 }
 

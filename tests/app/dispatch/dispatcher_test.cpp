@@ -417,6 +417,11 @@ TEST(Dispatcher, WiredRoutines) {
       "XOR_EncodeDecode",
       "Spec_EncodeDecode",
       "GarbageInText",
+      // The desktop.
+      "MessageBeep",
+      "SYS_ScreenWidth",
+      "SYS_ScreenHeight",
+      "SYS_FindComponent",
   };
   for (auto name : wired) EXPECT_TRUE(ScriptDispatcher::isWired(name)) << name;
   EXPECT_GE(ScriptDispatcher::wiredFunctions().size(), std::size(wired));
