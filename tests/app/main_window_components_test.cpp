@@ -142,7 +142,9 @@ TEST(ScreenUnderXvfb, TheScreenSizeIsXvfbs) {
 
   std::array<char, 4096> self{};
   ASSERT_GT(::readlink("/proc/self/exe", self.data(), self.size() - 1), 0);
-  const std::string command = "DISPLAY=:" + display +
+  // The X client libraries (D-Bus among them) keep allocations to the end: the sanitizer's
+  // leak check is off for the child.
+  const std::string command = "ASAN_OPTIONS=detect_leaks=0 DISPLAY=:" + display +
                               " QT_QPA_PLATFORM=xcb KVORAN_EXPECT_SCREEN=1152x864 '" + self.data() +
                               "' --gtest_filter=WindowScripts.ScreenProbe 2>&1";
   std::string out;
