@@ -41,6 +41,8 @@ const BindingTable& BindingTable::instance() {
     wireDateAndFileFunctions(t);
     wireOwnFunctions(t);
     wireIntrospectionFunctions(t);
+    wireNetFunctions(t);
+    wireGraphicsFunctions(t);
     wireSoundFunctions(t);
     wireEncodingFunctions(t);
     wireDesktopFunctions(t);
