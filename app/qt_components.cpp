@@ -52,15 +52,42 @@ bool isComponent(const QObject& o) {
          dynamic_cast<const QtComponent*>(&o) == nullptr;
 }
 
+// A form of its own: a window or dialog (not a pop-up such as a menu).
+bool isOtherForm(const QObject& o) {
+  if (!o.isWidgetType()) return false;
+  const Qt::WindowType type = static_cast<const QWidget&>(o).windowType();
+  return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Drawer;
+}
+
+// Stops at the first object for which visit answers true.
+bool walk(QObject& parent, const std::function<bool(QObject&)>& visit) {
+  for (QObject* o : parent.children()) {
+    if (isOtherForm(*o)) continue;
+    if (isComponent(*o) && visit(*o)) return true;
+    if (walk(*o, visit)) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+void forEachWindowComponent(QObject& root, const std::function<void(QObject&)>& visit) {
+  walk(root, [&visit](QObject& o) {
+    visit(o);
+    return false;
+  });
+}
 
 std::int32_t findWindowComponent(QObject& root, std::string_view name) {
   if (name.empty()) return 0;
   const std::string wanted = cp1251::upper(name);
-  for (QObject* o : root.findChildren<QObject*>()) {
-    if (!isComponent(*o) ||
-        cp1251::upper(cp1251::fromUtf16(o->objectName().toStdU16String())) != wanted)
-      continue;
+  QObject* found = nullptr;
+  walk(root, [&](QObject& o) {
+    if (cp1251::upper(cp1251::fromUtf16(o.objectName().toStdU16String())) != wanted) return false;
+    found = &o;
+    return true;
+  });
+  if (QObject* o = found) {
     QtComponent* wrapper = nullptr;
     for (QObject* child : o->children())
       if ((wrapper = dynamic_cast<QtComponent*>(child))) break;

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "app/qt_components.h"
 #include "engine/runtime/errors.h"
 #include "platform/cp1251.h"
 #include "platform/handle_table.h"
@@ -94,13 +95,13 @@ TEST_F(WindowScripts, AWrapperDiesWithItsObject) {
 
 TEST_F(WindowScripts, ComponentNamesAreUnique) {
   std::set<std::string> seen;
-  for (const QObject* o : form_->findChildren<QObject*>()) {
-    const QString name = o->objectName();
-    if (name.isEmpty() || name.startsWith("qt_")) continue;
-    EXPECT_TRUE(seen.insert(cp1251::upper(cp1251::fromUtf16(name.toStdU16String()))).second)
-        << name.toStdString();
-  }
+  forEachWindowComponent(*form_, [&seen](QObject& o) {
+    EXPECT_TRUE(
+        seen.insert(cp1251::upper(cp1251::fromUtf16(o.objectName().toStdU16String()))).second)
+        << o.objectName().toStdString();
+  });
   EXPECT_GT(seen.size(), 20u);
+  EXPECT_TRUE(seen.count("N2"));  // the menus' commands are the window's
 }
 
 TEST_F(WindowScripts, ScreenSizeIsThePrimaryScreens) {
