@@ -41,6 +41,8 @@ void wireSoundFunctions(BindingTable& table);
 void wireEncodingFunctions(BindingTable& table);
 // Beeps, the screen's size and the main window's components.
 void wireDesktopFunctions(BindingTable& table);
+// Database helpers and SQL builders.
+void wireDatabaseFunctions(BindingTable& table);
 // Network, shell and system: names, downloads, documents, programs, windows, keyboard, lock.
 void wireNetFunctions(BindingTable& table);
 // The drawing functions on the graphics window's picture.

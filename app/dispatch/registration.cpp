@@ -89,6 +89,7 @@ bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispat
   if (script.Parent) {
     for (const auto& c : scriptClasses())
       script.Parent->AddClass(controlClass(c.className), c.ancestorName);
+    RegisterDatabaseClasses(*script.Parent);
     registerComponentClasses(*script.Parent);
   }
   return true;
