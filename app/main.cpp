@@ -15,9 +15,12 @@
 #include "library/dialogs/qt_viewers.h"
 #include "library/file_dialogs.h"
 #include "library/message_pump.h"
+#include "library/sound.h"
 #include "library/user_messages.h"
 #include "platform/cp1251.h"
+#include "platform/desktop_event_sounds.h"
 #include "platform/file_io.h"
+#include "platform/random.h"
 
 int main(int argc, char* argv[]) {
   kv::engine::EngineScope engine;
@@ -30,6 +33,10 @@ int main(int argc, char* argv[]) {
   if (commandLine.serverSwitch == kv::app::ServerSwitch::RegServer ||
       commandLine.serverSwitch == kv::app::ServerSwitch::UnregServer)
     return 0;
+
+  // The one pseudo-random generator is seeded once per run; event sounds go to the desktop.
+  kv::RandomizeFromClock();
+  kv::installDesktopEventSounds();
 
   kv::app::QtClipboard clipboard;
   kv::lib::setClipboard(&clipboard);
@@ -50,6 +57,7 @@ int main(int argc, char* argv[]) {
     code = application.exec();
   }
   kv::lib::setViewers(nullptr);
+  kv::lib::StopAllSounds();
   kv::lib::setUserMessages(nullptr);
   kv::lib::setFileDialogs(nullptr);
   kv::lib::setMessagePump({});

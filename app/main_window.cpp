@@ -30,6 +30,7 @@
 #include "app/core/clock.h"
 #include "app/core/expression_page.h"
 #include "app/core/ui_texts.h"
+#include "app/qt_components.h"
 #include "engine/editor/memo_widget.h"
 #include "engine/stdlib/functions.h"
 #include "library/clipboard.h"
@@ -172,6 +173,15 @@ TForm1::TForm1(Options options, QWidget* parent)
 
   engine_.dispatcher().messageBox = [this](const MessageBoxRequest& request) {
     return showScriptMessageBox(request);
+  };
+  engine_.dispatcher().screen = [] {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return ScriptDispatcher::ScreenSize{};
+    const QSize size = screen->size() * screen->devicePixelRatio();
+    return ScriptDispatcher::ScreenSize{size.width(), size.height()};
+  };
+  engine_.dispatcher().component = [this](std::string_view name) {
+    return findWindowComponent(*this, name);
   };
 
   auto* central = new QWidget(this);

@@ -12,6 +12,8 @@ packages=(
   libxlsxwriter-dev libreoffice-calc-nogui
   ca-certificates curl libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xkb-dev xdg-utils
   libfile-mimeinfo-perl shared-mime-info openbox x11-xkb-utils
+  libasound2-dev libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont libcanberra-dev
+  sound-theme-freedesktop libssl-dev sox
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,7 @@
 #include "app/dispatch/function_table.h"
 #include "engine/runtime/errors.h"
 #include "library/str_basics.h"
+#include "platform/random.h"
 
 namespace kv::app {
 namespace {
@@ -44,6 +45,9 @@ const BindingTable& BindingTable::instance() {
     wireViewerFunctions(t);
     wireNetFunctions(t);
     wireGraphicsFunctions(t);
+    wireSoundFunctions(t);
+    wireEncodingFunctions(t);
+    wireDesktopFunctions(t);
     return t;
   }();
   return table;
@@ -90,14 +94,22 @@ engine::Variant ScriptDispatcher::call(std::string_view methodName,
   }
 }
 
-ScriptDispatcher::ScriptDispatcher() : random_(std::random_device{}()) {}
+ScriptDispatcher::ScriptDispatcher() = default;
 
 double ScriptDispatcher::randomBelow(std::int32_t n) {
   if (n == 0) return 0;
   const std::uint32_t range =
       n > 0 ? static_cast<std::uint32_t>(n) : 0u - static_cast<std::uint32_t>(n);
-  const auto r = std::uniform_int_distribution<std::uint32_t>(0, range - 1)(random_);
+  const std::uint32_t r = RandomBelow(range);
   return n > 0 ? static_cast<double>(r) : -static_cast<double>(r);
+}
+
+ScriptDispatcher::ScreenSize ScriptDispatcher::screenSize() {
+  return {};
+}
+
+std::int32_t ScriptDispatcher::findComponent(std::string_view) {
+  return 0;
 }
 
 int ScriptDispatcher::showMessageBox(const MessageBoxRequest&) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/dispatch/components.h"
 #include "app/dispatch/function_table.h"
 #include "engine/frontend/prototype.h"
 #include "library/string_grid.h"
@@ -119,6 +120,7 @@ bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispat
     for (const auto& c : scriptClasses())
       script.Parent->AddClass(controlClass(c.className), c.ancestorName);
     RegisterDatabaseClasses(*script.Parent);
+    registerComponentClasses(*script.Parent);
   }
   return true;
 }

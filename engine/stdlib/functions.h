@@ -40,9 +40,4 @@ std::unique_ptr<EngineService> StartStandardLibrary();
 using ShowMessageHook = std::function<void(std::string_view text)>;
 void SetShowMessageHook(ShowMessageHook hook);
 
-// The random generator's seed: one process-wide value, 0 at process start.
-std::uint32_t& RandSeed();
-// Advances the seed (seed * 134775813 + 1, modulo 2^32) and gives it divided by 2^32.
-double NextRandom();
-
 }  // namespace kv::engine

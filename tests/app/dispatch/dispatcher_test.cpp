@@ -460,6 +460,21 @@ TEST(Dispatcher, WiredRoutines) {
       "SYS_LockWorkStation",
       "SYS_Get_hWND_Window",
       "SYS_ShowWindow",
+      // Sound, encodings and scramblers.
+      "PlaySound",
+      "PlayWAVfromFile",
+      "PlayMIDIfromFile",
+      "MD5",
+      "Base64_Encode",
+      "Base64_Decode",
+      "XOR_EncodeDecode",
+      "Spec_EncodeDecode",
+      "GarbageInText",
+      // The desktop.
+      "MessageBeep",
+      "SYS_ScreenWidth",
+      "SYS_ScreenHeight",
+      "SYS_FindComponent",
   };
   for (auto name : wired) EXPECT_TRUE(ScriptDispatcher::isWired(name)) << name;
   EXPECT_GE(ScriptDispatcher::wiredFunctions().size(), std::size(wired));

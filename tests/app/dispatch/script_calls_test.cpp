@@ -184,7 +184,8 @@ TEST(ScriptrunApp, RunsScriptsThatCallTheCalculatorsFunctions) {
   EXPECT_EQ(runScriptrun("--app --eval \"Kvoran_Version\"", rc), "1.58  (19.05.2009)\n");
   // Without --app the calculator's names are unknown.
   EXPECT_THAT(runScriptrun("--eval \"Factorial(5)\"", rc), HasSubstr("Factorial"));
-  EXPECT_EQ(runScriptrun("--app --eval \"MD5('x')\"", rc), "exception: MD5: not available\n");
+  EXPECT_EQ(runScriptrun("--app --eval \"RRose_Open(true, 'x')\"", rc),
+            "exception: RRose_Open: not available\n");
   EXPECT_EQ(rc, 2);
 }
 
