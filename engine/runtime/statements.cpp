@@ -79,15 +79,30 @@ void TfsAssignmentStmt::executeCompound(Op op) {
 }
 
 void TfsAssignPlusStmt::Execute() {
-  executeCompound([](const Variant& a, const Variant& b) { return a + b; });
+  if (IntegerOperands)
+    executeCompound([](const Variant& a, const Variant& b) {
+      return Variant(WrappedIntegerOp<BinOp::Add>(a.toInt(), b.toInt()));
+    });
+  else
+    executeCompound([](const Variant& a, const Variant& b) { return a + b; });
 }
 
 void TfsAssignMinusStmt::Execute() {
-  executeCompound([](const Variant& a, const Variant& b) { return a - b; });
+  if (IntegerOperands)
+    executeCompound([](const Variant& a, const Variant& b) {
+      return Variant(WrappedIntegerOp<BinOp::Sub>(a.toInt(), b.toInt()));
+    });
+  else
+    executeCompound([](const Variant& a, const Variant& b) { return a - b; });
 }
 
 void TfsAssignMulStmt::Execute() {
-  executeCompound([](const Variant& a, const Variant& b) { return a * b; });
+  if (IntegerOperands)
+    executeCompound([](const Variant& a, const Variant& b) {
+      return Variant(WrappedIntegerOp<BinOp::Mul>(a.toInt(), b.toInt()));
+    });
+  else
+    executeCompound([](const Variant& a, const Variant& b) { return a * b; });
 }
 
 void TfsAssignDivStmt::Execute() {

@@ -71,6 +71,9 @@ class TfsAssignmentStmt : public TfsStatement {
   TfsCustomVariable* SourceItem = nullptr;
   // TargetItem keeps its value in Value as it is: written there without the virtual call.
   bool PlainTarget = false;
+  // Compound "+", "-", "*" of a target and a source both declared Integer: the integer
+  // shortcut (32 bits, wrapping) in place of the value rules.
+  bool IntegerOperands = false;
 
  protected:
   // Target := Target op Source: the target is read before the source is evaluated.
@@ -78,7 +81,8 @@ class TfsAssignmentStmt : public TfsStatement {
   void executeCompound(Op op);
 };
 
-// Compound assignments: Target := Target op Source by the script value rules.
+// Compound assignments: Target := Target op Source by the script value rules, or by the
+// integer shortcut (IntegerOperands).
 class TfsAssignPlusStmt : public TfsAssignmentStmt {
  public:
   using TfsAssignmentStmt::TfsAssignmentStmt;
