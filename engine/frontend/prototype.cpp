@@ -14,9 +14,24 @@ namespace kv::engine {
 namespace {
 
 // The default tokenizer reads the prototype: Pascal words, comments, quotes and "$" hex.
+// Start-up parses several hundred prototypes, so the settings and their scan tables are made
+// once and each scanner starts from a copy.
+const TfsParser& defaultTokenizer() {
+  static const TfsParser tokenizer;
+  return tokenizer;
+}
+
+const TfsScanTables& defaultScanTables() {
+  static const TfsScanTables tables = defaultTokenizer().MakeScanTables();
+  return tables;
+}
+
 class Scanner {
  public:
-  explicit Scanner(std::string_view text) { parser_.SetText(text); }
+  explicit Scanner(std::string_view text)
+      : parser_(defaultTokenizer()), frozen_(parser_, &defaultScanTables()) {
+    parser_.SetText(text);
+  }
 
   int position() const { return parser_.Position(); }
   void setPosition(int p) { parser_.SetPosition(p); }
@@ -33,6 +48,7 @@ class Scanner {
 
  private:
   TfsParser parser_;
+  TfsParser::Frozen frozen_;
 };
 
 [[noreturn]] void fail(std::string_view prototype, std::string_view what) {
