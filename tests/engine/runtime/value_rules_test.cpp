@@ -93,6 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "var h, i: Integer; s: String; begin s := 'hello, world'; h := 0; "
                 "for i := 1 to Length(s) do h := h * 31 + Ord(s[i]); end.",
                 {{"h", "-640608884"}}},
+        RunCase{"CompoundAssignmentsOfVariantsAndFloatsKeepTheValueRules",
+                P,
+                "var v, w, x: Variant; d: Double; i: Integer; begin v := 2147483647; "
+                "v := v + 1; w := 3; w := w * 1.5; d := 0.5; i := 2; d := d + i; "
+                "x := 5; x := x + x; end.",
+                {{"v", "2147483648"}, {"w", "4.5"}, {"d", "2.5"}, {"x", "10"}}},
         RunCase{"AVariantOperandGivesTheFloat",
                 P,
                 "var i: Integer; v, f: Variant; begin i := 2147483647; v := 1; f := i + v; end.",
