@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/runtime/engine_init.h"
+#include "engine/runtime/engine_service.h"
 #include "engine/runtime/variant.h"
 
 namespace kv::engine {

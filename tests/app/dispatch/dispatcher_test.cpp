@@ -93,9 +93,9 @@ TEST(Dispatcher, ConvertsArgumentsAndResults) {
       // The number readers get their text trimmed of control characters too.
       {"kvStrToInt", {"\t12 \r\n", 0}, 12},
       {"RomanToDec", {" XIV "}, 14},
-      // Cardinals take the low 32 bits and come back as integers of their full value.
+      // Cardinals take the low 32 bits and come back as the Integer of the same bits.
       {"Int10_to_Another", {-1, 16}, "FFFFFFFF"},
-      {"IntAnother_to_10", {"FFFFFFFF", 16}, Variant::fromInt64(4294967295)},
+      {"IntAnother_to_10", {"FFFFFFFF", 16}, -1},
       {"IntAnother_to_10", {"ff", 16}, 255},
       {"kvBooleanToStr", {true, 257}, "TRUE"},
       // Floating arguments keep their precision; truncated and rounded integers differ.
