@@ -12,8 +12,10 @@
 #include "library/message_pump.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
+#include "platform/process_setup.h"
 
 int main(int argc, char* argv[]) {
+  kv::PrepareProcessForScripts();
   kv::engine::EngineScope engine;
   QApplication application(argc, argv);
 

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -133,6 +134,8 @@ class TForm1 : public QMainWindow {
   int syntaxIndex_ = 0;
   bool fileListVisible_ = false;
   std::string umResPrecis_ = "5";
+  // The editor's text as loaded from a stored expression that was cut to fit the editor.
+  std::optional<std::string> cappedExpression_;
   bool umYesRound_ = false;
   bool umYesClipboard_ = false;
 

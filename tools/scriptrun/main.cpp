@@ -21,6 +21,7 @@
 #include "engine/runtime/script.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
+#include "platform/process_setup.h"
 
 namespace {
 
@@ -135,6 +136,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kv::PrepareProcessForScripts();
   try {
     return run(argc, argv);
   } catch (const std::exception& e) {
