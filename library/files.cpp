@@ -231,7 +231,8 @@ void Get_ProgramDirName(std::string& Dir) {
 
 bool ThisDiskIsWritable(const std::string& NameOrDisk) {
   std::string name = AllTrim(NameOrDisk);
-  if (name.empty()) return false;
+  // A name holding NUL names no file (osPath gives the empty path).
+  if (name.empty() || kv::osPath(name).empty()) return false;
   fs::path p = fs::path(kv::osPath(name)).lexically_normal();
   if (auto st = statOf(p.string())) {
     if (!writableEntry(p.string(), *st)) return false;

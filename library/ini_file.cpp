@@ -81,7 +81,10 @@ std::optional<std::string> readValue(const std::string& NameINI, const std::stri
 // One read-modify-write of a file under its exclusive lock, so that a writer in another
 // process, which holds the same lock for its own, loses none of these writes nor they its.
 void applyWrites(const std::string& file, std::span<const IniWrites::Entry> entries) {
-  if (file.empty()) return;
+  // Only a write that can be made takes the lock (and leaves its companion file).
+  if (file.empty() || !ThisDiskIsWritable(file)) return;
+  struct stat st {};
+  if (::stat(kv::osPath(file).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return;
   kv::FileLock lock(kv::osPath(file), kv::FileLock::Mode::Exclusive);
   IniFile ini;
   // A file that exists but cannot be read is never overwritten with our partial view.
