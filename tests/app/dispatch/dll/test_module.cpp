@@ -22,4 +22,8 @@ void kv_twice(Variant* params, Variant* result) {
   *result = Variant(params->rawInt() * 2);
 }
 
+// Data, not code: a call must never jump into it.
+int kv_counter = 7;
+const char kv_text[] = "not code";
+
 }  // extern "C"

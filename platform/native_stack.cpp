@@ -1,10 +1,9 @@
-#include "engine/runtime/stack_guard.h"
+#include "platform/native_stack.h"
 
 #include <pthread.h>
 
-#include "engine/runtime/errors.h"
 
-namespace kv::engine {
+namespace kv {
 
 namespace {
 
@@ -20,9 +19,9 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// An expression of the largest size the front end accepts is evaluated by recursion without
-// a check between its nodes, and the error's unwinding needs room of its own: the reserve
-// covers both, four times over under the sanitizers' larger frames.
+// The largest expression the script engine accepts is evaluated by recursion without a check
+// between its nodes, and an error's unwinding needs room of its own: the reserve covers both,
+// four times over under the sanitizers' larger frames.
 constexpr std::size_t kReserve = std::size_t{kSanitized ? 4 : 1} << 20;
 
 }  // namespace
@@ -50,10 +49,6 @@ std::uintptr_t computeStackFloor() {
   return stackFloor;
 }
 
-void nativeStackExhausted() {
-  raise(msg::kStackOverflow);
-}
-
 }  // namespace detail
 
-}  // namespace kv::engine
+}  // namespace kv
