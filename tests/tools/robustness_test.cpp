@@ -92,6 +92,55 @@ INSTANTIATE_TEST_SUITE_P(
                            "r=caught 3\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+INSTANTIATE_TEST_SUITE_P(
+    Conversions, Robustness,
+    ::testing::Values(Case{"FloatPastTheRange", "", "--eval \"StrToFloat('1e999')\"", 2,
+                           "exception: '1e999' is not a valid floating point value\n"},
+                      Case{"DatePastTheCalendar", "", "--eval 'DateToStr(1e300)'", 2,
+                           "exception: '1E300' is not a valid date and time\n"},
+                      Case{"DateBeforeTheCalendar", "", "--eval 'DateToStr(-693594)'", 2,
+                           "exception: '-693594' is not a valid date and time\n"},
+                      Case{"TheCalendarsLastDay", "", "--eval 'DateToStr(2958465.5)'", 0,
+                           "31.12.9999\n"},
+                      Case{"FileNameWithNul", "", "--app --eval \"FileExists('/etc/passwd' + #0 + 'zz')\"",
+                           0, "False\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An else-if chain is no nesting: a thousand branches compile and run in every language.
+TEST(ElseIfChains, AThousandBranchesRunInEveryLanguage) {
+  namespace fs = std::filesystem;
+  std::string tmpl = (fs::temp_directory_path() / "kv_chain_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  const fs::path dir(tmpl);
+  constexpr int kBranches = 1000;
+  std::string pas = "var x, r: Integer;\nbegin\n  x := 999;\n  ";
+  std::string cpp = "int x, r;\n{\n  x = 999;\n  ";
+  std::string js = "var x, r;\nx = 999;\n";
+  std::string vb = "Dim x, r\nx = 999\nIf x = 0 Then\n  r = 0\n";
+  for (int i = 0; i < kBranches; ++i) {
+    const std::string n = std::to_string(i);
+    pas += (i ? "\n  else " : "") + ("if x = " + n + " then r := " + n);
+    cpp += (i ? "\n  else " : "") + ("if (x == " + n + ") r = " + n + ";");
+    js += (i ? "else " : "") + ("if (x == " + n + ") r = " + n + ";\n");
+    if (i) vb += "ElseIf x = " + n + " Then\n  r = " + n + "\n";
+  }
+  const std::pair<const char*, std::string> files[] = {
+      {"chain.pas", pas + ";\nend.\n"},
+      {"chain.cpp", cpp + "\n}\n"},
+      {"chain.js", js},
+      {"chain.vb", vb + "End If\n"},
+  };
+  const char* languages[] = {"PascalScript", "C++Script", "JScript", "BasicScript"};
+  for (int k = 0; k < 4; ++k) {
+    const std::string path = (dir / files[k].first).string();
+    std::ofstream(path) << files[k].second;
+    const Result r = scriptrun("", std::string("--lang ") + languages[k] + " --var r '" + path + "'");
+    EXPECT_EQ(r.out, "r=999\n") << languages[k];
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
 // The sanitizers' allocator reserves more address space than any such limit allows.
 TEST(RobustnessUnderAMemoryLimit, AllocationFailureIsOutOfMemory) {
   if (kSanitized) GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
