@@ -57,6 +57,10 @@ inline constexpr std::string_view kScriptBusy = "The script is running and canno
 inline constexpr std::string_view kNotBuiltYet = "The script compiler is not available yet";
 inline constexpr std::string_view kTooManyOleArgs = "Too many arguments for an automation call";
 inline constexpr std::string_view kOleError = "OLE error %s";
+// Выполнение скрипта прервано пользователем
+inline constexpr std::string_view kStoppedByUser =
+    "\xC2\xFB\xEF\xEE\xEB\xED\xE5\xED\xE8\xE5 \xF1\xEA\xF0\xE8\xEF\xF2\xE0 "
+    "\xEF\xF0\xE5\xF0\xE2\xE0\xED\xEE \xEF\xEE\xEB\xFC\xE7\xEE\xE2\xE0\xF2\xE5\xEB\xE5\xEC";
 }  // namespace msg
 
 // Replaces the first "%s" or "%d" of a message pattern with the argument.
