@@ -19,7 +19,9 @@ namespace {
 // A private directory for the process, made once.
 const std::string& scratchFile() {
   static const std::string file = [] {
-    std::string tmpl = "/tmp/kv_fuzz_ini_XXXXXX";
+    // Memory-backed when the machine has it: every write syncs the file.
+    std::string tmpl = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/kv_fuzz_ini_XXXXXX"
+                                                       : "/tmp/kv_fuzz_ini_XXXXXX";
     if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
     return tmpl + "/f.ini";
   }();
