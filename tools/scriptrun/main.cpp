@@ -19,6 +19,7 @@
 #include "engine/runtime/errors.h"
 #include "engine/runtime/format_settings.h"
 #include "engine/runtime/script.h"
+#include "library/db_aliases.h"
 #include "library/user_messages.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
@@ -104,6 +105,8 @@ int run(int argc, char** argv) {
   TfsScript script;
   script.Parent = GlobalScript();
   kv::app::ScriptDispatcher dispatcher;
+  // Database aliases resolve through the registry in ProgramDir, as in the application.
+  kv::lib::AliasRegistryScope aliases(kv::programDir());
   if (app) {
     kv::app::RegistrationContext context;
     context.programDir = kv::programDir();
