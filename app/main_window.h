@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -170,6 +171,8 @@ class TForm1 : public QMainWindow {
   // Values of the other pages that the close writes back as they were read.
   bool fileListVisible_ = false;
   std::string umResPrecis_ = "5";
+  // The editor's text as loaded from a stored expression that was cut to fit the editor.
+  std::optional<std::string> cappedExpression_;
   bool umYesRound_ = false;
   bool umYesClipboard_ = false;
 
