@@ -91,7 +91,7 @@ bool IniFile::save(const std::string& path) const {
 void IniFile::setText(std::string_view text) {
   kv::LineList list;
   list.setText(text);
-  lines_ = std::move(list.lines());
+  lines_ = list.lines();
 }
 
 std::string IniFile::text() const {

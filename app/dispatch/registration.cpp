@@ -4,6 +4,7 @@
 
 #include "app/dispatch/function_table.h"
 #include "engine/frontend/prototype.h"
+#include "engine/stdlib/classes.h"
 
 namespace kv::app {
 namespace {
@@ -41,8 +42,9 @@ Variant constantValue(const ScriptConstantEntry& c, const RegistrationContext& c
 }
 
 const engine::HostClass& controlClass(std::string_view name) {
-  static const engine::HostClass radioGroup("TRadioGroup", nullptr, {}, {});
-  static const engine::HostClass stringGrid("TStringGrid", nullptr, {}, {});
+  // Components until the control bindings register their own chain of ancestors.
+  static const engine::HostClass radioGroup("TRadioGroup", &engine::ComponentClass(), {}, {});
+  static const engine::HostClass stringGrid("TStringGrid", &engine::ComponentClass(), {}, {});
   return name == "TRadioGroup" ? radioGroup : stringGrid;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/frontend/languages.h"
 #include "engine/runtime/engine_globals.h"
 #include "engine/runtime/script.h"
+#include "engine/stdlib/classes.h"
 #include "engine/stdlib/functions.h"
 
 namespace kv::engine {
@@ -27,6 +28,7 @@ const std::vector<EngineModule>& moduleTable() {
          return std::unique_ptr<EngineService>();
        }},
       {"stdlib", StartStandardLibrary},
+      {"classes", StartClassBindings},
   };
   return table;
 }
