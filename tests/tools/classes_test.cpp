@@ -273,6 +273,12 @@ INSTANTIATE_TEST_SUITE_P(
              "begin f := TFileStream.Create('g.bin', fmCreate + fmShareExclusive);\n"
              "  f.Write('xy', 99); ShowMessage(IntToStr(f.Size)); f.Free; end.",
              "2\n"},
+        Case{"ShareModesAreAcceptedButNotEnforced",
+             "var a, b: TFileStream;\n"
+             "begin a := TFileStream.Create('h.bin', fmCreate + fmShareExclusive);\n"
+             "  b := TFileStream.Create('h.bin', fmOpenReadWrite + fmShareExclusive);\n"
+             "  b.Write('ab', 2); ShowMessage(IntToStr(a.Size)); a.Free; b.Free; end.",
+             "2\n"},
         Case{"OpeningAMissingFileRaises",
              "var f: TFileStream; begin f := TFileStream.Create('none.bin', fmOpenRead); end.",
              "exception: Cannot open file none.bin\n", 2},
