@@ -7,9 +7,13 @@
 #include "app/core/command_line.h"
 #include "app/main_window.h"
 #include "app/qt_clipboard.h"
+#include "app/qt_user_messages.h"
+#include "app/qt_file_dialogs.h"
 #include "engine/runtime/engine_init.h"
 #include "library/clipboard.h"
+#include "library/file_dialogs.h"
 #include "library/message_pump.h"
+#include "library/user_messages.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 
@@ -28,13 +32,20 @@ int main(int argc, char* argv[]) {
   kv::app::QtClipboard clipboard;
   kv::lib::setClipboard(&clipboard);
   kv::lib::setMessagePump([] { QCoreApplication::processEvents(); });
+  kv::app::QtUserMessages userMessages;
+  kv::lib::setUserMessages(&userMessages);
+  kv::app::QtFileDialogs fileDialogs;
+  kv::lib::setFileDialogs(&fileDialogs);
 
   int code = 0;
   {
     kv::app::TForm1 form({kv::programDir(), commandLine});
+    fileDialogs.setParent(&form);
     form.show();
     code = application.exec();
   }
+  kv::lib::setUserMessages(nullptr);
+  kv::lib::setFileDialogs(nullptr);
   kv::lib::setMessagePump({});
   kv::lib::setClipboard(nullptr);
   return code;

@@ -1,8 +1,12 @@
 #include "app/main_window.h"
 
+#include "library/dialogs/image_view.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -13,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,6 +27,8 @@
 #include "app/core/clock.h"
 #include "app/core/expression_page.h"
 #include "app/core/ui_texts.h"
+#include "engine/editor/memo_widget.h"
+#include "engine/stdlib/functions.h"
 #include "library/clipboard.h"
 #include "library/dates.h"
 #include "library/files.h"
@@ -79,10 +86,34 @@ std::string currentDirectory() {
   return ec ? std::string() : kv::fromOsPath(dir.string());
 }
 
-// The last index of the script page's syntax combo ("pascal" .. "Text").
-constexpr int kLastSyntaxIndex = 5;
-
 }  // namespace
+
+// What the script page shows, through the window's widgets and hooks.
+class TForm1::PageView : public ScriptPageView {
+ public:
+  explicit PageView(TForm1& form) : form_(form) {}
+  void ShowMessage(std::string_view text) override {
+    if (form_.showMessage) form_.showMessage(text);
+  }
+  lib::Answer Ask(std::string_view text, lib::QuestionButtons buttons) override {
+    return form_.ask ? form_.ask(text, buttons) : lib::Answer::Cancel;
+  }
+  void SetWindowCaption(std::string_view caption) override { form_.setWindowTitle(toQt(caption)); }
+  void SetScriptCaption(std::string_view caption) override {
+    form_.GB_Script->setTitle(toQt(caption));
+  }
+  void FocusEditor() override {
+    if (form_.isVisible()) form_.fsSyntaxMemo1->setFocus();
+  }
+  void PumpMessages() override { QCoreApplication::processEvents(); }
+  void RunningChanged(bool running) override {
+    (void)running;
+    form_.updateBusyActions();
+  }
+
+ private:
+  TForm1& form_;
+};
 
 TForm1::TForm1(Options options, QWidget* parent)
     : QMainWindow(parent),
@@ -108,6 +139,25 @@ TForm1::TForm1(Options options, QWidget* parent)
                     QMessageBox::Ok | QMessageBox::Cancel, this);
     return box.exec() == QMessageBox::Ok;
   };
+  ask = [this](std::string_view question, lib::QuestionButtons buttons) {
+    static constexpr QMessageBox::StandardButtons kButtons[] = {
+        QMessageBox::Ok | QMessageBox::Cancel,                     // OkCancel
+        QMessageBox::Yes | QMessageBox::No,                        // YesNo
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,  // YesNoCancel
+    };
+    QMessageBox box(QMessageBox::Question, windowTitle(), toQt(question),
+                    kButtons[static_cast<int>(buttons)], this);
+    switch (box.exec()) {
+      case QMessageBox::Ok:
+        return lib::Answer::Ok;
+      case QMessageBox::Yes:
+        return lib::Answer::Yes;
+      case QMessageBox::No:
+        return lib::Answer::No;
+      default:
+        return buttons == lib::QuestionButtons::YesNo ? lib::Answer::No : lib::Answer::Cancel;
+    }
+  };
 
   engine_.dispatcher().messageBox = [this](const MessageBoxRequest& request) {
     return showScriptMessageBox(request);
@@ -120,9 +170,7 @@ TForm1::TForm1(Options options, QWidget* parent)
   TN1 = new QTabWidget(central);
   TN1->setObjectName("TN1");
   TN1->addTab(buildExpressionPage(), toQt(text::kPageEval));
-  auto* runPage = new QWidget;
-  runPage->setObjectName("TabSheet_Run");
-  TN1->addTab(runPage, toQt(text::kPageRun));
+  TN1->addTab(buildScriptPage(), toQt(text::kPageRun));
   auto* convertPage = new QWidget;
   convertPage->setObjectName("TabSheet_Convert");
   TN1->addTab(convertPage, toQt(text::kPageConvert));
@@ -138,18 +186,32 @@ TForm1::TForm1(Options options, QWidget* parent)
   Timer2.setInterval(55);
   connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
+  // ShowMessage of the scripts shows the platform's plain box.
+  engine::SetShowMessageHook([this](std::string_view message) {
+    if (showMessage) showMessage(message);
+  });
+  // The dialogs made at start and kept for the run, in the platform's order.
+  Dlg_ImageView = std::make_unique<lib::TDlg_ImageView>(this);
+  lib::setCanvas(&Dlg_ImageView->canvas());
+  lib::setGraphicsWindow(Dlg_ImageView.get());
+
   // FormCreate.
   YesFirstTick = true;
-  YesScriptFromCmdLine = YesSaveWithoutDialog = YesScriptRunning = false;
-  CurrentScriptFile.clear();
+  page_->YesScriptFromCmdLine = page_->YesSaveWithoutDialog = page_->YesScriptRunning = false;
+  page_->CurrentScriptFile.clear();
   TN1->setCurrentIndex(kPageEval);
-  FileListIndex = -1;
+  page_->FileListIndex = -1;
+  updateBusyActions();
   if (commandLine_.startedForAutomation()) SetYesOLEAutomation();
   guarded([this] { WriteAboutSection(iniName(), programDir_, NowDateTimeText()); });
   Timer1.start();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  engine::SetShowMessageHook(nullptr);
+  lib::setGraphicsWindow(nullptr);
+  lib::setCanvas(nullptr);
+}
 
 std::string TForm1::iniName() const {
   return programFile(programDir_, files::kIni);
@@ -182,20 +244,25 @@ void TForm1::buildMenus() {
 
   QMenu* expr = bar->addMenu(toQt(text::kMenuExpr));
   expr->setObjectName("N1");
-  addItem(expr, text::kMenuEvaluate, "N2", QKeySequence(Qt::Key_F5),
-          [this] { SpeedButton1Click(); });
+  N2 = addItem(expr, text::kMenuEvaluate, "N2", QKeySequence(Qt::Key_F5),
+               [this] { SpeedButton1Click(); });
   expr->addSeparator();
   addItem(expr, text::kMenuRestoreLast, "N5", QKeySequence(Qt::Key_F4), [this] { N5Click(); });
 
   QMenu* script = bar->addMenu(toQt(text::kMenuScript));
   script->setObjectName("N6");
-  addItem(script, text::kMenuNew, "N9", QKeySequence(Qt::CTRL | Qt::Key_N), later);
-  addItem(script, text::kMenuOpen, "N7", QKeySequence(Qt::CTRL | Qt::Key_O), later);
-  addItem(script, text::kMenuSave, "N15", QKeySequence(Qt::CTRL | Qt::Key_S), later);
-  addItem(script, text::kMenuSaveAs, "N8", {}, later);
+  addItem(script, text::kMenuNew, "N9", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { N9Click(); });
+  addItem(script, text::kMenuOpen, "N7", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { N7Click(); });
+  addItem(script, text::kMenuSave, "N15", QKeySequence(Qt::CTRL | Qt::Key_S),
+          [this] { N15Click(); });
+  addItem(script, text::kMenuSaveAs, "N8", {}, [this] { N8Click(); });
   script->addSeparator();
-  addItem(script, text::kMenuCheck, "N10", QKeySequence(Qt::Key_F8), later);
-  addItem(script, text::kMenuRun, "N11", QKeySequence(Qt::Key_F9), later);
+  N10 = addItem(script, text::kMenuCheck, "N10", QKeySequence(Qt::Key_F8),
+                [this] { SpeedButton5Click(); });
+  N11 = addItem(script, text::kMenuRun, "N11", QKeySequence(Qt::Key_F9),
+                [this] { SpeedButton4Click(); });
+  N_Stop = addItem(script, text::kMenuStop, "N_Stop", QKeySequence(Qt::CTRL | Qt::Key_F2),
+                   [this] { StopScriptClick(); });
   script->addSeparator();
   QMenu* window = script->addMenu(toQt(text::kMenuMsgWindow));
   window->setObjectName("N_MsgWindow");
@@ -322,6 +389,98 @@ QWidget* TForm1::buildSettingsPage() {
   return page;
 }
 
+QWidget* TForm1::buildScriptPage() {
+  auto* page = new QWidget;
+  page->setObjectName("TabSheet_Run");
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(2, 2, 2, 2);
+
+  auto* bar = new QHBoxLayout;
+  bar->setSpacing(1);
+  const auto button = [&](QToolButton*& target, const char* name, std::string_view hint,
+                          QStyle::StandardPixmap icon, std::function<void()> handler) {
+    target = new QToolButton(page);
+    target->setObjectName(name);
+    target->setToolTip(toQt(hint));
+    target->setIcon(style()->standardIcon(icon));
+    target->setAutoRaise(true);
+    if (handler)
+      connect(target, &QToolButton::clicked, this,
+              [this, handler = std::move(handler)] { guarded(handler); });
+    bar->addWidget(target);
+  };
+  button(SpeedButton6, "SpeedButton6", text::kHintNew, QStyle::SP_FileIcon, [this] { N9Click(); });
+  button(SpeedButton2, "SpeedButton2", text::kHintOpen, QStyle::SP_DialogOpenButton,
+         [this] { N7Click(); });
+  button(SpeedButton3, "SpeedButton3", text::kHintSave, QStyle::SP_DialogSaveButton,
+         [this] { N15Click(); });
+  CB_syntax = new QComboBox(page);
+  CB_syntax->setObjectName("CB_syntax");
+  CB_syntax->setToolTip(toQt(text::kHintSyntax));
+  for (int i = 0; i < kSyntaxCount; ++i) CB_syntax->addItem(toQt(SyntaxComboItem(i)));
+  // Only the user's choice writes the setting; an index set by code does not.
+  connect(CB_syntax, &QComboBox::activated, this,
+          [this](int index) { guarded([this, index] { page_->CB_syntaxChange(index); }); });
+  bar->addWidget(CB_syntax);
+  button(SpeedButton5, "SpeedButton5", text::kHintCheck, QStyle::SP_DialogApplyButton,
+         [this] { SpeedButton5Click(); });
+  button(SpeedButton4, "SpeedButton4", text::kHintRun, QStyle::SP_MediaPlay,
+         [this] { SpeedButton4Click(); });
+  button(SpeedButton_Stop, "SpeedButton_Stop", text::kHintStop, QStyle::SP_MediaStop,
+         [this] { StopScriptClick(); });
+  // The help browser connects itself to SpeedButton7.
+  button(SpeedButton7, "SpeedButton7", text::kHintHelp, QStyle::SP_DialogHelpButton, {});
+  bar->addStretch(1);
+  layout->addLayout(bar);
+
+  GB_Script = new QGroupBox(toQt(text::kScriptCaptionDesign), page);
+  GB_Script->setObjectName("GB_Script");
+  auto* groupLayout = new QVBoxLayout(GB_Script);
+  groupLayout->setContentsMargins(2, 2, 2, 2);
+  fsSyntaxMemo1 = new editor::TfsSyntaxMemo(GB_Script);
+  fsSyntaxMemo1->setObjectName("fsSyntaxMemo1");
+  QFont courier("Courier New");
+  courier.setPixelSize(13);
+  if (!QFontInfo(courier).family().contains("Courier New", Qt::CaseInsensitive))
+    courier.setFamily(editor::kCourierNewStandIn);
+  courier.setStyleHint(QFont::Monospace);
+  fsSyntaxMemo1->setFont(courier);
+  fsSyntaxMemo1->SetShowGutter(true);
+  fsSyntaxMemo1->SetShowFooter(true);
+  editor::TextLook look = fsSyntaxMemo1->CommentAttr();
+  look.color = QColor(0, 128, 128);  // teal
+  fsSyntaxMemo1->SetCommentAttr(look);
+  look = fsSyntaxMemo1->KeywordAttr();
+  look.font.setBold(true);
+  fsSyntaxMemo1->SetKeywordAttr(look);
+  look = fsSyntaxMemo1->StringAttr();
+  look.color = QColor(0, 0, 255);  // blue
+  fsSyntaxMemo1->SetStringAttr(look);
+  fsSyntaxMemo1->Model().SetShiftSizeForShiftSelected(1);
+  fsSyntaxMemo1->SetSyntaxType(editor::TSyntaxType::stPascal);
+  fsSyntaxMemo1->SetLines(kv::LineList({
+      "procedure ShowThis(S: String);",
+      "begin",
+      "  ShowMessage(Trim(S));",
+      "end;",
+      "",
+      "begin",
+      "  ShowThis('" + std::string(text::kSampleResult) + "' + FloatToStr(2.5 * 4));",
+      "end.",
+  }));
+  groupLayout->addWidget(fsSyntaxMemo1);
+  layout->addWidget(GB_Script, 1);
+
+  Label_EB_Err = new QLabel(page);
+  Label_EB_Err->setObjectName("Label_EB_Err");
+  Label_EB_Err->hide();
+  layout->addWidget(Label_EB_Err);
+
+  pageView_ = std::make_unique<PageView>(*this);
+  page_ = std::make_unique<ScriptPage>(programDir_, fsSyntaxMemo1->Model(), engine_, *pageView_);
+  return page;
+}
+
 QWidget* TForm1::buildStatusStrip() {
   Panel1 = new QFrame;
   Panel1->setObjectName("Panel1");
@@ -351,6 +510,7 @@ void TForm1::Timer1Timer() {
   if (YesFirstTick) {
     YesFirstTick = false;
     Timer1.setInterval(1000);
+    fsSyntaxMemo1->SetDir_KeyWords(programDir_);
     fileListVisible_ = false;
     Label_YesOLEAutomation->hide();
     // An error in the deferred start is shown; the clock keeps running.
@@ -363,7 +523,8 @@ void TForm1::firstTickAutomation() {
   Label_YesOLEAutomation->show();
   TN1->setCurrentIndex(kPageRun);
   showFileList(false);
-  syntaxIndex_ = 0;
+  setSyntaxCombo(0);
+  fsSyntaxMemo1->SetLines(kv::LineList());
   ResetScriptEngine();
 }
 
@@ -382,17 +543,22 @@ void TForm1::firstTickNormal() {
   CheckBox2->setChecked(s.toClipboardRes);
   if (TN1->currentIndex() == kPageEval && isVisible()) RE_EvalExpr->setFocus();
 
-  syntaxIndex_ = ClampSyntaxIndex(s.syntax, kLastSyntaxIndex);
+  fsSyntaxMemo1->SetSyntaxType(editor::TSyntaxType::stPascal);
+  setSyntaxCombo(ClampSyntaxIndex(s.syntax, kLastSyntaxIndex));
   showFileList(s.listFilesVisible);
 
   if (!commandLine_.scriptParameter) {
-    CurrentScriptFile = s.fnScript;
-    if (fileExists(CurrentScriptFile)) {
-      LoadScriptIntoEditor(CurrentScriptFile);
-      ChangeDir(directoryOf(CurrentScriptFile));
+    ScriptPage& p = *page_;
+    p.CurrentScriptFile = s.fnScript;
+    GB_Script->setTitle(toQt(std::string(text::kScriptCaption) + p.CurrentScriptFile));
+    if (fileExists(p.CurrentScriptFile)) {
+      LoadScriptIntoEditor(p.CurrentScriptFile);
+      p.SD1.fileName = p.CurrentScriptFile;
+      ChangeDir(directoryOf(p.CurrentScriptFile));
     } else if (const std::string last = programFile(programDir_, files::kScriptLast);
                fileExists(last)) {
       LoadScriptIntoEditor(last);
+      p.SD1.fileName = last;
       ChangeDir(programDir_);
     }
   } else {
@@ -417,18 +583,26 @@ void TForm1::firstTickNormal() {
 
 void TForm1::restoreCommandLineScript(const std::string& parameter) {
   showFileList(false);
-  YesScriptFromCmdLine = true;
+  ScriptPage& p = *page_;
+  p.YesScriptFromCmdLine = true;
   setWindowState(windowState() | Qt::WindowMaximized);
   TN1->setCurrentIndex(kPageRun);
+  fsSyntaxMemo1->SetLines(kv::LineList());
+  fsSyntaxMemo1->SetModified(false);
   const std::string name = ScriptFileOfParameter(parameter, currentDirectory());
   if (!name.empty() && fileExists(name)) {
     LoadScriptIntoEditor(name);
-    CurrentScriptFile = name;
+    p.OD1.initialDir = directoryOf(name);
+    p.SD1.fileName = name;
+    p.SD1.initialDir = p.OD1.initialDir;
+    GB_Script->setTitle(toQt(std::string(text::kScriptCaption) + name));
+    p.CurrentScriptFile = name;
     setWindowTitle(toQt(std::string(text::kCalcCaption) + fileNamePart(name)));
     ChangeDir(directoryOf(name));
   } else {
     showMessage(std::string(text::kFileNotFound) + parameter);
   }
+  if (isVisible()) fsSyntaxMemo1->setFocus();
 }
 
 void TForm1::restorePlacement(const StartSettings& s) {
@@ -453,11 +627,71 @@ void TForm1::restorePlacement(const StartSettings& s) {
 }
 
 void TForm1::LoadScriptIntoEditor(const std::string& fileName) {
-  // The script page loads the file into its editor; the window keeps which file it is.
-  (void)fileName;
+  page_->LoadScriptIntoEditor(fileName);
+}
+
+bool TForm1::scriptModified() const {
+  return fsSyntaxMemo1->Modified();
+}
+
+void TForm1::setSyntaxCombo(int index) {
+  page_->setSyntaxIndex(index);
+  CB_syntax->setCurrentIndex(page_->syntaxIndex());
+}
+
+// ---- the script page
+
+void TForm1::updateBusyActions() {
+  const bool stoppable = page_ && page_->YesScriptRunning;
+  const bool free = !engine_.busy() && !stoppable;
+  for (QAction* a : {N2, N10, N11})
+    if (a) a->setEnabled(free);
+  for (QToolButton* b : {SpeedButton1, SpeedButton5, SpeedButton4})
+    if (b) b->setEnabled(free);
+  if (N_Stop) N_Stop->setEnabled(stoppable);
+  if (SpeedButton_Stop) SpeedButton_Stop->setEnabled(stoppable);
+}
+
+void TForm1::busyCommand(const std::function<void()>& handler) {
+  // While the script object is in use (an event handled between two of its steps) the
+  // command is off, as its disabled button is.
+  if (engine_.busy()) return;
+  struct Restore {
+    TForm1& form;
+    ~Restore() {
+      form.updateBusyActions();
+      // A close asked for during the command goes on now that it has unwound.
+      if (form.closePending_ && !form.engine_.busy())
+        QTimer::singleShot(0, &form, [f = &form] { f->close(); });
+    }
+  } restore{*this};
+  handler();
+}
+
+void TForm1::N9Click() {
+  page_->N9Click();
+}
+void TForm1::N7Click() {
+  page_->N7Click();
+}
+void TForm1::N15Click() {
+  page_->N15Click();
+}
+void TForm1::N8Click() {
+  page_->N8Click();
+}
+void TForm1::SpeedButton5Click() {
+  busyCommand([this] { page_->SpeedButton5Click(); });
+}
+void TForm1::SpeedButton4Click() {
+  busyCommand([this] { page_->SpeedButton4Click(); });
+}
+void TForm1::StopScriptClick() {
+  page_->StopScript();
 }
 
 void TForm1::ResetScriptEngine() {
+  engine_.context().currentScriptFile = page_->CurrentScriptFile;
   engine_.ResetAndRegister();
 }
 
@@ -496,8 +730,13 @@ void TForm1::SpeedButton1Click() {
   // command is off, as a disabled button would be.
   if (engine_.busy()) return;
   // A run-time error leaves here: the label keeps its text and nothing below runs.
-  const engine::Variant result =
-      engine_.EvaluateExpression(PrepareExpressionText(expressionLines()));
+  engine::Variant result;
+  busyCommand([&] {
+    for (QAction* a : {N2, N10, N11}) a->setEnabled(false);
+    for (QToolButton* b : {SpeedButton1, SpeedButton5, SpeedButton4}) b->setEnabled(false);
+    engine_.context().currentScriptFile = page_->CurrentScriptFile;
+    result = engine_.EvaluateExpression(PrepareExpressionText(expressionLines()));
+  });
   setResultText(ResultCaption(result));
   if (CheckBox1->isChecked()) {
     kv::LineList lines = expressionLines();
@@ -604,7 +843,16 @@ bool TForm1::FormCloseQuery() {
     engine_.FreeDllSlots();
     return true;  // nothing is saved for an automation client
   }
-  if (scriptModified() && confirm && confirm(text::kAskSaveScript)) return false;
+  if (scriptModified()) {
+    // Yes saves and closes only when the save succeeded; No closes; Cancel stays.
+    const lib::Answer answer =
+        ask ? ask(text::kAskSaveScript, lib::QuestionButtons::YesNoCancel) : lib::Answer::Cancel;
+    if (answer == lib::Answer::Cancel || answer == lib::Answer::Ok) return false;
+    if (answer == lib::Answer::Yes) {
+      page_->N15Click();                   // a failed save raises: the window stays
+      if (scriptModified()) return false;  // the dialog was cancelled
+    }
+  }
   // The settings are written also when freeing a library failed.
   guarded([this] { engine_.FreeDllSlots(); });
   // Before the deferred start the window holds no settings of its own: writing it would
@@ -615,7 +863,7 @@ bool TForm1::FormCloseQuery() {
 
 void TForm1::saveAtClose() {
   const std::string ini = iniName();
-  PutToINI_IntegerParamW(ini, ini::kScript, ini::kSyntax, syntaxIndex_);
+  PutToINI_IntegerParamW(ini, ini::kScript, ini::kSyntax, page_->syntaxIndex());
   PutToINI_BooleanParamW(ini, ini::kScript, ini::kListFilesVisible, fileListVisible_);
   PutToINI_StringParamW(ini, ini::kAbout, "DATE_STOP", NowDateTimeText());
   PutToINI_BooleanParamW(ini, ini::kEval, ini::kClearEvalExpr, CheckBox1->isChecked());
@@ -625,7 +873,7 @@ void TForm1::saveAtClose() {
     kv::LineList lines = expressionLines();
     if (SaveLastExpression(programDir_, lines, resultText())) setExpressionLines(lines);
   }
-  // The script editor's text and SCRIPT "fnScript" are saved by the script page.
+  if (!page_->YesScriptFromCmdLine) page_->SaveLastScript();
   const WindowBounds b = bounds();
   PutToINI_BooleanParamW(ini, ini::kStart, ini::kYesMaximized, CB_YesMaximized->isChecked());
   PutToINI_BooleanParamW(ini, ini::kStart, ini::kYesRestore, CB_YesRestoreHW->isChecked());
@@ -641,7 +889,17 @@ void TForm1::saveAtClose() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  bool canClose = true;
+  // The engine's routines are on the stack: a run is stopped first, and the close goes on
+  // once it has unwound (busyCommand).
+  if (engine_.busy()) {
+    closePending_ = true;
+    page_->StopScript();
+    event->ignore();
+    return;
+  }
+  closePending_ = false;
+  // A close query that raised (a failed save) keeps the window open.
+  bool canClose = false;
   guarded([&] { canClose = FormCloseQuery(); });
   if (canClose) {
     Timer1.stop();

@@ -9,22 +9,34 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/core/calculator_engine.h"
 #include "app/core/command_line.h"
+#include "app/core/script_page.h"
 #include "app/core/settings.h"
 #include "app/dispatch/message_box.h"
+#include "library/user_messages.h"
 #include "platform/line_list.h"
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QTabWidget;
 class QToolButton;
+
+namespace kv::editor {
+class TfsSyntaxMemo;
+}
+namespace kv::lib {
+class TDlg_ImageView;
+}
 
 namespace kv::app {
 
@@ -42,10 +54,11 @@ class TForm1 : public QMainWindow {
   explicit TForm1(Options options, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // Message boxes and questions go through these; tests replace them. The question returns
-  // true for OK.
+  // Message boxes and questions go through these; tests replace them. confirm returns true
+  // for OK; ask answers a question with the buttons given.
   std::function<void(std::string_view text)> showMessage;
   std::function<bool(std::string_view text)> confirm;
+  std::function<lib::Answer(std::string_view text, lib::QuestionButtons buttons)> ask;
 
   // The notebook's pages by index.
   enum Page { kPageEval = 0, kPageRun = 1, kPageConvert = 2, kPageSettings = 3 };
@@ -66,6 +79,16 @@ class TForm1 : public QMainWindow {
   void CB_GoTo_ScriptsClick();
   void CB_GoTo_LastClick();
 
+  // Script page (the commands of ScriptPage, run from the event loop).
+  void N9Click();            // new (Ctrl+N)
+  void N7Click();            // open (Ctrl+O)
+  void N15Click();           // save (Ctrl+S)
+  void N8Click();            // save as
+  void SpeedButton5Click();  // check (F8)
+  void SpeedButton4Click();  // run (F9)
+  void StopScriptClick();    // stop the run (Ctrl+F2)
+  ScriptPage& scriptPage() { return *page_; }
+
   // The close: false keeps the window open.
   bool FormCloseQuery();
 
@@ -74,10 +97,10 @@ class TForm1 : public QMainWindow {
   CalculatorEngine& engine() { return engine_; }
 
   // State for the other pages and for tests.
-  const std::string& currentScriptFile() const { return CurrentScriptFile; }
-  bool scriptFromCommandLine() const { return YesScriptFromCmdLine; }
+  const std::string& currentScriptFile() const { return page_->CurrentScriptFile; }
+  bool scriptFromCommandLine() const { return page_->YesScriptFromCmdLine; }
   bool fileListVisible() const { return fileListVisible_; }
-  int syntaxIndex() const { return syntaxIndex_; }
+  int syntaxIndex() const { return page_->syntaxIndex(); }
   const std::string& precisionText() const { return umResPrecis_; }
 
  protected:
@@ -86,6 +109,7 @@ class TForm1 : public QMainWindow {
  private:
   void buildMenus();
   QWidget* buildExpressionPage();
+  QWidget* buildScriptPage();
   QWidget* buildSettingsPage();
   QWidget* buildStatusStrip();
   QAction* addItem(class QMenu* menu, std::string_view caption, const char* objectName,
@@ -93,6 +117,13 @@ class TForm1 : public QMainWindow {
 
   // Runs a handler from the event loop; an exception becomes a message box.
   void guarded(const std::function<void()>& handler);
+  // The commands that reset the engine (F5, F8, F9) are off while it is busy, and the stop is
+  // on only while a run of the script page executes.
+  void updateBusyActions();
+  // Runs a command that uses the engine with those commands off; a close asked for meanwhile
+  // goes on after it.
+  void busyCommand(const std::function<void()>& handler);
+  class PageView;
 
   // MessageDlg of the scripts: the platform's box with the script's kind and buttons.
   int showScriptMessageBox(const MessageBoxRequest& request);
@@ -103,11 +134,12 @@ class TForm1 : public QMainWindow {
   void restorePlacement(const StartSettings& s);
   void saveAtClose();
 
-  // The script page's editor, file list and conversion tree are filled in by their own
-  // pages; until then these keep the state the start and the close carry.
+  // The file list and the conversion tree are filled in by their own pages; until then
+  // these keep the state the start and the close carry.
   void LoadScriptIntoEditor(const std::string& fileName);
   void showFileList(bool visible) { fileListVisible_ = visible; }
-  bool scriptModified() const { return false; }
+  bool scriptModified() const;
+  void setSyntaxCombo(int index);
 
   kv::LineList expressionLines() const;
   void setExpressionLines(const kv::LineList& lines);
@@ -121,16 +153,12 @@ class TForm1 : public QMainWindow {
   CommandLine commandLine_;
   CalculatorEngine engine_;
 
-  // Private state set at creation.
+  // Private state set at creation (the script page's own lives in page_).
   bool YesFirstTick = true;
-  bool YesScriptFromCmdLine = false;
-  std::string CurrentScriptFile;
-  bool YesSaveWithoutDialog = false;
-  bool YesScriptRunning = false;
-  int FileListIndex = -1;
+  // A close asked for while the engine was busy: it goes on once the engine is free.
+  bool closePending_ = false;
 
   // Values of the other pages that the close writes back as they were read.
-  int syntaxIndex_ = 0;
   bool fileListVisible_ = false;
   std::string umResPrecis_ = "5";
   bool umYesRound_ = false;
@@ -138,6 +166,8 @@ class TForm1 : public QMainWindow {
 
   QTimer Timer1;
   QTimer Timer2;
+  // The graphics window, made at start and kept for the run.
+  std::unique_ptr<lib::TDlg_ImageView> Dlg_ImageView;
 
   QTabWidget* TN1 = nullptr;
   QFrame* Panel1 = nullptr;
@@ -156,6 +186,26 @@ class TForm1 : public QMainWindow {
   QCheckBox* CB_GoTo_Last = nullptr;
   QCheckBox* CB_UM_YesLoadFunc = nullptr;
   QCheckBox* CB_EvalResAlign = nullptr;
+
+  // Script page.
+  QToolButton* SpeedButton6 = nullptr;
+  QToolButton* SpeedButton2 = nullptr;
+  QToolButton* SpeedButton3 = nullptr;
+  QComboBox* CB_syntax = nullptr;
+  QToolButton* SpeedButton5 = nullptr;
+  QToolButton* SpeedButton4 = nullptr;
+  QToolButton* SpeedButton_Stop = nullptr;
+  QToolButton* SpeedButton7 = nullptr;
+  QGroupBox* GB_Script = nullptr;
+  editor::TfsSyntaxMemo* fsSyntaxMemo1 = nullptr;
+  QLabel* Label_EB_Err = nullptr;
+  QAction* N2 = nullptr;
+  QAction* N10 = nullptr;
+  QAction* N11 = nullptr;
+  QAction* N_Stop = nullptr;
+
+  std::unique_ptr<PageView> pageView_;
+  std::unique_ptr<ScriptPage> page_;
 };
 
 // Converts CP1251 text for a widget and back.

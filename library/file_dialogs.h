@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kv::lib {
 
@@ -16,8 +17,15 @@ struct FileDialogRequest {
   std::string filter;      // "description|pattern|description|pattern|"
   int filterIndex = 1;     // 1-based
   std::string title;       // '' keeps the dialog's own caption
+  std::string defaultExt;  // without the dot; '' for none
   // Options: open asks path-must-exist and file-must-exist, save asks overwrite-prompt and
   // path-must-exist; both hide read-only and allow resizing.
+};
+
+// The chosen file and the 1-based index of the filter entry chosen with it.
+struct FileDialogResult {
+  std::string fileName;
+  int filterIndex = 1;
 };
 
 class FileDialogs {
@@ -25,6 +33,14 @@ class FileDialogs {
   virtual ~FileDialogs() = default;
   // The chosen file (CP1251), nullopt when cancelled.
   virtual std::optional<std::string> selectFile(const FileDialogRequest& request) = 0;
+  // The same with the filter the user left chosen. A name typed without extension may come
+  // back without one: the caller adds it (the chosen type's, or defaultExt). The default
+  // keeps the request's filter index.
+  virtual std::optional<FileDialogResult> selectFileWithFilter(const FileDialogRequest& request) {
+    std::optional<std::string> name = selectFile(request);
+    if (!name) return std::nullopt;
+    return FileDialogResult{std::move(*name), request.filterIndex};
+  }
   // A folder browser with Title as its prompt; the chosen folder or nullopt.
   virtual std::optional<std::string> selectFolder(const std::string& title) = 0;
   // A folder chooser that may create folders, starting at startDir ('' for none).

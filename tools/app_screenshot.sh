@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Screenshot of the main window on the expression page after an evaluation, taken under Xvfb
 # with a fresh program directory. Usage: tools/app_screenshot.sh [OUT.png] [BUILD_DIR] [PAGE]
+# PAGE 1 shows the script page while a script runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:-$root/kvoran.png}")

@@ -1,14 +1,20 @@
 #include "app/core/calculator_engine.h"
 
 #include "engine/runtime/errors.h"
+#include "library/net.h"
 
 namespace kv::app {
 
 void ResetScriptEngine(engine::TfsScript& script) {
   script.Clear();
+  lib::ReleaseBlockedInput();
   script.Lines.clear();
   script.Parent = engine::GlobalScript();
   script.SyntaxType = "PascalScript";
+}
+
+ScriptWorkScope::~ScriptWorkScope() {
+  lib::ReleaseBlockedInput();
 }
 
 int HostDispatcher::showMessageBox(const MessageBoxRequest& request) {
@@ -25,6 +31,7 @@ CalculatorEngine::CalculatorEngine(std::string programDir) {
 }
 
 CalculatorEngine::~CalculatorEngine() {
+  lib::ReleaseBlockedInput();
   // The registered routines and classes go before the dispatcher they call.
   try {
     fsScript1_.Clear();
@@ -41,6 +48,7 @@ void CalculatorEngine::ResetAndRegister() {
 
 engine::Variant CalculatorEngine::EvaluateExpression(std::string_view text) {
   ResetAndRegister();
+  const ScriptWorkScope work;
   evaluating_ = true;
   struct Done {
     bool& flag;

@@ -17,9 +17,20 @@ namespace kv::app {
 // The refusal of a reset while the script object is in use.
 inline constexpr std::string_view kEngineBusy = "The script engine is busy";
 
-// Clears the script and its lines, makes GlobalScript its parent and selects "PascalScript".
+// Clears the script and its lines, makes GlobalScript its parent and selects "PascalScript";
+// input blocked by a script is released.
 // Refused (the engine raises) while the script runs.
 void ResetScriptEngine(engine::TfsScript& script);
+
+// Ends a run, an evaluation or a batch however it ends: input that the script blocked for the
+// whole desktop is released (a failing script must not leave the user locked out).
+class ScriptWorkScope {
+ public:
+  ScriptWorkScope() = default;
+  ScriptWorkScope(const ScriptWorkScope&) = delete;
+  ScriptWorkScope& operator=(const ScriptWorkScope&) = delete;
+  ~ScriptWorkScope();
+};
 
 // The dispatcher of the main window: MessageDlg shows its box through the window.
 class HostDispatcher : public ScriptDispatcher {

@@ -128,6 +128,61 @@ inline constexpr std::string_view kScriptCaption =
 // Калькулятор:
 inline constexpr std::string_view kCalcCaption = "\xCA\xE0\xEB\xFC\xEA\xF3\xEB\xFF\xF2\xEE\xF0: ";
 
+// ---- the script page
+
+// Текст был модифицирован. Продолжим ?
+inline constexpr std::string_view kAskContinue =
+    "\xD2\xE5\xEA\xF1\xF2 \xE1\xFB\xEB \xEC\xEE\xE4\xE8\xF4\xE8\xF6\xE8\xF0\xEE\xE2\xE0\xED. "
+    "\xCF\xF0\xEE\xE4\xEE\xEB\xE6\xE8\xEC ?";
+// Калькулятор
+inline constexpr std::string_view kCalcCaptionBare = "\xCA\xE0\xEB\xFC\xEA\xF3\xEB\xFF\xF2\xEE\xF0";
+// Текст скрипта :
+inline constexpr std::string_view kScriptCaptionDesign =
+    "\xD2\xE5\xEA\xF1\xF2 \xF1\xEA\xF0\xE8\xEF\xF2\xE0 :";
+// Остановить
+inline constexpr std::string_view kMenuStop = "\xCE\xF1\xF2\xE0\xED\xEE\xE2\xE8\xF2\xFC";
+// Остановить скрипт
+inline constexpr std::string_view kHintStop =
+    "\xCE\xF1\xF2\xE0\xED\xEE\xE2\xE8\xF2\xFC \xF1\xEA\xF0\xE8\xEF\xF2";
+// Новый скрипт
+inline constexpr std::string_view kHintNew = "\xCD\xEE\xE2\xFB\xE9 \xF1\xEA\xF0\xE8\xEF\xF2";
+// Открыть скрипт
+inline constexpr std::string_view kHintOpen =
+    "\xCE\xF2\xEA\xF0\xFB\xF2\xFC \xF1\xEA\xF0\xE8\xEF\xF2";
+// Сохранить скрипт
+inline constexpr std::string_view kHintSave =
+    "\xD1\xEE\xF5\xF0\xE0\xED\xE8\xF2\xFC \xF1\xEA\xF0\xE8\xEF\xF2";
+// Синтаксис редактора
+inline constexpr std::string_view kHintSyntax =
+    "\xD1\xE8\xED\xF2\xE0\xEA\xF1\xE8\xF1 \xF0\xE5\xE4\xE0\xEA\xF2\xEE\xF0\xE0";
+// Контроль синтаксических ошибок
+inline constexpr std::string_view kHintCheck =
+    "\xCA\xEE\xED\xF2\xF0\xEE\xEB\xFC \xF1\xE8\xED\xF2\xE0\xEA\xF1\xE8\xF7\xE5\xF1\xEA\xE8\xF5 "
+    "\xEE\xF8\xE8\xE1\xEE\xEA";
+// Выполнить скрипт
+inline constexpr std::string_view kHintRun =
+    "\xC2\xFB\xEF\xEE\xEB\xED\xE8\xF2\xFC \xF1\xEA\xF0\xE8\xEF\xF2";
+// Список процедур, функций и констант ...
+inline constexpr std::string_view kHintHelp =
+    "\xD1\xEF\xE8\xF1\xEE\xEA \xEF\xF0\xEE\xF6\xE5\xE4\xF3\xF0, \xF4\xF3\xED\xEA\xF6\xE8\xE9 "
+    "\xE8 \xEA\xEE\xED\xF1\xF2\xE0\xED\xF2 ...";
+// The open and save dialogs' filter: PAS-файлы|*.pas|C-файлы|*.c|VB-файлы|*.vb|
+// JScript-файлы|*.js|Текстовые файлы|*.txt|Скрипт для конверт. Ед.Изм.|Kvoran_UM_Script.pas|
+// Все файлы|*.*
+inline constexpr std::string_view kScriptFilter =
+    "PAS-\xF4\xE0\xE9\xEB\xFB|*.pas|C-\xF4\xE0\xE9\xEB\xFB|*.c|VB-\xF4\xE0\xE9\xEB\xFB|*.vb|"
+    "JScript-\xF4\xE0\xE9\xEB\xFB|*.js|\xD2\xE5\xEA\xF1\xF2\xEE\xE2\xFB\xE5 "
+    "\xF4\xE0\xE9\xEB\xFB|*.txt|\xD1\xEA\xF0\xE8\xEF\xF2 \xE4\xEB\xFF "
+    "\xEA\xEE\xED\xE2\xE5\xF0\xF2. \xC5\xE4.\xC8\xE7\xEC.|Kvoran_UM_Script.pas|\xC2\xF1\xE5 "
+    "\xF4\xE0\xE9\xEB\xFB|*.*";
+//   //Тескт скрипта (the template's body line, as it stands)
+inline constexpr std::string_view kTemplateBody =
+    "  //\xD2\xE5\xF1\xEA\xF2 \xF1\xEA\xF0\xE8\xEF\xF2\xE0";
+// Привет ! Результат вычисления=
+inline constexpr std::string_view kSampleResult =
+    "\xCF\xF0\xE8\xE2\xE5\xF2 ! \xD0\xE5\xE7\xF3\xEB\xFC\xF2\xE0\xF2 "
+    "\xE2\xFB\xF7\xE8\xF1\xEB\xE5\xED\xE8\xFF=";
+
 inline constexpr std::string_view kOleAutomation = "OLE Automation";
 inline constexpr std::string_view kClockPending = "...";
 

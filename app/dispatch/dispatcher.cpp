@@ -40,6 +40,8 @@ const BindingTable& BindingTable::instance() {
     wireDateAndFileFunctions(t);
     wireOwnFunctions(t);
     wireIntrospectionFunctions(t);
+    wireNetFunctions(t);
+    wireGraphicsFunctions(t);
     return t;
   }();
   return table;

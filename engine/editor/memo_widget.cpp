@@ -50,7 +50,7 @@ std::string ToCp(const QString& s) {
 QFont EditorFont() {
   QFont font("Courier New", 10);
   if (!QFontInfo(font).family().contains("Courier New", Qt::CaseInsensitive))
-    font = QFont("DejaVu Sans Mono", 10);
+    font = QFont(kCourierNewStandIn, 10);
   font.setStyleHint(QFont::Monospace);
   return font;
 }
@@ -224,7 +224,11 @@ void TfsSyntaxMemo::FontChanged() {
   const QFont base = font();
   for (TextLook* a : {&commentAttr_, &keywordAttr_, &stringAttr_, &textAttr_}) {
     a->font.setFamily(base.family());
-    a->font.setPointSizeF(base.pointSizeF());
+    // A font sized in pixels (the script page's 13) has no point size.
+    if (base.pixelSize() > 0)
+      a->font.setPixelSize(base.pixelSize());
+    else
+      a->font.setPointSizeF(base.pointSizeF());
   }
   QFont bold = base;
   bold.setBold(true);

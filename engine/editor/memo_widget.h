@@ -17,6 +17,10 @@ class QPainter;
 
 namespace kv::editor {
 
+// The installed fixed-pitch family that stands in for "Courier New" where the system lacks
+// it (metric-compatible): the editor's default font and the help browser use it.
+inline constexpr const char* kCourierNewStandIn = "Liberation Mono";
+
 // The look of one kind of text: its font and colour.
 struct TextLook {
   QFont font;

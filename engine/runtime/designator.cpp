@@ -9,6 +9,7 @@
 
 #include "engine/runtime/errors.h"
 #include "engine/runtime/expression.h"
+#include "engine/runtime/run_poll.h"
 #include "engine/runtime/script.h"
 
 namespace kv::engine {
@@ -154,6 +155,9 @@ void TfsDesignator::BuildPending() {
   try {
     std::unique_ptr<TfsDesignator> built = pending->Build(*Program);
     AdoptDesignator(*built);
+  } catch (const TfsStopError&) {
+    PendingSource = std::move(pending);  // a stop is no failure of the path
+    throw;
   } catch (const ScriptError& e) {
     pendingError_ = e.what();
     throw;

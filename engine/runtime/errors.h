@@ -64,6 +64,10 @@ inline constexpr std::string_view kCannotOpenFile = "Cannot open file %s";
 inline constexpr std::string_view kCannotCreateFile = "Cannot create file %s";
 inline constexpr std::string_view kXmlItemCycle = "An item cannot be added to itself or its own subtree";
 inline constexpr std::string_view kXmlItemHeld = "The root of a document cannot be added to another item";
+// Выполнение скрипта прервано пользователем
+inline constexpr std::string_view kStoppedByUser =
+    "\xC2\xFB\xEF\xEE\xEB\xED\xE5\xED\xE8\xE5 \xF1\xEA\xF0\xE8\xEF\xF2\xE0 "
+    "\xEF\xF0\xE5\xF0\xE2\xE0\xED\xEE \xEF\xEE\xEB\xFC\xE7\xEE\xE2\xE0\xF2\xE5\xEB\xE5\xEC";
 }  // namespace msg
 
 // Replaces the first "%s" or "%d" of a message pattern with the argument.

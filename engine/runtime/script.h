@@ -11,10 +11,12 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/runtime/items.h"
 #include "engine/runtime/name_key.h"
+#include "engine/runtime/run_poll.h"
 #include "engine/runtime/statements.h"
 #include "platform/line_list.h"
 
@@ -174,6 +176,20 @@ class TfsScript {
   // from hanging a walk up the chain.
   static constexpr int kMaxChainLength = 10000;
 
+  // Run control (run_poll.h). OnPoll is called about every 20 ms of run time while a
+  // statement of this script or of a scope under it runs (not again from inside itself).
+  // RequestStop makes the next statement under this script raise TfsStopError, once: the
+  // request is taken when it raises, so the finally blocks it passes through run.
+  std::function<void()> OnPoll;
+  void RequestStop() {
+    stopRequested_ = true;
+    run_poll::LookSoon();
+  }
+  bool StopRequested() const { return stopRequested_; }
+  void ClearStopRequest() { stopRequested_ = false; }
+  // Clears the request and answers whether there was one.
+  bool TakeStopRequest() { return std::exchange(stopRequested_, false); }
+
   // The main program's statement list; always present.
   TfsStatement& MainBlock() const { return mainBlock_; }
 
@@ -225,6 +241,7 @@ class TfsScript {
   mutable std::vector<std::uint32_t> slots_;
   // In place: every script has one, and most scripts are short-lived.
   mutable TfsStatement mainBlock_;
+  bool stopRequested_ = false;
 };
 
 inline std::span<const TfsProcVariable::LocalSlot> TfsProcVariable::LocalSlots() const {
@@ -236,8 +253,10 @@ inline std::span<const TfsProcVariable::LocalSlot> TfsProcVariable::LocalSlots()
 inline void TfsStatement::ExecuteList() {
   TfsScript& program = *Program;
   const std::size_t n = items_.size();
+  run_poll::Tick(program);  // a loop turn, also of an empty body
   for (std::size_t i = 0; i < n; ++i) {
     if (program.ExitFlag) return;
+    run_poll::Tick(program);
     items_[i]->Execute();
     if (program.BreakFlag || program.ContinueFlag || program.ExitFlag) return;
   }

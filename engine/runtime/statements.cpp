@@ -4,6 +4,7 @@
 
 #include "engine/runtime/designator.h"
 #include "engine/runtime/expression.h"
+#include "engine/runtime/run_poll.h"
 #include "engine/runtime/script.h"
 
 namespace kv::engine {
@@ -265,6 +266,8 @@ void TfsTryStmt::Execute() {
     bool failed = false;
     try {
       ExecuteList();
+    } catch (const TfsStopError&) {
+      throw;  // a stop the host asked for is no error of the script
     } catch (...) {
       failed = true;
     }

@@ -411,10 +411,12 @@ TEST_F(MainWindowTest, ReadOnlyProgramDirectoryLosesNothingAndShowsNothing) {
 
 TEST_F(MainWindowTest, CommandLineScriptIsLoadedNotRun) {
   dir.file("my script.pas", "begin end.");
-  const std::string cwd = std::filesystem::current_path().string();
+  // An earlier start may have left the process in a directory that is gone by now.
+  std::error_code ec;
+  const std::string cwd = std::filesystem::current_path(ec).string();
   std::filesystem::current_path(dir.dir());
   auto form = start({"\"my script.pas\""});
-  std::filesystem::current_path(cwd);
+  if (!cwd.empty()) std::filesystem::current_path(cwd, ec);
   EXPECT_TRUE(messages.empty());
   EXPECT_TRUE(form->scriptFromCommandLine());
   EXPECT_EQ(form->currentScriptFile(), dir / "my script.pas");

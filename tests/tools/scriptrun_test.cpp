@@ -79,4 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"--eval '1 +'", 0, "Expression expected\n"},
                       Case{"--eval '1 / 0'", 2, "exception: Floating point division by zero\n"}));
 
+// The library's message boxes print their text.
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, Scriptrun,
+    ::testing::Values(Case{"--app --eval \"NET_OpenDialogConnect(1)\"", 0,
+                           "\xD0\xA1\xD0\x95\xD0\xA2\xD0\x95\xD0\x92\xD0\x90\xD0\xAF "
+                           "\xD0\x9E\xD0\xA8\xD0\x98\xD0\x91\xD0\x9A\xD0\x90 : "
+                           "\xD0\xA1\xD0\x95\xD0\xA2\xD0\x95\xD0\x92\xD0\xAB\xD0\x95 "
+                           "\xD1\x84\xD1\x83\xD0\xBD\xD0\xBA\xD1\x86\xD0\xB8\xD0\xB8 "
+                           "\xD0\x9D\xD0\x95 "
+                           "\xD0\xBF\xD0\xBE\xD0\xB4\xD0\xB4\xD0\xB5\xD1\x80\xD0\xB6\xD0\xB8"
+                           "\xD0\xB2\xD0\xB0\xD1\x8E\xD1\x82\xD1\x81\xD1\x8F\nFalse\n"}));
+
 }  // namespace

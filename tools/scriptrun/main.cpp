@@ -19,6 +19,7 @@
 #include "engine/runtime/errors.h"
 #include "engine/runtime/format_settings.h"
 #include "engine/runtime/script.h"
+#include "library/user_messages.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 
@@ -35,6 +36,23 @@ int usage() {
                "       scriptrun [--app] --eval TEXT\n";
   return 64;
 }
+
+// The library's boxes print their text; questions take their default answer and input boxes
+// are cancelled (nobody is there to answer).
+class PrintedMessages : public kv::lib::UserMessages {
+ public:
+  void show(std::string_view text, kv::lib::MessageIcon) override { print(text); }
+  kv::lib::Answer ask(std::string_view text, kv::lib::QuestionButtons buttons) override {
+    print(text);
+    return buttons == kv::lib::QuestionButtons::YesNo ? kv::lib::Answer::No
+                                                       : kv::lib::Answer::Cancel;
+  }
+  std::optional<std::string> input(std::string_view, std::string_view prompt,
+                                   std::string_view) override {
+    print(prompt);
+    return std::nullopt;
+  }
+};
 
 // ShowMessage prints its text, also before the standard library provides it.
 void addShowMessage(TfsScript& script) {
@@ -76,6 +94,11 @@ int run(int argc, char** argv) {
   if (!eval && file.empty()) return usage();
 
   setFormatSettings(FormatSettings::fixed());
+  PrintedMessages messages;
+  kv::lib::setUserMessages(&messages);
+  struct Uninstall {
+    ~Uninstall() { kv::lib::setUserMessages(nullptr); }
+  } uninstall;
   EngineScope engine;
   TfsScript script;
   script.Parent = GlobalScript();

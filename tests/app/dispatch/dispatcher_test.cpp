@@ -65,7 +65,7 @@ TEST(Dispatcher, RoutineWithoutImplementationIsNotAvailable) {
   // The message names the routine as registered, not as the engine passed it. MessageDlg
   // needs a window to show its box; a dispatcher without one has none.
   EXPECT_EQ(errorOf("MessageDlg", {"x", 2, 2}), "MessageDlg: not available");
-  EXPECT_EQ(errorOf("BMP_Show", {}), "BMP_Show: not available");
+  EXPECT_EQ(errorOf("RRose_Close", {0}), "RRose_Close: not available");
 }
 
 TEST(Dispatcher, ConvertsArgumentsAndResults) {
@@ -407,6 +407,25 @@ TEST(Dispatcher, WiredRoutines) {
       "fs_GetName",
       "fs_GetIndex",
       "fs_GetNamesString",
+      // Network, shell and system.
+      "NET_GetThisCompName",
+      "NET_GetUserName",
+      "NET_SetConnect",
+      "NET_DisConnect",
+      "NET_OpenDialogConnect",
+      "NET_OpenDialogDisconnect",
+      "NET_SendMSG",
+      "NET_YesNetCard",
+      "NET_YesConnectToInternet",
+      "NET_DownloadFileFromInternet",
+      "DOC_OpenHTML",
+      "DOC_Open",
+      "EXE_Open",
+      "SYS_SetKeyboardLayout",
+      "SYS_BlockInputDevice",
+      "SYS_LockWorkStation",
+      "SYS_Get_hWND_Window",
+      "SYS_ShowWindow",
   };
   for (auto name : wired) EXPECT_TRUE(ScriptDispatcher::isWired(name)) << name;
   EXPECT_GE(ScriptDispatcher::wiredFunctions().size(), std::size(wired));

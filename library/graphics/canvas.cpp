@@ -1,0 +1,330 @@
+#include "library/graphics/canvas.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+#include <array>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/cp1251.h"
+
+namespace kv::lib {
+namespace {
+
+// 96 dots per inch, so that point sizes give the same pixels on every machine.
+constexpr int kDotsPerMeter = 3780;
+// The size of the headless picture.
+constexpr int kHeadlessWidth = 300;
+constexpr int kHeadlessHeight = 200;
+// The platform's default font, by its stand-in.
+constexpr const char* kFontFamily = "DejaVu Sans";
+
+QImage whiteImage(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.setDotsPerMeterX(kDotsPerMeter);
+  image.setDotsPerMeterY(kDotsPerMeter);
+  image.fill(Qt::white);
+  return image;
+}
+
+// ORDER: the system colours by index (clScrollBar .. clInfoBk) and the palette role each
+// draws as.
+constexpr std::array<QPalette::ColorRole, kSystemColorCount> kSystemRoles{{
+    QPalette::Button,           // clScrollBar
+    QPalette::Window,           // clBackground
+    QPalette::Highlight,        // clActiveCaption
+    QPalette::Mid,              // clInactiveCaption
+    QPalette::Window,           // clMenu
+    QPalette::Base,             // clWindow
+    QPalette::Shadow,           // clWindowFrame
+    QPalette::WindowText,       // clMenuText
+    QPalette::Text,             // clWindowText
+    QPalette::HighlightedText,  // clCaptionText
+    QPalette::Window,           // clActiveBorder
+    QPalette::Window,           // clInactiveBorder
+    QPalette::Dark,             // clAppWorkSpace
+    QPalette::Highlight,        // clHighlight
+    QPalette::HighlightedText,  // clHighlightText
+    QPalette::Button,           // clBtnFace
+    QPalette::Dark,             // clBtnShadow
+    QPalette::PlaceholderText,  // clGrayText
+    QPalette::ButtonText,       // clBtnText
+    QPalette::Text,             // clInactiveCaptionText
+    QPalette::Light,            // clBtnHighlight
+    QPalette::Shadow,           // cl3DDkShadow
+    QPalette::Midlight,         // cl3DLight
+    QPalette::ToolTipText,      // clInfoText
+    QPalette::ToolTipBase,      // clInfoBk
+}};
+
+Canvas*& installed() {
+  static Canvas* current = nullptr;
+  return current;
+}
+
+QString qtext(std::string_view text) {
+  const std::u16string utf16 = cp1251::toUtf16(text);
+  return QString(reinterpret_cast<const QChar*>(utf16.data()),
+                 static_cast<qsizetype>(utf16.size()));
+}
+
+}  // namespace
+
+void ensureGuiApplication() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 3;
+  static char name[] = "kvoran";
+  static char platformSwitch[] = "-platform";
+  static char offscreen[] = "offscreen";
+  static char* argv[] = {name, platformSwitch, offscreen, nullptr};
+  static QGuiApplication application(argc, argv);
+}
+
+std::optional<QColor> drawColorOf(TColor color) {
+  if (color == clNone) return std::nullopt;
+  const int system = systemColorIndex(color);
+  if (system >= 0) {
+    ensureGuiApplication();
+    return QGuiApplication::palette().color(QPalette::Active, kSystemRoles[system]);
+  }
+  const auto u = static_cast<std::uint32_t>(color);
+  return QColor(static_cast<int>(u & 0xFF), static_cast<int>((u >> 8) & 0xFF),
+                static_cast<int>((u >> 16) & 0xFF));
+}
+
+TColor colorOfRgb(QRgb rgb) {
+  return static_cast<TColor>(static_cast<std::uint32_t>(qRed(rgb)) |
+                             static_cast<std::uint32_t>(qGreen(rgb)) << 8 |
+                             static_cast<std::uint32_t>(qBlue(rgb)) << 16);
+}
+
+Canvas::Canvas(int width, int height)
+    : image_(whiteImage(width, height)),
+      controlWidth_(width),
+      controlHeight_(height),
+      fontColor_(kSystemColorBase + 8) {}  // clWindowText, the platform font's colour
+
+Canvas::~Canvas() {
+  endPainting();
+}
+
+QPainter& Canvas::painter() {
+  if (!painter_) {
+    painter_ = std::make_unique<QPainter>(&image_);
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+  }
+  return *painter_;
+}
+
+void Canvas::endPainting() const {
+  painter_.reset();
+}
+
+bool Canvas::acceptableSize(int width, int height) {
+  return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide &&
+         std::int64_t{width} * height * 4 <= kMaxBytes;
+}
+
+bool Canvas::setPictureSize(int width, int height) {
+  if (!acceptableSize(width, height)) return false;
+  if (width == image_.width() && height == image_.height()) return true;
+  endPainting();
+  QImage resized = whiteImage(width, height);
+  {
+    QPainter painter(&resized);
+    painter.drawImage(0, 0, image_);
+  }
+  image_ = std::move(resized);
+  notify();
+  return true;
+}
+
+bool Canvas::setPicture(const QImage& picture) {
+  if (picture.isNull() || !acceptableSize(picture.width(), picture.height())) return false;
+  endPainting();
+  image_ = picture.convertToFormat(QImage::Format_RGB32);
+  image_.setDotsPerMeterX(kDotsPerMeter);
+  image_.setDotsPerMeterY(kDotsPerMeter);
+  controlWidth_ = image_.width();
+  controlHeight_ = image_.height();
+  notify();
+  return true;
+}
+
+void Canvas::setControlSize(int width, int height) {
+  controlWidth_ = width;
+  controlHeight_ = height;
+  notify();
+}
+
+TColor Canvas::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return kInvalidPixel;
+  endPainting();
+  const auto* line = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+  return colorOfRgb(line[x]);
+}
+
+void Canvas::setPixel(int x, int y, TColor color) {
+  if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
+  const std::optional<QColor> c = drawColorOf(color);
+  if (!c) return;
+  endPainting();
+  reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = c->rgb();
+  notify();
+}
+
+void Canvas::beginPaint(QPainter& painter, bool outline, bool fill) const {
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  const std::optional<QColor> pen = outline ? drawColorOf(penColor_) : std::nullopt;
+  if (pen) {
+    QPen p(*pen);
+    p.setWidth(penWidth_ < 1 ? 1 : penWidth_);
+    p.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(p);
+  } else {
+    painter.setPen(Qt::NoPen);
+  }
+  const std::optional<QColor> brush = fill ? drawColorOf(brushColor_) : std::nullopt;
+  painter.setBrush(brush ? QBrush(*brush) : QBrush(Qt::NoBrush));
+}
+
+void Canvas::lineTo(int x, int y) {
+  const QPoint from = penPos_;
+  penPos_ = QPoint(x, y);
+  const std::optional<QColor> pen = drawColorOf(penColor_);
+  if (!pen) return;
+  if (penWidth_ <= 1) {
+    // Bresenham from the start up to, not including, the end pixel.
+    endPainting();
+    const QRgb rgb = pen->rgb();
+    int x0 = from.x(), y0 = from.y();
+    const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
+    const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
+    int err = dx + dy;
+    while (x0 != x || y0 != y) {
+      if (x0 >= 0 && y0 >= 0 && x0 < image_.width() && y0 < image_.height())
+        reinterpret_cast<QRgb*>(image_.scanLine(y0))[x0] = rgb;
+      const int e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        x0 += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        y0 += sy;
+      }
+    }
+  } else {
+    QPainter& p = painter();
+    beginPaint(p, true, false);
+    QPen pen = p.pen();
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.drawLine(from, penPos_);
+  }
+  notify();
+}
+
+void Canvas::fillRect(int x1, int y1, int x2, int y2) {
+  if (x2 <= x1 || y2 <= y1) return;
+  const std::optional<QColor> brush = drawColorOf(brushColor_);
+  if (!brush) return;
+  painter().fillRect(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)), *brush);
+  notify();
+}
+
+namespace {
+QRect shapeRect(int x1, int y1, int x2, int y2) {
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  // Qt outlines x..x+w with a one-pixel pen: x1..x2-1 leaves out the right edge.
+  return QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+}
+}  // namespace
+
+void Canvas::rectangle(int x1, int y1, int x2, int y2) {
+  const QRect r = shapeRect(x1, y1, x2, y2);
+  if (r.width() < 0 || r.height() < 0) return;
+  QPainter& p = painter();
+  beginPaint(p, true, true);
+  p.drawRect(r);
+  notify();
+}
+
+void Canvas::ellipse(int x1, int y1, int x2, int y2) {
+  const QRect r = shapeRect(x1, y1, x2, y2);
+  if (r.width() < 0 || r.height() < 0) return;
+  QPainter& p = painter();
+  beginPaint(p, true, true);
+  // Through the pixel centres, so that the outline keeps to x1..x2-1 and y1..y2-1.
+  p.drawEllipse(QRectF(r).translated(0.5, 0.5));
+  notify();
+}
+
+void Canvas::stamp(const QImage& picture, int x, int y) {
+  endPainting();
+  for (int sy = 0; sy < picture.height(); ++sy) {
+    const int ty = y + sy;
+    if (ty < 0 || ty >= image_.height()) continue;
+    const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(sy));
+    auto* to = reinterpret_cast<QRgb*>(image_.scanLine(ty));
+    for (int sx = 0; sx < picture.width(); ++sx) {
+      const int tx = x + sx;
+      if (tx >= 0 && tx < image_.width() && qAlpha(from[sx]) != 0) to[tx] = from[sx] | 0xFF000000u;
+    }
+  }
+  notify();
+}
+
+QFont Canvas::font() const {
+  ensureGuiApplication();
+  QFont f(kFontFamily);
+  f.setPointSize(fontSize_ < 1 ? 1 : fontSize_);
+  f.setStyleStrategy(QFont::NoAntialias);
+  return f;
+}
+
+int Canvas::textWidth(std::string_view text) const {
+  return QFontMetrics(font(), &image_).horizontalAdvance(qtext(text));
+}
+
+int Canvas::textHeight(std::string_view text) const {
+  (void)text;  // the platform measures the font's height whatever the text
+  return QFontMetrics(font(), &image_).height();
+}
+
+void Canvas::textOut(int x, int y, std::string_view text) {
+  const QFont f = font();
+  const QFontMetrics metrics(f, &image_);
+  const QString s = qtext(text);
+  const int width = metrics.horizontalAdvance(s);
+  QPainter& p = painter();
+  p.setFont(f);
+  if (const std::optional<QColor> ground = drawColorOf(brushColor_))
+    p.fillRect(QRect(x, y, width, metrics.height()), *ground);
+  if (const std::optional<QColor> ink = drawColorOf(fontColor_)) {
+    p.setPen(*ink);
+    p.drawText(QPoint(x, y + metrics.ascent()), s);
+  }
+  penPos_ = QPoint(x + width, y);
+  notify();
+}
+
+Canvas& canvas() {
+  if (Canvas* c = installed()) return *c;
+  static std::unique_ptr<Canvas> headless;
+  if (!headless) {
+    ensureGuiApplication();
+    headless = std::make_unique<Canvas>(kHeadlessWidth, kHeadlessHeight);
+  }
+  return *headless;
+}
+
+void setCanvas(Canvas* c) {
+  installed() = c;
+}
+
+}  // namespace kv::lib

@@ -1,0 +1,137 @@
+#include "platform/http_download.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/file_io.h"
+#include "tests/support/http_responder.h"
+
+namespace kv::sys {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Download : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("kv_download_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    target_ = (dir_ / "saved.bin").string();
+    previous_ = downloadLimits();
+    setDownloadLimits({std::chrono::seconds(2), std::chrono::seconds(1)});
+    ::unsetenv("http_proxy");
+    ::unsetenv("no_proxy");
+  }
+  void TearDown() override {
+    setDownloadLimits(previous_);
+    ::unsetenv("http_proxy");
+    ::unsetenv("no_proxy");
+    fs::remove_all(dir_);
+  }
+  // Names in the directory besides the target: a temporary file left behind shows here.
+  std::vector<std::string> strays() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().string() != target_) names.push_back(e.path().filename().string());
+    return names;
+  }
+
+  kv::test::HttpResponder server_;
+  fs::path dir_;
+  std::string target_;
+  DownloadLimits previous_;
+};
+
+std::string everyByte(std::size_t size) {
+  std::string s(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+  return s;
+}
+
+TEST_F(Download, SavesTheBodyByteForByteWithTheAgentAndNoCacheHeaders) {
+  const std::string body = everyByte(3 * 1024 * 1024 + 17);
+  server_.setBody(body);
+  ASSERT_TRUE(writeFileBytes(target_, "old"));
+  EXPECT_EQ(downloadToFile(server_.url("/ok"), target_).status, DownloadStatus::Done);
+  EXPECT_EQ(readFileBytes(target_), body);
+  EXPECT_TRUE(strays().empty());
+  const std::string head = server_.requests().back();
+  EXPECT_NE(head.find("User-Agent: KV\r\n"), std::string::npos) << head;
+  EXPECT_NE(head.find("Cache-Control: no-cache"), std::string::npos) << head;
+  EXPECT_NE(head.find("Pragma: no-cache"), std::string::npos) << head;
+}
+
+TEST_F(Download, FollowsARedirectAndSavesAnEmptyBody) {
+  server_.setBody("");
+  EXPECT_EQ(downloadToFile(server_.url("/redirect"), target_).status, DownloadStatus::Done);
+  EXPECT_EQ(readFileBytes(target_), "");
+}
+
+TEST_F(Download, PumpsWhileTheTransferRuns) {
+  server_.setBody(everyByte(1024 * 1024));
+  int pumped = 0;
+  EXPECT_EQ(downloadToFile(server_.url("/ok"), target_, [&] { ++pumped; }).status,
+            DownloadStatus::Done);
+  EXPECT_GT(pumped, 0);
+}
+
+TEST_F(Download, FailuresLeaveTheTargetAsItWasAndNoTemporaryFile) {
+  struct Case {
+    const char* name;
+    std::string url;
+  };
+  const Case cases[] = {
+      {"HTTP 404", server_.url("/missing")},
+      {"redirect loop", server_.url("/loop")},
+      {"body shorter than its length", server_.url("/short")},
+      {"server falls silent", server_.url("/stall")},
+      {"nobody listening", "http://127.0.0.1:1/ok"},
+      {"malformed URL", "http://"},
+      {"no scheme", "127.0.0.1/ok"},
+      {"scheme outside http(s) and ftp(s)", "file:///etc/hostname"},
+      {"unknown scheme", "gopher2://127.0.0.1/x"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(writeFileBytes(target_, "kept"));
+    const DownloadOutcome r = downloadToFile(c.url, target_);
+    EXPECT_EQ(r.status, DownloadStatus::OpenFailed) << c.name << ": " << r.detail;
+    EXPECT_EQ(readFileBytes(target_), "kept") << c.name;
+    EXPECT_TRUE(strays().empty()) << c.name;
+  }
+}
+
+TEST_F(Download, ATargetInAMissingDirectoryIsAWriteFailure) {
+  server_.setBody("data");
+  const DownloadOutcome r = downloadToFile(server_.url("/ok"), (dir_ / "no" / "x").string());
+  EXPECT_EQ(r.status, DownloadStatus::WriteFailed);
+  EXPECT_EQ(r.errorNumber, ENOENT);
+}
+
+TEST_F(Download, GoesThroughTheProxyOfTheEnvironmentUnlessExcluded) {
+  kv::test::HttpResponder proxy;
+  ::setenv("http_proxy", proxy.url("").c_str(), 1);
+  ASSERT_EQ(downloadToFile("http://kvoran.invalid/file", target_).status, DownloadStatus::Done);
+  EXPECT_EQ(readFileBytes(target_), "proxied http://kvoran.invalid/file");
+
+  server_.setBody("direct");
+  ::setenv("no_proxy", "127.0.0.1", 1);
+  ASSERT_EQ(downloadToFile(server_.url("/ok"), target_).status, DownloadStatus::Done);
+  EXPECT_EQ(readFileBytes(target_), "direct");
+}
+
+TEST_F(Download, NonAsciiAndBlanksArePercentEncoded) {
+  server_.setBody("x");
+  ASSERT_EQ(downloadToFile(server_.url("/ok/\xD1\x84 a"), target_).status, DownloadStatus::Done);
+  const std::string head = server_.requests().back();
+  EXPECT_EQ(head.substr(0, head.find("\r\n")), "GET /ok/%D1%84%20a HTTP/1.1");
+  EXPECT_EQ(encodeUrl("http://h/\x01\x7F"), "http://h/%01%7F");
+}
+
+}  // namespace
+}  // namespace kv::sys
