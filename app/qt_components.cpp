@@ -20,11 +20,10 @@ constexpr std::array<const char*, 4> kTextProperties{"text", "plainText", "title
 
 class QtComponent final : public QObject, public ScriptComponent {
  public:
-  explicit QtComponent(QObject* target) : QObject(target), target_(target) {}
-
-  std::string name() const override {
-    return cp1251::fromUtf16(target_->objectName().toStdU16String());
+  explicit QtComponent(QObject* target) : QObject(target), target_(target) {
+    name = cp1251::fromUtf16(target_->objectName().toStdU16String());
   }
+
   bool isControl() const override { return target_->isWidgetType(); }
   std::string text() const override {
     if (!isControl()) return {};

@@ -32,7 +32,7 @@ bool DB_GetAliasBDE5_Info(const std::string& an, LineList* ListInfo) {
   if (!registry) throw db::DbError("Unknown database alias: " + name);
   auto lines = registry->info(name);
   if (!lines) throw db::DbError("Unknown database alias: " + name);
-  ListInfo->lines() = std::move(*lines);
+  ListInfo->assignLines(std::move(*lines));
   return true;
 }
 

@@ -402,7 +402,7 @@ std::vector<std::string> FilesOfMask(const std::string& Mask) {
 int GetListFiles(const std::string& Mask, ListId ListFiles) {
   kv::LineList* list = listOf(ListFiles);
   if (!list) return 0;
-  list->lines() = FilesOfMask(Mask);
+  list->assignLines(FilesOfMask(Mask));
   return list->count();
 }
 

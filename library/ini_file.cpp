@@ -130,7 +130,7 @@ void IniFile::setText(std::string_view text) {
   if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
   kv::LineList list;
   list.setText(text);
-  lines_ = std::move(list.lines());
+  lines_ = list.lines();
 }
 
 std::string IniFile::text() const {

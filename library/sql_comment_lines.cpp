@@ -26,7 +26,7 @@ int SQL_DeleteCommentLines(LineList* List, bool YesTrimLines) {
     if (isCommentLine(t)) continue;
     kept.push_back(YesTrimLines ? std::move(t) : line);
   }
-  List->lines() = std::move(kept);
+  List->assignLines(std::move(kept));
   return List->count();
 }
 

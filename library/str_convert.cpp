@@ -486,8 +486,7 @@ void List_Clear(ListId List) {
 int List_DeleteEmptyLines(ListId List) {
   auto* list = listOf(List);
   if (!list) return 0;
-  auto& lines = list->lines();
-  std::erase_if(lines, [](const std::string& l) { return AllTrim(l).empty(); });
+  list->removeIf([](const std::string& l) { return AllTrim(l).empty(); });
   return list->count();
 }
 
@@ -539,7 +538,7 @@ void List_Sort(const TSetOfBytes& Options, const TSetOfChars& UnChars, int NumWo
       }
   if (option == 0) return;
 
-  auto& lines = list->lines();
+  const auto& lines = list->lines();
   std::vector<std::string> textKeys(lines.size());
   std::vector<long double> numberKeys(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -575,10 +574,7 @@ void List_Sort(const TSetOfBytes& Options, const TSetOfChars& UnChars, int NumWo
     std::stable_sort(order.begin(), order.end(), textLess);
   else
     std::stable_sort(order.begin(), order.end(), numberLess);
-  std::vector<std::string> sorted;
-  sorted.reserve(lines.size());
-  for (std::size_t i : order) sorted.push_back(std::move(lines[i]));
-  lines = std::move(sorted);
+  list->reorder(order);
   pumpMessages();
 }
 
@@ -603,7 +599,7 @@ int Convert_SDF_to_List(const TSetOfChars& CharsSep, std::string_view Sx, ListId
   if (!list) return 0;
   list->clear();
   std::string s = AllTrimSep(CharsSep, Sx);
-  if (!s.empty()) list->lines() = splitSdf(s);
+  if (!s.empty()) list->assignLines(splitSdf(s));
   return list->count();
 }
 

@@ -213,7 +213,8 @@ TextViewerState prepareTextView(std::string_view Caption, std::string_view Head,
 bool finishTextView(const TextViewerState& state, ModalResult result, LineList* Text,
                     LineList* ListInit) {
   if (result != ModalResult::Ok) return false;
-  if (Text && ListInit && option(*ListInit, "YesReturn_Text") >= 1) Text->lines() = state.lines;
+  if (Text && ListInit && option(*ListInit, "YesReturn_Text") >= 1)
+    Text->assignLines(state.lines);
   if (ListInit) ListInit->setValue("SaveToFile", state.saveFileName);
   return true;
 }

@@ -10,10 +10,12 @@ HandleTable& HandleTable::instance() {
   return *table;
 }
 
-HandleObject::~HandleObject() { HandleTable::instance().forget(this); }
+HandleObject::~HandleObject() {
+  if (named_) HandleTable::instance().forget(this);
+}
 
 void HandleTable::forget(const HandleObject* object) {
-  if (ids_.empty()) return;
+  if (deathHook_) deathHook_(const_cast<HandleObject*>(object));
   auto it = ids_.find(object);
   if (it == ids_.end()) return;
   auto entry = entries_.find(it->second);
@@ -35,6 +37,7 @@ HandleTable::Id HandleTable::add(std::unique_ptr<HandleObject> object) {
   HandleObject* raw = object.get();
   entries_.emplace(id, Entry{raw, std::move(object)});
   ids_[raw] = id;
+  raw->named_ = true;
   return id;
 }
 
@@ -44,6 +47,7 @@ HandleTable::Id HandleTable::addBorrowed(HandleObject* object) {
   Id id = nextId();
   entries_.emplace(id, Entry{object, nullptr});
   ids_[object] = id;
+  object->named_ = true;
   return id;
 }
 
@@ -63,10 +67,32 @@ bool HandleTable::release(Id id) {
   // Destroy after the entry is gone, so that a destructor releasing other ids sees a
   // consistent table.
   std::unique_ptr<HandleObject> owned = std::move(it->second.owned);
-  ids_.erase(it->second.object);
+  HandleObject* object = it->second.object;
+  ids_.erase(object);
   entries_.erase(it);
-  owned.reset();
+  if (owned) {
+    // Its adapters go with it; the destructor no longer finds an id to forget. A borrowed
+    // object stays marked, so that its death still reaches the hook.
+    if (deathHook_) deathHook_(object);
+    object->named_ = false;
+    owned.reset();
+  }
   return true;
+}
+
+bool HandleTable::owns(const HandleObject* object) const {
+  auto it = ids_.find(object);
+  if (it == ids_.end()) return false;
+  auto entry = entries_.find(it->second);
+  return entry != entries_.end() && entry->second.owned != nullptr;
+}
+
+std::unique_ptr<HandleObject> HandleTable::takeOwnership(const HandleObject* object) {
+  auto it = ids_.find(object);
+  if (it == ids_.end()) return nullptr;
+  auto entry = entries_.find(it->second);
+  if (entry == entries_.end()) return nullptr;
+  return std::move(entry->second.owned);
 }
 
 }  // namespace kv

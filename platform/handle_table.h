@@ -19,6 +19,11 @@ class HandleObject {
   HandleObject(const HandleObject&) {}
   HandleObject& operator=(const HandleObject&) { return *this; }
   virtual ~HandleObject();
+
+ private:
+  friend class HandleTable;
+  // Set while the object has an id: an object that never got one dies without a table lookup.
+  bool named_ = false;
 };
 
 class HandleTable {
@@ -45,6 +50,17 @@ class HandleTable {
   // Forgets the id and destroys the object when the table owns it. False for an unknown id.
   bool release(Id id);
 
+  // True when the table owns the object (it came through add()).
+  bool owns(const HandleObject* object) const;
+  // Hands the ownership of an owned object over to the caller; the id stays and now names a
+  // borrowed object. nullptr when the table does not own it.
+  std::unique_ptr<HandleObject> takeOwnership(const HandleObject* object);
+
+  // Called with every named object as it dies, before its id goes (the engine drops the
+  // event adapters bound to it). One hook per process; nullptr removes it.
+  using DeathHook = void (*)(HandleObject* object);
+  void setDeathHook(DeathHook hook) { deathHook_ = hook; }
+
   std::size_t size() const { return entries_.size(); }
 
  private:
@@ -61,6 +77,7 @@ class HandleTable {
   std::unordered_map<Id, Entry> entries_;
   std::unordered_map<const HandleObject*, Id> ids_;
   Id last_ = 0;
+  DeathHook deathHook_ = nullptr;
 };
 
 }  // namespace kv

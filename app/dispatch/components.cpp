@@ -1,6 +1,7 @@
 #include "app/dispatch/components.h"
 
 #include "engine/runtime/script.h"
+#include "engine/stdlib/classes.h"
 
 namespace kv::app {
 namespace {
@@ -12,24 +13,12 @@ ScriptComponent& component(HandleObject& o) {
 }  // namespace
 
 const engine::HostClass& componentHostClass() {
-  static const engine::HostClass cls = [] {
-    engine::HostClass c("TComponent", nullptr, {}, [](const HandleObject& o) {
-      return dynamic_cast<const ScriptComponent*>(&o) != nullptr;
-    });
-    // Read-only here: renaming would let two components share a name.
-    c.publish({"Name",
-               engine::PropKind::String,
-               "",
-               [](HandleObject& o) { return engine::Variant(component(o).name()); },
-               {}});
-    return c;
-  }();
-  return cls;
+  return engine::ComponentClass();
 }
 
 const engine::HostClass& controlHostClass() {
   static const engine::HostClass cls = [] {
-    engine::HostClass c("TControl", &componentHostClass(), {}, [](const HandleObject& o) {
+    engine::HostClass c("TControl", &engine::ComponentClass(), {}, [](const HandleObject& o) {
       const auto* sc = dynamic_cast<const ScriptComponent*>(&o);
       return sc && sc->isControl();
     });
@@ -44,7 +33,6 @@ const engine::HostClass& controlHostClass() {
 }
 
 void registerComponentClasses(engine::TfsScript& script) {
-  script.AddClass(componentHostClass(), "TPersistent");
   script.AddClass(controlHostClass(), "TComponent");
 }
 

@@ -3,8 +3,8 @@
 // handle table. The window makes the wrappers; each dies with its object, taking its id with
 // it, so a script that kept the id afterwards holds nil.
 //
-// Scripts read the wrappers through two class bindings: "TComponent" with Name, and
-// "TControl" (a TComponent) with Text and Caption, both the control's text. They are
+// Scripts read the wrappers through the base class binding "TComponent" (Name, Tag) and
+// "TControl" (a TComponent) with Text and Caption, both the control's text. TControl is
 // registered into the parent script with the calculator's own classes.
 #pragma once
 
@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "engine/runtime/host_class.h"
-#include "platform/handle_table.h"
+#include "platform/component.h"
 
 namespace kv::engine {
 class TfsScript;
@@ -20,10 +20,9 @@ class TfsScript;
 
 namespace kv::app {
 
-class ScriptComponent : public HandleObject {
+// A component's Name is the object's name (CP1251), set when the wrapper is made.
+class ScriptComponent : public Component {
  public:
-  // The object's name (CP1251).
-  virtual std::string name() const = 0;
   // A control (a widget) rather than a plain component.
   virtual bool isControl() const = 0;
   // The text a control shows (its text, caption or title; CP1251); '' for a component.
@@ -34,7 +33,7 @@ class ScriptComponent : public HandleObject {
 const engine::HostClass& componentHostClass();
 const engine::HostClass& controlHostClass();
 
-// Adds both classes to the script (the parent of the window's script object); a class of the
+// Adds TControl to the script (the parent of the window's script object); a class of the
 // same name already there is kept.
 void registerComponentClasses(engine::TfsScript& script);
 

@@ -5,6 +5,7 @@
 #include "app/dispatch/components.h"
 #include "app/dispatch/function_table.h"
 #include "engine/frontend/prototype.h"
+#include "engine/stdlib/classes.h"
 #include "library/string_grid.h"
 
 namespace kv::app {
@@ -55,7 +56,7 @@ engine::PublishedProperty gridInteger(std::string name, Set set) {
 // The string grid's model; its published properties are those scripts set to build a table.
 engine::HostClass makeStringGridClass() {
   using G = lib::StringGrid;
-  auto c = engine::HostClass::of<G>("TStringGrid", nullptr);
+  auto c = engine::HostClass::of<G>("TStringGrid", &engine::ComponentClass());
   c.publish(gridInteger<&G::colCount>("ColCount", &G::setColCount));
   c.publish(gridInteger<&G::rowCount>("RowCount", &G::setRowCount));
   c.publish(gridInteger<&G::fixedCols>("FixedCols", &G::setFixedCols));
@@ -72,7 +73,8 @@ engine::HostClass makeStringGridClass() {
 }
 
 const engine::HostClass& controlClass(std::string_view name) {
-  static const engine::HostClass radioGroup("TRadioGroup", nullptr, {}, {});
+  // Components until the control bindings register their own chain of ancestors.
+  static const engine::HostClass radioGroup("TRadioGroup", &engine::ComponentClass(), {}, {});
   static const engine::HostClass stringGrid = makeStringGridClass();
   return name == "TRadioGroup" ? radioGroup : stringGrid;
 }

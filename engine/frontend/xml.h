@@ -1,6 +1,8 @@
 // The engine's small XML trees: grammars, intermediate programs and copies of designators.
 // Only the subset the engine writes is read: elements with attributes, the header and comments;
 // text between tags is skipped. Attribute texts are kept exactly as they stand in the tag.
+// Items and documents are handle objects, so that scripts can name them; an item's id dies
+// with it, and an item that never got one costs nothing extra.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/handle_table.h"
+
 namespace kv::engine {
 
 // Deeper documents are refused on loading, so that consumers may walk them recursively.
@@ -17,7 +21,7 @@ inline constexpr int kMaxXmlDepth = 10000;
 inline constexpr std::string_view kInvalidFileFormat = "Invalid file format";
 inline constexpr std::string_view kXmlTooDeep = "XML nesting too deep";
 
-class TfsXMLItem {
+class TfsXMLItem : public kv::HandleObject {
  public:
   TfsXMLItem() = default;
   explicit TfsXMLItem(std::string name, std::string text = {})
@@ -25,7 +29,7 @@ class TfsXMLItem {
   TfsXMLItem(const TfsXMLItem&) = delete;
   TfsXMLItem& operator=(const TfsXMLItem&) = delete;
   // Frees the whole subtree without recursion.
-  ~TfsXMLItem();
+  ~TfsXMLItem() override;
 
   std::string Name;
   // The attributes as written after the name, values still escaped.
@@ -88,7 +92,7 @@ class TfsXMLItem {
   std::vector<std::unique_ptr<TfsXMLItem>> children_;
 };
 
-class TfsXMLDocument {
+class TfsXMLDocument : public kv::HandleObject {
  public:
   TfsXMLDocument() : root_(std::make_unique<TfsXMLItem>()) {}
   TfsXMLItem& Root() const { return *root_; }

@@ -6,7 +6,9 @@
 
 #include "engine/frontend/languages.h"
 #include "engine/runtime/engine_globals.h"
+#include "engine/runtime/events.h"
 #include "engine/runtime/script.h"
+#include "engine/stdlib/classes.h"
 #include "engine/stdlib/functions.h"
 
 namespace kv::engine {
@@ -27,6 +29,7 @@ const std::vector<EngineModule>& moduleTable() {
          return std::unique_ptr<EngineService>();
        }},
       {"stdlib", StartStandardLibrary},
+      {"classes", StartClassBindings},
   };
   return table;
 }
@@ -53,6 +56,8 @@ void StartEngine(std::span<const EngineModule> extraModules) {
   if (s.started || EngineShutdownMarked()) return;
   s.started = true;
   CreateEngineGlobals();
+  // An object that dies by any path takes its event adapters with it.
+  kv::HandleTable::instance().setDeathHook(DropObjectEvents);
   const auto startAll = [&](std::span<const EngineModule> modules) {
     for (const EngineModule& m : modules)
       if (m.start)
@@ -66,6 +71,7 @@ void ShutdownEngine() {
   EngineState& s = state();
   while (!s.services.empty()) s.services.pop_back();
   s.started = false;
+  kv::HandleTable::instance().setDeathHook(nullptr);
   FreeEngineGlobals();
 }
 

@@ -57,6 +57,13 @@ inline constexpr std::string_view kScriptBusy = "The script is running and canno
 inline constexpr std::string_view kNotBuiltYet = "The script compiler is not available yet";
 inline constexpr std::string_view kTooManyOleArgs = "Too many arguments for an automation call";
 inline constexpr std::string_view kOleError = "OLE error %s";
+// The base class bindings.
+inline constexpr std::string_view kCannotAssign = "Cannot assign a %s to a %s";
+inline constexpr std::string_view kInvalidCast = "Invalid class typecast";
+inline constexpr std::string_view kCannotOpenFile = "Cannot open file %s";
+inline constexpr std::string_view kCannotCreateFile = "Cannot create file %s";
+inline constexpr std::string_view kXmlItemCycle = "An item cannot be added to itself or its own subtree";
+inline constexpr std::string_view kXmlItemHeld = "The root of a document cannot be added to another item";
 // Выполнение скрипта прервано пользователем
 inline constexpr std::string_view kStoppedByUser =
     "\xC2\xFB\xEF\xEE\xEB\xED\xE5\xED\xE8\xE5 \xF1\xEA\xF0\xE8\xEF\xF2\xE0 "

@@ -351,7 +351,7 @@ Variant TfsPropertyHelper::GetValue() {
         result = raw;
     }
   } else if (GetEvent) {
-    result = GetEvent(instance, ClassRef, cp1251::upperAscii(Name));
+    result = GetEvent(instance, ClassRef, upperName());
   }
   if (TypeCode == tcBoolean) result = Variant(compareOp(CmpOp::Ne, result, Variant(0)));
   return result;
@@ -376,11 +376,26 @@ void TfsPropertyHelper::SetValue(const Variant& value) {
       prop->set(*instance, value);
     }
   } else if (SetEvent) {
-    SetEvent(instance, ClassRef, cp1251::upperAscii(Name), value);
+    SetEvent(instance, ClassRef, upperName(), value);
   }
 }
 
+const std::string& TfsPropertyHelper::upperName() const {
+  if (upperName_.empty()) upperName_ = cp1251::upperAscii(Name);
+  return upperName_;
+}
+
 // ---- TfsMethodHelper
+
+const std::string& TfsMethodHelper::callName() const {
+  if (callName_.empty()) callName_ = cp1251::upperAscii(IsIndexedProperty ? Name + ".Get" : Name);
+  return callName_;
+}
+
+const std::string& TfsMethodHelper::setName() const {
+  if (setName_.empty()) setName_ = cp1251::upperAscii(Name + ".Set");
+  return setName_;
+}
 
 TfsMethodHelper::TfsMethodHelper(std::string_view syntax, TfsMethodCallEvent callEvent)
     : TfsCustomHelper("", tcVariant, ""), CallEvent(std::move(callEvent)), Syntax(syntax) {
@@ -413,9 +428,8 @@ TfsMethodHelper::TfsMethodHelper(const TfsCustomVariable& description, std::stri
 Variant TfsMethodHelper::GetValue() {
   if (!CallEvent) return Variant(0);
   Variant params = paramArray(*this, nullptr);
-  const std::string name = cp1251::upperAscii(IsIndexedProperty ? Name + ".Get" : Name);
   HandleObject* instance = ObjectOfValue(ParentValue);
-  Variant result = CallEvent(instance, ClassRef, name, params);
+  Variant result = CallEvent(instance, ClassRef, callName(), params);
   // By-reference parameters take what the host left in the array.
   const bool intact = params.isArray() && params.arrayDimCount() == 1;
   for (int i = 0; i < Count(); ++i) {
@@ -429,7 +443,7 @@ Variant TfsMethodHelper::GetValue() {
 void TfsMethodHelper::SetValue(const Variant& value) {
   if (!CallEvent || !IsIndexedProperty) return;
   Variant params = paramArray(*this, &value);
-  CallEvent(ObjectOfValue(ParentValue), ClassRef, cp1251::upperAscii(Name + ".Set"), params);
+  CallEvent(ObjectOfValue(ParentValue), ClassRef, setName(), params);
 }
 
 // ---- TfsEventHelper

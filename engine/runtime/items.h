@@ -274,6 +274,11 @@ class TfsPropertyHelper : public TfsCustomHelper {
   bool IsPublished = false;
   TfsPropertyGetEvent GetEvent;
   TfsPropertySetEvent SetEvent;
+
+ private:
+  // The upper-cased name the events receive, built at the first use.
+  const std::string& upperName() const;
+  mutable std::string upperName_;
 };
 
 // A registered host routine, class method or indexed property. GetValue hands the parameter
@@ -296,6 +301,14 @@ class TfsMethodHelper : public TfsCustomHelper {
   bool IsIndexedProperty = false;
   TfsMethodCallEvent CallEvent;
   std::string Syntax;
+
+ private:
+  // The upper-cased names the host receives ("NAME", or "NAME.GET" and "NAME.SET"), built at
+  // the first call rather than on every one.
+  const std::string& callName() const;
+  const std::string& setName() const;
+  mutable std::string callName_;
+  mutable std::string setName_;
 };
 
 // An event property of a host object: assigning a script procedure's name binds it through an

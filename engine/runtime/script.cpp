@@ -384,11 +384,21 @@ TfsEventList* GlobalEventList() {
 const HostClass* ClassOfObject(const HandleObject& object) {
   const TfsScript* global = GlobalScript();
   if (!global) return nullptr;
+  // The most derived class that claims the object. Of two unrelated claimants (a host's
+  // class without an ancestor beside the root object class) the deeper one wins, and on a
+  // tie the later registered, which is the more specific.
+  const auto depth = [](const HostClass* c) {
+    int d = 0;
+    for (; c->parent(); c = c->parent()) ++d;
+    return d;
+  };
   const HostClass* best = nullptr;
   for (int i = 0; i < global->Count(); ++i) {
     const auto* cls = dynamic_cast<const TfsClassVariable*>(global->Items(i));
     if (!cls || !cls->ClassRef->isInstance(object)) continue;
-    if (!best || cls->ClassRef->inheritsFrom(*best)) best = cls->ClassRef;
+    const HostClass* c = cls->ClassRef;
+    if (!best || c->inheritsFrom(*best) || (!best->inheritsFrom(*c) && depth(c) >= depth(best)))
+      best = c;
   }
   return best;
 }

@@ -263,7 +263,7 @@ TEST(FileSizes, StatOnlyAndMissingFilesCountZero) {
     EXPECT_EQ(GetFileSize(name), 0) << name;
 
   List list;
-  list.lines.lines() = {ten, t / "missing1", " " + t / "missing2" + " "};
+  list.lines.assignLines({ten, t / "missing1", " " + t / "missing2" + " "});
   EXPECT_EQ(GetFilesListSize(list.id()), 10);
   EXPECT_EQ(GetFilesListSize(0), 0);
   EXPECT_EQ(GetFilesMaskSize(t / "*.txt"), 12);
