@@ -282,6 +282,12 @@ Variant TfsScript::CallFunction(std::string_view name, const Variant& params) {
 }
 
 Variant TfsScript::Evaluate(std::string_view expression) {
+  bool compiled = false;
+  return Evaluate(expression, compiled);
+}
+
+Variant TfsScript::Evaluate(std::string_view expression, bool& compiled) {
+  compiled = false;
   Variant result = Variant::null();
   auto temp = std::make_unique<TfsScript>();
   temp->Parent = RunningScope ? RunningScope : this;
@@ -295,6 +301,7 @@ Variant TfsScript::Evaluate(std::string_view expression) {
   text.append(kHead).append(expression).append(kTail);
   temp->Lines.setText(text);
   if (temp->Compile()) {
+    compiled = true;
     TfsCustomVariable* f = temp->FindLocal("__f__");
     result = f ? f->GetValue() : Variant::null();
   } else {
