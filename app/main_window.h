@@ -40,6 +40,7 @@ class TDlg_ImageView;
 
 namespace kv::app {
 
+class ConvertPage;
 class ResultLabel;
 
 class TForm1 : public QMainWindow {
@@ -101,7 +102,11 @@ class TForm1 : public QMainWindow {
   bool scriptFromCommandLine() const { return page_->YesScriptFromCmdLine; }
   bool fileListVisible() const { return fileListVisible_; }
   int syntaxIndex() const { return page_->syntaxIndex(); }
-  const std::string& precisionText() const { return umResPrecis_; }
+  std::string precisionText() const;
+
+  // Conversion page.
+  void N37Click();  // open the conversion script in the editor
+  void N39Click();  // open the tree file in its program
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -160,12 +165,8 @@ class TForm1 : public QMainWindow {
 
   // Values of the other pages that the close writes back as they were read.
   bool fileListVisible_ = false;
-  std::string umResPrecis_ = "5";
-  bool umYesRound_ = false;
-  bool umYesClipboard_ = false;
 
   QTimer Timer1;
-  QTimer Timer2;
   // The graphics window, made at start and kept for the run.
   std::unique_ptr<lib::TDlg_ImageView> Dlg_ImageView;
 
@@ -203,6 +204,8 @@ class TForm1 : public QMainWindow {
   QAction* N10 = nullptr;
   QAction* N11 = nullptr;
   QAction* N_Stop = nullptr;
+
+  ConvertPage* convertPage_ = nullptr;  // owned by TN1
 
   std::unique_ptr<PageView> pageView_;
   std::unique_ptr<ScriptPage> page_;
