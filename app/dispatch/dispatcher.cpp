@@ -1,5 +1,6 @@
 #include "app/dispatch/dispatcher.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -7,6 +8,7 @@
 #include "app/dispatch/binding_table.h"
 #include "app/dispatch/function_table.h"
 #include "engine/runtime/errors.h"
+#include "engine/stdlib/functions.h"
 #include "library/str_basics.h"
 
 namespace kv::app {
@@ -88,14 +90,11 @@ engine::Variant ScriptDispatcher::call(std::string_view methodName,
   }
 }
 
-ScriptDispatcher::ScriptDispatcher() : random_(std::random_device{}()) {}
+ScriptDispatcher::ScriptDispatcher() = default;
 
 double ScriptDispatcher::randomBelow(std::int32_t n) {
-  if (n == 0) return 0;
-  const std::uint32_t range =
-      n > 0 ? static_cast<std::uint32_t>(n) : 0u - static_cast<std::uint32_t>(n);
-  const auto r = std::uniform_int_distribution<std::uint32_t>(0, range - 1)(random_);
-  return n > 0 ? static_cast<double>(r) : -static_cast<double>(r);
+  // The engine's one generator, so that Randomize and Random share its sequence.
+  return std::trunc(static_cast<double>(n) * engine::NextRandom());
 }
 
 int ScriptDispatcher::showMessageBox(const MessageBoxRequest&) {

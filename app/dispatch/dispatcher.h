@@ -47,7 +47,7 @@ class ScriptDispatcher {
   // The binding of a registered name (exact spelling); an empty one when not wired.
   static Binding bindingOf(std::string_view name);
 
-  // The pseudo-random generator of RandomN: a whole number r with 0 <= r < n (n > 0),
+  // RandomN: Trunc(n * the next value of the engine's generator), so 0 <= r < n (n > 0),
   // n < r <= 0 (n < 0), 0 for n = 0.
   double randomBelow(std::int32_t n);
 
@@ -67,7 +67,6 @@ class ScriptDispatcher {
  private:
   engine::TfsScript* script_ = nullptr;
   DllSlots dllSlots_;
-  std::mt19937 random_;
 };
 
 }  // namespace kv::app
