@@ -11,11 +11,16 @@
 #include "app/qt_file_dialogs.h"
 #include "engine/runtime/engine_init.h"
 #include "library/clipboard.h"
+#include "library/db_aliases.h"
+#include "library/dialogs/qt_viewers.h"
 #include "library/file_dialogs.h"
 #include "library/message_pump.h"
+#include "library/sound.h"
 #include "library/user_messages.h"
 #include "platform/cp1251.h"
+#include "platform/desktop_event_sounds.h"
 #include "platform/file_io.h"
+#include "platform/random.h"
 
 int main(int argc, char* argv[]) {
   kv::engine::EngineScope engine;
@@ -29,9 +34,16 @@ int main(int argc, char* argv[]) {
       commandLine.serverSwitch == kv::app::ServerSwitch::UnregServer)
     return 0;
 
+  // The one pseudo-random generator is seeded once per run; event sounds go to the desktop.
+  kv::RandomizeFromClock();
+  kv::installDesktopEventSounds();
+
   kv::app::QtClipboard clipboard;
   kv::lib::setClipboard(&clipboard);
   kv::lib::setMessagePump([] { QCoreApplication::processEvents(); });
+  kv::lib::AliasRegistryScope aliases(kv::programDir());
+  // The viewers' forms, the grids' text measurer and the screen's width.
+  kv::lib::dialogs::installQtViewers();
   kv::app::QtUserMessages userMessages;
   kv::lib::setUserMessages(&userMessages);
   kv::app::QtFileDialogs fileDialogs;
@@ -44,6 +56,8 @@ int main(int argc, char* argv[]) {
     form.show();
     code = application.exec();
   }
+  kv::lib::setViewers(nullptr);
+  kv::lib::StopAllSounds();
   kv::lib::setUserMessages(nullptr);
   kv::lib::setFileDialogs(nullptr);
   kv::lib::setMessagePump({});

@@ -1,5 +1,8 @@
 #include "app/main_window.h"
 
+#include "app/about_box.h"
+#include "app/dispatch/function_table.h"
+#include "app/help_browser.h"
 #include "library/dialogs/image_view.h"
 
 #include <QCheckBox>
@@ -22,7 +25,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 
 #include "app/convert_page.h"
@@ -30,6 +32,7 @@
 #include "app/core/conversion.h"
 #include "app/core/expression_page.h"
 #include "app/core/ui_texts.h"
+#include "app/qt_components.h"
 #include "engine/editor/memo_widget.h"
 #include "engine/stdlib/functions.h"
 #include "library/clipboard.h"
@@ -68,6 +71,14 @@ class ResultLabel : public QLabel {
 };
 
 namespace {
+
+// The constant Kvoran_Version as registered.
+std::string_view KvoranVersion() {
+  for (const ScriptConstantEntry& c : scriptConstants())
+    if (c.name == "Kvoran_Version") return std::get<std::string_view>(c.value);
+  return {};
+}
+
 
 bool fileExists(const std::string& cp1251Name) {
   std::error_code ec;
@@ -165,6 +176,15 @@ TForm1::TForm1(Options options, QWidget* parent)
   engine_.dispatcher().messageBox = [this](const MessageBoxRequest& request) {
     return showScriptMessageBox(request);
   };
+  engine_.dispatcher().screen = [] {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return ScriptDispatcher::ScreenSize{};
+    const QSize size = screen->size() * screen->devicePixelRatio();
+    return ScriptDispatcher::ScreenSize{size.width(), size.height()};
+  };
+  engine_.dispatcher().component = [this](std::string_view name) {
+    return findWindowComponent(*this, name);
+  };
 
   auto* central = new QWidget(this);
   auto* column = new QVBoxLayout(central);
@@ -202,9 +222,11 @@ TForm1::TForm1(Options options, QWidget* parent)
     if (showMessage) showMessage(message);
   });
   // The dialogs made at start and kept for the run, in the platform's order.
+  AboutBox = std::make_unique<TAboutBox>(this);
   Dlg_ImageView = std::make_unique<lib::TDlg_ImageView>(this);
   lib::setCanvas(&Dlg_ImageView->canvas());
   lib::setGraphicsWindow(Dlg_ImageView.get());
+  Dlg_ListFunc_Scripts = std::make_unique<TDlg_ListFunc_Scripts>(programDir_, this);
 
   // FormCreate.
   YesFirstTick = true;
@@ -212,15 +234,20 @@ TForm1::TForm1(Options options, QWidget* parent)
   page_->CurrentScriptFile.clear();
   TN1->setCurrentIndex(kPageEval);
   page_->FileListIndex = -1;
-  // The random generator of Random and RandomN, seeded from the clock once.
-  {
-    const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
-    engine::RandSeed() = static_cast<std::uint32_t>(ticks ^ (ticks >> 32));
-  }
   updateBusyActions();
   if (commandLine_.startedForAutomation()) SetYesOLEAutomation();
   guarded([this] { WriteAboutSection(iniName(), programDir_, NowDateTimeText()); });
   Timer1.start();
+}
+
+void TForm1::ShowHelpBrowser(std::string_view searchText) {
+  // The result is not used: OK has put what it took on the clipboard.
+  Dlg_ListFunc_Scripts->Execute(searchText);
+}
+
+void TForm1::N1Click() {
+  AboutBox->Version->setText(toQt("Version " + std::string(KvoranVersion())));
+  AboutBox->exec();
 }
 
 TForm1::~TForm1() {
@@ -290,8 +317,10 @@ void TForm1::buildMenus() {
   addItem(list, text::kMenuShowLower, "N_FileListShow", {}, later);
   addItem(list, text::kMenuHideLower, "N_FileListHide", {}, later);
   script->addSeparator();
-  addItem(script, text::kMenuHelpList, "N_HelpList", QKeySequence(Qt::Key_F1), later);
-  addItem(script, text::kMenuHelpFind, "N_HelpFind", QKeySequence(Qt::CTRL | Qt::Key_F1), later);
+  addItem(script, text::kMenuHelpList, "N_HelpList", QKeySequence(Qt::Key_F1),
+          [this] { ShowHelpBrowser({}); });
+  addItem(script, text::kMenuHelpFind, "N_HelpFind", QKeySequence(Qt::CTRL | Qt::Key_F1),
+          [this] { ShowHelpBrowser(lib::Trim(fsSyntaxMemo1->GetSelText())); });
   script->addSeparator();
   addItem(script, text::kMenuLanguages, "N_Languages", {}, later);
 
@@ -308,7 +337,7 @@ void TForm1::buildMenus() {
 
   QAction* about = bar->addAction("?");
   about->setObjectName("N_About");
-  connect(about, &QAction::triggered, this, [this, later] { guarded(later); });
+  connect(about, &QAction::triggered, this, [this] { guarded([this] { N1Click(); }); });
 }
 
 QWidget* TForm1::buildExpressionPage() {
@@ -446,7 +475,8 @@ QWidget* TForm1::buildScriptPage() {
   button(SpeedButton_Stop, "SpeedButton_Stop", text::kHintStop, QStyle::SP_MediaStop,
          [this] { StopScriptClick(); });
   // The help browser connects itself to SpeedButton7.
-  button(SpeedButton7, "SpeedButton7", text::kHintHelp, QStyle::SP_DialogHelpButton, {});
+  button(SpeedButton7, "SpeedButton7", text::kHintHelp, QStyle::SP_DialogHelpButton,
+         [this] { ShowHelpBrowser({}); });
   bar->addStretch(1);
   layout->addLayout(bar);
 

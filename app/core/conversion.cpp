@@ -5,7 +5,7 @@
 #include <cmath>
 #include <exception>
 
-#include "app/core/product.h"
+#include "app/core/product_info.h"
 #include "app/core/settings.h"
 #include "library/dates.h"
 #include "library/ini_file.h"

@@ -1,6 +1,6 @@
 #include "app/core/settings.h"
 
-#include "app/core/product.h"
+#include "app/core/product_info.h"
 #include "library/dates.h"
 #include "library/ini_file.h"
 #include "library/str_basics.h"

@@ -35,6 +35,16 @@ void wireDateAndFileFunctions(BindingTable& table);
 void wireOwnFunctions(BindingTable& table);
 // The items of the served script.
 void wireIntrospectionFunctions(BindingTable& table);
+// The tone, WAV and MIDI files.
+void wireSoundFunctions(BindingTable& table);
+// MD5, Base64 and the scramblers.
+void wireEncodingFunctions(BindingTable& table);
+// Beeps, the screen's size and the main window's components.
+void wireDesktopFunctions(BindingTable& table);
+// Database helpers and SQL builders.
+void wireDatabaseFunctions(BindingTable& table);
+// The list, text and grid viewers and the string-grid routines.
+void wireViewerFunctions(BindingTable& table);
 // Network, shell and system: names, downloads, documents, programs, windows, keyboard, lock.
 void wireNetFunctions(BindingTable& table);
 // The drawing functions on the graphics window's picture.

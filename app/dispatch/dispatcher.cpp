@@ -1,6 +1,5 @@
 #include "app/dispatch/dispatcher.h"
 
-#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -8,8 +7,8 @@
 #include "app/dispatch/binding_table.h"
 #include "app/dispatch/function_table.h"
 #include "engine/runtime/errors.h"
-#include "engine/stdlib/functions.h"
 #include "library/str_basics.h"
+#include "platform/random.h"
 
 namespace kv::app {
 namespace {
@@ -42,8 +41,13 @@ const BindingTable& BindingTable::instance() {
     wireDateAndFileFunctions(t);
     wireOwnFunctions(t);
     wireIntrospectionFunctions(t);
+    wireDatabaseFunctions(t);
+    wireViewerFunctions(t);
     wireNetFunctions(t);
     wireGraphicsFunctions(t);
+    wireSoundFunctions(t);
+    wireEncodingFunctions(t);
+    wireDesktopFunctions(t);
     return t;
   }();
   return table;
@@ -93,8 +97,19 @@ engine::Variant ScriptDispatcher::call(std::string_view methodName,
 ScriptDispatcher::ScriptDispatcher() = default;
 
 double ScriptDispatcher::randomBelow(std::int32_t n) {
-  // The engine's one generator, so that Randomize and Random share its sequence.
-  return std::trunc(static_cast<double>(n) * engine::NextRandom());
+  if (n == 0) return 0;
+  const std::uint32_t range =
+      n > 0 ? static_cast<std::uint32_t>(n) : 0u - static_cast<std::uint32_t>(n);
+  const std::uint32_t r = RandomBelow(range);
+  return n > 0 ? static_cast<double>(r) : -static_cast<double>(r);
+}
+
+ScriptDispatcher::ScreenSize ScriptDispatcher::screenSize() {
+  return {};
+}
+
+std::int32_t ScriptDispatcher::findComponent(std::string_view) {
+  return 0;
 }
 
 int ScriptDispatcher::showMessageBox(const MessageBoxRequest&) {

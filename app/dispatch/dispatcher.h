@@ -4,11 +4,10 @@
 // parameter array and returns the script value.
 //
 // The main window owns one dispatcher; so do the command-line runner and the tests. It holds
-// no state between calls beyond the pseudo-random generator and the dynamic-library slots.
+// no state between calls beyond the dynamic-library slots.
 #pragma once
 
 #include <cstdint>
-#include <random>
 #include <string_view>
 #include <vector>
 
@@ -47,14 +46,25 @@ class ScriptDispatcher {
   // The binding of a registered name (exact spelling); an empty one when not wired.
   static Binding bindingOf(std::string_view name);
 
-  // RandomN: Trunc(n * the next value of the engine's generator), so 0 <= r < n (n > 0),
-  // n < r <= 0 (n < 0), 0 for n = 0.
+  // RandomN from the process-wide generator (platform/random.h): a whole number r with
+  // 0 <= r < n (n > 0), n < r <= 0 (n < 0), 0 for n = 0.
   double randomBelow(std::int32_t n);
 
   // Shows a message box and answers the modal result of the button that closed it
   // (kModalCancel for the close box). The main window shows the platform's box; without one
   // (the command-line runner, tests) MessageDlg raises "MessageDlg: not available".
   virtual int showMessageBox(const MessageBoxRequest& request);
+
+  // The primary screen's size in pixels; 0 x 0 without a screen (the command-line runner).
+  struct ScreenSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+  };
+  virtual ScreenSize screenSize();
+
+  // The handle id of the main window's component of that name (compared case-blind), 0 when
+  // there is none or no main window. The id is borrowed: the component's wrapper dies with it.
+  virtual std::int32_t findComponent(std::string_view name);
 
   // The dynamic-library slots; their libraries are freed with the dispatcher.
   DllSlots& dllSlots() { return dllSlots_; }

@@ -42,10 +42,9 @@ double toFloat(const Variant& v) {
   return v.toDouble();
 }
 
+// A Cardinal result reaches the script as the Integer with the same 32 bits: $FFFFFFFF is -1.
 Variant toScript(std::uint32_t u) {
-  if (u <= static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
-    return Variant(static_cast<std::int32_t>(u));
-  return Variant::fromInt64(u);
+  return Variant(static_cast<std::int32_t>(u));
 }
 
 }  // namespace kv::app::args

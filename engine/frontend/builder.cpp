@@ -1,6 +1,7 @@
 #include "engine/frontend/builder.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -279,11 +280,13 @@ class Builder {
       if (is(e[i], "array")) array = &e[i];
       if (is(e[i], "init")) init = &e[i];
     }
-    // "var a, b: array[1..3] of Integer": when the type follows every name, the dimensions
-    // written after the last name are those of every name.
-    if (array == nullptr && typeIndex > lastIdent)
-      for (int i = lastIdent + 1; i < e.Count(); ++i)
-        if (is(e[i], "array")) array = &e[i];
+    // "var a, b: array[1..3] of Integer = ...": when the type follows every name, the
+    // dimensions and the initial value written after the last name are those of every name.
+    if (typeIndex > lastIdent)
+      for (int i = lastIdent + 1; i < e.Count(); ++i) {
+        if (array == nullptr && is(e[i], "array")) array = &e[i];
+        if (init == nullptr && is(e[i], "init")) init = &e[i];
+      }
 
     TfsArrayHelper* helper = nullptr;
     if (array != nullptr) {
@@ -304,17 +307,21 @@ class Builder {
           std::make_unique<TfsArrayHelper>("", static_cast<int>(bounds.size()), code, typeName));
       code = tcArray;
     }
+    std::optional<TfsTypeCode> initCode;
     if (init != nullptr && list == nullptr && init->Count() > 0) {
       TfsVariable probe("", code, typeName);
       std::unique_ptr<TfsExpression> x = BuildExpression(init->Items(0), scope);
       initial = x->GetValue();
       CheckTypes(probe, *x);
+      initCode = x->TypeCode;
     }
 
     std::unique_ptr<TfsCustomVariable> item;
-    if (isParam)
-      item = std::make_unique<TfsParamItem>(name, code, typeName, init != nullptr, byRef);
-    else if (code == tcChar || code == tcString)
+    if (isParam) {
+      auto param = std::make_unique<TfsParamItem>(name, code, typeName, init != nullptr, byRef);
+      param->DefTypeCode = initCode;
+      item = std::move(param);
+    } else if (code == tcChar || code == tcString)
       item = std::make_unique<TfsstringVariable>(name, code, typeName);
     else
       item = std::make_unique<TfsVariable>(name, code, typeName);
@@ -347,8 +354,8 @@ class Builder {
       exprIndex = 2;
     }
     if (exprIndex >= e.Count()) return;
+    // Both errors are reported where building the expression left CurrentPos.
     std::unique_ptr<TfsExpression> x = BuildExpression(e[exprIndex], scope);
-    setPos(e);
     if (d->IsReadOnly) raise("Left side cannot be assigned to");
     CheckTypes(*d, *x);
     if (exprIndex == 1) op = SplitSelfAssignment(*x, *d);
@@ -364,6 +371,9 @@ class Builder {
       stmt = newStatement<TfsAssignDivStmt>(e, scope);
     else
       stmt = newStatement<TfsAssignmentStmt>(e, scope);
+    // x := x + 1 on an Integer x computes as the expression would: the integer shortcut.
+    stmt->IntegerOperands = (c == '+' || c == '-' || c == '*') && d->TypeCode == tcInteger &&
+                            x->Root && x->Root->TypeCode == tcInteger;
     stmt->Target = std::move(d);
     stmt->Source = std::move(x);
     stmt->BindShortcuts();
@@ -376,7 +386,6 @@ class Builder {
     stmt->Target = BuildDesignator(e[0], scope, DesignatorMode::Plain);
     if (e.Count() > 1) {
       stmt->StepSuffix = textOf(e[1]);
-      setPos(e);
       if (stmt->Target->IsReadOnly) raise("Left side cannot be assigned to");
     }
     list.Add(std::move(stmt));
@@ -784,6 +793,7 @@ class Builder {
         x->SourcePos = step.SourcePos;
         x->AddConstant(item->Param(j)->DefValue);
         x->FinishExpression();
+        if (item->Param(j)->DefTypeCode) x->TypeCode = *item->Param(j)->DefTypeCode;
         step.AddArg(std::move(x));
       }
       for (int j = 0; j < step.Count(); ++j) {

@@ -82,12 +82,17 @@ void TfsParser::ResetSettings() {
   CommentBlock2 = "(*,*)";
   StringQuotes = "'";
   HexSequence = "$";
-  IdentChars.reset();
-  for (int c = '0'; c <= '9'; ++c) IdentChars.set(static_cast<std::size_t>(c));
-  for (int c = 'A'; c <= 'Z'; ++c) IdentChars.set(static_cast<std::size_t>(c));
-  for (int c = 'a'; c <= 'z'; ++c) IdentChars.set(static_cast<std::size_t>(c));
-  IdentChars.set('_');
-  for (int c = 192; c <= 255; ++c) IdentChars.set(static_cast<std::size_t>(c));
+  // Made once: every prototype parsed at start-up resets a tokenizer.
+  static const std::bitset<256> kDefaultIdentChars = [] {
+    std::bitset<256> chars;
+    for (int c = '0'; c <= '9'; ++c) chars.set(static_cast<std::size_t>(c));
+    for (int c = 'A'; c <= 'Z'; ++c) chars.set(static_cast<std::size_t>(c));
+    for (int c = 'a'; c <= 'z'; ++c) chars.set(static_cast<std::size_t>(c));
+    chars.set('_');
+    for (int c = 192; c <= 255; ++c) chars.set(static_cast<std::size_t>(c));
+    return chars;
+  }();
+  IdentChars = kDefaultIdentChars;
   SkipEOL = true;
   SkipChar.clear();
   ClearKeywords();
@@ -153,10 +158,11 @@ void TfsParser::SetText(std::string_view text) {
   size_ = static_cast<int>(text_.size());
   crs_.clear();
   lfs_.clear();
-  for (int i = 0; i < size_; ++i) {
-    if (text_[static_cast<std::size_t>(i)] == '\r') crs_.push_back(i + 1);
-    if (text_[static_cast<std::size_t>(i)] == '\n') lfs_.push_back(i + 1);
-  }
+  // The line ends by a search each (short texts such as prototypes have none).
+  for (std::size_t at = text_.find('\r'); at != std::string::npos; at = text_.find('\r', at + 1))
+    crs_.push_back(static_cast<int>(at) + 1);
+  for (std::size_t at = text_.find('\n'); at != std::string::npos; at = text_.find('\n', at + 1))
+    lfs_.push_back(static_cast<int>(at) + 1);
   SetPosition(1);
 }
 

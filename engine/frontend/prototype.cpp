@@ -1,5 +1,6 @@
 #include "engine/frontend/prototype.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,24 @@ namespace kv::engine {
 namespace {
 
 // The default tokenizer reads the prototype: Pascal words, comments, quotes and "$" hex.
+// Start-up parses several hundred prototypes, so the settings and their scan tables are made
+// once and each scanner starts from a copy.
+const TfsParser& defaultTokenizer() {
+  static const TfsParser tokenizer;
+  return tokenizer;
+}
+
+const TfsScanTables& defaultScanTables() {
+  static const TfsScanTables tables = defaultTokenizer().MakeScanTables();
+  return tables;
+}
+
 class Scanner {
  public:
-  explicit Scanner(std::string_view text) { parser_.SetText(text); }
+  explicit Scanner(std::string_view text)
+      : parser_(defaultTokenizer()), frozen_(parser_, &defaultScanTables()) {
+    parser_.SetText(text);
+  }
 
   int position() const { return parser_.Position(); }
   void setPosition(int p) { parser_.SetPosition(p); }
@@ -32,6 +48,7 @@ class Scanner {
 
  private:
   TfsParser parser_;
+  TfsParser::Frozen frozen_;
 };
 
 [[noreturn]] void fail(std::string_view prototype, std::string_view what) {
@@ -50,8 +67,14 @@ std::string resultTypeName(std::string_view prototype) {
 }
 
 // A default value after '=': a number (an optional '-' in front), a string, or a constant of
-// GlobalScript (an unknown name gives null).
-Variant readDefault(Scanner& s, std::string_view prototype) {
+// GlobalScript (an unknown name gives null). A constant keeps its static type: nil is a
+// Variant, so a class-typed parameter may default to it.
+struct DefaultValue {
+  Variant value = Variant::null();
+  std::optional<TfsTypeCode> typeCode;
+};
+
+DefaultValue readDefault(Scanner& s, std::string_view prototype) {
   s.skipBlanks();
   const int mark = s.position();
   bool negative = false;
@@ -60,24 +83,29 @@ Variant readDefault(Scanner& s, std::string_view prototype) {
   else
     s.setPosition(mark);
   if (std::string number = s.readNumber(); !number.empty())
-    return LiteralToVariant((negative ? "-" : "") + number);
+    return {LiteralToVariant((negative ? "-" : "") + number), std::nullopt};
   if (negative) fail(prototype, "number expected after '-'");
-  if (std::string quoted = s.readString(); !quoted.empty()) return LiteralToVariant(quoted);
+  if (std::string quoted = s.readString(); !quoted.empty())
+    return {LiteralToVariant(quoted), std::nullopt};
   const std::string name = s.readWord();
   if (name.empty()) fail(prototype, "default value expected");
   TfsScript* global = GlobalScript();
   TfsCustomVariable* item = global ? global->Find(name) : nullptr;
-  return item ? item->GetValue() : Variant::null();
+  if (item == nullptr) return {};
+  return {item->GetValue(), item->TypeCode};
 }
 
 void addParameterGroup(TfsCustomVariable& routine, const std::vector<std::string>& names,
-                       std::string_view typeName, bool byRef, const Variant& defValue) {
+                       std::string_view typeName, bool byRef, const DefaultValue& def) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     const bool last = i + 1 == names.size();
-    const bool optional = last && !defValue.isNull();
+    const bool optional = last && !def.value.isNull();
     auto param = std::make_unique<TfsParamItem>(names[i], TypeCodeOfName(typeName),
                                                 std::string(typeName), optional, byRef);
-    if (last) param->DefValue = defValue;
+    if (last) {
+      param->DefValue = def.value;
+      param->DefTypeCode = def.typeCode;
+    }
     routine.AddParam(std::move(param));
   }
 }
@@ -131,7 +159,7 @@ std::unique_ptr<TfsCustomVariable> ParseRoutinePrototype(std::string_view protot
       if (paramType.empty()) fail(prototype, "parameter type expected");
       s.skipBlanks();
       const int mark = s.position();
-      Variant defValue = Variant::null();
+      DefaultValue defValue;
       if (s.readSymbol() == '=')
         defValue = readDefault(s, prototype);
       else

@@ -1,4 +1,4 @@
-// Type codes and names, type compatibility, literal conversion, and tagged argument records.
+// Type names, type compatibility, literal conversion, and tagged argument records.
 #pragma once
 
 #include <array>
@@ -6,24 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "engine/runtime/type_codes.h"
 #include "engine/runtime/variant.h"
 
 namespace kv::engine {
 
 class TfsCustomVariable;
-
-enum TfsTypeCode : std::uint8_t {
-  tcInteger = 0,
-  tcBoolean = 1,
-  tcFloat = 2,
-  tcChar = 3,
-  tcString = 4,
-  tcClass = 5,
-  tcArray = 6,
-  tcVariant = 7,
-  tcEnum = 8,
-  tcConstructor = 9,
-};
 
 // A type code and a type name; only the first 32 characters of the name take part in the
 // compatibility test.

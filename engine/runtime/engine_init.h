@@ -8,24 +8,11 @@
 // set, so that GlobalScript() gives nullptr from then on.
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <span>
-#include <string_view>
+
+#include "engine/runtime/engine_service.h"
 
 namespace kv::engine {
-
-// What a module keeps from start to shutdown: destroyed at shutdown, before GlobalScript.
-class EngineService {
- public:
-  virtual ~EngineService() = default;
-};
-
-struct EngineModule {
-  std::string_view name;
-  // Registers the module; may return the state it keeps until shutdown (or nullptr).
-  std::function<std::unique_ptr<EngineService>()> start;
-};
 
 // The engine's own modules, in start order (defined in engine_init.cpp: a module of the
 // engine adds its entry there).

@@ -113,15 +113,6 @@ std::unique_ptr<TfsExpressionNode> DetachChild(TfsExpressionNode* p, TfsExpressi
   return nullptr;
 }
 
-// The integer shortcut: 32-bit results, the float of the exact result when it does not fit
-// (as the value rules recompute an overflowing integer operation).
-Variant intResult(std::int64_t r) {
-  if (r >= std::numeric_limits<std::int32_t>::min() &&
-      r <= std::numeric_limits<std::int32_t>::max())
-    return Variant(static_cast<std::int32_t>(r));
-  return Variant(static_cast<double>(r));
-}
-
 Variant binary(BinOp op, TfsExpressionNode& node) {
   Variant l = node.Left->GetValue();
   return binaryOp(op, l, node.Right->GetValue());
@@ -365,8 +356,8 @@ Variant TEqNode::GetValue() {
 
 Variant TPlusNode::GetValue() {
   if (IntegerOperands) {
-    const std::int64_t a = Left->GetValue().toInt();
-    return intResult(a + Right->GetValue().toInt());
+    const std::int32_t a = Left->GetValue().toInt();
+    return Variant(WrappedIntegerOp<BinOp::Add>(a, Right->GetValue().toInt()));
   }
   Variant l = Left->GetValue();
   return l + Right->GetValue();
@@ -381,8 +372,8 @@ Variant TStrCatNode::GetValue() {
 
 Variant TMinusNode::GetValue() {
   if (IntegerOperands) {
-    const std::int64_t a = Left->GetValue().toInt();
-    return intResult(a - Right->GetValue().toInt());
+    const std::int32_t a = Left->GetValue().toInt();
+    return Variant(WrappedIntegerOp<BinOp::Sub>(a, Right->GetValue().toInt()));
   }
   Variant l = Left->GetValue();
   return l - Right->GetValue();
@@ -390,8 +381,8 @@ Variant TMinusNode::GetValue() {
 
 Variant TMulNode::GetValue() {
   if (IntegerOperands) {
-    const std::int64_t a = Left->GetValue().toInt();
-    return intResult(a * Right->GetValue().toInt());
+    const std::int32_t a = Left->GetValue().toInt();
+    return Variant(WrappedIntegerOp<BinOp::Mul>(a, Right->GetValue().toInt()));
   }
   Variant l = Left->GetValue();
   return l * Right->GetValue();

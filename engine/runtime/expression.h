@@ -203,6 +203,17 @@ class TfsExpression final : public TfsCustomExpression {
 // "Expression too complex".
 inline constexpr int kMaxExpressionNodes = 4096;
 
+// The integer shortcut of "+", "-" and "*" (also of the compound assignments whose two
+// operands are declared Integer): 32 bits that wrap around, as compiled code computes them;
+// scripts build hashes and checksums on it. Done on unsigned values, where wrapping is defined.
+template <BinOp Op>
+inline std::int32_t WrappedIntegerOp(std::int32_t a, std::int32_t b) {
+  static_assert(Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul);
+  const auto x = static_cast<std::uint32_t>(a), y = static_cast<std::uint32_t>(b);
+  const std::uint32_t r = Op == BinOp::Add ? x + y : Op == BinOp::Sub ? x - y : x * y;
+  return static_cast<std::int32_t>(r);
+}
+
 // The item an assignment may read directly: the variable of a lone variable path, the path
 // of another lone designator, the node of a lone constant or set; nullptr otherwise.
 TfsCustomVariable* SingleOperand(TfsExpression& expression);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -150,6 +151,10 @@ class TfsParamItem final : public TfsCustomVariable {
   }
 
   Variant DefValue = Variant::null();
+  // The static type the default was written with (the nil constant is a Variant though its
+  // value is the Integer 0); a left-out argument takes it for the argument check. Unset: the
+  // type of DefValue's kind.
+  std::optional<TfsTypeCode> DefTypeCode;
   bool IsOptional;
   bool IsVarParam;
 };

@@ -281,35 +281,6 @@ Variant TfsScript::CallFunction(std::string_view name, const Variant& params) {
   return routine->GetValue();
 }
 
-Variant TfsScript::Evaluate(std::string_view expression) {
-  bool compiled = false;
-  return Evaluate(expression, compiled);
-}
-
-Variant TfsScript::Evaluate(std::string_view expression, bool& compiled) {
-  compiled = false;
-  Variant result = Variant::null();
-  auto temp = std::make_unique<TfsScript>();
-  temp->Parent = RunningScope ? RunningScope : this;
-  TfsRunLineEvent handler = std::move(OnRunLine);
-  OnRunLine = nullptr;
-  Finally restore([&] { OnRunLine = std::move(handler); });
-  constexpr std::string_view kHead = "function __f__: Variant; begin Result := ";
-  constexpr std::string_view kTail = " end; begin end.";
-  std::string text;
-  text.reserve(kHead.size() + expression.size() + kTail.size());
-  text.append(kHead).append(expression).append(kTail);
-  temp->Lines.setText(text);
-  if (temp->Compile()) {
-    compiled = true;
-    TfsCustomVariable* f = temp->FindLocal("__f__");
-    result = f ? f->GetValue() : Variant::null();
-  } else {
-    result = Variant(temp->ErrorMsg);
-  }
-  return result;
-}
-
 void TfsScript::reportLine(TfsScript& sender, std::string_view unitName,
                            std::string_view sourcePos) {
   // A copy: the handler may replace itself while it runs.

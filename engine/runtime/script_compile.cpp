@@ -1,8 +1,13 @@
 // Compilation of a script's text: the translator turns Lines into the intermediate program,
-// the builder turns that into items and statements.
+// the builder turns that into items and statements. Evaluate compiles too, so it lives here:
+// this file belongs to the engine's top layer, the one that may call the front end.
+#include <memory>
+#include <string>
+
 #include "engine/frontend/builder.h"
 #include "engine/frontend/translator.h"
 #include "engine/runtime/errors.h"
+#include "engine/runtime/finally.h"
 #include "engine/runtime/script.h"
 
 namespace kv::engine {
@@ -21,6 +26,35 @@ bool TfsScript::Compile() {
   }
   if (ErrorMsg.empty()) ErrorPos.clear();
   return ErrorMsg.empty();
+}
+
+Variant TfsScript::Evaluate(std::string_view expression) {
+  bool compiled = false;
+  return Evaluate(expression, compiled);
+}
+
+Variant TfsScript::Evaluate(std::string_view expression, bool& compiled) {
+  compiled = false;
+  Variant result = Variant::null();
+  auto temp = std::make_unique<TfsScript>();
+  temp->Parent = RunningScope ? RunningScope : this;
+  TfsRunLineEvent handler = std::move(OnRunLine);
+  OnRunLine = nullptr;
+  Finally restore([&] { OnRunLine = std::move(handler); });
+  constexpr std::string_view kHead = "function __f__: Variant; begin Result := ";
+  constexpr std::string_view kTail = " end; begin end.";
+  std::string text;
+  text.reserve(kHead.size() + expression.size() + kTail.size());
+  text.append(kHead).append(expression).append(kTail);
+  temp->Lines.setText(text);
+  if (temp->Compile()) {
+    compiled = true;
+    TfsCustomVariable* f = temp->FindLocal("__f__");
+    result = f ? f->GetValue() : Variant::null();
+  } else {
+    result = Variant(temp->ErrorMsg);
+  }
+  return result;
 }
 
 }  // namespace kv::engine

@@ -1,6 +1,7 @@
 #include "engine/runtime/statements.h"
 
 #include <exception>
+#include <typeinfo>
 
 #include "engine/runtime/designator.h"
 #include "engine/runtime/expression.h"
@@ -55,13 +56,15 @@ void TfsAssignmentStmt::BindShortcuts() {
   SourceItem = SingleOperand(*Source);
   if (SourceItem == nullptr) SourceItem = Source.get();
   PlainTarget = TargetItem != Target.get() && StoresValueAsIs(*TargetItem);
+  PlainSource = SourceItem != Source.get() &&
+                (ReadsValueAsIs(*SourceItem) || typeid(*SourceItem) == typeid(TfsOperandNode));
 }
 
 void TfsAssignmentStmt::Execute() {
   ReportLine();
   if (Program->ExitFlag) return;
   if (PlainTarget)
-    TargetItem->Value = SourceItem->GetValue();
+    TargetItem->Value = PlainSource ? SourceItem->Value : SourceItem->GetValue();
   else
     TargetItem->SetValue(SourceItem->GetValue());
 }
@@ -79,16 +82,44 @@ void TfsAssignmentStmt::executeCompound(Op op) {
   TargetItem->SetValue(op(v, SourceItem->GetValue()));
 }
 
+template <BinOp Op>
+void TfsAssignmentStmt::executeArithmetic() {
+  ReportLine();
+  if (Program->ExitFlag) return;
+  // A plain source is read without side effects, so the target may be combined in place:
+  // reading the target before the source can make no difference.
+  if (PlainTarget && PlainSource &&
+      (IntegerOperands ? TargetItem->Value.wrappedAssign<Op>(SourceItem->Value)
+                       : TargetItem->Value.quickAssign<Op>(SourceItem->Value)))
+    return;
+  const auto op = [this](const Variant& a, const Variant& b) {
+    if (IntegerOperands) return Variant(WrappedIntegerOp<Op>(a.toInt(), b.toInt()));
+    if constexpr (Op == BinOp::Add)
+      return a + b;
+    else if constexpr (Op == BinOp::Sub)
+      return a - b;
+    else
+      return a * b;
+  };
+  if (PlainTarget) {
+    const Variant v = TargetItem->Value;
+    TargetItem->Value = op(v, SourceItem->GetValue());
+    return;
+  }
+  const Variant v = TargetItem->GetValue();
+  TargetItem->SetValue(op(v, SourceItem->GetValue()));
+}
+
 void TfsAssignPlusStmt::Execute() {
-  executeCompound([](const Variant& a, const Variant& b) { return a + b; });
+  executeArithmetic<BinOp::Add>();
 }
 
 void TfsAssignMinusStmt::Execute() {
-  executeCompound([](const Variant& a, const Variant& b) { return a - b; });
+  executeArithmetic<BinOp::Sub>();
 }
 
 void TfsAssignMulStmt::Execute() {
-  executeCompound([](const Variant& a, const Variant& b) { return a * b; });
+  executeArithmetic<BinOp::Mul>();
 }
 
 void TfsAssignDivStmt::Execute() {

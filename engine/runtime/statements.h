@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/variant.h"
+
 namespace kv::engine {
 
 class TfsScript;
@@ -71,14 +73,24 @@ class TfsAssignmentStmt : public TfsStatement {
   TfsCustomVariable* SourceItem = nullptr;
   // TargetItem keeps its value in Value as it is: written there without the virtual call.
   bool PlainTarget = false;
+  // Compound "+", "-", "*" of a target and a source both declared Integer: the integer
+  // shortcut (32 bits, wrapping) in place of the value rules.
+  bool IntegerOperands = false;
+  // SourceItem gives its Value as it is (a plain variable, parameter or constant): read
+  // without the virtual call, and a compound assignment may combine in place.
+  bool PlainSource = false;
 
  protected:
   // Target := Target op Source: the target is read before the source is evaluated.
   template <class Op>
   void executeCompound(Op op);
+  // The same for "+", "-" and "*", with the integer shortcut and the in-place forms.
+  template <BinOp Op>
+  void executeArithmetic();
 };
 
-// Compound assignments: Target := Target op Source by the script value rules.
+// Compound assignments: Target := Target op Source by the script value rules, or by the
+// integer shortcut (IntegerOperands).
 class TfsAssignPlusStmt : public TfsAssignmentStmt {
  public:
   using TfsAssignmentStmt::TfsAssignmentStmt;

@@ -656,7 +656,8 @@ Variant floatRule(BinOp op, const Variant& a, const Variant& b) {
     case BinOp::Sub:
     case BinOp::Mul:
     case BinOp::Div:
-      return Variant(floatArith(op, a.toDate(), b.toDate()));
+      // Texts read as numbers here: the day-count reading belongs to the date rule alone.
+      return Variant(floatArith(op, a.toDouble(), b.toDouble()));
     default:
       return integerRule(op, a, b);
   }

@@ -229,6 +229,45 @@ class Variant {
   // conversion" on any other kind.
   std::string& mutableStr();
 
+  // this := this op b in place (op "+", "-" or "*") for the kinds the inline arithmetic takes:
+  // two plain integers whose result fits, a double or a plain integer with a double whose
+  // result is finite. Gives the value `*this op b` would give; false, with nothing changed,
+  // for every other case (which takes the full rules).
+  template <BinOp Op>
+  bool quickAssign(const Variant& b) noexcept {
+    static_assert(Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul);
+    if (type_ == varInteger && b.type_ == varInteger) {
+      std::int32_t r;
+      const bool overflow = Op == BinOp::Add   ? __builtin_add_overflow(u_.i32, b.u_.i32, &r)
+                            : Op == BinOp::Sub ? __builtin_sub_overflow(u_.i32, b.u_.i32, &r)
+                                               : __builtin_mul_overflow(u_.i32, b.u_.i32, &r);
+      if (overflow) return false;
+      u_.i32 = r;
+      return true;
+    }
+    if ((type_ != varDouble && type_ != varInteger) ||
+        (b.type_ != varDouble && b.type_ != varInteger) ||
+        (type_ == varInteger && b.type_ == varInteger))
+      return false;
+    const double x = type_ == varDouble ? u_.d : u_.i32;
+    const double y = b.type_ == varDouble ? b.u_.d : b.u_.i32;
+    const double r = Op == BinOp::Add ? x + y : Op == BinOp::Sub ? x - y : x * y;
+    if (!std::isfinite(r)) return false;
+    type_ = varDouble;  // neither kind is counted: the payload is replaced as it stands
+    u_.d = r;
+    return true;
+  }
+  // this := this op b with the integer shortcut's wrap, in place, for two plain integers;
+  // false, with nothing changed, for any other kinds.
+  template <BinOp Op>
+  bool wrappedAssign(const Variant& b) noexcept {
+    static_assert(Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul);
+    if (type_ != varInteger || b.type_ != varInteger) return false;
+    const auto x = static_cast<std::uint32_t>(u_.i32), y = static_cast<std::uint32_t>(b.u_.i32);
+    u_.i32 = static_cast<std::int32_t>(Op == BinOp::Add ? x + y : Op == BinOp::Sub ? x - y : x * y);
+    return true;
+  }
+
  private:
   template <class T>
   static Variant numeric(VarType t, T value) noexcept {

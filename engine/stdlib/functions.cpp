@@ -18,6 +18,7 @@
 #include "engine/stdlib/format.h"
 #include "platform/cp1251.h"
 #include "platform/date_serial.h"
+#include "platform/random.h"
 
 namespace kv::engine {
 
@@ -340,9 +341,7 @@ const Entry kOther[] = {
      }},
     {"RANDOMIZE",
      [](Variant&) {
-       const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count() ^
-                          std::chrono::system_clock::now().time_since_epoch().count();
-       RandSeed() = static_cast<std::uint32_t>(ticks ^ (ticks >> 32));
+       RandomizeFromClock();
        return Variant();
      }},
     {"RANDOM", [](Variant&) { return Variant(NextRandom()); }},
@@ -534,17 +533,6 @@ std::unique_ptr<EngineService> StartStandardLibrary() {
 
 void SetShowMessageHook(ShowMessageHook hook) {
   showMessageHook() = std::move(hook);
-}
-
-std::uint32_t& RandSeed() {
-  static std::uint32_t seed = 0;
-  return seed;
-}
-
-double NextRandom() {
-  std::uint32_t& seed = RandSeed();
-  seed = seed * 134775813u + 1u;
-  return seed / 4294967296.0;
 }
 
 }  // namespace kv::engine

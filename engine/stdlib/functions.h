@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/runtime/engine_init.h"
+#include "engine/runtime/engine_service.h"
 #include "engine/runtime/variant.h"
 
 namespace kv::engine {
@@ -39,10 +39,5 @@ std::unique_ptr<EngineService> StartStandardLibrary();
 // output in scriptrun, a recorder in tests. Without a hook the text goes to standard output.
 using ShowMessageHook = std::function<void(std::string_view text)>;
 void SetShowMessageHook(ShowMessageHook hook);
-
-// The random generator's seed: one process-wide value, 0 at process start.
-std::uint32_t& RandSeed();
-// Advances the seed (seed * 134775813 + 1, modulo 2^32) and gives it divided by 2^32.
-double NextRandom();
 
 }  // namespace kv::engine

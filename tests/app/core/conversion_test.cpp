@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/core/calculator_engine.h"
+#include "app/core/product_info.h"
 #include "app/core/settings.h"
 #include "library/ini_file.h"
 #include "platform/cp1251.h"
@@ -223,7 +224,7 @@ TEST(ConversionScriptTemplate, ThirtySevenLinesDatedAndCompiling) {
   EXPECT_EQ(lines[5], "Date     : 16.12.2026 01:02:03");
   EXPECT_EQ(lines[12], cp("   function ИмяФункции(X_in : extended; NrMode : integer) : extended;"));
   EXPECT_EQ(lines[17], cp("Более подробно об этом см. в файле Kvoran.doc или на сайте ") +
-                           "https://kvoran.example.org");
+                           std::string(kProductWebAddress));
   EXPECT_EQ(lines[36], "END.");
 
   lib::test::TempDir dir;

@@ -13,7 +13,7 @@
 
 #include "app/dispatch/function_table.h"
 #include "engine/runtime/errors.h"
-#include "engine/stdlib/functions.h"
+#include "platform/random.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/handle_table.h"
@@ -94,9 +94,9 @@ TEST(Dispatcher, ConvertsArgumentsAndResults) {
       // The number readers get their text trimmed of control characters too.
       {"kvStrToInt", {"\t12 \r\n", 0}, 12},
       {"RomanToDec", {" XIV "}, 14},
-      // Cardinals take the low 32 bits and come back as integers of their full value.
+      // Cardinals take the low 32 bits and come back as the Integer of the same bits.
       {"Int10_to_Another", {-1, 16}, "FFFFFFFF"},
-      {"IntAnother_to_10", {"FFFFFFFF", 16}, Variant::fromInt64(4294967295)},
+      {"IntAnother_to_10", {"FFFFFFFF", 16}, -1},
       {"IntAnother_to_10", {"ff", 16}, 255},
       {"kvBooleanToStr", {true, 257}, "TRUE"},
       // Floating arguments keep their precision; truncated and rounded integers differ.
@@ -408,6 +408,40 @@ TEST(Dispatcher, WiredRoutines) {
       "fs_GetName",
       "fs_GetIndex",
       "fs_GetNamesString",
+      // Database helpers and SQL builders.
+      "DB_GetFieldValue",
+      "DB_GetRecValue",
+      "DB_GroupBy",
+      "DB_OrderBy",
+      "DB_GetFieldNames",
+      "DB_ExecSQL",
+      "Query_Clear",
+      "Table_Clear",
+      "DB_RecordCount",
+      "DB_TField_Attr_Assign",
+      "DB_TField_Create",
+      "DB_GetAliasBDE5_Info",
+      "DB_TFieldType_to_String",
+      "DB_String_to_TFieldType",
+      "DB_TFieldType_to_Integer",
+      "DB_GetFieldType",
+      "DB_PutFieldValue",
+      "DB_PutMemoFieldValue",
+      "DB_UpdateRecValue",
+      "DB_InsertRecValue",
+      "DB_DeleteRecords",
+      // Viewers and string grids.
+      "List_View",
+      "Sel_from_List",
+      "Text_View",
+      "StringGrid_View",
+      "StringGrid_Row",
+      "StringGrid_Col",
+      "StringGrid_Cells_Put",
+      "StringGrid_Cells_Get",
+      "StringGrid_Clear",
+      "StringGrid_AutoResize",
+      "fs_Create_StringGrid",
       // Network, shell and system.
       "NET_GetThisCompName",
       "NET_GetUserName",
@@ -427,6 +461,21 @@ TEST(Dispatcher, WiredRoutines) {
       "SYS_LockWorkStation",
       "SYS_Get_hWND_Window",
       "SYS_ShowWindow",
+      // Sound, encodings and scramblers.
+      "PlaySound",
+      "PlayWAVfromFile",
+      "PlayMIDIfromFile",
+      "MD5",
+      "Base64_Encode",
+      "Base64_Decode",
+      "XOR_EncodeDecode",
+      "Spec_EncodeDecode",
+      "GarbageInText",
+      // The desktop.
+      "MessageBeep",
+      "SYS_ScreenWidth",
+      "SYS_ScreenHeight",
+      "SYS_FindComponent",
   };
   for (auto name : wired) EXPECT_TRUE(ScriptDispatcher::isWired(name)) << name;
   EXPECT_GE(ScriptDispatcher::wiredFunctions().size(), std::size(wired));
@@ -594,14 +643,14 @@ TEST(DllSlots, LoadCallAndReadBack) {
 
 TEST(RandomN, DrawsFromTheEngineGeneratorThatRandomUses) {
   // Random and RandomN advance one sequence: the same seed gives the same draws.
-  engine::RandSeed() = 12345;
-  const double first = engine::NextRandom();
-  const double second = engine::NextRandom();
-  const double third = engine::NextRandom();
-  engine::RandSeed() = 12345;
+  kv::RandSeed() = 12345;
+  const double first = kv::NextRandom();
+  const double second = kv::NextRandom();
+  const double third = kv::NextRandom();
+  kv::RandSeed() = 12345;
   EXPECT_EQ(callAs("RandomN", {1000}).toDouble(), std::trunc(1000 * first));
   EXPECT_EQ(callAs("RandomN", {-1000}).toDouble(), std::trunc(-1000 * second));
-  EXPECT_EQ(engine::NextRandom(), third);
+  EXPECT_EQ(kv::NextRandom(), third);
   for (int i = 0; i < 200; ++i) {
     const double r = callAs("RandomN", {-3}).toDouble();
     EXPECT_TRUE(r > -3 && r <= 0) << r;

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "app/dispatch/function_table.h"
 #include "app/dispatch/script_host.h"
 #include "engine/runtime/engine_init.h"
 #include "engine/runtime/errors.h"
@@ -141,6 +143,46 @@ TEST_F(ScriptCalls, ExpressionsMixTheStandardLibraryAndTheCalculatorsFunctions) 
   EXPECT_DOUBLE_EQ(host_.script().Evaluate("um_Volume(2, 1) / Power(10, 6)").toDouble(), 2.0);
 }
 
+// A result declared Cardinal reaches the script as the Integer with the same 32 bits, so the
+// script's own integer routines take it.
+TEST_F(ScriptCalls, CardinalResultsAreSignedIntegers) {
+  struct Case {
+    const char* call;
+    const char* text;  // IntToStr of the result
+  };
+  const Case cases[] = {
+      {"IntAnother_to_10('FFFFFFFF', 16)", "-1"},
+      {"IntAnother_to_10('80000000', 16)", "-2147483648"},
+      {"IntAnother_to_10('7FFFFFFF', 16)", "2147483647"},
+      {"kvStrToCardinal('4294967295', 0)", "-1"},
+      {"kvStrToCardinal('x', $FFFFFFFF)", "-1"},
+      {"kvStrToCardinal('2147483648', 0)", "-2147483648"},
+      {"RomanToDec('MCMXCIV')", "1994"},
+      {"Factorial(12)", "479001600"},
+  };
+  for (const Case& c : cases) {
+    run(std::string("var s: String; begin s := IntToStr(") + c.call + "); end.");
+    EXPECT_EQ(var("s").toString(), c.text) << c.call;
+  }
+  // Factorial's product leaves the Integer range as a float, as its own rule says.
+  run("var v: Variant; begin v := Factorial(13); end.");
+  EXPECT_DOUBLE_EQ(var("v").toDouble(), 6227020800.0);
+}
+
+// Every routine of the table whose result is Cardinal is one the test above or its own issue
+// covers: a new one shows here.
+TEST(FunctionTable, CardinalResultsAreKnown) {
+  std::vector<std::string> names;
+  for (const ScriptFunctionEntry& f : scriptFunctions()) {
+    std::string text = cp1251::upperAscii(f.prototype);
+    std::erase(text, ' ');
+    if (text.ends_with(":CARDINAL;")) names.emplace_back(f.name);
+  }
+  EXPECT_THAT(names,
+              ::testing::ElementsAre("kvStrToCardinal", "IntAnother_to_10", "RomanToDec",
+                                     "Factorial", "FindAndShow_1Cv7", "SYS_Get_hWND_Window"));
+}
+
 TEST_F(ScriptCalls, FailuresEndTheScriptWithAClearRunTimeError) {
   EXPECT_THAT(runError("var v: Variant; begin v := 'x'; Get_WordFromString(',', 'a', v); end."),
               HasSubstr("Get_WordFromString: argument 3: Invalid variant type conversion"));
@@ -184,7 +226,8 @@ TEST(ScriptrunApp, RunsScriptsThatCallTheCalculatorsFunctions) {
   EXPECT_EQ(runScriptrun("--app --eval \"Kvoran_Version\"", rc), "1.58  (19.05.2009)\n");
   // Without --app the calculator's names are unknown.
   EXPECT_THAT(runScriptrun("--eval \"Factorial(5)\"", rc), HasSubstr("Factorial"));
-  EXPECT_EQ(runScriptrun("--app --eval \"MD5('x')\"", rc), "exception: MD5: not available\n");
+  EXPECT_EQ(runScriptrun("--app --eval \"RRose_Open(true, 'x')\"", rc),
+            "exception: RRose_Open: not available\n");
   EXPECT_EQ(rc, 2);
 }
 

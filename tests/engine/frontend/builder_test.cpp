@@ -42,12 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"begin x := 1; end.", "Undeclared identifier: 'x' at 1:8"},
         ErrorCase{"var a: Integer; a: String; begin end.", "Identifier redeclared: 'a' at 1:18"},
         ErrorCase{"var i: Integer; begin i := 'a'; end.",
-                  "Incompatible types: 'Integer', 'String' at 1:23"},
+                  "Incompatible types: 'Integer', 'String' at 1:31"},
         ErrorCase{"var i: Integer; begin i := 1.5; end.",
-                  "Incompatible types: 'Integer', 'Extended' at 1:23"},
+                  "Incompatible types: 'Integer', 'Extended' at 1:31"},
         ErrorCase{"var b: Boolean; begin b := 'a' * 2; end.", "Incompatible types at 1:33"},
         ErrorCase{"var b: Boolean; begin b := True + 1; end.", "Incompatible types at 1:34"},
-        ErrorCase{"begin True := False; end.", "Left side cannot be assigned to at 1:7"},
+        ErrorCase{"begin True := False; end.", "Left side cannot be assigned to at 1:20"},
         ErrorCase{"var s: String; begin for s := 1 to 2 do ; end.",
                   "For loop variable must be numeric variable at 1:27"},
         ErrorCase{"function F(a, b: Integer): Integer; begin end; begin F(1); end.",
@@ -64,6 +64,55 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"var b: Boolean; begin b := 1 in 2; end.", "Incompatible types at 1:32"},
         ErrorCase{"const C = 1 div 0; begin end.", "Division by zero at 1:18"}));
 
+// Errors of assignments, arguments, bounds and initial values are reported where building the
+// expression left the position: after its last element, not at the statement's start.
+struct PositionCase {
+  const char* language;
+  const char* text;
+  const char* error;
+};
+
+void PrintTo(const PositionCase& c, std::ostream* os) {
+  *os << c.language << ": " << c.text;
+}
+
+class ErrorPositions : public ::testing::TestWithParam<PositionCase> {};
+
+TEST_P(ErrorPositions, FollowTheLastElementBuilt) {
+  auto out = runScript(GetParam().text, GetParam().language);
+  EXPECT_FALSE(out.compiled);
+  EXPECT_EQ(out.error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FourLanguages, ErrorPositions,
+    ::testing::Values(
+        PositionCase{"PascalScript", "var i: Integer;\r\nbegin\r\n  i := 'a';\r\nend.",
+                     "Incompatible types: 'Integer', 'String' at 3:11"},
+        PositionCase{"PascalScript",
+                     "var i: Integer;\r\nbegin\r\n  i := 1 + Length('ab') * 1.5;\r\nend.",
+                     "Incompatible types: 'Integer', 'Extended' at 3:30"},
+        PositionCase{"PascalScript", "const C = 1;\r\nbegin\r\n  C := 2;\r\nend.",
+                     "Left side cannot be assigned to at 3:9"},
+        PositionCase{"PascalScript",
+                     "var s: String; i: Integer;\r\nbegin\r\n  for i := 1 to s do ;\r\nend.",
+                     "Incompatible types: 'Integer', 'String' at 3:18"},
+        PositionCase{"PascalScript", "var i: Integer = 'x';\r\nbegin\r\nend.",
+                     "Incompatible types: 'Integer', 'String' at 1:21"},
+        PositionCase{"PascalScript",
+                     "procedure P(a: Integer);\r\nbegin\r\nend;\r\nbegin\r\n  P( 'x');\r\nend.",
+                     "Incompatible types: 'Integer', 'String' at 5:9"},
+        PositionCase{"C++Script", "int i;\r\n{\r\n  i = \"a\";\r\n}",
+                     "Incompatible types: 'Integer', 'String' at 3:10"},
+        PositionCase{"C++Script", "{\r\n  True = 2;\r\n}",
+                     "Left side cannot be assigned to at 2:11"},
+        PositionCase{"C++Script", "{\r\n  True++;\r\n}", "Left side cannot be assigned to at 2:7"},
+        PositionCase{"JScript", "True = 2;\r\n", "Left side cannot be assigned to at 1:9"},
+        PositionCase{"JScript", "True++;\r\n", "Left side cannot be assigned to at 1:5"},
+        PositionCase{"BasicScript", "Dim i As Integer\r\ni = \"a\" \r\n",
+                     "Incompatible types: 'Integer', 'String' at 2:8"},
+        PositionCase{"BasicScript", "True = 2 \r\n", "Left side cannot be assigned to at 1:9"}));
+
 TEST(CompileErrors, AnErrorInAUsedFileNamesTheFile) {
   const std::string unit = ::testing::TempDir() + "kv_builder_unit.pas";
   {
@@ -74,7 +123,7 @@ TEST(CompileErrors, AnErrorInAUsedFileNamesTheFile) {
   }
   auto out = runScript("uses '" + unit + "';\r\nbegin end.");
   EXPECT_FALSE(out.compiled);
-  EXPECT_EQ(out.error, "Incompatible types: 'Integer', 'String' at 3:3 in " + unit);
+  EXPECT_EQ(out.error, "Incompatible types: 'Integer', 'String' at 3:11 in " + unit);
   std::remove(unit.c_str());
 }
 
@@ -220,6 +269,26 @@ TEST_F(HostPaths, MissingArgumentsGetTheirDefaults) {
   ASSERT_EQ(pair_.calls[0].params.size(), 2u);
   EXPECT_EQ(pair_.calls[0].params[0].toInt(), 5);
   EXPECT_EQ(pair_.calls[0].params[1].toInt(), 1);
+}
+
+// A default of nil is the nil constant for the argument check: a class-typed parameter that
+// defaults to it can be left out, in a host prototype and in a script routine alike.
+TEST_F(HostPaths, AClassParameterDefaultingToNilCanBeLeftOut) {
+  testing::CallLog keep;
+  reg_([&](TfsScript& g) {
+    return g.AddMethod("function Keep(a: Integer; Box: TBox = nil): Integer", keep.event());
+  });
+  auto out =
+      run("procedure P(x: TBox = nil); begin if x = nil then m := 3; end;\r\n"
+          "begin n := Keep(5); P; end.");
+  ASSERT_TRUE(out.compiled) << out.error;
+  EXPECT_EQ(out.exception, "");
+  ASSERT_EQ(keep.calls.size(), 1u);
+  EXPECT_EQ(keep.calls[0].params[1].toInt(), 0);
+  EXPECT_EQ(out.var("m"), "3");
+  // A default of another type still meets the check where an argument is given.
+  EXPECT_EQ(run("begin n := Keep(5, 'x'); end.").error,
+            "Incompatible types: 'Class TBox', 'String' at 2:23");
 }
 
 TEST_F(HostPaths, AByReferenceArgumentReceivesTheHostsValue) {

@@ -150,31 +150,38 @@ TEST_F(Expressions, StaticTypesDecideChecksNotValues) {
   }
 }
 
-TEST_F(Expressions, IntegerShortcutGivesTheResultOfTheValueRules) {
+// With both operands declared Integer the shortcut wraps in 32 bits; the same sum with a
+// Variant operand takes the value rules and gives the float.
+TEST_F(Expressions, IntegerShortcutWrapsWhereTheValueRulesGiveTheFloat) {
   constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
   constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
   TfsVariable* a = variable("a", tcInteger, I(kMax));
   TfsVariable* m = variable("m", tcInteger, I(kMin));
+  TfsVariable* h = variable("h", tcInteger, I(65536));
   TfsVariable* v = variable("v", tcVariant, I(kMax));
+  TfsVariable* w = variable("w", tcVariant, I(65536));
   struct Case {
-    std::vector<Token> shortcut, rules;
+    std::vector<Token> shortcut;
+    std::int32_t wrapped;
+    std::vector<Token> rules;
+    double exact;
   };
   const std::vector<Case> cases = {
-      {{a, "+", I(1)}, {v, "+", I(1)}},
-      {{a, "*", I(2)}, {v, "*", I(2)}},
-      {{m, "-", I(1)}, {v, "-", I(kMax), "-", I(kMax), "-", I(2)}},
-      {{a, "-", I(1)}, {v, "-", I(1)}},
+      {{a, "+", I(1)}, kMin, {v, "+", I(1)}, 2147483648.0},
+      {{a, "*", I(2)}, -2, {v, "*", I(2)}, 4294967294.0},
+      {{m, "-", I(1)}, kMax, {v, "-", I(kMax), "-", I(kMax), "-", I(2)}, -2147483649.0},
+      {{h, "*", h}, 0, {w, "*", h}, 4294967296.0},
+      {{a, "-", I(1)}, kMax - 1, {v, "-", I(1)}, kMax - 1.0},
   };
   for (const Case& c : cases) {
     auto fast = build(c.shortcut);
     auto slow = build(c.rules);
     ASSERT_TRUE(static_cast<TfsOperatorNode*>(fast->Root.get())->IntegerOperands);
     const Variant f = fast->GetValue();
-    const Variant s = slow->GetValue();
-    EXPECT_EQ(f.type(), s.type());
-    EXPECT_EQ(f.toDouble(), s.toDouble());
+    EXPECT_EQ(f.type(), varInteger);
+    EXPECT_EQ(f.rawInt(), c.wrapped);
+    EXPECT_EQ(slow->GetValue().toDouble(), c.exact);
   }
-  EXPECT_EQ(build({a, "+", I(1)})->GetValue().toDouble(), 2147483648.0);
 }
 
 TEST_F(Expressions, IntegerShortcutDivisionErrors) {

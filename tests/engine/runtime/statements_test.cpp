@@ -217,11 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
                 P,
                 "var i: Integer; begin i := 5 / 2; end.",
                 {{"i", "2.5"}}},
-        RunCase{"IntegerShortcutOverflowGivesTheVariantResult",
+        RunCase{"IntegerShortcutWrapsAndTheVariantResultDoesNot",
                 P,
                 "var a: Integer; v: Variant; r, q: Variant; begin a := 2147483647; v := a; "
                 "r := a + 1; q := v + 1; end.",
-                {{"r", "2147483648"}, {"q", "2147483648"}}},
+                {{"r", "-2147483648"}, {"q", "2147483648"}}},
         RunCase{"CompoundAssignments",
                 "C++Script",
                 "int a; float f; { a = 10; a += 5; a -= 3; a *= 2; f = 9; f /= 2; a++; a--; "
@@ -245,10 +245,10 @@ INSTANTIATE_TEST_SUITE_P(
                 P,
                 "var a, b: array[1..3] of Integer; begin a[1] := 1; b[3] := 3; end.",
                 {}},
-        RunCase{"OnlyTheLastNameGetsTheInitialValue",
+        RunCase{"EveryNameGetsTheInitialValue",
                 P,
                 "var a, b: Integer = 5; begin end.",
-                {{"a", "0"}, {"b", "5"}}},
+                {{"a", "5"}, {"b", "5"}}},
         RunCase{"ShortCircuitSkipsTheRightSide",
                 P,
                 "var n: Integer; function T: Boolean; begin n := n + 1; Result := true; end; "

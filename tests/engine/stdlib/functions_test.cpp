@@ -11,6 +11,7 @@
 #include "engine/runtime/items.h"
 #include "engine/runtime/ole_registry.h"
 #include "engine/runtime/script.h"
+#include "platform/random.h"
 
 namespace kv::engine {
 namespace {

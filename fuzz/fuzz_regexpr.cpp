@@ -1,0 +1,25 @@
+// The regular-expression functions on script text: an expression, a subject and a replacement
+// cut from one input at its first two NUL bytes. Only the engine's run-time error may come
+// out (a syntax error or a limit reached); the match limits bound every run.
+#include <string_view>
+
+#include "app/dispatch/regexpr.h"
+#include "engine/runtime/errors.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view rest = kv::fuzz::AsText(data, size);
+  std::string_view parts[3];
+  for (int i = 0; i < 2; ++i) {
+    const auto cut = rest.find('\0');
+    parts[i] = rest.substr(0, cut);
+    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+  }
+  parts[2] = rest;
+  try {
+    (void)kv::app::RegExprExec(parts[0], parts[1]);
+    (void)kv::app::RegExprReplace(parts[0], parts[1], parts[2]);
+  } catch (const kv::engine::ScriptError&) {
+  }
+  return 0;
+}
