@@ -289,12 +289,11 @@ void ConvertPage::FirstTickOptions(bool yesClipboard, bool yesRound, const std::
   SE_UM_Precis->setValue(PrecisionValue(precision));
 }
 
-void ConvertPage::SaveAtClose(const std::string& ini) {
+void ConvertPage::SaveAtClose(lib::IniWrites& writes) {
   if (QTreeWidgetItem* item = TV_Func_UM->currentItem())
-    lib::PutToINI_BooleanParamW(ini, ini::kUm, ini::kUmTreeExpanded, item->isExpanded());
+    writes.putBoolean(ini::kUm, ini::kUmTreeExpanded, item->isExpanded());
   const std::string t = precisionText();
-  if (lib::IsNumber(t))
-    lib::PutToINI_StringParamW(ini, ini::kUm, ini::kUmResPrecis, lib::AllTrim(t));
+  if (lib::IsNumber(t)) writes.putString(ini::kUm, ini::kUmResPrecis, lib::AllTrim(t));
 }
 
 std::optional<SelectedNode> ConvertPage::selectedNode() const {

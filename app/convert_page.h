@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/core/conversion.h"
+#include "library/ini_file.h"
 
 class QCheckBox;
 class QLabel;
@@ -46,7 +47,7 @@ class ConvertPage : public QWidget {
   void FirstTickTree();
   void FirstTickOptions(bool yesClipboard, bool yesRound, const std::string& precision);
   // The close's UM keys.
-  void SaveAtClose(const std::string& iniName);
+  void SaveAtClose(lib::IniWrites& writes);
 
   void SB_Calc_UMClick();  // convert (button, double click on the tree, F2)
   void Timer2Timer();

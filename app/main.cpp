@@ -21,8 +21,10 @@
 #include "platform/desktop_event_sounds.h"
 #include "platform/file_io.h"
 #include "platform/random.h"
+#include "platform/process_setup.h"
 
 int main(int argc, char* argv[]) {
+  kv::PrepareProcessForScripts();
   kv::engine::EngineScope engine;
   QApplication application(argc, argv);
 

@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -582,6 +583,8 @@ void TForm1::firstTickNormal() {
   if (auto last = LoadLastExpression(programDir_)) {
     setExpressionLines(last->lines);
     setResultText(last->result);
+    cappedExpression_.reset();
+    if (last->capped) cappedExpression_ = expressionLines().text();
   }
   const StartSettings s = ReadStartSettings(ini, bounds());
   CB_EvalResAlign->setChecked(s.leftJustifyRes);
@@ -777,7 +780,11 @@ void TForm1::ResetScriptEngine() {
 
 kv::LineList TForm1::expressionLines() const {
   kv::LineList lines;
-  lines.setText(fromQt(RE_EvalExpr->toPlainText()));
+  // The raw text: the plain-text export turns a no-break space into a blank.
+  QString text = RE_EvalExpr->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, u'\n');
+  text.replace(QChar::LineSeparator, u'\n');
+  lines.setText(fromQt(text));
   return lines;
 }
 
@@ -829,6 +836,8 @@ void TForm1::N5Click() {
   if (auto last = LoadLastExpression(programDir_)) {
     setExpressionLines(last->lines);
     setResultText(last->result);
+    cappedExpression_.reset();
+    if (last->capped) cappedExpression_ = expressionLines().text();
   }
 }
 
@@ -941,28 +950,33 @@ bool TForm1::FormCloseQuery() {
 
 void TForm1::saveAtClose() {
   const std::string ini = iniName();
-  PutToINI_IntegerParamW(ini, ini::kScript, ini::kSyntax, page_->syntaxIndex());
-  PutToINI_BooleanParamW(ini, ini::kScript, ini::kListFilesVisible, fileListVisible_);
-  PutToINI_StringParamW(ini, ini::kAbout, "DATE_STOP", NowDateTimeText());
-  PutToINI_BooleanParamW(ini, ini::kEval, ini::kClearEvalExpr, CheckBox1->isChecked());
-  PutToINI_BooleanParamW(ini, ini::kEval, ini::kToClipboardRes, CheckBox2->isChecked());
-  PutToINI_BooleanParamW(ini, ini::kEval, ini::kLeftJustifyRes, CB_EvalResAlign->isChecked());
-  if (ThisDiskIsWritable(programDir_)) {
+  // One read and one atomic write of the settings file for the whole close, under its lock.
+  IniWrites writes;
+  writes.putInteger(ini::kScript, ini::kSyntax, page_->syntaxIndex());
+  writes.putBoolean(ini::kScript, ini::kListFilesVisible, fileListVisible_);
+  writes.putString(ini::kAbout, "DATE_STOP", NowDateTimeText());
+  writes.putBoolean(ini::kEval, ini::kClearEvalExpr, CheckBox1->isChecked());
+  writes.putBoolean(ini::kEval, ini::kToClipboardRes, CheckBox2->isChecked());
+  writes.putBoolean(ini::kEval, ini::kLeftJustifyRes, CB_EvalResAlign->isChecked());
+  // A stored expression too large to load whole stays on disk as it is, unless edited.
+  const bool keepStored = cappedExpression_ && *cappedExpression_ == expressionLines().text();
+  if (!keepStored && ThisDiskIsWritable(programDir_)) {
     kv::LineList lines = expressionLines();
-    if (SaveLastExpression(programDir_, lines, resultText())) setExpressionLines(lines);
+    if (SaveLastExpression(programDir_, lines, resultText(), &writes)) setExpressionLines(lines);
   }
   if (!page_->YesScriptFromCmdLine) page_->SaveLastScript();
   const WindowBounds b = bounds();
-  PutToINI_BooleanParamW(ini, ini::kStart, ini::kYesMaximized, CB_YesMaximized->isChecked());
-  PutToINI_BooleanParamW(ini, ini::kStart, ini::kYesRestore, CB_YesRestoreHW->isChecked());
-  PutToINI_IntegerParamW(ini, ini::kStart, ini::kWinLeft, b.left);
-  PutToINI_IntegerParamW(ini, ini::kStart, ini::kWinTop, b.top);
-  PutToINI_IntegerParamW(ini, ini::kStart, ini::kWinWidth, b.width);
-  PutToINI_IntegerParamW(ini, ini::kStart, ini::kWinHeight, b.height);
-  PutToINI_BooleanParamW(ini, ini::kStart, ini::kGoToScripts, CB_GoTo_Scripts->isChecked());
-  PutToINI_BooleanParamW(ini, ini::kStart, ini::kGoToLast, CB_GoTo_Last->isChecked());
-  PutToINI_IntegerParamW(ini, ini::kStart, ini::kPageIndexLast, TN1->currentIndex());
-  convertPage_->SaveAtClose(ini);
+  writes.putBoolean(ini::kStart, ini::kYesMaximized, CB_YesMaximized->isChecked());
+  writes.putBoolean(ini::kStart, ini::kYesRestore, CB_YesRestoreHW->isChecked());
+  writes.putInteger(ini::kStart, ini::kWinLeft, b.left);
+  writes.putInteger(ini::kStart, ini::kWinTop, b.top);
+  writes.putInteger(ini::kStart, ini::kWinWidth, b.width);
+  writes.putInteger(ini::kStart, ini::kWinHeight, b.height);
+  writes.putBoolean(ini::kStart, ini::kGoToScripts, CB_GoTo_Scripts->isChecked());
+  writes.putBoolean(ini::kStart, ini::kGoToLast, CB_GoTo_Last->isChecked());
+  writes.putInteger(ini::kStart, ini::kPageIndexLast, TN1->currentIndex());
+  convertPage_->SaveAtClose(writes);
+  writes.commit(ini);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -174,6 +175,8 @@ class TForm1 : public QMainWindow {
 
   // Values of the other pages that the close writes back as they were read.
   bool fileListVisible_ = false;
+  // The editor's text as loaded from a stored expression that was cut to fit the editor.
+  std::optional<std::string> cappedExpression_;
 
   QTimer Timer1;
   // The dialogs made at start and kept for the run.

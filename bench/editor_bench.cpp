@@ -89,7 +89,7 @@ QApplication& App() {
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Left alive to the end of the process: Qt's own statics go first.
-  static QApplication* app = new QApplication(argc, argv);
+  static QApplication* app = qApp ? qApp : new QApplication(argc, argv);
   return *app;
 }
 

@@ -231,9 +231,19 @@ void Get_ProgramDirName(std::string& Dir) {
 
 bool ThisDiskIsWritable(const std::string& NameOrDisk) {
   std::string name = AllTrim(NameOrDisk);
-  if (name.empty()) return false;
+  // A name holding NUL names no file (osPath gives the empty path).
+  if (name.empty() || kv::osPath(name).empty()) return false;
   fs::path p = fs::path(kv::osPath(name)).lexically_normal();
-  if (auto st = statOf(p.string())) return writableEntry(p.string(), *st);
+  if (auto st = statOf(p.string())) {
+    if (!writableEntry(p.string(), *st)) return false;
+    if (S_ISDIR(st->st_mode)) return true;
+    // A file is replaced by an atomic write: the folder of the file it names (through its
+    // links) must take the new file too.
+    fs::path target(kv::resolveLinks(p.string()));
+    fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    auto dirSt = statOf(folder.string());
+    return dirSt && writableEntry(folder.string(), *dirSt);
+  }
   if (existsEntry(p.string())) return false;  // a dangling link or an entry we may not see
   // The nearest ancestor that exists must be a directory we can write into.
   while (true) {

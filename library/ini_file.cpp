@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <span>
 
 #include "library/files.h"
 #include "library/str_basics.h"
@@ -72,11 +73,45 @@ Loaded loadInto(IniFile& ini, const std::string& path) {
 std::optional<std::string> readValue(const std::string& NameINI, const std::string& NameTop,
                                      const std::string& NameParam) {
   IniFile ini;
+  kv::FileLock lock(kv::osPath(NameINI), kv::FileLock::Mode::Shared);
   if (loadInto(ini, NameINI) != Loaded::Read) return std::nullopt;
   return ini.read(NameTop, NameParam);
 }
 
+// One read-modify-write of a file under its exclusive lock, so that a writer in another
+// process, which holds the same lock for its own, loses none of these writes nor they its.
+void applyWrites(const std::string& file, std::span<const IniWrites::Entry> entries) {
+  // Only a write that can be made takes the lock (and leaves its companion file).
+  if (file.empty() || !ThisDiskIsWritable(file)) return;
+  struct stat st {};
+  if (::stat(kv::osPath(file).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return;
+  kv::FileLock lock(kv::osPath(file), kv::FileLock::Mode::Exclusive);
+  IniFile ini;
+  // A file that exists but cannot be read is never overwritten with our partial view.
+  if (loadInto(ini, file) == Loaded::Unreadable) return;
+  bool changed = false;
+  for (const IniWrites::Entry& e : entries) changed = ini.write(e.section, e.key, e.value) || changed;
+  if (changed) ini.save(file);
+}
+
 }  // namespace
+
+void IniWrites::putString(std::string_view NameTop, std::string_view NameParam,
+                          std::string_view S) {
+  entries_.push_back({Trim(NameTop), Trim(NameParam), Trim(S)});
+}
+
+void IniWrites::putInteger(std::string_view NameTop, std::string_view NameParam, int Value) {
+  putString(NameTop, NameParam, std::to_string(Value));
+}
+
+void IniWrites::putBoolean(std::string_view NameTop, std::string_view NameParam, bool Value) {
+  putString(NameTop, NameParam, Value ? "1" : "0");
+}
+
+void IniWrites::commit(const std::string& NameINI) const {
+  if (!entries_.empty() && ThisDiskIsWritable(NameINI)) applyWrites(Trim(NameINI), entries_);
+}
 
 bool IniFile::load(const std::string& path) {
   lines_.clear();
@@ -89,6 +124,10 @@ bool IniFile::save(const std::string& path) const {
 }
 
 void IniFile::setText(std::string_view text) {
+  // A file saved by an editor as UTF-8 may begin with a byte order mark; CP1251 text never
+  // begins with these three bytes, and the mark would hide the first section.
+  constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+  if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
   kv::LineList list;
   list.setText(text);
   lines_ = std::move(list.lines());
@@ -219,13 +258,8 @@ bool GetFromINI_BooleanParamDef(const std::string& NameINI, const std::string& N
 
 void PutToINI_StringParam(const std::string& NameINI, const std::string& NameTop,
                           const std::string& NameParam, const std::string& S) {
-  std::string file = Trim(NameINI);
-  if (file.empty()) return;
-  IniFile ini;
-  // A file that exists but cannot be read is never overwritten with our partial view.
-  if (loadInto(ini, file) == Loaded::Unreadable) return;
-  if (!ini.write(Trim(NameTop), Trim(NameParam), Trim(S))) return;
-  ini.save(file);
+  const IniWrites::Entry entry{Trim(NameTop), Trim(NameParam), Trim(S)};
+  applyWrites(Trim(NameINI), std::span(&entry, 1));
 }
 
 void PutToINI_IntegerParam(const std::string& NameINI, const std::string& NameTop,

@@ -41,8 +41,32 @@ class IniFile {
   std::vector<std::string> lines_;
 };
 
-// Every helper reads or writes the file anew for its one value; a write that cannot be made
-// is skipped silently.
+// Several guarded writes to one file made as one: the file is read once and written once,
+// atomically, under the lock every helper here takes, so a close that saves many settings
+// neither re-reads a large file per key nor interleaves with another process's writes.
+// The texts are trimmed as PutToINI_StringParam trims them.
+class IniWrites {
+ public:
+  struct Entry {
+    std::string section;
+    std::string key;
+    std::string value;
+  };
+  void putString(std::string_view NameTop, std::string_view NameParam, std::string_view S);
+  void putInteger(std::string_view NameTop, std::string_view NameParam, int Value);
+  void putBoolean(std::string_view NameTop, std::string_view NameParam, bool Value);
+  // Writes them all when ThisDiskIsWritable(NameINI); entries that cannot be written (see
+  // IniFile::write) are skipped. The list stays, so it may be committed again.
+  void commit(const std::string& NameINI) const;
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+// Every helper reads or writes the file anew for its one value, under an advisory lock on the
+// companion file "<name>.lock" (shared for reads, exclusive for a read-modify-write), so that
+// processes writing one file lose none of each other's keys; a write that cannot be made is
+// skipped silently.
 std::string GetFromINI_StringParamDef(const std::string& NameINI, const std::string& NameTop,
                                       const std::string& NameParam, const std::string& Def,
                                       bool YesTrim);

@@ -9,7 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$root/build-fuzz
 seconds=${FUZZ_SECONDS:-8}
 all=(fuzz_xml fuzz_tokenizer fuzz_prototype fuzz_translate fuzz_compile fuzz_evaluate fuzz_sql_text
-     fuzz_encodings fuzz_regexpr fuzz_conversion_tree)
+     fuzz_encodings fuzz_regexpr fuzz_ini fuzz_sizes
+     fuzz_conversion_tree)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 
@@ -30,7 +31,7 @@ for t in "${targets[@]}"; do
   echo "== $t (${seconds}s)"
   if ! ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
       UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-      "$dir/fuzz/$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -max_len=4096 \
+      "$dir/fuzz/$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -malloc_limit_mb=512 -max_len=4096 \
       -print_final_stats=1 -artifact_prefix="$findings/" "${dict[@]}" "$work" \
       $( [ -d "$seeds" ] && echo "$seeds" ) >"$dir/$t.log" 2>&1; then
     echo "finding in $t:"; tail -n 40 "$dir/$t.log"; status=1

@@ -46,14 +46,20 @@ std::string ResultCaption(const engine::Variant& value) {
 std::optional<LastExpression> LoadLastExpression(const std::string& programDir) {
   const std::string name = programFile(programDir, files::kEvalExprLast);
   LastExpression last;
-  if (!last.lines.loadFromFile(kv::osPath(name))) return std::nullopt;
+  std::optional<std::string> bytes = kv::readFileBytes(kv::osPath(name));
+  if (!bytes) return std::nullopt;
+  if (bytes->size() > kMaxLoadedExpression) {
+    bytes->resize(kMaxLoadedExpression);
+    last.capped = true;
+  }
+  last.lines.setText(*bytes);
   last.result = AllTrim(GetFromINI_StringParamDef(programFile(programDir, files::kIni), ini::kEval,
                                                   ini::kEvalExprResLast, "", true));
   return last;
 }
 
 bool SaveLastExpression(const std::string& programDir, kv::LineList& lines,
-                        const std::string& resultCaption) {
+                        const std::string& resultCaption, lib::IniWrites* settings) {
   const std::string name = programFile(programDir, files::kEvalExprLast);
   if (!ThisDiskIsWritable(name)) return false;
   {
@@ -61,8 +67,11 @@ bool SaveLastExpression(const std::string& programDir, kv::LineList& lines,
     if (List_DeleteEmptyLines(list.id()) == 0) return false;
   }
   if (!kv::writeFileAtomic(kv::osPath(name), lines.text())) return false;
-  PutToINI_StringParamW(programFile(programDir, files::kIni), ini::kEval, ini::kEvalExprResLast,
-                        resultCaption);
+  if (settings)
+    settings->putString(ini::kEval, ini::kEvalExprResLast, resultCaption);
+  else
+    PutToINI_StringParamW(programFile(programDir, files::kIni), ini::kEval,
+                          ini::kEvalExprResLast, resultCaption);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/runtime/variant.h"
+#include "library/ini_file.h"
 #include "library/str_basics.h"
 #include "platform/line_list.h"
 
@@ -32,7 +33,14 @@ std::string ResultCaption(const engine::Variant& value);
 struct LastExpression {
   kv::LineList lines;
   std::string result;  // blank-trimmed, '' when absent
+  // The file held more than kMaxLoadedExpression bytes: lines hold its beginning only.
+  bool capped = false;
 };
+
+// The most bytes of the stored expression that go into the editor: a larger state file (one
+// huge line takes the text widget minutes to lay out) is loaded cut, and stays on disk as it
+// is unless the user changes the text.
+inline constexpr std::size_t kMaxLoadedExpression = std::size_t{64} << 10;
 
 // The stored expression, or nothing when its file does not exist.
 std::optional<LastExpression> LoadLastExpression(const std::string& programDir);
@@ -40,7 +48,8 @@ std::optional<LastExpression> LoadLastExpression(const std::string& programDir);
 // Removes the lines that are empty after blank-trimming from lines; when some remain and the
 // file can be written, saves them (atomically) and writes the result text (the writer
 // blank-trims it). Nothing is written when the directory is read-only. True when saved.
+// With settings, the result text joins those writes instead of being written at once.
 bool SaveLastExpression(const std::string& programDir, kv::LineList& lines,
-                        const std::string& resultCaption);
+                        const std::string& resultCaption, lib::IniWrites* settings = nullptr);
 
 }  // namespace kv::app

@@ -1,6 +1,7 @@
 #include "app/dispatch/dll_slots.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <exception>
@@ -189,7 +190,16 @@ bool DllSlots::unload(int slot) {
 void* DllSlots::entryPoint(int slot, const std::string& name) const {
   if (!validSlot(slot) || !handles_[slot] || name.empty() || name.size() > kMaxNameLength)
     return nullptr;
-  return ::dlsym(handles_[slot], name.c_str());
+  if (name.find('\0') != std::string::npos) return nullptr;
+  void* symbol = ::dlsym(handles_[slot], name.c_str());
+  // Only code is called: a variable the library exports is "not found", never jumped into.
+  Dl_info info{};
+  void* extra = nullptr;
+  if (!symbol || ::dladdr1(symbol, &info, &extra, RTLD_DL_SYMENT) == 0 || extra == nullptr)
+    return nullptr;
+  const auto* entry = static_cast<const ElfW(Sym)*>(extra);
+  const unsigned type = ELF64_ST_TYPE(entry->st_info);
+  return type == STT_FUNC || type == STT_GNU_IFUNC ? symbol : nullptr;
 }
 
 // One call of an entry point: the parameter value made in the call's arena, the call, the

@@ -156,12 +156,13 @@ class Builder {
   }
 
   void buildVar(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
-    for (const auto& child : e.Children()) {
-      if (!is(*child, "ident")) continue;
-      setPos(*child);
-      const std::string name = textOf(*child);
+    const DeclShape shape = shapeOf(e);
+    for (int i = 0; i < e.Count(); ++i) {
+      if (!is(e[i], "ident")) continue;
+      setPos(e[i]);
+      const std::string name = textOf(e[i]);
       CheckRedeclared(scope, name);
-      scope.Add(BuildVariable(e, scope, false, false, &list, name));
+      scope.Add(BuildVariable(e, scope, false, false, &list, name, i, shape));
     }
   }
 
@@ -229,15 +230,18 @@ class Builder {
       }
       if (!is(*group, "var")) continue;
       bool nameByRef = false;
-      for (const auto& child : group->Children()) {
-        if (is(*child, "varparam")) {
+      const DeclShape shape = shapeOf(*group);
+      for (int i = 0; i < group->Count(); ++i) {
+        const TfsXMLItem& child = (*group)[i];
+        if (is(child, "varparam")) {
           nameByRef = true;
-        } else if (is(*child, "ident")) {
-          setPos(*child);
-          const std::string name = textOf(*child);
+        } else if (is(child, "ident")) {
+          setPos(child);
+          const std::string name = textOf(child);
           CheckRedeclared(*routine.LocalScript, name);
-          std::unique_ptr<TfsCustomVariable> item = BuildVariable(
-              *group, *routine.LocalScript, groupByRef || nameByRef, true, nullptr, name);
+          std::unique_ptr<TfsCustomVariable> item =
+              BuildVariable(*group, *routine.LocalScript, groupByRef || nameByRef, true, nullptr,
+                            name, i, shape);
           std::unique_ptr<TfsParamItem> p(static_cast<TfsParamItem*>(item.release()));
           p->DefValue = p->Value;
           routine.AddParameter(std::move(p));
@@ -248,11 +252,27 @@ class Builder {
     }
   }
 
+  // Where a declaration list holds its type and its last name: found once per list, so a
+  // list of many names is built in time linear in its length.
+  struct DeclShape {
+    int typeIndex = -1;
+    int lastIdent = -1;
+  };
+  static DeclShape shapeOf(const TfsXMLItem& e) {
+    DeclShape shape;
+    shape.typeIndex = e.Find("type");
+    for (int i = 0; i < e.Count(); ++i)
+      if (is(e[i], "ident")) shape.lastIdent = i;
+    return shape;
+  }
+
+  // The item of the name at child nameIndex of the declaration list e.
   std::unique_ptr<TfsCustomVariable> BuildVariable(const TfsXMLItem& e, TfsScript& scope,
                                                    bool byRef, bool isParam, TfsStatement* list,
-                                                   const std::string& name) {
+                                                   const std::string& name, int nameIndex,
+                                                   const DeclShape& shape) {
     std::string typeName = "Variant";
-    const int typeIndex = e.Find("type");
+    const int typeIndex = shape.typeIndex;
     if (typeIndex >= 0) {
       setPos(e[typeIndex]);
       typeName = textOf(e[typeIndex]);
@@ -269,13 +289,7 @@ class Builder {
     // The array and initial value that follow the name, up to the next name.
     const TfsXMLItem* array = nullptr;
     const TfsXMLItem* init = nullptr;
-    int nameIndex = -1;
-    int lastIdent = -1;
-    for (int i = 0; i < e.Count(); ++i)
-      if (is(e[i], "ident")) {
-        lastIdent = i;
-        if (nameIndex < 0 && asciiEqual(textOf(e[i]), name)) nameIndex = i;
-      }
+    const int lastIdent = shape.lastIdent;
     for (int i = nameIndex + 1; nameIndex >= 0 && i < e.Count() && !is(e[i], "ident"); ++i) {
       if (is(e[i], "array")) array = &e[i];
       if (is(e[i], "init")) init = &e[i];

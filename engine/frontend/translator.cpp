@@ -12,14 +12,17 @@
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/line_list.h"
+#include "platform/native_stack.h"
 
 namespace kv::engine {
 
 namespace {
 
-// Walker frames allowed at once, used files included; deeper texts are a compile error.
-// About ten frames make one level of nesting in a script (a parenthesis, a block).
-constexpr int kMaxWalkDepth = 2000;
+// Walker frames allowed at once, used files included; deeper texts are a compile error, as
+// is any text that would use up the thread's native stack first. About ten frames make one
+// level of nesting in a script (a parenthesis, a block); the bound is set so that an else-if
+// chain of well over a thousand branches, which the grammars nest, is read.
+constexpr int kMaxWalkDepth = 16000;
 
 // Languages whose program ends at a final mark: whatever follows it is not read.
 bool ignoresTextAfterProgram(std::string_view language) {
@@ -240,7 +243,7 @@ class TfsILParser::Walker {
 
   struct DepthGuard {
     explicit DepthGuard(Context& c, int position) : c_(c) {
-      if (++c_.depth > kMaxWalkDepth) {
+      if (++c_.depth > kMaxWalkDepth || kv::NativeStackIsLow()) {
         --c_.depth;
         throw DepthExceeded{position};
       }

@@ -18,6 +18,7 @@
 #include <ctime>
 
 #include "engine/runtime/errors.h"
+#include "engine/runtime/numtext.h"
 #include "platform/cp1251.h"
 #include "platform/date_serial.h"
 
@@ -339,6 +340,11 @@ std::optional<double> whole(std::string_view text, F scan) {
 }  // namespace
 
 std::string formatDateTime(std::string_view format, double serial, const FormatSettings& fs) {
+  // The calendar holds 01.01.0001 to 31.12.9999: a day count outside it (infinity and NaN
+  // included) is the platform's date range error, never a text of zeros.
+  constexpr double kFirstDay = -693593.0;  // 01.01.0001
+  constexpr double kLastDay = 2958466.0;   // the day after 31.12.9999
+  if (!(serial >= kFirstDay && serial < kLastDay)) raise(msg::kInvalidDateTime, floatToStr(serial, fs));
   std::string out;
   DateFormatter f(serial, fs);
   f.run(format.empty() ? std::string_view("c") : format, out, 0);

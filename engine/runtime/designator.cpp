@@ -11,6 +11,7 @@
 #include "engine/runtime/expression.h"
 #include "engine/runtime/run_poll.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/stack_guard.h"
 
 namespace kv::engine {
 
@@ -175,6 +176,8 @@ void TfsDesignator::SetValue(const Variant& value) {
 }
 
 Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
+  // A path's arguments may hold further calls: each nesting level checks the native stack.
+  CheckNativeStack();
   Variant current = Variant::null();
   TfsCustomVariable* previous = nullptr;
   const std::size_t n = steps_.size();

@@ -13,6 +13,7 @@
 #include "engine/runtime/errors.h"
 #include "engine/runtime/finally.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/stack_guard.h"
 #include "engine/runtime/statements.h"
 #include "platform/cp1251.h"
 #include "platform/line_list.h"
@@ -21,14 +22,15 @@ namespace kv::engine {
 
 namespace {
 
-// Nesting of script routine runs: runaway recursion ends in "Stack overflow" before the
-// process stack does.
+// Nesting of script routine runs: runaway recursion ends in "Stack overflow" at this depth
+// or when the thread's native stack runs short, whichever comes first.
 constexpr int kMaxCallDepth = 1000;
 int callDepth = 0;
 
 class CallDepthGuard {
  public:
   CallDepthGuard() {
+    CheckNativeStack();
     if (callDepth >= kMaxCallDepth) raise(msg::kStackOverflow);
     ++callDepth;
   }

@@ -395,7 +395,11 @@ std::optional<std::int64_t> tryStrToInt64(std::string_view text) {
 }
 
 std::optional<long double> tryStrToFloat(std::string_view text, const FormatSettings& fs) {
-  return readFloat(text, fs, false);
+  // A text past the double range ("1e999") is not a number: infinity and NaN never come out
+  // of a conversion to flow on into arithmetic.
+  std::optional<long double> v = readFloat(text, fs, false);
+  if (v && !std::isfinite(static_cast<double>(*v))) return std::nullopt;
+  return v;
 }
 
 std::int32_t strToInt(std::string_view text) {

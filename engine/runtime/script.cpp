@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/engine_globals.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/finally.h"
@@ -251,7 +252,7 @@ void TfsScript::Execute() {
     ExitFlag = false;
     IsRunning = false;
   });
-  mainBlock_.Execute();
+  OutOfMemoryAsError([this] { mainBlock_.Execute(); });
 }
 
 Variant TfsScript::CallFunction(std::string_view name, const Variant& params) {
@@ -278,7 +279,7 @@ Variant TfsScript::CallFunction(std::string_view name, const Variant& params) {
     param->SetValue(static_cast<std::size_t>(i) < args.size() ? args[static_cast<std::size_t>(i)]
                                                               : param->DefValue);
   }
-  return routine->GetValue();
+  return OutOfMemoryAsError([routine] { return routine->GetValue(); });
 }
 
 void TfsScript::reportLine(TfsScript& sender, std::string_view unitName,

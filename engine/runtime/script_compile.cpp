@@ -6,6 +6,7 @@
 
 #include "engine/frontend/builder.h"
 #include "engine/frontend/translator.h"
+#include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/finally.h"
 #include "engine/runtime/script.h"
@@ -17,12 +18,20 @@ bool TfsScript::Compile() {
   ErrorUnit.clear();
   TfsILParser translator;
   translator.SelectLanguage(SyntaxType);
-  if (translator.TranslateSource(Lines.text())) {
-    BuildProgram(*this, translator.ProgramDoc.Root(), translator.NeedDeclarations());
-  } else {
-    ErrorMsg = translator.Error().ErrorMsg;
-    ErrorPos = translator.Error().ErrorPos;
-    ErrorUnit = translator.Error().ErrorUnit;
+  try {
+    OutOfMemoryAsError([&] {
+      if (translator.TranslateSource(Lines.text())) {
+        BuildProgram(*this, translator.ProgramDoc.Root(), translator.NeedDeclarations());
+      } else {
+        ErrorMsg = translator.Error().ErrorMsg;
+        ErrorPos = translator.Error().ErrorPos;
+        ErrorUnit = translator.Error().ErrorUnit;
+      }
+    });
+  } catch (const ScriptError& e) {
+    // A text too large for memory is a compile error like any other.
+    if (e.what() != msg::kOutOfMemory) throw;
+    ErrorMsg = e.what();
   }
   if (ErrorMsg.empty()) ErrorPos.clear();
   return ErrorMsg.empty();
@@ -50,7 +59,7 @@ Variant TfsScript::Evaluate(std::string_view expression, bool& compiled) {
   if (temp->Compile()) {
     compiled = true;
     TfsCustomVariable* f = temp->FindLocal("__f__");
-    result = f ? f->GetValue() : Variant::null();
+    result = f ? OutOfMemoryAsError([f] { return f->GetValue(); }) : Variant::null();
   } else {
     result = Variant(temp->ErrorMsg);
   }

@@ -6,6 +6,7 @@
 
 #include "engine/runtime/datetext.h"
 #include "engine/runtime/dispatch.h"
+#include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/numtext.h"
 #include "platform/cp1251.h"
@@ -199,8 +200,9 @@ Variant zeroOf(VarType t) {
   }
 }
 
-// The largest element count an array may have; more is refused rather than exhausting memory.
-constexpr std::size_t kMaxArrayElements = std::size_t{1} << 28;
+// The largest element count an array may have: its elements stay within the cap of every
+// value a script sizes; more is refused rather than exhausting memory.
+constexpr std::size_t kMaxArrayElements = kMaxScriptValueBytes / sizeof(Variant);
 
 }  // namespace
 
@@ -686,9 +688,9 @@ Variant currencyRule(BinOp op, const Variant& a, const Variant& b) {
   }
 }
 
-// A script that joins texts without end meets this bound and fails with the platform's
-// out-of-memory error while the process still has room to report it.
-constexpr std::size_t kMaxJoinedLength = std::size_t{128} << 20;
+// A script that joins texts without end meets the cap of script-sized values and fails with
+// the platform's out-of-memory error while the process still has room to report it.
+constexpr std::size_t kMaxJoinedLength = kMaxScriptValueBytes;
 
 Variant stringRule(BinOp op, const Variant& a, const Variant& b) {
   if (op != BinOp::Add) return floatRule(op, a, b);

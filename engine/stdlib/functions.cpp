@@ -10,6 +10,7 @@
 
 #include "engine/frontend/prototype.h"
 #include "engine/frontend/types.h"
+#include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/datetext.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/numtext.h"
@@ -251,6 +252,7 @@ const Entry kString[] = {
      [](Variant& p) {
        std::string s = textArg(p, 0);
        const std::int32_t len = intArg(p, 1);
+       if (len > 0) CheckScriptSize(static_cast<std::size_t>(len));
        s.resize(len < 0 ? 0 : static_cast<std::size_t>(len), ' ');
        setArg(p, 0, Variant(std::move(s)));
        return Variant();

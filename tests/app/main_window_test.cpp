@@ -14,12 +14,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <cmath>
 #include <memory>
 
+#include "app/core/expression_page.h"
 #include "app/core/ui_texts.h"
 #include "engine/runtime/errors.h"
 #include "library/clipboard.h"
@@ -477,5 +479,41 @@ TEST_F(MainWindowTest, ZZ_AutomationStartLoadsNothingAndSavesNothing) {
   EXPECT_EQ(TempDir::read(dir / "Kvoran.ini"), ini);
   EXPECT_EQ(TempDir::read(dir / "~EvalExpr_Last.txt"), "4/2\r\n");
 }
+
+TEST_F(MainWindowTest, AHugeStoredExpressionLoadsCutAndStaysOnDisk) {
+  // One line of 10 MB: the editor gets its first 64 KiB, the file is not rewritten at close.
+  const std::string huge(std::size_t{10} << 20, '1');
+  dir.file("~EvalExpr_Last.txt", huge);
+  {
+    auto form = start();
+    EXPECT_EQ(expression(*form).size(), kMaxLoadedExpression);
+    EXPECT_TRUE(form->close());
+  }
+  EXPECT_EQ(TempDir::read(dir / "~EvalExpr_Last.txt"), huge);
+  // Once the user changes the text, the change is saved.
+  {
+    auto form = start();
+    type(*form, "2+2");
+    EXPECT_TRUE(form->close());
+  }
+  EXPECT_EQ(TempDir::read(dir / "~EvalExpr_Last.txt"), "2+2\r\n");
+}
+
+TEST_F(MainWindowTest, EveryByteOfTheExpressionSurvivesACloseAndAStart) {
+  // Every code of the code page that an editor line may hold, the no-break space 0xA0 among
+  // them (the widget's plain-text export turns it into a blank).
+  std::string bytes;
+  for (int c = 0x20; c <= 0xFF; ++c) bytes += static_cast<char>(c);
+  {
+    auto form = start();
+    type(*form, bytes);
+    EXPECT_TRUE(form->close());
+  }
+  EXPECT_EQ(TempDir::read(dir / "~EvalExpr_Last.txt"), bytes + "\r\n");
+  auto again = start();
+  const QString raw = child<QPlainTextEdit>(*again, "RE_EvalExpr")->document()->toRawText();
+  EXPECT_EQ(textOf(raw), bytes);
+}
+
 }  // namespace
 }  // namespace kv::app

@@ -120,7 +120,9 @@ TEST(IniHelpers, RoundTripThroughTheFile) {
   EXPECT_EQ(TempDir::read(f), "[Main]\r\nText=" + cyr +
                                   "\r\nPath=C:\\dir\\f.txt\r\n\r\n[Numbers]\r\nNeg=-42\r\n"
                                   "Max=2147483647\r\n\r\n[Flags]\r\nOn=1\r\nOff=0\r\n");
-  EXPECT_EQ(t.entries(), 1u);  // the atomic write leaves no temporary file
+  // The atomic write leaves no temporary file; the lock's companion file stays.
+  EXPECT_EQ(t.entries(), 2u);
+  EXPECT_TRUE(TempDir::exists(f + ".lock"));
 }
 
 TEST(IniHelpers, ReadsPlatformFileWithDefaults) {

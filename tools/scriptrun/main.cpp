@@ -25,6 +25,7 @@
 #include "library/viewers.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
+#include "platform/process_setup.h"
 
 namespace {
 
@@ -171,6 +172,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kv::PrepareProcessForScripts();
   try {
     return run(argc, argv);
   } catch (const std::exception& e) {

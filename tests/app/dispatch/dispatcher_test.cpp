@@ -632,6 +632,11 @@ TEST(DllSlots, LoadCallAndReadBack) {
   // An entry point that is not there is never called.
   expectValue(call("SYS_CallProcDLL", {1, "no_such_entry", 0}), Variant(false), "no entry");
   expectValue(call("SYS_ProcFuncDLL_GetResult", {0}), Variant(), "cleared by the call");
+  // Variables the library exports are found by the loader but are no entry points.
+  expectValue(call("SYS_CallProcDLL", {1, "kv_counter", 0}), Variant(false), "data symbol");
+  expectValue(call("SYS_CallFuncDLL", {1, "kv_text", 0}), Variant(), "constant data symbol");
+  expectValue(call("SYS_CallProcDLL", {1, std::string("kv_inc\0x", 8), 0}), Variant(false),
+              "name with NUL");
   expectValue(call("SYS_CallFuncDLL", {0, "kv_twice", 1}), Variant(), "empty slot");
   expectValue(call("SYS_CallFuncDLL", {7, "kv_twice", 1}), Variant(), "bad slot");
 

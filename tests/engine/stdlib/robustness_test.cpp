@@ -2,6 +2,8 @@
 // picture language and reader over pseudo-random texts made of their own special characters.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdint>
 #include <string>
 
@@ -59,7 +61,11 @@ TEST(Robustness, PictureLanguagesAndReaders) {
   for (double v : {1e300, -1e300, 5e-324, 0.0, -0.0}) {
     EXPECT_FALSE(formatFloat("#,##0.00", v).empty());
     EXPECT_FALSE(formatFloat("0.00E+00", v).empty());
-    EXPECT_FALSE(formatDateTime("c", v).empty());
+    // A day count outside the calendar is the date range error, not a text of zeros.
+    if (std::fabs(v) > 1e7)
+      EXPECT_THROW((void)formatDateTime("c", v), ScriptError);
+    else
+      EXPECT_FALSE(formatDateTime("c", v).empty());
   }
 }
 

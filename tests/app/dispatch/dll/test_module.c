@@ -137,3 +137,7 @@ void kv_bounds(kv_value* params, kv_value* result) {
            kv_abi_version() == KV_ABI_VERSION && !kv_set_array(kv_array_at(params, 0), 0, -1);
   kv_set_bool(result, ok);
 }
+
+/* Data, not code: a call must never jump into it. */
+int kv_counter = 7;
+const char kv_text[] = "not code";

@@ -1,0 +1,39 @@
+// Sizes a script chooses (a text's length, an array's bounds, a repeat count) are checked
+// against one cap before anything is allocated, and an allocation that fails anyway ends the
+// run with the platform's "Out of memory" rather than aborting the process.
+//
+//   CheckScriptSize(n);                       // a text of n bytes is about to be made
+//   return OutOfMemoryAsError([&] { ... });   // at the entry of a run
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "engine/runtime/errors.h"
+
+namespace kv::engine {
+
+// The most bytes one value that a script sizes may take. Joined texts meet the same bound.
+inline constexpr std::size_t kMaxScriptValueBytes = std::size_t{128} << 20;
+
+// Raises "Out of memory" when `bytes` is over the cap.
+inline void CheckScriptSize(std::size_t bytes) {
+  if (bytes > kMaxScriptValueBytes) raise(msg::kOutOfMemory);
+}
+
+// Runs f; an allocation failure inside it (the allocator's or a container's length limit)
+// leaves as the script error "Out of memory". Script errors pass unchanged.
+template <class F>
+decltype(auto) OutOfMemoryAsError(F&& f) {
+  try {
+    return std::forward<F>(f)();
+  } catch (const std::bad_alloc&) {
+    raise(msg::kOutOfMemory);
+  } catch (const std::length_error&) {
+    raise(msg::kOutOfMemory);
+  }
+}
+
+}  // namespace kv::engine

@@ -1,0 +1,4 @@
+float F(int n) { return Abs(Abs(Abs(Abs(Abs(Abs(Abs(Abs(Abs(Abs(Abs(Abs(Abs(Abs(Abs(Abs(F(n + 1))))))))))))))))); }
+{
+  F(0);
+}

@@ -1,0 +1,2 @@
+function F(n) { return Abs(Abs(Abs(Abs(Abs(Abs(Abs(Abs(Abs(Abs(Abs(Abs(Abs(Abs(Abs(Abs(F(n + 1))))))))))))))))); }
+F(0);

@@ -1,0 +1,4 @@
+var s: String;
+begin
+  SetLength(s, 2000000000);
+end.
