@@ -28,7 +28,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/convert_page.h"
 #include "app/core/clock.h"
+#include "app/core/conversion.h"
 #include "app/core/expression_page.h"
 #include "app/core/ui_texts.h"
 #include "app/qt_components.h"
@@ -39,6 +41,7 @@
 #include "library/files.h"
 #include "library/ini_file.h"
 #include "library/message_pump.h"
+#include "library/net.h"
 #include "library/str_basics.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
@@ -133,8 +136,7 @@ TForm1::TForm1(Options options, QWidget* parent)
       programDir_(std::move(options.programDir)),
       commandLine_(std::move(options.commandLine)),
       engine_(programDir_),
-      Timer1(this),
-      Timer2(this) {
+      Timer1(this) {
   setObjectName("Form1");
   setWindowTitle(toQt(text::kCaption));
   resize(434, 327);
@@ -193,10 +195,20 @@ TForm1::TForm1(Options options, QWidget* parent)
   TN1->setObjectName("TN1");
   TN1->addTab(buildExpressionPage(), toQt(text::kPageEval));
   TN1->addTab(buildScriptPage(), toQt(text::kPageRun));
-  auto* convertPage = new QWidget;
-  convertPage->setObjectName("TabSheet_Convert");
-  TN1->addTab(convertPage, toQt(text::kPageConvert));
-  TN1->addTab(buildSettingsPage(), toQt(text::kPageSettings));
+  QWidget* settingsPage = buildSettingsPage();
+  convertPage_ = new ConvertPage(
+      programDir_, engine_, CB_UM_YesLoadFunc,
+      ConvertPage::Hooks{[this](std::string_view m) {
+                           if (showMessage) showMessage(m);
+                         },
+                         [this](std::string_view q) { return confirm && confirm(q); },
+                         [] { QCoreApplication::processEvents(); }, [] { return NowDateTimeText(); }});
+  TN1->addTab(convertPage_, toQt(text::kPageConvert));
+  TN1->addTab(settingsPage, toQt(text::kPageSettings));
+  // Qt reports the change after the switch; the conversion page never refuses it.
+  connect(TN1, &QTabWidget::currentChanged, this, [this](int index) {
+    if (index == kPageConvert) guarded([this] { convertPage_->TN1Change(); });
+  });
   column->addWidget(TN1, 1);
   column->addWidget(buildStatusStrip());
   setCentralWidget(central);
@@ -204,8 +216,6 @@ TForm1::TForm1(Options options, QWidget* parent)
 
   Timer1.setObjectName("Timer1");
   Timer1.setInterval(100);
-  Timer2.setObjectName("Timer2");
-  Timer2.setInterval(55);
   connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
   // ShowMessage of the scripts shows the platform's plain box.
@@ -317,13 +327,14 @@ void TForm1::buildMenus() {
 
   QMenu* convert = bar->addMenu(toQt(text::kMenuConvert));
   convert->setObjectName("N_Convert");
-  addItem(convert, text::kMenuEvaluate, "N_ConvertCalc", QKeySequence(Qt::Key_F2), later);
+  addItem(convert, text::kMenuEvaluate, "N_ConvertCalc", QKeySequence(Qt::Key_F2),
+          [this] { convertPage_->SB_Calc_UMClick(); });
   convert->addSeparator();
   QMenu* open = convert->addMenu(toQt(text::kMenuOpen));
   open->setObjectName("N_ConvertOpen");
-  addItem(open, text::kMenuConvScript, "N_ConvertOpenScript", {}, later);
+  addItem(open, text::kMenuConvScript, "N_ConvertOpenScript", {}, [this] { N37Click(); });
   open->addSeparator();
-  addItem(open, text::kMenuConvTree, "N_ConvertOpenTree", {}, later);
+  addItem(open, text::kMenuConvTree, "N_ConvertOpenTree", {}, [this] { N39Click(); });
 
   QAction* about = bar->addAction("?");
   about->setObjectName("N_About");
@@ -609,15 +620,46 @@ void TForm1::firstTickNormal() {
   CB_YesRestoreHW->setChecked(s.yesRestore);
   CB_GoTo_Scripts->setChecked(s.goToScripts);
   CB_GoTo_Last->setChecked(s.goToLast);
-  umYesClipboard_ = s.umYesClipboard;
   restorePlacement(s);
   if (s.goToLast) CB_GoTo_Scripts->setChecked(false);
   const int page = StartPageIndex(s, TN1->currentIndex(), TN1->count() - 1);
   if (page != TN1->currentIndex()) TN1->setCurrentIndex(page);
 
-  // The conversion tree and the script file lists are restored by their own pages.
-  umYesRound_ = s.umYesRound;
-  umResPrecis_ = PrecisionText(s.umResPrecis);
+  // The conversion tree (without compiling), then its options; the script file lists are
+  // restored by their own page.
+  convertPage_->FirstTickTree();
+  convertPage_->FirstTickOptions(s.umYesClipboard, s.umYesRound, PrecisionText(s.umResPrecis));
+}
+
+std::string TForm1::precisionText() const {
+  return convertPage_->precisionText();
+}
+
+void TForm1::N37Click() {
+  // Unsaved editor text is not dropped without a question.
+  if (scriptModified() &&
+      (!ask || ask(text::kAskContinue, lib::QuestionButtons::OkCancel) != lib::Answer::Ok))
+    return;
+  ScriptPage& p = *page_;
+  fsSyntaxMemo1->SetLines(kv::LineList());
+  fsSyntaxMemo1->SetModified(false);
+  GB_Script->setTitle(toQt(text::kScriptCaption));
+  p.CurrentScriptFile.clear();
+  setWindowTitle(toQt(text::kCalcCaption));
+  const std::string name = programFile(programDir_, files::kUmScript);
+  if (!fileExists(name)) {
+    showMessage(std::string(conv_text::kFileNotFoundLower) + name);
+    return;
+  }
+  TN1->setCurrentIndex(kPageRun);
+  p.OD1.fileName = name;
+  p.OD1.initialDir = directoryOf(name);
+  LoadScriptIntoEditor(name);
+  p.AdoptScriptFile(name);
+}
+
+void TForm1::N39Click() {
+  lib::DOC_Open(1, programFile(programDir_, files::kUmTree), 3 /* shown maximised */);
 }
 
 void TForm1::restoreCommandLineScript(const std::string& parameter) {
@@ -933,8 +975,7 @@ void TForm1::saveAtClose() {
   writes.putBoolean(ini::kStart, ini::kGoToScripts, CB_GoTo_Scripts->isChecked());
   writes.putBoolean(ini::kStart, ini::kGoToLast, CB_GoTo_Last->isChecked());
   writes.putInteger(ini::kStart, ini::kPageIndexLast, TN1->currentIndex());
-  if (IsNumber(umResPrecis_))
-    writes.putString(ini::kUm, ini::kUmResPrecis, AllTrim(umResPrecis_));
+  convertPage_->SaveAtClose(writes);
   writes.commit(ini);
 }
 
@@ -953,6 +994,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   guarded([&] { canClose = FormCloseQuery(); });
   if (canClose) {
     Timer1.stop();
+    convertPage_->Timer2.stop();
     event->accept();
   } else {
     event->ignore();

@@ -41,6 +41,7 @@ class TDlg_ImageView;
 
 namespace kv::app {
 
+class ConvertPage;
 class ResultLabel;
 class TAboutBox;
 class TDlg_ListFunc_Scripts;
@@ -111,7 +112,11 @@ class TForm1 : public QMainWindow {
   bool scriptFromCommandLine() const { return page_->YesScriptFromCmdLine; }
   bool fileListVisible() const { return fileListVisible_; }
   int syntaxIndex() const { return page_->syntaxIndex(); }
-  const std::string& precisionText() const { return umResPrecis_; }
+  std::string precisionText() const;
+
+  // Conversion page.
+  void N37Click();  // open the conversion script in the editor
+  void N39Click();  // open the tree file in its program
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -170,14 +175,10 @@ class TForm1 : public QMainWindow {
 
   // Values of the other pages that the close writes back as they were read.
   bool fileListVisible_ = false;
-  std::string umResPrecis_ = "5";
   // The editor's text as loaded from a stored expression that was cut to fit the editor.
   std::optional<std::string> cappedExpression_;
-  bool umYesRound_ = false;
-  bool umYesClipboard_ = false;
 
   QTimer Timer1;
-  QTimer Timer2;
   // The dialogs made at start and kept for the run.
   std::unique_ptr<TAboutBox> AboutBox;
   std::unique_ptr<lib::TDlg_ImageView> Dlg_ImageView;
@@ -217,6 +218,8 @@ class TForm1 : public QMainWindow {
   QAction* N10 = nullptr;
   QAction* N11 = nullptr;
   QAction* N_Stop = nullptr;
+
+  ConvertPage* convertPage_ = nullptr;  // owned by TN1
 
   std::unique_ptr<PageView> pageView_;
   std::unique_ptr<ScriptPage> page_;

@@ -1,5 +1,6 @@
 #include "app/core/settings.h"
 
+#include "app/core/product_info.h"
 #include "library/dates.h"
 #include "library/ini_file.h"
 #include "library/str_basics.h"
@@ -80,7 +81,7 @@ void WriteAboutSection(const std::string& iniName, const std::string& programDir
       {"Status", "Freeware"},
       {"Author", "Kvoran developers"},
       {"Author_Short", "Kvoran"},
-      {"WWW", "https://kvoran.example.org"},
+      {"WWW", std::string(kProductWebAddress)},
       {"E-mail", "kvoran@example.org"},
       {"DIR", programDir},
       {"DATE_START", startDateTime},

@@ -219,7 +219,7 @@ void addDataSetMembers(TfsClassVariable& c) {
       {"procedure Cancel", &DataSet::cancel}, {"procedure Delete", &DataSet::deleteRecord},
   };
   for (const auto& [syntax, action] : kActions)
-    method<DataSet>(c, syntax, [action](DataSet& d, Variant&) {
+    method<DataSet>(c, syntax, [action = action](DataSet& d, Variant&) {
       (d.*action)();
       return Variant(0);
     });

@@ -157,6 +157,8 @@ class TfsScript {
   // The value of a Pascal expression evaluated in this scope; a compile error's text as the
   // result (never raised); run-time errors raise.
   Variant Evaluate(std::string_view expression);
+  // The same; compiled tells whether the expression compiled (false: the result is the error).
+  Variant Evaluate(std::string_view expression, bool& compiled);
   // Reports a statement's position to the first script of the Parent chain that has an
   // OnRunLine handler, with this script as Sender. Runs before every statement, so the search
   // for the handler is inline and the call happens only when there is one.

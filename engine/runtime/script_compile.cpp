@@ -38,6 +38,12 @@ bool TfsScript::Compile() {
 }
 
 Variant TfsScript::Evaluate(std::string_view expression) {
+  bool compiled = false;
+  return Evaluate(expression, compiled);
+}
+
+Variant TfsScript::Evaluate(std::string_view expression, bool& compiled) {
+  compiled = false;
   Variant result = Variant::null();
   auto temp = std::make_unique<TfsScript>();
   temp->Parent = RunningScope ? RunningScope : this;
@@ -51,6 +57,7 @@ Variant TfsScript::Evaluate(std::string_view expression) {
   text.append(kHead).append(expression).append(kTail);
   temp->Lines.setText(text);
   if (temp->Compile()) {
+    compiled = true;
     TfsCustomVariable* f = temp->FindLocal("__f__");
     result = f ? OutOfMemoryAsError([f] { return f->GetValue(); }) : Variant::null();
   } else {

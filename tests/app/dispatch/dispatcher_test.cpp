@@ -13,6 +13,7 @@
 
 #include "app/dispatch/function_table.h"
 #include "engine/runtime/errors.h"
+#include "platform/random.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/handle_table.h"
@@ -643,6 +644,23 @@ TEST(DllSlots, LoadCallAndReadBack) {
   expectValue(call("SYS_UnLoadDLL", {1}), Variant(true), "unload an empty slot");
   expectValue(call("SYS_UnLoadDLL", {-1}), Variant(false), "bad slot");
   expectValue(call("SYS_CallFuncDLL", {1, "kv_twice", 1}), Variant(), "after unloading");
+}
+
+TEST(RandomN, DrawsFromTheEngineGeneratorThatRandomUses) {
+  // Random and RandomN advance one sequence: the same seed gives the same draws.
+  kv::RandSeed() = 12345;
+  const double first = kv::NextRandom();
+  const double second = kv::NextRandom();
+  const double third = kv::NextRandom();
+  kv::RandSeed() = 12345;
+  EXPECT_EQ(callAs("RandomN", {1000}).toDouble(), std::trunc(1000 * first));
+  EXPECT_EQ(callAs("RandomN", {-1000}).toDouble(), std::trunc(-1000 * second));
+  EXPECT_EQ(kv::NextRandom(), third);
+  for (int i = 0; i < 200; ++i) {
+    const double r = callAs("RandomN", {-3}).toDouble();
+    EXPECT_TRUE(r > -3 && r <= 0) << r;
+    EXPECT_EQ(callAs("RandomN", {1}).toDouble(), 0.0);
+  }
 }
 
 }  // namespace
