@@ -42,6 +42,7 @@ const BindingTable& BindingTable::instance() {
     wireIntrospectionFunctions(t);
     wireNetFunctions(t);
     wireGraphicsFunctions(t);
+    wireMessageWindowFunctions(t);
     return t;
   }();
   return table;

@@ -5,7 +5,7 @@
 //
 // With --app the script object is prepared as the calculator's main window prepares its own:
 // the calculator's script functions and constants are registered, so scripts calling them run
-// headless.
+// headless; the message window is attached and every line appended to it is printed.
 //
 // Arguments are UTF-8; the engine works in CP1251; everything printed is UTF-8. Exit codes:
 // 0 success, 1 compile error, 2 uncaught run-time error, 64 bad usage.
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dispatch/message_window.h"
 #include "app/dispatch/script_host.h"
 #include "engine/runtime/engine_init.h"
 #include "engine/runtime/errors.h"
@@ -52,6 +53,12 @@ class PrintedMessages : public kv::lib::UserMessages {
     print(prompt);
     return std::nullopt;
   }
+};
+
+// The message window prints each line appended to it.
+class PrintedWindow : public kv::app::MessageWindow::Observer {
+ public:
+  void appended(std::string_view line) override { print(line); }
 };
 
 // ShowMessage prints its text, also before the standard library provides it.
@@ -103,7 +110,11 @@ int run(int argc, char** argv) {
   TfsScript script;
   script.Parent = GlobalScript();
   kv::app::ScriptDispatcher dispatcher;
+  kv::app::MessageWindow window;
+  PrintedWindow printer;
   if (app) {
+    window.setObserver(&printer);
+    dispatcher.setMessageWindow(&window);
     kv::app::RegistrationContext context;
     context.programDir = kv::programDir();
     if (!file.empty()) context.currentScriptFile = kv::fromOsPath(file);
