@@ -11,6 +11,7 @@
 #include "app/qt_file_dialogs.h"
 #include "engine/runtime/engine_init.h"
 #include "library/clipboard.h"
+#include "library/db_aliases.h"
 #include "library/file_dialogs.h"
 #include "library/message_pump.h"
 #include "library/user_messages.h"
@@ -32,6 +33,7 @@ int main(int argc, char* argv[]) {
   kv::app::QtClipboard clipboard;
   kv::lib::setClipboard(&clipboard);
   kv::lib::setMessagePump([] { QCoreApplication::processEvents(); });
+  kv::lib::AliasRegistryScope aliases(kv::programDir());
   kv::app::QtUserMessages userMessages;
   kv::lib::setUserMessages(&userMessages);
   kv::app::QtFileDialogs fileDialogs;

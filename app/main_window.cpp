@@ -1,5 +1,8 @@
 #include "app/main_window.h"
 
+#include "app/about_box.h"
+#include "app/dispatch/function_table.h"
+#include "app/help_browser.h"
 #include "library/dialogs/image_view.h"
 
 #include <QCheckBox>
@@ -64,6 +67,14 @@ class ResultLabel : public QLabel {
 };
 
 namespace {
+
+// The constant Kvoran_Version as registered.
+std::string_view KvoranVersion() {
+  for (const ScriptConstantEntry& c : scriptConstants())
+    if (c.name == "Kvoran_Version") return std::get<std::string_view>(c.value);
+  return {};
+}
+
 
 bool fileExists(const std::string& cp1251Name) {
   std::error_code ec;
@@ -191,9 +202,11 @@ TForm1::TForm1(Options options, QWidget* parent)
     if (showMessage) showMessage(message);
   });
   // The dialogs made at start and kept for the run, in the platform's order.
+  AboutBox = std::make_unique<TAboutBox>(this);
   Dlg_ImageView = std::make_unique<lib::TDlg_ImageView>(this);
   lib::setCanvas(&Dlg_ImageView->canvas());
   lib::setGraphicsWindow(Dlg_ImageView.get());
+  Dlg_ListFunc_Scripts = std::make_unique<TDlg_ListFunc_Scripts>(programDir_, this);
 
   // FormCreate.
   YesFirstTick = true;
@@ -205,6 +218,16 @@ TForm1::TForm1(Options options, QWidget* parent)
   if (commandLine_.startedForAutomation()) SetYesOLEAutomation();
   guarded([this] { WriteAboutSection(iniName(), programDir_, NowDateTimeText()); });
   Timer1.start();
+}
+
+void TForm1::ShowHelpBrowser(std::string_view searchText) {
+  // The result is not used: OK has put what it took on the clipboard.
+  Dlg_ListFunc_Scripts->Execute(searchText);
+}
+
+void TForm1::N1Click() {
+  AboutBox->Version->setText(toQt("Version " + std::string(KvoranVersion())));
+  AboutBox->exec();
 }
 
 TForm1::~TForm1() {
@@ -274,8 +297,10 @@ void TForm1::buildMenus() {
   addItem(list, text::kMenuShowLower, "N_FileListShow", {}, later);
   addItem(list, text::kMenuHideLower, "N_FileListHide", {}, later);
   script->addSeparator();
-  addItem(script, text::kMenuHelpList, "N_HelpList", QKeySequence(Qt::Key_F1), later);
-  addItem(script, text::kMenuHelpFind, "N_HelpFind", QKeySequence(Qt::CTRL | Qt::Key_F1), later);
+  addItem(script, text::kMenuHelpList, "N_HelpList", QKeySequence(Qt::Key_F1),
+          [this] { ShowHelpBrowser({}); });
+  addItem(script, text::kMenuHelpFind, "N_HelpFind", QKeySequence(Qt::CTRL | Qt::Key_F1),
+          [this] { ShowHelpBrowser(lib::Trim(fsSyntaxMemo1->GetSelText())); });
   script->addSeparator();
   addItem(script, text::kMenuLanguages, "N_Languages", {}, later);
 
@@ -291,7 +316,7 @@ void TForm1::buildMenus() {
 
   QAction* about = bar->addAction("?");
   about->setObjectName("N_About");
-  connect(about, &QAction::triggered, this, [this, later] { guarded(later); });
+  connect(about, &QAction::triggered, this, [this] { guarded([this] { N1Click(); }); });
 }
 
 QWidget* TForm1::buildExpressionPage() {
@@ -429,7 +454,8 @@ QWidget* TForm1::buildScriptPage() {
   button(SpeedButton_Stop, "SpeedButton_Stop", text::kHintStop, QStyle::SP_MediaStop,
          [this] { StopScriptClick(); });
   // The help browser connects itself to SpeedButton7.
-  button(SpeedButton7, "SpeedButton7", text::kHintHelp, QStyle::SP_DialogHelpButton, {});
+  button(SpeedButton7, "SpeedButton7", text::kHintHelp, QStyle::SP_DialogHelpButton,
+         [this] { ShowHelpBrowser({}); });
   bar->addStretch(1);
   layout->addLayout(bar);
 

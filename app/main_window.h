@@ -41,6 +41,8 @@ class TDlg_ImageView;
 namespace kv::app {
 
 class ResultLabel;
+class TAboutBox;
+class TDlg_ListFunc_Scripts;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -88,6 +90,13 @@ class TForm1 : public QMainWindow {
   void SpeedButton4Click();  // run (F9)
   void StopScriptClick();    // stop the run (Ctrl+F2)
   ScriptPage& scriptPage() { return *page_; }
+
+  // The help browser (F1, SpeedButton7: no search; Ctrl+F1: the editor's selection) and the
+  // about box (menu "?").
+  void ShowHelpBrowser(std::string_view searchText);
+  void N1Click();
+  TDlg_ListFunc_Scripts& helpBrowser() { return *Dlg_ListFunc_Scripts; }
+  TAboutBox& aboutBox() { return *AboutBox; }
 
   // The close: false keeps the window open.
   bool FormCloseQuery();
@@ -166,8 +175,10 @@ class TForm1 : public QMainWindow {
 
   QTimer Timer1;
   QTimer Timer2;
-  // The graphics window, made at start and kept for the run.
+  // The dialogs made at start and kept for the run.
+  std::unique_ptr<TAboutBox> AboutBox;
   std::unique_ptr<lib::TDlg_ImageView> Dlg_ImageView;
+  std::unique_ptr<TDlg_ListFunc_Scripts> Dlg_ListFunc_Scripts;
 
   QTabWidget* TN1 = nullptr;
   QFrame* Panel1 = nullptr;

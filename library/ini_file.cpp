@@ -181,6 +181,23 @@ std::vector<std::string> IniFile::sections() const {
   return out;
 }
 
+std::vector<std::string> IniFile::keys(std::string_view section) const {
+  section = trimBlanks(section);
+  std::vector<std::string> out;
+  bool inSection = false;
+  for (const std::string& line : lines_) {
+    std::string_view name, k, v;
+    if (sectionOf(line, name)) {
+      inSection = kv::cp1251::sameText(name, section);
+    } else if (inSection && entryOf(line, k, v)) {
+      bool seen = false;
+      for (const std::string& s : out) seen = seen || kv::cp1251::sameText(s, k);
+      if (!seen) out.emplace_back(k);
+    }
+  }
+  return out;
+}
+
 std::string GetFromINI_StringParamDef(const std::string& NameINI, const std::string& NameTop,
                                       const std::string& NameParam, const std::string& Def,
                                       bool YesTrim) {

@@ -33,6 +33,9 @@ class IniFile {
   bool write(std::string_view section, std::string_view key, std::string_view value);
   bool hasSection(std::string_view section) const;
   std::vector<std::string> sections() const;
+  // The distinct keys of a section (every section of that name), in file order, spelled as
+  // first written.
+  std::vector<std::string> keys(std::string_view section) const;
 
  private:
   std::vector<std::string> lines_;

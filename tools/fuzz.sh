@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$root/build-fuzz
 seconds=${FUZZ_SECONDS:-8}
-all=(fuzz_xml fuzz_tokenizer fuzz_prototype fuzz_translate fuzz_compile fuzz_evaluate)
+all=(fuzz_xml fuzz_tokenizer fuzz_prototype fuzz_translate fuzz_compile fuzz_evaluate fuzz_sql_text)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 

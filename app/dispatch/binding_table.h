@@ -35,6 +35,8 @@ void wireDateAndFileFunctions(BindingTable& table);
 void wireOwnFunctions(BindingTable& table);
 // The items of the served script.
 void wireIntrospectionFunctions(BindingTable& table);
+// Database helpers and SQL builders.
+void wireDatabaseFunctions(BindingTable& table);
 // Network, shell and system: names, downloads, documents, programs, windows, keyboard, lock.
 void wireNetFunctions(BindingTable& table);
 // The drawing functions on the graphics window's picture.

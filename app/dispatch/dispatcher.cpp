@@ -40,6 +40,7 @@ const BindingTable& BindingTable::instance() {
     wireDateAndFileFunctions(t);
     wireOwnFunctions(t);
     wireIntrospectionFunctions(t);
+    wireDatabaseFunctions(t);
     wireNetFunctions(t);
     wireGraphicsFunctions(t);
     wireMessageWindowFunctions(t);

@@ -85,9 +85,11 @@ bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispat
 
   for (const auto& e : scriptEnumSets()) script.AddEnumSet(e.typeName, e.members);
 
-  if (script.Parent)
+  if (script.Parent) {
     for (const auto& c : scriptClasses())
       script.Parent->AddClass(controlClass(c.className), c.ancestorName);
+    RegisterDatabaseClasses(*script.Parent);
+  }
   return true;
 }
 

@@ -47,6 +47,9 @@ std::span<const std::unique_ptr<engine::TfsCustomVariable>> parsedScriptFunction
 // in this program they are bare classes: scripts can name them and cast to them, and they
 // offer no published properties.
 const engine::HostClass& radioGroupClass();
+// The dataset classes TDataSet, TQuery, TTable, TField and its classes, registered into the
+// parent script with the control classes.
+void RegisterDatabaseClasses(engine::TfsScript& parent);
 const engine::HostClass& stringGridClass();
 
 }  // namespace kv::app

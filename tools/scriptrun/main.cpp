@@ -20,6 +20,7 @@
 #include "engine/runtime/errors.h"
 #include "engine/runtime/format_settings.h"
 #include "engine/runtime/script.h"
+#include "library/db_aliases.h"
 #include "library/user_messages.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
@@ -112,6 +113,8 @@ int run(int argc, char** argv) {
   kv::app::ScriptDispatcher dispatcher;
   kv::app::MessageWindow window;
   PrintedWindow printer;
+  // Database aliases resolve through the registry in ProgramDir, as in the application.
+  kv::lib::AliasRegistryScope aliases(kv::programDir());
   if (app) {
     window.setObserver(&printer);
     dispatcher.setMessageWindow(&window);

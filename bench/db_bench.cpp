@@ -1,0 +1,80 @@
+// DB_GetFieldValue by key on a 100,000-row SQLite table, against a bare Qt loop that runs the
+// same statement text on a kept connection. One iteration is one call; the figure for 10,000
+// calls is 10,000 times the time per iteration.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "library/db_aliases.h"
+#include "library/sql_builders.h"
+#include "platform/db/connection.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+
+// A temporary program directory with the table in its default SQLite file.
+struct Fixture {
+  std::string dir;
+  std::unique_ptr<kv::lib::AliasRegistryScope> aliases;
+  Fixture() {
+    char tmpl[] = "/tmp/kv_dbbench_XXXXXX";
+    dir = ::mkdtemp(tmpl) ? std::string(tmpl) + "/" : std::string("/tmp/");
+    aliases = std::make_unique<kv::lib::AliasRegistryScope>(dir);
+    kv::db::runStatement("", "CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(30))");
+    kv::db::runStatement("",
+                         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                         "WHERE x < " +
+                             std::to_string(kRows) +
+                             ") INSERT INTO T SELECT x, 'Name ' || x FROM c");
+  }
+  ~Fixture() {
+    kv::db::closeAllConnections();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+void BM_DB_GetFieldValue(benchmark::State& state) {
+  fixture();
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> key(1, kRows);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        kv::lib::DB_GetFieldValue("", "T", "NAME", "ID=" + std::to_string(key(random))));
+  }
+}
+BENCHMARK(BM_DB_GetFieldValue)->Unit(benchmark::kMicrosecond);
+
+void BM_BareQtOnAKeptConnection(benchmark::State& state) {
+  const Fixture& f = fixture();
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench");
+    db.setDatabaseName(QString::fromStdString(f.dir + kv::lib::kDefaultDatabaseFileName));
+    db.open();
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> key(1, kRows);
+    for (auto _ : state) {
+      QSqlQuery q(db);
+      q.setForwardOnly(true);
+      q.exec(QString("SELECT NAME\r\nFROM\r\nT\r\nWHERE\r\nID=%1").arg(key(random)));
+      if (q.next()) benchmark::DoNotOptimize(q.value(0).toString().toStdString());
+    }
+  }
+  QSqlDatabase::removeDatabase("bench");
+}
+BENCHMARK(BM_BareQtOnAKeptConnection)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,2 @@
+UPDATE T SET A=1; DROP TABLE T
+/* x */ SELECT $q$;$q$

@@ -1,0 +1,1 @@
+SELECT :a, ':b' FROM T WHERE X = :A::int; -- c

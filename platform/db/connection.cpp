@@ -1,0 +1,375 @@
+#include "platform/db/connection.h"
+
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+#include <cstdio>
+#include <map>
+#include <utility>
+
+#include "platform/cp1251.h"
+#include "platform/db/sql_text.h"
+
+namespace kv::db {
+namespace {
+
+constexpr std::string_view kConnectionPrefix = "~~35!!HH!!28~~";
+
+AliasResolver& resolver() {
+  static AliasResolver r;
+  return r;
+}
+StatementObserver& observer() {
+  static StatementObserver o;
+  return o;
+}
+// The settings each kept connection was opened with, by connection name.
+std::map<std::string, ConnectionSpec>& kept() {
+  static std::map<std::string, ConnectionSpec> m;
+  return m;
+}
+
+QString toQt(std::string_view cp) {
+  const std::u16string u = cp1251::toUtf16(cp);
+  return QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
+}
+std::string fromQt(const QString& s) {
+  return cp1251::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()),
+                                               static_cast<std::size_t>(s.size())));
+}
+
+std::string errorText(const QSqlError& e) {
+  QString text = e.databaseText();
+  if (text.isEmpty()) text = e.text();
+  if (text.isEmpty()) text = e.driverText();
+  return fromQt(text.trimmed());
+}
+
+QSqlDatabase connectionFor(const std::string& alias) {
+  if (!resolver()) throw DbError("Alias '" + alias + "': no alias registry");
+  const ConnectionSpec spec = resolver()(alias);
+  const QString name = toQt(connectionName(alias));
+  auto& open = kept();
+  if (auto it = open.find(connectionName(alias)); it != open.end()) {
+    if (it->second == spec) {
+      QSqlDatabase db = QSqlDatabase::database(name, false);
+      if (db.isOpen()) return db;
+    }
+    open.erase(it);
+    QSqlDatabase::removeDatabase(name);
+  }
+  if (!QSqlDatabase::isDriverAvailable(toQt(spec.driver)))
+    throw DbError("Alias '" + alias + "': driver '" + spec.driver +
+                  "' is not installed (installed: " + installedDrivers() + ")");
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(toQt(spec.driver), name);
+    db.setDatabaseName(toQt(spec.database));
+    if (!spec.host.empty()) db.setHostName(toQt(spec.host));
+    if (spec.port >= 0) db.setPort(spec.port);
+    if (!spec.user.empty()) db.setUserName(toQt(spec.user));
+    QString options = toQt(spec.options);
+    // A locked SQLite file is waited for 5 s, then "database is locked".
+    if (spec.driver == "QSQLITE" && !options.contains("QSQLITE_BUSY_TIMEOUT"))
+      options =
+          options.isEmpty() ? "QSQLITE_BUSY_TIMEOUT=5000" : options + ";QSQLITE_BUSY_TIMEOUT=5000";
+    db.setConnectOptions(options);
+    if (db.open()) {
+      open.emplace(connectionName(alias), spec);
+      return db;
+    }
+    const std::string why = errorText(db.lastError());
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+    throw DbError("Alias '" + alias + "': cannot connect: " + why);
+  }
+}
+
+std::string formatFloat(double d) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.15g", d);
+  if (std::strtod(buf, nullptr) != d) std::snprintf(buf, sizeof buf, "%.17g", d);
+  return buf;
+}
+
+std::string twoDigits(int n) {
+  return {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
+}
+std::string dateText(const QDate& d) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d.day(), d.month(), d.year());
+  return buf;
+}
+std::string timeText(const QTime& t) {
+  return twoDigits(t.hour()) + ":" + twoDigits(t.minute()) + ":" + twoDigits(t.second());
+}
+
+// A value as the field shows it: '.' in numbers, dd.mm.yyyy, hh:nn:ss, True/False.
+Value valueText(const QVariant& v, FieldType type) {
+  if (v.isNull()) return std::nullopt;
+  switch (type) {
+    case FieldType::ftBoolean: {
+      const QString s = v.toString().trimmed().toLower();
+      const bool on = !(s.isEmpty() || s == "0" || s == "f" || s == "false");
+      return std::string(on ? "True" : "False");
+    }
+    case FieldType::ftDate: {
+      const QDate d = v.typeId() == QMetaType::QDate
+                          ? v.toDate()
+                          : QDate::fromString(v.toString().left(10), Qt::ISODate);
+      if (d.isValid()) return dateText(d);
+      break;
+    }
+    case FieldType::ftTime: {
+      const QTime t = v.typeId() == QMetaType::QTime
+                          ? v.toTime()
+                          : QTime::fromString(v.toString().left(8), Qt::ISODate);
+      if (t.isValid()) return timeText(t);
+      break;
+    }
+    case FieldType::ftDateTime: {
+      QDateTime dt =
+          v.typeId() == QMetaType::QDateTime
+              ? v.toDateTime()
+              : QDateTime::fromString(v.toString().left(19).replace(' ', 'T'), Qt::ISODate);
+      if (!dt.isValid() && v.typeId() != QMetaType::QDateTime) {
+        const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+        if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
+      }
+      if (dt.isValid()) return dateText(dt.date()) + " " + timeText(dt.time());
+      break;
+    }
+    default:
+      break;
+  }
+  switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return formatFloat(v.toDouble());
+    case QMetaType::QByteArray: {
+      const QByteArray b = v.toByteArray();
+      return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+    }
+    case QMetaType::Bool:
+      return std::string(v.toBool() ? "True" : "False");
+    default:
+      return fromQt(v.toString());
+  }
+}
+
+// The type of a column that declares none: the kind of its first value.
+FieldType typeOfValue(const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+      return FieldType::ftInteger;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+      return FieldType::ftLargeint;
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return FieldType::ftFloat;
+    case QMetaType::Bool:
+      return FieldType::ftBoolean;
+    case QMetaType::QByteArray:
+      return FieldType::ftBlob;
+    case QMetaType::QDate:
+      return FieldType::ftDate;
+    case QMetaType::QTime:
+      return FieldType::ftTime;
+    case QMetaType::QDateTime:
+      return FieldType::ftDateTime;
+    default:
+      return FieldType::ftString;
+  }
+}
+
+// PostgreSQL's type ids to the field types.
+std::optional<DeclaredType> typeOfPostgres(int oid, int length) {
+  using enum FieldType;
+  switch (oid) {
+    case 16:
+      return DeclaredType{ftBoolean, 0};
+    case 17:
+      return DeclaredType{ftBlob, 0};
+    case 18:
+      return DeclaredType{ftString, 1};
+    case 20:
+      return DeclaredType{ftLargeint, 0};
+    case 21:
+      return DeclaredType{ftSmallint, 0};
+    case 23:
+    case 26:
+      return DeclaredType{ftInteger, 0};
+    case 25:
+      return DeclaredType{ftMemo, 0};
+    case 700:
+    case 701:
+      return DeclaredType{ftFloat, 0};
+    case 790:
+      return DeclaredType{ftCurrency, 0};
+    case 1042:
+    case 1043:
+      return length > 0 ? DeclaredType{ftString, length} : DeclaredType{ftMemo, 0};
+    case 1082:
+      return DeclaredType{ftDate, 0};
+    case 1083:
+      return DeclaredType{ftTime, 0};
+    case 1114:
+    case 1184:
+      return DeclaredType{ftDateTime, 0};
+    case 1700:
+      return DeclaredType{ftBCD, 0};
+    case 2950:
+      return DeclaredType{ftGuid, 0};
+    default:
+      return std::nullopt;
+  }
+}
+
+// The declared types of the result's columns, where the driver tells them.
+std::vector<std::optional<DeclaredType>> declaredTypes(const QSqlQuery& q, const QSqlRecord& rec,
+                                                       const QString& driver) {
+  std::vector<std::optional<DeclaredType>> types(static_cast<std::size_t>(rec.count()));
+  if (driver == "QSQLITE") {
+    // Qt reports no length for varchar(30) and a date as text: SQLite's own declaration does.
+    const QVariant h = q.result()->handle();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0) {
+      sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+      for (int i = 0; stmt && i < rec.count(); ++i)
+        if (const char* d = sqlite3_column_decltype(stmt, i))
+          types[static_cast<std::size_t>(i)] = typeOfDeclaration(d);
+    }
+  } else if (driver == "QPSQL") {
+    for (int i = 0; i < rec.count(); ++i)
+      types[static_cast<std::size_t>(i)] =
+          typeOfPostgres(rec.field(i).typeID(), rec.field(i).length());
+  }
+  return types;
+}
+
+}  // namespace
+
+AliasResolver setAliasResolver(AliasResolver r) {
+  return std::exchange(resolver(), std::move(r));
+}
+
+StatementObserver setStatementObserver(StatementObserver o) {
+  return std::exchange(observer(), std::move(o));
+}
+
+std::string installedDrivers() {
+  return fromQt(QSqlDatabase::drivers().join(", "));
+}
+
+std::string connectionName(std::string_view alias) {
+  return std::string(kConnectionPrefix) + cp1251::upper(alias);
+}
+
+void closeAllConnections() {
+  for (const auto& [name, spec] : kept()) QSqlDatabase::removeDatabase(toQt(name));
+  kept().clear();
+}
+
+ResultSet runStatement(const std::string& alias, std::string_view sql,
+                       const std::vector<Value>& binds) {
+  switch (sqltext::checkStatement(sql)) {
+    case sqltext::Verdict::HasNul:
+      throw DbError("SQL text holds a NUL character");
+    case sqltext::Verdict::Several:
+      throw DbError("SQL text holds more than one statement; nothing was run");
+    case sqltext::Verdict::Single:
+      break;
+  }
+  const std::string body(sqltext::statementBody(sql));
+  if (body.empty()) throw DbError("SQL text is empty");
+  QSqlDatabase db = connectionFor(alias);
+  if (observer()) observer()(alias, body);
+  ResultSet rs;
+  {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    bool ok;
+    if (binds.empty()) {
+      ok = q.exec(toQt(body));
+    } else {
+      ok = q.prepare(toQt(body));
+      if (ok) {
+        for (const Value& v : binds) q.addBindValue(v ? QVariant(toQt(*v)) : QVariant());
+        ok = q.exec();
+      }
+    }
+    if (!ok) throw DbError(errorText(q.lastError()));
+    rs.rowsAffected = q.numRowsAffected();
+    // PostgreSQL's driver asks lastval(), which fails in a session without a sequence.
+    if (db.driverName() == "QSQLITE" && !q.isSelect()) {
+      const QVariant id = q.lastInsertId();
+      if (id.isValid()) rs.lastInsertId = id.toLongLong();
+    }
+    if (q.isSelect()) {
+      const QSqlRecord rec = q.record();
+      const auto declared = declaredTypes(q, rec, db.driverName());
+      const int n = rec.count();
+      rs.columns.resize(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i)
+        rs.columns[static_cast<std::size_t>(i)].name = fromQt(rec.fieldName(i));
+      std::vector<bool> typed(static_cast<std::size_t>(n), false);
+      for (int i = 0; i < n; ++i) {
+        if (const auto& d = declared[static_cast<std::size_t>(i)]) {
+          rs.columns[static_cast<std::size_t>(i)].type = d->type;
+          rs.columns[static_cast<std::size_t>(i)].size = d->size;
+          typed[static_cast<std::size_t>(i)] = true;
+        }
+      }
+      while (q.next()) {
+        Row row(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+          const QVariant v = q.value(i);
+          Column& c = rs.columns[static_cast<std::size_t>(i)];
+          if (!typed[static_cast<std::size_t>(i)] && !v.isNull()) {
+            c.type = typeOfValue(v);
+            typed[static_cast<std::size_t>(i)] = true;
+          }
+          row[static_cast<std::size_t>(i)] = valueText(v, c.type);
+          if (c.type == FieldType::ftString && !declared[static_cast<std::size_t>(i)] &&
+              row[static_cast<std::size_t>(i)])
+            c.size = std::max(c.size, static_cast<int>(row[static_cast<std::size_t>(i)]->size()));
+        }
+        rs.rows.push_back(std::move(row));
+      }
+      if (q.lastError().isValid()) throw DbError(errorText(q.lastError()));
+      for (std::size_t i = 0; i < typed.size(); ++i)
+        if (!typed[i]) rs.columns[i].type = FieldType::ftString;
+    }
+  }
+  return rs;
+}
+
+std::vector<std::string> primaryKeyOf(const std::string& alias, std::string_view table) {
+  QSqlDatabase db = connectionFor(alias);
+  // Quoted names go to the driver as written; PostgreSQL folds an unquoted one to lower case.
+  QString name = toQt(table);
+  if (!name.contains('"') && db.driverName() == "QPSQL") name = name.toLower();
+  const QSqlIndex index = db.primaryIndex(name);
+  std::vector<std::string> names;
+  for (int i = 0; i < index.count(); ++i) names.push_back(fromQt(index.fieldName(i)));
+  return names;
+}
+
+bool isSqlite(const std::string& alias) {
+  return connectionFor(alias).driverName() == "QSQLITE";
+}
+
+}  // namespace kv::db

@@ -1,0 +1,161 @@
+// The help browser and the about box offscreen: opened from the main window as the user opens
+// them, acted on while they run modally.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "app/about_box.h"
+#include "app/core/help_index.h"
+#include "app/help_browser.h"
+#include "app/main_window.h"
+#include "engine/editor/memo_widget.h"
+#include "library/clipboard.h"
+#include "platform/cp1251.h"
+#include "tests/library/temp_dir.h"
+
+namespace kv::app {
+namespace {
+
+using namespace help_text;
+using lib::test::TempDir;
+
+QString qt(std::string_view cp1251Text) {
+  const std::u16string utf16 = cp1251::toUtf16(cp1251Text);
+  return QString(reinterpret_cast<const QChar*>(utf16.data()),
+                 static_cast<qsizetype>(utf16.size()));
+}
+
+class HelpWindows : public ::testing::Test {
+ protected:
+  HelpWindows() {
+    std::ofstream(dir.dir() + std::string(kListFile), std::ios::binary)
+        << "Get_WordFromString\r\nList_Get_Word\r\nIntToStr\r\n";
+    std::ofstream(dir.dir() + std::string(kFuncFile), std::ios::binary)
+        << "[Get_WordFromString]\r\nfunction Get_WordFromString(...)\r\n\r\n"
+           "[List_Get_Word]\r\nfunction List_Get_Word(...)\r\n\r\n[IntToStr]\r\nfunction "
+           "IntToStr(i: Integer): String\r\n";
+    form = std::make_unique<TForm1>(TForm1::Options{dir.dir(), {}});
+    form->showMessage = [](std::string_view) {};
+    lib::clipboard().clear();
+    HelpPrompts& prompts = form->helpBrowser().model().prompts();
+    prompts.ask = [this](std::string_view text) {
+      asked.emplace_back(text);
+      return HelpAnswer::No;
+    };
+    prompts.show = [this](std::string_view text) { shown.emplace_back(text); };
+  }
+  // Runs the browser's modal part: lets its timer fire, then acts and gives the result.
+  void whileOpen(std::function<int(TDlg_ListFunc_Scripts&)> act) {
+    TDlg_ListFunc_Scripts& browser = form->helpBrowser();
+    browser.runModal = [act, &browser](QDialog& d) {
+      d.show();
+      QTest::qWait(250);
+      const int result = act(browser);
+      d.hide();
+      return result;
+    };
+  }
+  QListWidget* list() { return form->helpBrowser().findChild<QListWidget*>("ListFunc"); }
+  QPlainTextEdit* description() {
+    return form->helpBrowser().findChild<QPlainTextEdit*>("RE_Func");
+  }
+
+  TempDir dir;
+  std::unique_ptr<TForm1> form;
+  std::vector<std::string> asked, shown;
+};
+
+TEST_F(HelpWindows, CtrlF1SearchesTheEditorsSelection) {
+  kv::LineList lines(std::vector<std::string>{"Get_WordFromString"});
+  editor::TfsSyntaxMemo* memo = form->findChild<editor::TfsSyntaxMemo*>("fsSyntaxMemo1");
+  ASSERT_NE(memo, nullptr);
+  memo->SetLines(lines);
+  memo->Model().SelectAll();
+  int selectedWhenOpen = -2;
+  whileOpen([&](TDlg_ListFunc_Scripts& b) {
+    selectedWhenOpen = b.model().selectedIndex;
+    return int(QDialog::Rejected);
+  });
+  form->findChild<QAction*>("N_HelpFind")->trigger();
+  // The first entry is shown, then the search asks at its one hit, then says it is done.
+  EXPECT_EQ(selectedWhenOpen, 0);
+  EXPECT_EQ(asked, std::vector<std::string>{std::string(kFound)});
+  EXPECT_EQ(shown, std::vector<std::string>{std::string(kListExhausted) + "Get_WordFromString"});
+  EXPECT_EQ(form->helpBrowser().windowTitle(), qt(kCaption));
+  EXPECT_EQ(form->helpBrowser().size(), QSize(608, 437));
+}
+
+TEST_F(HelpWindows, OkAfterAClickInTheDescriptionCopiesItsSelection) {
+  whileOpen([&](TDlg_ListFunc_Scripts& b) {
+    QPlainTextEdit* text = description();
+    text->setFocus();
+    QTest::qWait(20);
+    QTextCursor c = text->textCursor();
+    c.setPosition(1);
+    c.setPosition(19, QTextCursor::KeepAnchor);
+    text->setTextCursor(c);
+    EXPECT_EQ(b.model().ChosenIndex, -1);
+    return int(QDialog::Accepted);
+  });
+  form->findChild<QAction*>("N_HelpList")->trigger();
+  EXPECT_EQ(lib::clipboard().text(), "Get_WordFromString");
+}
+
+TEST_F(HelpWindows, ADoubleClickClosesWithTheNameOnTheClipboard) {
+  whileOpen([&](TDlg_ListFunc_Scripts&) {
+    QListWidget* names = list();
+    const QRect row = names->visualItemRect(names->item(2));
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(names->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::qWait(20);
+    return form->helpBrowser().result();
+  });
+  form->findChild<QToolButton*>("SpeedButton7")->click();
+  EXPECT_EQ(lib::clipboard().text(), "IntToStr");
+}
+
+TEST_F(HelpWindows, WithoutFilesTheDesignTextsShowAtEveryOpening) {
+  std::filesystem::remove(dir.dir() + std::string(kListFile));
+  std::filesystem::remove(dir.dir() + std::string(kFuncFile));
+  for (int opening = 0; opening < 2; ++opening) {
+    QString listText, descriptionText;
+    whileOpen([&](TDlg_ListFunc_Scripts&) {
+      listText = list()->item(0)->text() + "|" + list()->item(2)->text();
+      descriptionText = description()->toPlainText();
+      return int(QDialog::Rejected);
+    });
+    form->ShowHelpBrowser("");
+    EXPECT_EQ(listText, qt(kNotFound) + "|" + qt(kListFileLine));
+    EXPECT_EQ(descriptionText, qt(kNotFound) + "\n\n" + qt(kFuncFileLine));
+  }
+}
+
+TEST_F(HelpWindows, TheAboutBoxShowsTheVersionAndOpensTheAddress) {
+  TAboutBox& about = form->aboutBox();
+  EXPECT_EQ(about.Version->text(), QString::fromUtf8("Версия 1.00 от 25.01.2007"));
+  EXPECT_EQ(about.size(), QSize(249, 275));
+  EXPECT_EQ(about.windowTitle(), "About");
+  std::string opened;
+  about.openAddress = [&opened](std::string_view address) { opened = address; };
+  QTimer::singleShot(100, &about, [&about] {
+    QTest::mouseClick(about.Label3, Qt::LeftButton);
+    about.accept();
+  });
+  form->findChild<QAction*>("N_About")->trigger();
+  EXPECT_EQ(about.Version->text(), "Version 1.58  (19.05.2009)");
+  EXPECT_EQ(opened, about.Label3->text().toStdString());
+  EXPECT_FALSE(opened.empty());
+}
+
+}  // namespace
+}  // namespace kv::app
