@@ -3,6 +3,7 @@
 #include "app/about_box.h"
 #include "app/dispatch/function_table.h"
 #include "app/help_browser.h"
+#include "app/script_panels.h"
 #include "library/dialogs/image_view.h"
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QFontInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QSplitter>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,9 +120,14 @@ class TForm1::PageView : public ScriptPageView {
   }
   void PumpMessages() override { QCoreApplication::processEvents(); }
   void RunningChanged(bool running) override {
-    (void)running;
+    if (!running && form_.GroupBox_WM) form_.GroupBox_WM->mirror();
     form_.updateBusyActions();
   }
+  int SelectInFileLists(const std::string& name) override {
+    return form_.fileList_->SelectFile(name);
+  }
+  void UnselectFileLists() override { form_.fileList_->Unselect(); }
+  int AddToFileLists(const std::string& name) override { return form_.fileList_->AddFile(name); }
 
  private:
   TForm1& form_;
@@ -234,6 +241,10 @@ TForm1::~TForm1() {
   engine::SetShowMessageHook(nullptr);
   lib::setGraphicsWindow(nullptr);
   lib::setCanvas(nullptr);
+  // The panels are Qt children and outlive the models they show.
+  engine_.dispatcher().setMessageWindow(nullptr);
+  messageWindow_->setObserver(nullptr);
+  fileList_->setObserver(nullptr);
 }
 
 std::string TForm1::iniName() const {
@@ -289,13 +300,15 @@ void TForm1::buildMenus() {
   script->addSeparator();
   QMenu* window = script->addMenu(toQt(text::kMenuMsgWindow));
   window->setObjectName("N_MsgWindow");
-  addItem(window, text::kMenuShow, "N_MsgWindowShow", {}, later);
-  addItem(window, text::kMenuHide, "N_MsgWindowHide", {}, later);
+  addItem(window, text::kMenuShow, "N_MsgWindowShow", {}, [this] { N47Click(); });
+  addItem(window, text::kMenuHide, "N_MsgWindowHide", {}, [this] { N48Click(); });
   script->addSeparator();
   QMenu* list = script->addMenu(toQt(text::kMenuFileList));
   list->setObjectName("N_FileList");
-  addItem(list, text::kMenuShowLower, "N_FileListShow", {}, later);
-  addItem(list, text::kMenuHideLower, "N_FileListHide", {}, later);
+  N21 = addItem(list, text::kMenuShowLower, "N_FileListShow", {}, [this] { N21Click(); });
+  N22 = addItem(list, text::kMenuHideLower, "N_FileListHide", {}, [this] { N22Click(); });
+  N21->setCheckable(true);
+  N22->setCheckable(true);
   script->addSeparator();
   addItem(script, text::kMenuHelpList, "N_HelpList", QKeySequence(Qt::Key_F1),
           [this] { ShowHelpBrowser({}); });
@@ -495,7 +508,19 @@ QWidget* TForm1::buildScriptPage() {
       "end.",
   }));
   groupLayout->addWidget(fsSyntaxMemo1);
-  layout->addWidget(GB_Script, 1);
+  // The file list at the left of the editor, the message window under both.
+  Splitter_WM = new QSplitter(Qt::Vertical, page);
+  Splitter_WM->setObjectName("Splitter_WM");
+  Splitter_Files = new QSplitter(Qt::Horizontal, Splitter_WM);
+  Splitter_Files->setObjectName("Splitter_Files");
+  for (QSplitter* splitter : {Splitter_WM, Splitter_Files}) {
+    splitter->setChildrenCollapsible(false);
+    splitter->setStyleSheet("QSplitter::handle { background: navy; }");
+    splitter->setHandleWidth(3);
+  }
+  Splitter_Files->addWidget(GB_Script);
+  Splitter_WM->addWidget(Splitter_Files);
+  layout->addWidget(Splitter_WM, 1);
 
   Label_EB_Err = new QLabel(page);
   Label_EB_Err->setObjectName("Label_EB_Err");
@@ -504,6 +529,26 @@ QWidget* TForm1::buildScriptPage() {
 
   pageView_ = std::make_unique<PageView>(*this);
   page_ = std::make_unique<ScriptPage>(programDir_, fsSyntaxMemo1->Model(), engine_, *pageView_);
+
+  fileList_ = std::make_unique<ScriptFileList>(programDir_, *page_, fsSyntaxMemo1->Model(),
+                                               *pageView_);
+  GroupBox_Files = new FileListPanel(
+      *fileList_, [this](const std::function<void()>& handler) { guarded(handler); }, page);
+  Splitter_Files->insertWidget(0, GroupBox_Files);
+  Splitter_Files->setStretchFactor(1, 1);
+  Splitter_Files->setSizes({120, 400});
+  messageWindow_ = std::make_unique<MessageWindow>();
+  GroupBox_WM = new MessagePanel(*messageWindow_, page);
+  GroupBox_WM->showCommand = [this] { N47Click(); };
+  GroupBox_WM->hideCommand = [this] { N48Click(); };
+  GroupBox_WM->confirm = [this](std::string_view question) {
+    return !confirm || confirm(question);
+  };
+  GroupBox_WM->sd2FileName = programDir_ + "KvoranWM_001.txt";
+  Splitter_WM->addWidget(GroupBox_WM);
+  Splitter_WM->setStretchFactor(0, 1);
+  Splitter_WM->setSizes({300, 100});
+  engine_.dispatcher().setMessageWindow(messageWindow_.get());
   return page;
 }
 
@@ -590,6 +635,7 @@ void TForm1::firstTickNormal() {
   } else {
     restoreCommandLineScript(*commandLine_.scriptParameter);
   }
+  fileList_->Load();
   pumpMessages();
 
   CB_YesMaximized->setChecked(s.yesMaximized);
@@ -605,6 +651,38 @@ void TForm1::firstTickNormal() {
   // The conversion tree and the script file lists are restored by their own pages.
   umYesRound_ = s.umYesRound;
   umResPrecis_ = PrecisionText(s.umResPrecis);
+}
+
+// ---- the file list and the message window
+
+bool TForm1::fileListVisible() const {
+  return !GroupBox_Files->isHidden();
+}
+
+void TForm1::N21Click() {
+  fileListVisible_ = true;
+  GroupBox_Files->show();
+  pumpMessages();
+  N21->setChecked(true);
+  N22->setChecked(false);
+}
+
+void TForm1::N22Click() {
+  fileListVisible_ = false;
+  GroupBox_Files->hide();
+  N21->setChecked(false);
+  N22->setChecked(true);
+}
+
+void TForm1::N47Click() {
+  Splitter_WM->handle(1)->show();
+  GroupBox_WM->QGroupBox::show();
+  pumpMessages();
+}
+
+void TForm1::N48Click() {
+  GroupBox_WM->hide();
+  Splitter_WM->handle(1)->hide();
 }
 
 void TForm1::restoreCommandLineScript(const std::string& parameter) {
@@ -890,7 +968,7 @@ bool TForm1::FormCloseQuery() {
 void TForm1::saveAtClose() {
   const std::string ini = iniName();
   PutToINI_IntegerParamW(ini, ini::kScript, ini::kSyntax, page_->syntaxIndex());
-  PutToINI_BooleanParamW(ini, ini::kScript, ini::kListFilesVisible, fileListVisible_);
+  PutToINI_BooleanParamW(ini, ini::kScript, ini::kListFilesVisible, fileListVisible());
   PutToINI_StringParamW(ini, ini::kAbout, "DATE_STOP", NowDateTimeText());
   PutToINI_BooleanParamW(ini, ini::kEval, ini::kClearEvalExpr, CheckBox1->isChecked());
   PutToINI_BooleanParamW(ini, ini::kEval, ini::kToClipboardRes, CheckBox2->isChecked());

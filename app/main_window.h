@@ -28,6 +28,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
+class QSplitter;
 class QTabWidget;
 class QToolButton;
 
@@ -40,6 +41,10 @@ class TDlg_ImageView;
 
 namespace kv::app {
 
+class FileListPanel;
+class MessagePanel;
+class MessageWindow;
+class ScriptFileList;
 class ResultLabel;
 class TAboutBox;
 class TDlg_ListFunc_Scripts;
@@ -108,7 +113,15 @@ class TForm1 : public QMainWindow {
   // State for the other pages and for tests.
   const std::string& currentScriptFile() const { return page_->CurrentScriptFile; }
   bool scriptFromCommandLine() const { return page_->YesScriptFromCmdLine; }
-  bool fileListVisible() const { return fileListVisible_; }
+  bool fileListVisible() const;
+  // The file list and the message window (N21/N22, N47/N48 and their pop-up menus).
+  void N21Click();  // show the file list
+  void N22Click();  // hide the file list
+  void N47Click();  // show the message window
+  void N48Click();  // hide the message window
+  ScriptFileList& fileList() { return *fileList_; }
+  MessageWindow& messageWindow() { return *messageWindow_; }
+  MessagePanel& messagePanel() { return *GroupBox_WM; }
   int syntaxIndex() const { return page_->syntaxIndex(); }
   const std::string& precisionText() const { return umResPrecis_; }
 
@@ -146,7 +159,7 @@ class TForm1 : public QMainWindow {
   // The file list and the conversion tree are filled in by their own pages; until then
   // these keep the state the start and the close carry.
   void LoadScriptIntoEditor(const std::string& fileName);
-  void showFileList(bool visible) { fileListVisible_ = visible; }
+  void showFileList(bool visible) { visible ? N21Click() : N22Click(); }
   bool scriptModified() const;
   void setSyntaxCombo(int index);
 
@@ -217,6 +230,14 @@ class TForm1 : public QMainWindow {
 
   std::unique_ptr<PageView> pageView_;
   std::unique_ptr<ScriptPage> page_;
+  std::unique_ptr<MessageWindow> messageWindow_;
+  std::unique_ptr<ScriptFileList> fileList_;
+  QSplitter* Splitter_Files = nullptr;
+  QSplitter* Splitter_WM = nullptr;
+  FileListPanel* GroupBox_Files = nullptr;
+  MessagePanel* GroupBox_WM = nullptr;
+  QAction* N21 = nullptr;
+  QAction* N22 = nullptr;
 };
 
 // Converts CP1251 text for a widget and back.

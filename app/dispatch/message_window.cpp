@@ -82,6 +82,7 @@ void MessageWindow::notify() {
 }
 
 void MessageWindow::clear() {
+  ++edits_;
   lines_.clear();
   starts_.clear();
   selStart_ = selLength_ = 0;
@@ -99,6 +100,7 @@ int MessageWindow::append(std::string_view text) {
 
 bool MessageWindow::insert(int line, std::string_view text) {
   if (!valid(line)) return false;
+  ++edits_;
   std::vector<std::string> added = splitLines(text);
   lines_.insert(lines_.begin() + line, std::make_move_iterator(added.begin()),
                 std::make_move_iterator(added.end()));
@@ -109,6 +111,7 @@ bool MessageWindow::insert(int line, std::string_view text) {
 
 std::string MessageWindow::remove(int line) {
   if (!valid(line)) return {};
+  ++edits_;
   std::string before = std::move(lines_[static_cast<std::size_t>(line)]);
   lines_.erase(lines_.begin() + line);
   invalidateFrom(line + 1);
@@ -118,6 +121,7 @@ std::string MessageWindow::remove(int line) {
 
 std::string MessageWindow::change(int line, std::string_view text) {
   if (!valid(line)) return {};
+  ++edits_;
   std::string before = std::move(lines_[static_cast<std::size_t>(line)]);
   lines_.erase(lines_.begin() + line);
   std::vector<std::string> added = splitLines(text);
@@ -129,6 +133,7 @@ std::string MessageWindow::change(int line, std::string_view text) {
 }
 
 void MessageWindow::setText(std::string_view text) {
+  ++edits_;
   lines_.clear();
   starts_.clear();
   if (!text.empty()) {

@@ -53,6 +53,10 @@ class MessageWindow : public lib::RichEditView {
   // Replaces all lines by those of a file's bytes.
   void setText(std::string_view text);
 
+  // Counts the changes that were not appends (a mirror that saw the same count need only
+  // append the lines it has not shown yet).
+  unsigned edits() const { return edits_; }
+
   // The selection: start and length in characters of text(); clamped to the text.
   int selStart() const { return selStart_; }
   int selLength() const { return selLength_; }
@@ -80,6 +84,7 @@ class MessageWindow : public lib::RichEditView {
   mutable std::vector<int> starts_;  // starts_[i] valid for i < starts_.size()
   int selStart_ = 0;
   int selLength_ = 0;
+  unsigned edits_ = 0;
   Observer* observer_ = nullptr;
 };
 
