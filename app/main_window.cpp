@@ -2,7 +2,9 @@
 
 #include "app/about_box.h"
 #include "app/dispatch/function_table.h"
+#include "app/core/key_forwarding.h"
 #include "app/help_browser.h"
+#include "app/key_codes.h"
 #include "app/script_panels.h"
 #include "library/dialogs/image_view.h"
 
@@ -13,6 +15,7 @@
 #include <QFontInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QSplitter>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -121,6 +124,13 @@ class TForm1::PageView : public ScriptPageView {
   void PumpMessages() override { QCoreApplication::processEvents(); }
   void RunningChanged(bool running) override {
     if (!running && form_.GroupBox_WM) form_.GroupBox_WM->mirror();
+    if (running != form_.keysForwarded_) {
+      form_.keysForwarded_ = running;
+      if (running)
+        QCoreApplication::instance()->installEventFilter(&form_);
+      else
+        QCoreApplication::instance()->removeEventFilter(&form_);
+    }
     form_.updateBusyActions();
   }
   int SelectInFileLists(const std::string& name) override {
@@ -651,6 +661,35 @@ void TForm1::firstTickNormal() {
   // The conversion tree and the script file lists are restored by their own pages.
   umYesRound_ = s.umYesRound;
   umResPrecis_ = PrecisionText(s.umResPrecis);
+}
+
+// ---- keys for running scripts
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+  // Only the keys of this window's widgets; the script's own dialogs keep theirs.
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this) return false;
+  const auto& key = static_cast<const QKeyEvent&>(*event);
+  const auto showError = [this](std::string_view text) {
+    if (showMessage) showMessage(text);
+  };
+  engine::TfsScript& script = engine_.script();
+  const bool running = page_->YesScriptRunning;
+  const int code = VirtualKeyCode(key);
+  const std::uint8_t shift = ShiftByte(key);
+  if (type == QEvent::KeyRelease) {
+    if (key.isAutoRepeat()) return false;
+    return ForwardKey(script, running, {KeyEventKind::Up, code, shift, std::nullopt}, showError);
+  }
+  // One press is the platform's key down and then its character.
+  bool taken = ForwardKey(script, running, {KeyEventKind::Down, code, shift, std::nullopt},
+                          showError);
+  taken = ForwardKey(script, page_->YesScriptRunning,
+                     {KeyEventKind::Press, 0, 0, KeyCharacter(key)}, showError) ||
+          taken;
+  return taken;
 }
 
 // ---- the file list and the message window

@@ -126,6 +126,9 @@ class TForm1 : public QMainWindow {
   const std::string& precisionText() const { return umResPrecis_; }
 
  protected:
+  // While a run executes: the keys of the window's widgets go to the script's key
+  // procedures first (FormKeyDown, FormKeyPress, FormKeyUp).
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -236,6 +239,7 @@ class TForm1 : public QMainWindow {
   QSplitter* Splitter_WM = nullptr;
   FileListPanel* GroupBox_Files = nullptr;
   MessagePanel* GroupBox_WM = nullptr;
+  bool keysForwarded_ = false;
   QAction* N21 = nullptr;
   QAction* N22 = nullptr;
 };

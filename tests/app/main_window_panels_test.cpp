@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTimer>
+#include <QtTest/QTest>
 #include <memory>
 
 #include "app/core/script_file_list.h"
@@ -105,6 +107,48 @@ TEST_F(PanelsTest, TheFileListShowsTheModel) {
   EXPECT_TRUE(form->fileListVisible());
   EXPECT_TRUE(show->isChecked());
   EXPECT_FALSE(hide->isChecked());
+}
+
+// A running script that waits in Application_ProcessMessages for a key.
+constexpr std::string_view kKeyScript =
+    "var done: boolean;\r\n"
+    "procedure predefined_EventHandler_OnKeyDown(Key, Shift: integer);\r\n"
+    "begin Msg_Writeln(IntToStr(Key) + ',' + IntToStr(Shift)); if Key = 65 then done := true; "
+    "end;\r\n"
+    "begin\r\n  done := false;\r\n  while not done do Application_ProcessMessages;\r\nend.";
+
+TEST_F(PanelsTest, KeysGoToTheRunningScriptsProcedure) {
+  auto form = start();
+  auto* editor = child<editor::TfsSyntaxMemo>(*form, "fsSyntaxMemo1");
+  editor->setFocus();
+  QTimer::singleShot(50, editor,
+                     [editor] { QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier); });
+  run(*form, kKeyScript);
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  // The Ctrl key comes down first, as on the platform.
+  EXPECT_EQ(form->messageWindow().lines(), (std::vector<std::string>{"17,4", "65,4"}));
+  // The editor did not see the key: its selection is as it was.
+  EXPECT_EQ(editor->GetSelText(), "");
+  // After the run the key reaches the editor again.
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_NE(editor->GetSelText(), "");
+  EXPECT_EQ(form->messageWindow().count(), 2);
+}
+
+TEST_F(PanelsTest, ARaisingKeyProcedureIsShownAndTheRunGoesOn) {
+  auto form = start();
+  auto* editor = child<editor::TfsSyntaxMemo>(*form, "fsSyntaxMemo1");
+  editor->setFocus();
+  QTimer::singleShot(50, editor, [editor] { QTest::keyClick(editor, Qt::Key_B); });
+  QTimer::singleShot(100, editor, [editor] { QTest::keyClick(editor, Qt::Key_C); });
+  run(*form,
+      "var n, z: integer;\r\n"
+      "procedure predefined_EventHandler_OnKeyPress(Key: string);\r\n"
+      "begin n := n + 1; Msg_Writeln(Key); if Key = 'b' then z := 1 div z; end;\r\n"
+      "begin\r\n  n := 0; z := 0;\r\n  while n < 2 do Application_ProcessMessages;\r\nend.");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Division by zero");
+  EXPECT_EQ(form->messageWindow().lines(), (std::vector<std::string>{"b", "c"}));
 }
 
 }  // namespace
