@@ -12,6 +12,7 @@
 #include "engine/runtime/engine_init.h"
 #include "library/clipboard.h"
 #include "library/db_aliases.h"
+#include "library/dialogs/qt_viewers.h"
 #include "library/file_dialogs.h"
 #include "library/message_pump.h"
 #include "library/user_messages.h"
@@ -34,6 +35,8 @@ int main(int argc, char* argv[]) {
   kv::lib::setClipboard(&clipboard);
   kv::lib::setMessagePump([] { QCoreApplication::processEvents(); });
   kv::lib::AliasRegistryScope aliases(kv::programDir());
+  // The viewers' forms, the grids' text measurer and the screen's width.
+  kv::lib::dialogs::installQtViewers();
   kv::app::QtUserMessages userMessages;
   kv::lib::setUserMessages(&userMessages);
   kv::app::QtFileDialogs fileDialogs;
@@ -46,6 +49,7 @@ int main(int argc, char* argv[]) {
     form.show();
     code = application.exec();
   }
+  kv::lib::setViewers(nullptr);
   kv::lib::setUserMessages(nullptr);
   kv::lib::setFileDialogs(nullptr);
   kv::lib::setMessagePump({});

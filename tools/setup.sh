@@ -9,6 +9,7 @@ packages=(
   xvfb dbus fonts-dejavu-core fonts-liberation x11-apps imagemagick
   clang libclang-rt-14-dev lua5.4
   libqt6sql6-psql libsqlite3-dev postgresql sqlite3
+  libxlsxwriter-dev libreoffice-calc-nogui
   ca-certificates curl libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xkb-dev xdg-utils
   libfile-mimeinfo-perl shared-mime-info openbox x11-xkb-utils
 )

@@ -37,6 +37,8 @@ void wireOwnFunctions(BindingTable& table);
 void wireIntrospectionFunctions(BindingTable& table);
 // Database helpers and SQL builders.
 void wireDatabaseFunctions(BindingTable& table);
+// The list, text and grid viewers and the string-grid routines.
+void wireViewerFunctions(BindingTable& table);
 // Network, shell and system: names, downloads, documents, programs, windows, keyboard, lock.
 void wireNetFunctions(BindingTable& table);
 // The drawing functions on the graphics window's picture.

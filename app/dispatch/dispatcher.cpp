@@ -41,6 +41,7 @@ const BindingTable& BindingTable::instance() {
     wireOwnFunctions(t);
     wireIntrospectionFunctions(t);
     wireDatabaseFunctions(t);
+    wireViewerFunctions(t);
     wireNetFunctions(t);
     wireGraphicsFunctions(t);
     wireMessageWindowFunctions(t);

@@ -4,6 +4,7 @@
 
 #include "app/dispatch/function_table.h"
 #include "engine/frontend/prototype.h"
+#include "library/string_grid.h"
 
 namespace kv::app {
 namespace {
@@ -40,9 +41,38 @@ Variant constantValue(const ScriptConstantEntry& c, const RegistrationContext& c
   return std::visit(Visit{ctx}, c.value);
 }
 
+// An integer property of the string grid through its getter and setter.
+template <int (lib::StringGrid::*Get)() const, class Set>
+engine::PublishedProperty gridInteger(std::string name, Set set) {
+  return {std::move(name), engine::PropKind::Integer, "",
+          [](HandleObject& o) { return Variant((static_cast<lib::StringGrid&>(o).*Get)()); },
+          [set](HandleObject& o, const Variant& v) {
+            (static_cast<lib::StringGrid&>(o).*set)(v.toInt());
+          }};
+}
+
+// The string grid's model; its published properties are those scripts set to build a table.
+engine::HostClass makeStringGridClass() {
+  using G = lib::StringGrid;
+  auto c = engine::HostClass::of<G>("TStringGrid", nullptr);
+  c.publish(gridInteger<&G::colCount>("ColCount", &G::setColCount));
+  c.publish(gridInteger<&G::rowCount>("RowCount", &G::setRowCount));
+  c.publish(gridInteger<&G::fixedCols>("FixedCols", &G::setFixedCols));
+  c.publish(gridInteger<&G::fixedRows>("FixedRows", &G::setFixedRows));
+  c.publish(gridInteger<&G::defaultColWidth>("DefaultColWidth", &G::setDefaultColWidth));
+  c.publish(gridInteger<&G::defaultRowHeight>("DefaultRowHeight", &G::setDefaultRowHeight));
+  c.publish(gridInteger<&G::row>("Row", &G::setRow));
+  c.publish(gridInteger<&G::col>("Col", &G::setCol));
+  c.publish(
+      {"Visible", engine::PropKind::Enumeration, "Boolean",
+       [](HandleObject& o) { return Variant(static_cast<G&>(o).visible() ? 1 : 0); },
+       [](HandleObject& o, const Variant& v) { static_cast<G&>(o).setVisible(v.toInt() != 0); }});
+  return c;
+}
+
 const engine::HostClass& controlClass(std::string_view name) {
   static const engine::HostClass radioGroup("TRadioGroup", nullptr, {}, {});
-  static const engine::HostClass stringGrid("TStringGrid", nullptr, {}, {});
+  static const engine::HostClass stringGrid = makeStringGridClass();
   return name == "TRadioGroup" ? radioGroup : stringGrid;
 }
 

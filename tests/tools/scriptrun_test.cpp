@@ -79,6 +79,23 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"--eval '1 +'", 0, "Expression expected\n"},
                       Case{"--eval '1 / 0'", 2, "exception: Floating point division by zero\n"}));
 
+// With --app the viewers print what they would show and answer OK as they opened.
+INSTANTIATE_TEST_SUITE_P(Viewers, Scriptrun,
+                         ::testing::Values(Case{"--app grid_view.pas", 0,
+                                                "form: TDlgView_StringGrid_0\n"
+                                                "caption: Grid\n"
+                                                "head: Prices\n"
+                                                "count: \xD0\x9A\xD0\xBE\xD0\xBB-\xD0\xB2\xD0\xBE "
+                                                "\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xBA= 4\n"
+                                                "size: 3x4 current=1,1\n"
+                                                "widths: 64 64 64\n"
+                                                "| No | Name | Price |\n"
+                                                "| 1 | item 111 | 2.5 |\n"
+                                                "| 2 | item 222 | 7 |\n"
+                                                "| 3 | item 333 | 7.5 |\n"
+                                                "view: OK\n"
+                                                "row=2 col=2 cell=item 333\n"
+                                                "after clear=-1\n"}));
 // The library's message boxes print their text.
 INSTANTIATE_TEST_SUITE_P(
     Boxes, Scriptrun,

@@ -5,7 +5,9 @@
 //
 // With --app the script object is prepared as the calculator's main window prepares its own:
 // the calculator's script functions and constants are registered, so scripts calling them run
-// headless; the message window is attached and every line appended to it is printed.
+// headless. The viewers record instead of showing: each prints what it would show (its form,
+// caption, head, lines or cells) and answers OK with the form as it opened. The message window
+// is attached and every line appended to it is printed.
 //
 // Arguments are UTF-8; the engine works in CP1251; everything printed is UTF-8. Exit codes:
 // 0 success, 1 compile error, 2 uncaught run-time error, 64 bad usage.
@@ -22,6 +24,7 @@
 #include "engine/runtime/script.h"
 #include "library/db_aliases.h"
 #include "library/user_messages.h"
+#include "library/viewers.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 
@@ -47,7 +50,7 @@ class PrintedMessages : public kv::lib::UserMessages {
   kv::lib::Answer ask(std::string_view text, kv::lib::QuestionButtons buttons) override {
     print(text);
     return buttons == kv::lib::QuestionButtons::YesNo ? kv::lib::Answer::No
-                                                       : kv::lib::Answer::Cancel;
+                                                      : kv::lib::Answer::Cancel;
   }
   std::optional<std::string> input(std::string_view, std::string_view prompt,
                                    std::string_view) override {
@@ -105,7 +108,10 @@ int run(int argc, char** argv) {
   PrintedMessages messages;
   kv::lib::setUserMessages(&messages);
   struct Uninstall {
-    ~Uninstall() { kv::lib::setUserMessages(nullptr); }
+    ~Uninstall() {
+      kv::lib::setViewers(nullptr);
+      kv::lib::setUserMessages(nullptr);
+    }
   } uninstall;
   EngineScope engine;
   TfsScript script;
@@ -115,9 +121,14 @@ int run(int argc, char** argv) {
   PrintedWindow printer;
   // Database aliases resolve through the registry in ProgramDir, as in the application.
   kv::lib::AliasRegistryScope aliases(kv::programDir());
+  kv::lib::RecordingViewers viewers;
+  viewers.sink = [](const std::vector<std::string>& record) {
+    for (const std::string& line : record) print(line);
+  };
   if (app) {
     window.setObserver(&printer);
     dispatcher.setMessageWindow(&window);
+    kv::lib::setViewers(&viewers);
     kv::app::RegistrationContext context;
     context.programDir = kv::programDir();
     if (!file.empty()) context.currentScriptFile = kv::fromOsPath(file);

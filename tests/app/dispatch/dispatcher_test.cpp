@@ -429,6 +429,18 @@ TEST(Dispatcher, WiredRoutines) {
       "DB_UpdateRecValue",
       "DB_InsertRecValue",
       "DB_DeleteRecords",
+      // Viewers and string grids.
+      "List_View",
+      "Sel_from_List",
+      "Text_View",
+      "StringGrid_View",
+      "StringGrid_Row",
+      "StringGrid_Col",
+      "StringGrid_Cells_Put",
+      "StringGrid_Cells_Get",
+      "StringGrid_Clear",
+      "StringGrid_AutoResize",
+      "fs_Create_StringGrid",
       // Network, shell and system.
       "NET_GetThisCompName",
       "NET_GetUserName",

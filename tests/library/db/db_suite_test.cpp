@@ -53,14 +53,16 @@ struct RecordingViewers : Viewers {
     std::string caption, head;
     std::vector<std::string> lines;
   };
-  bool showList(const ListViewRequest& r) override {
-    log.push_back({"", r.head, r.list->lines()});
-    return true;
+  ModalResult runList(ListViewerState& state) override {
+    log.push_back({"", state.head, state.lines});
+    return ModalResult::Ok;
   }
-  bool showText(const TextViewRequest& r) override {
-    log.push_back({r.caption, r.head, r.text ? r.text->lines() : std::vector<std::string>{}});
-    return true;
+  ModalResult runText(TextViewerState& state) override {
+    log.push_back({state.caption, state.head, state.lines});
+    return ModalResult::Ok;
   }
+  ModalResult runGrid(GridViewerState&) override { return ModalResult::Cancel; }
+  bool runExport(const ExportRequest&) override { return false; }
   std::vector<Shown> log;
 };
 

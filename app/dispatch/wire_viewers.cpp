@@ -1,0 +1,67 @@
+// The list, text and grid viewers and the string-grid routines. Lists and grids arrive as
+// handle-table ids; an id of another kind is nil.
+#include <algorithm>
+
+#include "app/dispatch/binding_table.h"
+#include "library/grid_helpers.h"
+#include "library/str_convert.h"
+#include "library/viewers.h"
+
+namespace kv::app {
+
+using namespace args;
+
+namespace {
+
+lib::StringGrid* gridOf(std::int32_t id) {
+  return HandleTable::instance().get<lib::StringGrid>(id);
+}
+
+// A character code as the routine reads it: truncated, then kept to a byte's range.
+std::uint8_t charCode(TruncInt code) {
+  return static_cast<std::uint8_t>(std::clamp<std::int32_t>(code, 0, 255));
+}
+
+}  // namespace
+
+void wireViewerFunctions(BindingTable& t) {
+  t.add("List_View", bind([](const std::string& Head, lib::ListId List, bool YesVisibleCancel) {
+          return lib::List_View(Head, lib::listOf(List), YesVisibleCancel);
+        }));
+  t.add("Sel_from_List",
+        bind([](const std::string& Head, lib::ListId List, int IndDef, Out<std::string>& sSel) {
+          return lib::Sel_from_List(Head, lib::listOf(List), IndDef, sSel.value);
+        }));
+  t.add("Text_View", bind([](const std::string& sCaption, const std::string& sHead,
+                             lib::ListId Text, lib::ListId ListInit) {
+          return lib::Text_View(sCaption, sHead, lib::listOf(Text), lib::listOf(ListInit));
+        }));
+  t.add("StringGrid_View", bind([](const std::string& Caption, const std::string& Head,
+                                   std::int32_t SG, bool YesVisibleCancel) {
+          return lib::StringGrid_View(Caption, Head, gridOf(SG), YesVisibleCancel);
+        }));
+
+  t.add("StringGrid_Row", bind([](std::int32_t SG) { return lib::StringGrid_Row(gridOf(SG)); }));
+  t.add("StringGrid_Col", bind([](std::int32_t SG) { return lib::StringGrid_Col(gridOf(SG)); }));
+  t.add("StringGrid_Cells_Put",
+        bind([](std::int32_t SG, int iCol, int iRow, const std::string& sVal, bool YesMoveCursor) {
+          return lib::StringGrid_Cells_Put(gridOf(SG), iCol, iRow, sVal, YesMoveCursor);
+        }));
+  t.add("StringGrid_Cells_Get", bind([](std::int32_t SG, int iCol, int iRow, bool YesMoveCursor) {
+          return lib::StringGrid_Cells_Get(gridOf(SG), iCol, iRow, YesMoveCursor);
+        }));
+  t.add("StringGrid_Clear", bind([](std::int32_t SG) { lib::StringGrid_Clear(gridOf(SG)); }));
+  t.add("StringGrid_AutoResize", bind([](std::int32_t SG, bool HideSGBefore, int MinHeight,
+                                         TruncInt CodeCharForHeight, TruncInt CodeCharForWidth) {
+          return lib::StringGrid_AutoResize(gridOf(SG), HideSGBefore, MinHeight,
+                                            charCode(CodeCharForHeight),
+                                            charCode(CodeCharForWidth));
+        }));
+  // Until the controls of forms exist, a grid made for a script belongs to the handle table:
+  // the script frees it with StringGrid_Clear, or it lives to the end of the run.
+  t.add("fs_Create_StringGrid", bind([](std::int32_t, std::int32_t) {
+          return HandleTable::instance().add(std::make_unique<lib::StringGrid>());
+        }));
+}
+
+}  // namespace kv::app

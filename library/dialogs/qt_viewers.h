@@ -1,0 +1,32 @@
+// The library's viewers as Qt forms, the grid's text measurer over the toolkit's font
+// metrics, and the screen width: what the program installs at start.
+#pragma once
+
+#include "library/string_grid.h"
+#include "library/viewers.h"
+
+class QFont;
+
+namespace kv::lib::dialogs {
+
+// Each run makes its form, shows the state through the modal hook and frees the form.
+class QtViewers : public Viewers {
+ public:
+  ModalResult runList(ListViewerState& state) override;
+  ModalResult runText(TextViewerState& state) override;
+  ModalResult runGrid(GridViewerState& state) override;
+  bool runExport(const ExportRequest& request) override;
+};
+
+class QtTextMeasurer : public TextMeasurer {
+ public:
+  int textWidth(const GridFont& font, std::string_view text) const override;
+  int textHeight(const GridFont& font, std::string_view text) const override;
+};
+
+QFont toQFont(const GridFont& font);
+
+// Installs the Qt viewers, the measurer and the primary screen's width (for the run).
+void installQtViewers();
+
+}  // namespace kv::lib::dialogs

@@ -1,0 +1,163 @@
+// The string grid: a table of texts with fixed rows and columns, a current cell, column widths
+// and row heights, as scripts build it and the grid viewer shows it. It is a plain model (no
+// Qt): the program's grid widget shows one, tests read it directly. Cells are stored sparsely,
+// so large counts cost nothing until written.
+//
+//   auto sg = std::make_unique<StringGrid>();
+//   sg->setColCount(3); sg->setRowCount(5);
+//   sg->setCell(1, 1, "x");            // (column, row), both from 0, fixed cells included
+//   StringGrid_AutoResize(sg.get());   // sizes the columns by the installed text measurer
+//
+// Grids cross the script boundary as handle-table ids (platform/handle_table.h). A grid that a
+// form or a control owns names that owner, so that freeing it from a script takes it from the
+// owner first and nothing frees it twice.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/handle_table.h"
+
+namespace kv::lib {
+
+// The font the grid measures and draws its texts with.
+struct GridFont {
+  std::string name = "MS Sans Serif";
+  int size = 8;  // points
+  bool bold = false;
+  bool italic = false;
+};
+
+class StringGrid;
+
+// What owns a grid besides the handle table (a form, a parent control). release() hands the
+// grid over to the caller and forgets it.
+class GridOwner {
+ public:
+  virtual ~GridOwner() = default;
+  virtual std::unique_ptr<StringGrid> releaseGrid(StringGrid& grid) = 0;
+};
+
+class StringGrid : public HandleObject {
+ public:
+  static constexpr int kDefaultColWidth = 64;
+  static constexpr int kDefaultRowHeight = 24;
+
+  StringGrid() = default;
+
+  // Counts. Both are at least 1; a count at or below the fixed count lowers the fixed count
+  // to count - 1. Cells outside the new counts are dropped, the current cell stays inside.
+  int colCount() const { return colCount_; }
+  int rowCount() const { return rowCount_; }
+  void setColCount(int n);
+  void setRowCount(int n);
+  int fixedCols() const { return fixedCols_; }
+  int fixedRows() const { return fixedRows_; }
+  // Clamped to 0..count - 1.
+  void setFixedCols(int n);
+  void setFixedRows(int n);
+
+  // The current cell, always outside the fixed rows and columns while the grid has a
+  // non-fixed cell. Setting a fixed or absent row or column changes nothing and gives false.
+  int row() const { return row_; }
+  int col() const { return col_; }
+  bool setRow(int r);
+  bool setCol(int c);
+  // No current cell (row and column -1), as a view without a current index has; a later
+  // count change or setRow / setCol brings one back.
+  void clearCurrent() { row_ = col_ = -1; }
+
+  // Cells as (column, row); '' outside the grid or never written. Writes outside are ignored.
+  const std::string& cell(int c, int r) const;
+  void setCell(int c, int r, std::string text);
+  bool inRange(int c, int r) const { return c >= 0 && c < colCount_ && r >= 0 && r < rowCount_; }
+  // Empties every cell.
+  void clearCells() { cells_.clear(); }
+  std::size_t storedCells() const { return cells_.size(); }
+
+  // Sizes in pixels.
+  int colWidth(int c) const;
+  void setColWidth(int c, int width);
+  int defaultColWidth() const { return defaultColWidth_; }
+  void setDefaultColWidth(int width);  // resets every column width
+  int rowHeight(int r) const;
+  void setRowHeight(int r, int height);
+  int defaultRowHeight() const { return defaultRowHeight_; }
+  void setDefaultRowHeight(int height);  // resets every row height
+
+  bool visible() const { return visible_; }
+  void setVisible(bool v) { visible_ = v; }
+  GridFont& font() { return font_; }
+  const GridFont& font() const { return font_; }
+
+  // The owner besides the handle table; nullptr when none. Not owned.
+  GridOwner* owner() const { return owner_; }
+  void setOwner(GridOwner* owner) { owner_ = owner; }
+
+  // Copies counts, fixed counts, cells, sizes, current cell and font of another grid; the
+  // owner stays.
+  void assign(const StringGrid& other);
+
+ private:
+  static std::uint64_t key(int c, int r) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c)) << 32) |
+           static_cast<std::uint32_t>(r);
+  }
+  void dropOutside();
+  void keepCurrentInside();
+
+  int colCount_ = 5;
+  int rowCount_ = 5;
+  int fixedCols_ = 1;
+  int fixedRows_ = 1;
+  int row_ = 1;
+  int col_ = 1;
+  int defaultColWidth_ = kDefaultColWidth;
+  int defaultRowHeight_ = kDefaultRowHeight;
+  std::unordered_map<std::uint64_t, std::string> cells_;
+  std::unordered_map<int, int> colWidths_;   // only widths that differ from the default
+  std::unordered_map<int, int> rowHeights_;  // likewise
+  bool visible_ = true;
+  GridFont font_;
+  GridOwner* owner_ = nullptr;
+};
+
+// Measures CP1251 text in a font. The program installs one over the toolkit's font metrics;
+// without one a fixed-pitch measurer stands in.
+class TextMeasurer {
+ public:
+  virtual ~TextMeasurer() = default;
+  virtual int textWidth(const GridFont& font, std::string_view text) const = 0;
+  virtual int textHeight(const GridFont& font, std::string_view text) const = 0;
+};
+
+// Every character the same width, every text the same height.
+class FixedPitchMeasurer : public TextMeasurer {
+ public:
+  explicit FixedPitchMeasurer(int charWidth = 8, int height = 16)
+      : charWidth_(charWidth), height_(height) {}
+  int textWidth(const GridFont&, std::string_view text) const override {
+    return charWidth_ * static_cast<int>(text.size());
+  }
+  int textHeight(const GridFont&, std::string_view) const override { return height_; }
+
+ private:
+  int charWidth_;
+  int height_;
+};
+
+// The installed measurer (not owned); nullptr restores the fixed-pitch one. Returns the
+// previous one.
+const TextMeasurer* setTextMeasurer(const TextMeasurer* measurer);
+const TextMeasurer& textMeasurer();
+
+// The screen's width in pixels, from the installed provider (1024 without one).
+void setScreenWidthProvider(std::function<int()> provider);
+int screenWidth();
+
+}  // namespace kv::lib
