@@ -3,8 +3,10 @@
 #include "app/about_box.h"
 #include "app/dispatch/function_table.h"
 #include "app/core/key_forwarding.h"
+#include "app/core/language_list.h"
 #include "app/help_browser.h"
 #include "app/key_codes.h"
+#include "library/viewers.h"
 #include "app/script_panels.h"
 #include "library/dialogs/image_view.h"
 
@@ -325,7 +327,7 @@ void TForm1::buildMenus() {
   addItem(script, text::kMenuHelpFind, "N_HelpFind", QKeySequence(Qt::CTRL | Qt::Key_F1),
           [this] { ShowHelpBrowser(lib::Trim(fsSyntaxMemo1->GetSelText())); });
   script->addSeparator();
-  addItem(script, text::kMenuLanguages, "N_Languages", {}, later);
+  addItem(script, text::kMenuLanguages, "N_Languages", {}, [this] { N52Click(); });
 
   QMenu* convert = bar->addMenu(toQt(text::kMenuConvert));
   convert->setObjectName("N_Convert");
@@ -722,6 +724,15 @@ void TForm1::N47Click() {
 void TForm1::N48Click() {
   GroupBox_WM->hide();
   Splitter_WM->handle(1)->hide();
+}
+
+void TForm1::N52Click() {
+  // Поддерживаемые языки программирования
+  constexpr std::string_view kHead =
+      "\xCF\xEE\xE4\xE4\xE5\xF0\xE6\xE8\xE2\xE0\xE5\xEC\xFB\xE5 \xFF\xE7\xFB\xEA\xE8 "
+      "\xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE8\xF0\xEE\xE2\xE0\xED\xE8\xFF";
+  const kv::LineList languages = SupportedLanguages();
+  lib::List_View(std::string(kHead), &languages, false);
 }
 
 void TForm1::restoreCommandLineScript(const std::string& parameter) {

@@ -119,6 +119,7 @@ class TForm1 : public QMainWindow {
   void N22Click();  // hide the file list
   void N47Click();  // show the message window
   void N48Click();  // hide the message window
+  void N52Click();  // the list of the engine's languages
   ScriptFileList& fileList() { return *fileList_; }
   MessageWindow& messageWindow() { return *messageWindow_; }
   MessagePanel& messagePanel() { return *GroupBox_WM; }

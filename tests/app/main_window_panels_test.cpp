@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "app/script_panels.h"
 #include "engine/editor/memo_widget.h"
+#include "library/viewers.h"
 #include "platform/file_io.h"
 #include "tests/library/temp_dir.h"
 
@@ -107,6 +108,25 @@ TEST_F(PanelsTest, TheFileListShowsTheModel) {
   EXPECT_TRUE(form->fileListVisible());
   EXPECT_TRUE(show->isChecked());
   EXPECT_FALSE(hide->isChecked());
+}
+
+TEST_F(PanelsTest, TheLanguageListShowsTheFourNamesInOrder) {
+  auto form = start();
+  lib::RecordingViewers viewers;
+  lib::Viewers* previous = lib::setViewers(&viewers);
+  child<QAction>(*form, "N_Languages")->trigger();
+  lib::setViewers(previous);
+  ASSERT_EQ(viewers.log.size(), 1u);
+  const std::string printed = viewers.print();
+  std::size_t at = 0;
+  for (const char* name : {"PascalScript", "C++Script", "JScript", "BasicScript"}) {
+    const std::size_t found = printed.find(name, at);
+    ASSERT_NE(found, std::string::npos) << name << " in " << printed;
+    at = found + 1;
+  }
+  EXPECT_NE(printed.find("\xCF\xEE\xE4\xE4\xE5\xF0\xE6\xE8\xE2\xE0\xE5\xEC\xFB\xE5"),
+            std::string::npos)
+      << printed;
 }
 
 // A running script that waits in Application_ProcessMessages for a key.
