@@ -2,7 +2,12 @@
 
 #include "app/about_box.h"
 #include "app/dispatch/function_table.h"
+#include "app/core/key_forwarding.h"
+#include "app/core/language_list.h"
 #include "app/help_browser.h"
+#include "app/key_codes.h"
+#include "library/viewers.h"
+#include "app/script_panels.h"
 #include "library/dialogs/image_view.h"
 
 #include <QCheckBox>
@@ -12,6 +17,8 @@
 #include <QFontInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QSplitter>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,9 +130,21 @@ class TForm1::PageView : public ScriptPageView {
   }
   void PumpMessages() override { QCoreApplication::processEvents(); }
   void RunningChanged(bool running) override {
-    (void)running;
+    if (!running && form_.GroupBox_WM) form_.GroupBox_WM->mirror();
+    if (running != form_.keysForwarded_) {
+      form_.keysForwarded_ = running;
+      if (running)
+        QCoreApplication::instance()->installEventFilter(&form_);
+      else
+        QCoreApplication::instance()->removeEventFilter(&form_);
+    }
     form_.updateBusyActions();
   }
+  int SelectInFileLists(const std::string& name) override {
+    return form_.fileList_->SelectFile(name);
+  }
+  void UnselectFileLists() override { form_.fileList_->Unselect(); }
+  int AddToFileLists(const std::string& name) override { return form_.fileList_->AddFile(name); }
 
  private:
   TForm1& form_;
@@ -255,6 +274,10 @@ TForm1::~TForm1() {
   engine::SetShowMessageHook(nullptr);
   lib::setGraphicsWindow(nullptr);
   lib::setCanvas(nullptr);
+  // The panels are Qt children and outlive the models they show.
+  engine_.dispatcher().setMessageWindow(nullptr);
+  messageWindow_->setObserver(nullptr);
+  fileList_->setObserver(nullptr);
 }
 
 std::string TForm1::iniName() const {
@@ -284,7 +307,6 @@ QAction* TForm1::addItem(QMenu* menu, std::string_view caption, const char* obje
 void TForm1::buildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName("MainMenu1");
-  const auto later = [] {};  // handled by the page that owns the command
 
   QMenu* expr = bar->addMenu(toQt(text::kMenuExpr));
   expr->setObjectName("N1");
@@ -310,20 +332,22 @@ void TForm1::buildMenus() {
   script->addSeparator();
   QMenu* window = script->addMenu(toQt(text::kMenuMsgWindow));
   window->setObjectName("N_MsgWindow");
-  addItem(window, text::kMenuShow, "N_MsgWindowShow", {}, later);
-  addItem(window, text::kMenuHide, "N_MsgWindowHide", {}, later);
+  addItem(window, text::kMenuShow, "N_MsgWindowShow", {}, [this] { N47Click(); });
+  addItem(window, text::kMenuHide, "N_MsgWindowHide", {}, [this] { N48Click(); });
   script->addSeparator();
   QMenu* list = script->addMenu(toQt(text::kMenuFileList));
   list->setObjectName("N_FileList");
-  addItem(list, text::kMenuShowLower, "N_FileListShow", {}, later);
-  addItem(list, text::kMenuHideLower, "N_FileListHide", {}, later);
+  N21 = addItem(list, text::kMenuShowLower, "N_FileListShow", {}, [this] { N21Click(); });
+  N22 = addItem(list, text::kMenuHideLower, "N_FileListHide", {}, [this] { N22Click(); });
+  N21->setCheckable(true);
+  N22->setCheckable(true);
   script->addSeparator();
   addItem(script, text::kMenuHelpList, "N_HelpList", QKeySequence(Qt::Key_F1),
           [this] { ShowHelpBrowser({}); });
   addItem(script, text::kMenuHelpFind, "N_HelpFind", QKeySequence(Qt::CTRL | Qt::Key_F1),
           [this] { ShowHelpBrowser(lib::Trim(fsSyntaxMemo1->GetSelText())); });
   script->addSeparator();
-  addItem(script, text::kMenuLanguages, "N_Languages", {}, later);
+  addItem(script, text::kMenuLanguages, "N_Languages", {}, [this] { N52Click(); });
 
   QMenu* convert = bar->addMenu(toQt(text::kMenuConvert));
   convert->setObjectName("N_Convert");
@@ -517,7 +541,19 @@ QWidget* TForm1::buildScriptPage() {
       "end.",
   }));
   groupLayout->addWidget(fsSyntaxMemo1);
-  layout->addWidget(GB_Script, 1);
+  // The file list at the left of the editor, the message window under both.
+  Splitter_WM = new QSplitter(Qt::Vertical, page);
+  Splitter_WM->setObjectName("Splitter_WM");
+  Splitter_Files = new QSplitter(Qt::Horizontal, Splitter_WM);
+  Splitter_Files->setObjectName("Splitter_Files");
+  for (QSplitter* splitter : {Splitter_WM, Splitter_Files}) {
+    splitter->setChildrenCollapsible(false);
+    splitter->setStyleSheet("QSplitter::handle { background: navy; }");
+    splitter->setHandleWidth(3);
+  }
+  Splitter_Files->addWidget(GB_Script);
+  Splitter_WM->addWidget(Splitter_Files);
+  layout->addWidget(Splitter_WM, 1);
 
   Label_EB_Err = new QLabel(page);
   Label_EB_Err->setObjectName("Label_EB_Err");
@@ -526,6 +562,26 @@ QWidget* TForm1::buildScriptPage() {
 
   pageView_ = std::make_unique<PageView>(*this);
   page_ = std::make_unique<ScriptPage>(programDir_, fsSyntaxMemo1->Model(), engine_, *pageView_);
+
+  fileList_ = std::make_unique<ScriptFileList>(programDir_, *page_, fsSyntaxMemo1->Model(),
+                                               *pageView_);
+  GroupBox_Files = new FileListPanel(
+      *fileList_, [this](const std::function<void()>& handler) { guarded(handler); }, page);
+  Splitter_Files->insertWidget(0, GroupBox_Files);
+  Splitter_Files->setStretchFactor(1, 1);
+  Splitter_Files->setSizes({120, 400});
+  messageWindow_ = std::make_unique<MessageWindow>();
+  GroupBox_WM = new MessagePanel(*messageWindow_, page);
+  GroupBox_WM->showCommand = [this] { N47Click(); };
+  GroupBox_WM->hideCommand = [this] { N48Click(); };
+  GroupBox_WM->confirm = [this](std::string_view question) {
+    return !confirm || confirm(question);
+  };
+  GroupBox_WM->sd2FileName = programDir_ + "KvoranWM_001.txt";
+  Splitter_WM->addWidget(GroupBox_WM);
+  Splitter_WM->setStretchFactor(0, 1);
+  Splitter_WM->setSizes({300, 100});
+  engine_.dispatcher().setMessageWindow(messageWindow_.get());
   return page;
 }
 
@@ -614,6 +670,7 @@ void TForm1::firstTickNormal() {
   } else {
     restoreCommandLineScript(*commandLine_.scriptParameter);
   }
+  fileList_->Load();
   pumpMessages();
 
   CB_YesMaximized->setChecked(s.yesMaximized);
@@ -660,6 +717,76 @@ void TForm1::N37Click() {
 
 void TForm1::N39Click() {
   lib::DOC_Open(1, programFile(programDir_, files::kUmTree), 3 /* shown maximised */);
+}
+
+// ---- keys for running scripts
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+  // Only the keys of this window's widgets; the script's own dialogs keep theirs.
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this) return false;
+  const auto& key = static_cast<const QKeyEvent&>(*event);
+  const auto showError = [this](std::string_view text) {
+    if (showMessage) showMessage(text);
+  };
+  engine::TfsScript& script = engine_.script();
+  const bool running = page_->YesScriptRunning;
+  const int code = VirtualKeyCode(key);
+  const std::uint8_t shift = ShiftByte(key);
+  if (type == QEvent::KeyRelease) {
+    if (key.isAutoRepeat()) return false;
+    return ForwardKey(script, running, {KeyEventKind::Up, code, shift, std::nullopt}, showError);
+  }
+  // One press is the platform's key down and then its character.
+  bool taken = ForwardKey(script, running, {KeyEventKind::Down, code, shift, std::nullopt},
+                          showError);
+  taken = ForwardKey(script, page_->YesScriptRunning,
+                     {KeyEventKind::Press, 0, 0, KeyCharacter(key)}, showError) ||
+          taken;
+  return taken;
+}
+
+// ---- the file list and the message window
+
+bool TForm1::fileListVisible() const {
+  return !GroupBox_Files->isHidden();
+}
+
+void TForm1::N21Click() {
+  fileListVisible_ = true;
+  GroupBox_Files->show();
+  pumpMessages();
+  N21->setChecked(true);
+  N22->setChecked(false);
+}
+
+void TForm1::N22Click() {
+  fileListVisible_ = false;
+  GroupBox_Files->hide();
+  N21->setChecked(false);
+  N22->setChecked(true);
+}
+
+void TForm1::N47Click() {
+  Splitter_WM->handle(1)->show();
+  GroupBox_WM->QGroupBox::show();
+  pumpMessages();
+}
+
+void TForm1::N48Click() {
+  GroupBox_WM->hide();
+  Splitter_WM->handle(1)->hide();
+}
+
+void TForm1::N52Click() {
+  // Поддерживаемые языки программирования
+  constexpr std::string_view kHead =
+      "\xCF\xEE\xE4\xE4\xE5\xF0\xE6\xE8\xE2\xE0\xE5\xEC\xFB\xE5 \xFF\xE7\xFB\xEA\xE8 "
+      "\xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE8\xF0\xEE\xE2\xE0\xED\xE8\xFF";
+  const kv::LineList languages = SupportedLanguages();
+  lib::List_View(std::string(kHead), &languages, false);
 }
 
 void TForm1::restoreCommandLineScript(const std::string& parameter) {
@@ -953,7 +1080,7 @@ void TForm1::saveAtClose() {
   // One read and one atomic write of the settings file for the whole close, under its lock.
   IniWrites writes;
   writes.putInteger(ini::kScript, ini::kSyntax, page_->syntaxIndex());
-  writes.putBoolean(ini::kScript, ini::kListFilesVisible, fileListVisible_);
+  writes.putBoolean(ini::kScript, ini::kListFilesVisible, fileListVisible());
   writes.putString(ini::kAbout, "DATE_STOP", NowDateTimeText());
   writes.putBoolean(ini::kEval, ini::kClearEvalExpr, CheckBox1->isChecked());
   writes.putBoolean(ini::kEval, ini::kToClipboardRes, CheckBox2->isChecked());

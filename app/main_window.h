@@ -29,6 +29,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
+class QSplitter;
 class QTabWidget;
 class QToolButton;
 
@@ -42,6 +43,10 @@ class TDlg_ImageView;
 namespace kv::app {
 
 class ConvertPage;
+class FileListPanel;
+class MessagePanel;
+class MessageWindow;
+class ScriptFileList;
 class ResultLabel;
 class TAboutBox;
 class TDlg_ListFunc_Scripts;
@@ -110,7 +115,16 @@ class TForm1 : public QMainWindow {
   // State for the other pages and for tests.
   const std::string& currentScriptFile() const { return page_->CurrentScriptFile; }
   bool scriptFromCommandLine() const { return page_->YesScriptFromCmdLine; }
-  bool fileListVisible() const { return fileListVisible_; }
+  bool fileListVisible() const;
+  // The file list and the message window (N21/N22, N47/N48 and their pop-up menus).
+  void N21Click();  // show the file list
+  void N22Click();  // hide the file list
+  void N47Click();  // show the message window
+  void N48Click();  // hide the message window
+  void N52Click();  // the list of the engine's languages
+  ScriptFileList& fileList() { return *fileList_; }
+  MessageWindow& messageWindow() { return *messageWindow_; }
+  MessagePanel& messagePanel() { return *GroupBox_WM; }
   int syntaxIndex() const { return page_->syntaxIndex(); }
   std::string precisionText() const;
 
@@ -119,6 +133,9 @@ class TForm1 : public QMainWindow {
   void N39Click();  // open the tree file in its program
 
  protected:
+  // While a run executes: the keys of the window's widgets go to the script's key
+  // procedures first (FormKeyDown, FormKeyPress, FormKeyUp).
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -152,7 +169,7 @@ class TForm1 : public QMainWindow {
   // The file list and the conversion tree are filled in by their own pages; until then
   // these keep the state the start and the close carry.
   void LoadScriptIntoEditor(const std::string& fileName);
-  void showFileList(bool visible) { fileListVisible_ = visible; }
+  void showFileList(bool visible) { visible ? N21Click() : N22Click(); }
   bool scriptModified() const;
   void setSyntaxCombo(int index);
 
@@ -223,6 +240,15 @@ class TForm1 : public QMainWindow {
 
   std::unique_ptr<PageView> pageView_;
   std::unique_ptr<ScriptPage> page_;
+  std::unique_ptr<MessageWindow> messageWindow_;
+  std::unique_ptr<ScriptFileList> fileList_;
+  QSplitter* Splitter_Files = nullptr;
+  QSplitter* Splitter_WM = nullptr;
+  FileListPanel* GroupBox_Files = nullptr;
+  MessagePanel* GroupBox_WM = nullptr;
+  bool keysForwarded_ = false;
+  QAction* N21 = nullptr;
+  QAction* N22 = nullptr;
 };
 
 // Converts CP1251 text for a widget and back.

@@ -49,5 +49,7 @@ void wireViewerFunctions(BindingTable& table);
 void wireNetFunctions(BindingTable& table);
 // The drawing functions on the graphics window's picture.
 void wireGraphicsFunctions(BindingTable& table);
+// The message window's lines and the event pump.
+void wireMessageWindowFunctions(BindingTable& table);
 
 }  // namespace kv::app

@@ -48,6 +48,7 @@ const BindingTable& BindingTable::instance() {
     wireSoundFunctions(t);
     wireEncodingFunctions(t);
     wireDesktopFunctions(t);
+    wireMessageWindowFunctions(t);
     return t;
   }();
   return table;

@@ -22,6 +22,8 @@ class TfsScript;
 
 namespace kv::app {
 
+class MessageWindow;
+
 class ScriptDispatcher {
  public:
   ScriptDispatcher();
@@ -74,8 +76,14 @@ class ScriptDispatcher {
   engine::TfsScript* script() const { return script_; }
   void setScript(engine::TfsScript* script) { script_ = script; }
 
+  // The message window the message functions write to (not owned); without one they raise
+  // "<name>: not available".
+  MessageWindow* messageWindow() const { return messageWindow_; }
+  void setMessageWindow(MessageWindow* window) { messageWindow_ = window; }
+
  private:
   engine::TfsScript* script_ = nullptr;
+  MessageWindow* messageWindow_ = nullptr;
   DllSlots dllSlots_;
 };
 

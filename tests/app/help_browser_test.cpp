@@ -59,7 +59,10 @@ class HelpWindows : public ::testing::Test {
     TDlg_ListFunc_Scripts& browser = form->helpBrowser();
     browser.runModal = [act, &browser](QDialog& d) {
       d.show();
-      QTest::qWait(250);
+      // The browser's work starts on its timer's one tick: wait for it, however slow the build.
+      auto* timer = browser.findChild<QTimer*>("Timer1");
+      EXPECT_TRUE(QTest::qWaitFor([timer] { return !timer->isActive(); }, 10000));
+      QTest::qWait(20);
       const int result = act(browser);
       d.hide();
       return result;

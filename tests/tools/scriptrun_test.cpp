@@ -108,4 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
                            "\xD0\xBF\xD0\xBE\xD0\xB4\xD0\xB4\xD0\xB5\xD1\x80\xD0\xB6\xD0\xB8"
                            "\xD0\xB2\xD0\xB0\xD1\x8E\xD1\x82\xD1\x81\xD1\x8F\nFalse\n"}));
 
+// The message window prints the lines appended to it, one a line of the text appended; without
+// the calculator's functions it is not there.
+INSTANTIATE_TEST_SUITE_P(
+    MessageWindow, Scriptrun,
+    ::testing::Values(Case{"--app message_window.pas", 0,
+                           "one\ntwo\nthree\n\xD0\xBC\xD0\xB8\xD1\x80 4\n"},
+                      Case{"--app --eval \"Msg_Writeln('x') + Message_CountInWindow\"", 0,
+                           "x\n2\n"}));
+
 }  // namespace

@@ -6,7 +6,8 @@
 // With --app the script object is prepared as the calculator's main window prepares its own:
 // the calculator's script functions and constants are registered, so scripts calling them run
 // headless. The viewers record instead of showing: each prints what it would show (its form,
-// caption, head, lines or cells) and answers OK with the form as it opened.
+// caption, head, lines or cells) and answers OK with the form as it opened. The message window
+// is attached and every line appended to it is printed.
 //
 // Arguments are UTF-8; the engine works in CP1251; everything printed is UTF-8. Exit codes:
 // 0 success, 1 compile error, 2 uncaught run-time error, 64 bad usage.
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dispatch/message_window.h"
 #include "app/dispatch/script_host.h"
 #include "engine/runtime/engine_init.h"
 #include "engine/runtime/errors.h"
@@ -56,6 +58,12 @@ class PrintedMessages : public kv::lib::UserMessages {
     print(prompt);
     return std::nullopt;
   }
+};
+
+// The message window prints each line appended to it.
+class PrintedWindow : public kv::app::MessageWindow::Observer {
+ public:
+  void appended(std::string_view line) override { print(line); }
 };
 
 // ShowMessage prints its text, also before the standard library provides it.
@@ -110,6 +118,8 @@ int run(int argc, char** argv) {
   TfsScript script;
   script.Parent = GlobalScript();
   kv::app::ScriptDispatcher dispatcher;
+  kv::app::MessageWindow window;
+  PrintedWindow printer;
   // Database aliases resolve through the registry in ProgramDir, as in the application.
   kv::lib::AliasRegistryScope aliases(kv::programDir());
   kv::lib::RecordingViewers viewers;
@@ -117,6 +127,8 @@ int run(int argc, char** argv) {
     for (const std::string& line : record) print(line);
   };
   if (app) {
+    window.setObserver(&printer);
+    dispatcher.setMessageWindow(&window);
     kv::lib::setViewers(&viewers);
     kv::app::RegistrationContext context;
     context.programDir = kv::programDir();

@@ -476,6 +476,21 @@ TEST(Dispatcher, WiredRoutines) {
       "SYS_ScreenWidth",
       "SYS_ScreenHeight",
       "SYS_FindComponent",
+      // The message window.
+      "Application_ProcessMessages",
+      "Message_DeleteAllFromWindow",
+      "Msg_ClearAll",
+      "Message_AddToWindow",
+      "Msg_Writeln",
+      "Message_InsertToWindow",
+      "Message_DeleteFromWindow",
+      "Message_ChangeInWindow",
+      "Message_GetFromWindow",
+      "Message_GoToInWindow",
+      "Message_CountInWindow",
+      "Message_WhereInWindow",
+      "Message_Window_LoadFromFile",
+      "Message_Window_SaveToFile",
   };
   for (auto name : wired) EXPECT_TRUE(ScriptDispatcher::isWired(name)) << name;
   EXPECT_GE(ScriptDispatcher::wiredFunctions().size(), std::size(wired));

@@ -1,0 +1,251 @@
+#include "app/core/script_file_list.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+#include "app/core/settings.h"
+#include "app/core/ui_texts.h"
+#include "library/file_dialogs.h"
+#include "library/files.h"
+#include "library/ini_file.h"
+#include "library/str_basics.h"
+#include "library/str_convert.h"
+#include "platform/file_io.h"
+#include "platform/line_list.h"
+
+namespace kv::app {
+
+using namespace kv::lib;
+
+namespace {
+
+// файл не найден:
+constexpr std::string_view kNotFound = "\xF4\xE0\xE9\xEB \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED: ";
+// Такой файл уже есть в списке
+constexpr std::string_view kAlreadyListed =
+    "\xD2\xE0\xEA\xEE\xE9 \xF4\xE0\xE9\xEB \xF3\xE6\xE5 \xE5\xF1\xF2\xFC \xE2 "
+    "\xF1\xEF\xE8\xF1\xEA\xE5";
+// Файл : <    >  не найден !
+constexpr std::string_view kFileOpen = "\xD4\xE0\xE9\xEB : <";
+constexpr std::string_view kFileNotFoundClose = ">  \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED !";
+
+constexpr std::array<std::string_view, 6> kMasks = {"*.pas", "*.cpp", "*.vb",
+                                                    "*.js",  "*.sql", "*.txt"};
+
+std::string namePart(std::string_view name) {
+  const std::size_t slash = name.find_last_of('/');
+  return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
+}
+std::string directoryOf(std::string_view name) {
+  const std::size_t slash = name.find_last_of('/');
+  return slash == std::string_view::npos ? std::string() : std::string(name.substr(0, slash + 1));
+}
+bool fileExists(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && std::filesystem::is_regular_file(kv::osPath(name), ec);
+}
+int indexIn(const std::vector<std::string>& names, std::string_view name) {
+  const auto it = std::find(names.begin(), names.end(), name);
+  return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+}
+std::vector<std::string> readLines(const std::string& name) {
+  kv::LineList lines;
+  lines.loadFromFile(kv::osPath(name));
+  return lines.lines();
+}
+
+}  // namespace
+
+ScriptFileList::ScriptFileList(std::string programDir, ScriptPage& page,
+                               editor::SyntaxMemoModel& memo, ScriptPageView& view)
+    : programDir_(std::move(programDir)), page_(page), memo_(memo), view_(view) {}
+
+std::string_view ScriptFileList::MaskOfSyntax(int index) {
+  return index >= 0 && index < static_cast<int>(kMasks.size())
+             ? kMasks[static_cast<std::size_t>(index)]
+             : kMasks[0];
+}
+
+std::string ScriptFileList::shortFileName() const {
+  return programFile(programDir_, files::kListFilesShort);
+}
+std::string ScriptFileList::fullFileName() const {
+  return programFile(programDir_, files::kListFilesFull);
+}
+
+std::vector<std::string> ScriptFileList::shortNames() const {
+  std::vector<std::string> names;
+  names.reserve(full_.size());
+  for (const std::string& name : full_) names.push_back(namePart(name));
+  return names;
+}
+
+void ScriptFileList::changed() {
+  if (observer_) observer_->listChanged();
+}
+
+void ScriptFileList::setSelected(int index) {
+  selected_ = index >= 0 && index < count() ? index : -1;
+  changed();
+}
+
+// Both files are written beside their targets first and then renamed, so that a crash
+// seldom leaves one of the pair new and the other old.
+void ScriptFileList::save() const {
+  if (!ThisDiskIsWritable(fullFileName())) return;
+  const std::string shortPath = kv::osPath(shortFileName());
+  const std::string fullPath = kv::osPath(fullFileName());
+  const std::string shortTemp = shortPath + ".tmp";
+  const std::string fullTemp = fullPath + ".tmp";
+  std::error_code ec;
+  if (!kv::writeFileBytes(shortTemp, kv::LineList(shortNames()).text()) ||
+      !kv::writeFileBytes(fullTemp, kv::LineList(full_).text())) {
+    std::filesystem::remove(shortTemp, ec);
+    std::filesystem::remove(fullTemp, ec);
+    return;
+  }
+  std::filesystem::rename(shortTemp, shortPath, ec);
+  std::filesystem::rename(fullTemp, fullPath, ec);
+}
+
+void ScriptFileList::Load() {
+  // The full names are the model; the short list must match them entry for entry.
+  const std::vector<std::string> shortList = readLines(shortFileName());
+  full_ = readLines(fullFileName());
+  if (shortList.size() != full_.size()) full_.clear();
+  page_.FileListIndex = SelectFile(page_.CurrentScriptFile);
+}
+
+int ScriptFileList::SelectFile(const std::string& name) {
+  setSelected(name.empty() ? -1 : indexIn(full_, name));
+  return selected_;
+}
+
+void ScriptFileList::Unselect() {
+  setSelected(-1);
+}
+
+int ScriptFileList::AddFile(const std::string& name) {
+  if (indexIn(full_, name) < 0) {
+    full_.push_back(name);
+    save();
+  }
+  return SelectFile(name);
+}
+
+void ScriptFileList::clearEditor() {
+  memo_.SetLines(kv::LineList());
+  memo_.SetModified(false);
+  view_.SetScriptCaption(text::kScriptCaption);
+  page_.CurrentScriptFile.clear();
+  view_.SetWindowCaption(text::kCalcCaption);
+}
+
+bool ScriptFileList::loadListed(const std::string& name) {
+  if (!fileExists(name)) return false;
+  page_.OD1.fileName = name;
+  page_.OD1.initialDir = directoryOf(name);
+  page_.LoadScriptIntoEditor(name);
+  page_.AdoptScriptFile(name);
+  return true;
+}
+
+void ScriptFileList::ListFiles_ShortClick(int index, bool userAction) {
+  setSelected(index);
+  if (!userAction || selected_ < 0) return;
+  const std::string stored = full_[static_cast<std::size_t>(selected_)];
+  hint_ = stored;
+  page_.YesScriptFromCmdLine = false;
+  if (memo_.Modified() && view_.Ask(text::kAskContinue, QuestionButtons::OkCancel) != Answer::Ok) {
+    setSelected(page_.FileListIndex);
+    return;
+  }
+  page_.SaveCaretPos(page_.OD1.fileName);
+  clearEditor();
+  // A list written on another drive letter would try the program's drive; names here have
+  // no drive, so the name is tried as stored.
+  const std::string name = Trim(stored);
+  if (loadListed(name))
+    page_.FileListIndex = selected_;
+  else
+    view_.ShowMessage(std::string(kNotFound) + name + "   [" + stored + "]");
+  view_.FocusEditor();
+}
+
+void ScriptFileList::N23Click() {
+  const std::string& name = page_.CurrentScriptFile;
+  if (name.empty()) return;
+  if (indexIn(full_, name) >= 0) {
+    page_.FileListIndex = SelectFile(name);
+    view_.ShowMessage(kAlreadyListed);
+    return;
+  }
+  page_.FileListIndex = AddFile(name);
+}
+
+void ScriptFileList::fromDirectory(bool create) {
+  if (memo_.Modified() && view_.Ask(text::kAskContinue, QuestionButtons::OkCancel) != Answer::Ok)
+    return;
+  std::string dir = directoryOf(page_.CurrentScriptFile);
+  if (!SelectDir_WithCreate(dir)) return;
+  kv::LineList found;
+  const BorrowedList borrowed(found);
+  GetListFiles(dir + std::string(MaskOfSyntax(page_.syntaxIndex())), borrowed.id());
+  if (found.empty()) return;
+  if (create) full_.clear();
+  for (const std::string& entry : found.lines()) {
+    const std::string name = Trim(entry);
+    if (name.empty() || (!create && indexIn(full_, name) >= 0)) continue;
+    full_.push_back(name);
+    changed();
+    view_.PumpMessages();
+  }
+  save();
+  if (create) setSelected(0);
+  // Adding with no entry selected (after New, say) keeps the editor and its file.
+  if (selected_ < 0) return;
+  clearEditor();
+  const std::string name = full_[static_cast<std::size_t>(selected_)];
+  PutToINI_StringParamW(programFile(programDir_, files::kIni), ini::kScript, ini::kFnScript, name);
+  if (loadListed(name)) {
+    page_.FileListIndex = selected_;
+    page_.YesSaveWithoutDialog = false;
+  } else {
+    view_.ShowMessage(std::string(kNotFound) + name);
+  }
+}
+
+void ScriptFileList::N33Click() {
+  fromDirectory(true);
+}
+void ScriptFileList::N34Click() {
+  fromDirectory(false);
+}
+
+void ScriptFileList::N31Click() {
+  if (fileExists(page_.CurrentScriptFile))
+    PutToINI_StringParamW(programFile(programDir_, files::kIni), ini::kScript, ini::kFnScript,
+                          page_.CurrentScriptFile);
+  else
+    view_.ShowMessage(std::string(kFileOpen) + page_.CurrentScriptFile +
+                      std::string(kFileNotFoundClose));
+}
+
+void ScriptFileList::N24Click() {
+  if (selected_ < 0) return;
+  full_.erase(full_.begin() + selected_);
+  setSelected(-1);
+  page_.FileListIndex = -1;
+  save();
+}
+
+void ScriptFileList::N25Click() {
+  full_.clear();
+  setSelected(-1);
+  page_.FileListIndex = -1;
+  save();
+}
+
+}  // namespace kv::app

@@ -1,0 +1,271 @@
+#include "app/script_panels.h"
+
+#include <QContextMenuEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include "app/main_window.h"
+#include "library/clipboard.h"
+#include "library/file_dialogs.h"
+#include "platform/file_io.h"
+#include "platform/line_list.h"
+
+namespace kv::app {
+namespace {
+
+// Файлы :
+constexpr std::string_view kGroupFiles = "\xD4\xE0\xE9\xEB\xFB : ";
+// Окно сообщений :
+constexpr std::string_view kGroupMessages =
+    "\xCE\xEA\xED\xEE \xF1\xEE\xEE\xE1\xF9\xE5\xED\xE8\xE9 : ";
+// Спрятать список файлов
+constexpr std::string_view kHideList =
+    "\xD1\xEF\xF0\xFF\xF2\xE0\xF2\xFC \xF1\xEF\xE8\xF1\xEE\xEA \xF4\xE0\xE9\xEB\xEE\xE2";
+// Добавить в список имя открытого файла
+constexpr std::string_view kAddOpen =
+    "\xC4\xEE\xE1\xE0\xE2\xE8\xF2\xFC \xE2 \xF1\xEF\xE8\xF1\xEE\xEA \xE8\xEC\xFF "
+    "\xEE\xF2\xEA\xF0\xFB\xF2\xEE\xE3\xEE \xF4\xE0\xE9\xEB\xE0";
+// Список файлов из каталога
+constexpr std::string_view kFromDir =
+    "\xD1\xEF\xE8\xF1\xEE\xEA \xF4\xE0\xE9\xEB\xEE\xE2 \xE8\xE7 \xEA\xE0\xF2\xE0\xEB\xEE\xE3\xE0";
+// Создать
+constexpr std::string_view kCreate = "\xD1\xEE\xE7\xE4\xE0\xF2\xFC";
+// Добавить
+constexpr std::string_view kAdd = "\xC4\xEE\xE1\xE0\xE2\xE8\xF2\xFC";
+// Запомнить этот файл, как текущий
+constexpr std::string_view kRemember =
+    "\xC7\xE0\xEF\xEE\xEC\xED\xE8\xF2\xFC \xFD\xF2\xEE\xF2 \xF4\xE0\xE9\xEB, \xEA\xE0\xEA "
+    "\xF2\xE5\xEA\xF3\xF9\xE8\xE9";
+// Удалить из списка файл
+constexpr std::string_view kRemove =
+    "\xD3\xE4\xE0\xEB\xE8\xF2\xFC \xE8\xE7 \xF1\xEF\xE8\xF1\xEA\xE0 \xF4\xE0\xE9\xEB";
+// Очистить весь список файлов
+constexpr std::string_view kClearList =
+    "\xCE\xF7\xE8\xF1\xF2\xE8\xF2\xFC \xE2\xE5\xF1\xFC \xF1\xEF\xE8\xF1\xEE\xEA "
+    "\xF4\xE0\xE9\xEB\xEE\xE2";
+// Очистить окно сообщений
+constexpr std::string_view kClearWindow =
+    "\xCE\xF7\xE8\xF1\xF2\xE8\xF2\xFC \xEE\xEA\xED\xEE \xF1\xEE\xEE\xE1\xF9\xE5\xED\xE8\xE9";
+// Скрыть окно сообщений
+constexpr std::string_view kHideWindow =
+    "\xD1\xEA\xF0\xFB\xF2\xFC \xEE\xEA\xED\xEE \xF1\xEE\xEE\xE1\xF9\xE5\xED\xE8\xE9";
+// Скопировать выделенный текст
+constexpr std::string_view kCopySelection =
+    "\xD1\xEA\xEE\xEF\xE8\xF0\xEE\xE2\xE0\xF2\xFC \xE2\xFB\xE4\xE5\xEB\xE5\xED\xED\xFB\xE9 "
+    "\xF2\xE5\xEA\xF1\xF2";
+// Скопировать ВСЕ
+constexpr std::string_view kCopyAll = "\xD1\xEA\xEE\xEF\xE8\xF0\xEE\xE2\xE0\xF2\xFC \xC2\xD1\xC5";
+// в Файл скопировать ВСЕ из окна сообщений
+constexpr std::string_view kSaveAll =
+    "\xE2 \xD4\xE0\xE9\xEB \xF1\xEA\xEE\xEF\xE8\xF0\xEE\xE2\xE0\xF2\xFC \xC2\xD1\xC5 \xE8\xE7 "
+    "\xEE\xEA\xED\xE0 \xF1\xEE\xEE\xE1\xF9\xE5\xED\xE8\xE9";
+// Очистить окно сообщений ?
+constexpr std::string_view kAskClear =
+    "\xCE\xF7\xE8\xF1\xF2\xE8\xF2\xFC \xEE\xEA\xED\xEE \xF1\xEE\xEE\xE1\xF9\xE5\xED\xE8\xE9 ?";
+constexpr std::string_view kSd2Filter =
+    "\xD4\xE0\xE9\xEB\xFB \xEE\xEA\xED\xE0 \xF1\xEE\xEE\xE1\xF9\xE5\xED\xE8\xE9|KvoranWM*.txt|"
+    "\xD2\xE5\xEA\xF1\xF2\xEE\xE2\xFB\xE5 \xF4\xE0\xE9\xEB\xFB|*.txt|"
+    "\xC2\xF1\xE5 \xF4\xE0\xE9\xEB\xFB|*.*";
+
+QAction* menuItem(QMenu* menu, std::string_view caption, const char* name,
+                  std::function<void()> handler) {
+  QAction* action = menu->addAction(toQt(caption));
+  action->setObjectName(name);
+  QObject::connect(action, &QAction::triggered, menu, std::move(handler));
+  return action;
+}
+
+}  // namespace
+
+// ---- the file list
+
+FileListPanel::FileListPanel(ScriptFileList& list,
+                             std::function<void(const std::function<void()>&)> guarded,
+                             QWidget* parent)
+    : QGroupBox(toQt(kGroupFiles), parent), model_(list), guarded_(std::move(guarded)) {
+  setObjectName("GroupBox_Files");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  ListFiles_Short = new QListWidget(this);
+  ListFiles_Short->setObjectName("ListFiles_Short");
+  layout->addWidget(ListFiles_Short);
+
+  // Only a user's click or arrow key switches: a selection made by code runs with the
+  // signals blocked, and a change without the focus is no user's.
+  connect(ListFiles_Short, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (filling_) return;
+    const bool user = ListFiles_Short->hasFocus();
+    guarded_([this, row, user] { model_.ListFiles_ShortClick(row, user); });
+  });
+  connect(ListFiles_Short, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    const int row = ListFiles_Short->row(item);
+    if (row != model_.selected() || row == ListFiles_Short->currentRow()) return;
+    guarded_([this, row] { model_.ListFiles_ShortClick(row, true); });
+  });
+  connect(ListFiles_Short, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem*) { guarded_([this] { model_.N31Click(); }); });
+
+  auto* menu = new QMenu(this);
+  menu->setObjectName("PopupMenu_LF");
+  menuItem(menu, kHideList, "N29", [this] { hide(); });
+  menu->addSeparator();
+  menuItem(menu, kAddOpen, "N23", [this] { guarded_([this] { model_.N23Click(); }); });
+  QMenu* fromDir = menu->addMenu(toQt(kFromDir));
+  fromDir->setObjectName("N32");
+  menuItem(fromDir, kCreate, "N33", [this] { guarded_([this] { model_.N33Click(); }); });
+  menuItem(fromDir, kAdd, "N34", [this] { guarded_([this] { model_.N34Click(); }); });
+  menu->addSeparator();
+  menuItem(menu, kRemember, "N31", [this] { guarded_([this] { model_.N31Click(); }); });
+  menu->addSeparator();
+  menuItem(menu, kRemove, "N24", [this] { guarded_([this] { model_.N24Click(); }); });
+  menuItem(menu, kClearList, "N25", [this] { guarded_([this] { model_.N25Click(); }); });
+  ListFiles_Short->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ListFiles_Short, &QWidget::customContextMenuRequested, this,
+          [this, menu](const QPoint& at) { menu->popup(ListFiles_Short->mapToGlobal(at)); });
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this,
+          [this, menu](const QPoint& at) { menu->popup(mapToGlobal(at)); });
+  list.setObserver(this);
+}
+
+void FileListPanel::listChanged() {
+  filling_ = true;
+  const std::vector<std::string> names = model_.shortNames();
+  if (ListFiles_Short->count() != static_cast<int>(names.size())) {
+    ListFiles_Short->clear();
+    for (const std::string& name : names) ListFiles_Short->addItem(toQt(name));
+  } else {
+    for (int i = 0; i < ListFiles_Short->count(); ++i)
+      ListFiles_Short->item(i)->setText(toQt(names[static_cast<std::size_t>(i)]));
+  }
+  // A Qt list moves its current row to a neighbour; the model's selection holds.
+  ListFiles_Short->setCurrentRow(model_.selected());
+  if (model_.selected() < 0) ListFiles_Short->clearSelection();
+  ListFiles_Short->setToolTip(toQt(model_.hint()));
+  filling_ = false;
+}
+
+// ---- the message window
+
+MessagePanel::MessagePanel(MessageWindow& window, QWidget* parent)
+    : QGroupBox(toQt(kGroupMessages), parent), model_(window) {
+  setObjectName("GroupBox_WM");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  RE_MSG = new QPlainTextEdit(this);
+  RE_MSG->setObjectName("RE_MSG");
+  RE_MSG->setReadOnly(true);
+  RE_MSG->setLineWrapMode(QPlainTextEdit::NoWrap);
+  RE_MSG->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  RE_MSG->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  layout->addWidget(RE_MSG);
+
+  frame_.setSingleShot(true);
+  frame_.setInterval(16);
+  connect(&frame_, &QTimer::timeout, this, [this] { mirror(); });
+
+  auto* menu = new QMenu(this);
+  menu->setObjectName("PopupMenu_MW");
+  menuItem(menu, kClearWindow, "N40", [this] { N40Click(); });
+  menuItem(menu, kHideWindow, "N48", [this] {
+    if (hideCommand) hideCommand();
+  });
+  QMenu* clip = menu->addMenu(toQt(std::string_view("\xE2 Clipboard")));
+  clip->setObjectName("N41");
+  menuItem(clip, kCopySelection, "Clipboard2", [this] { Clipboard2Click(); });
+  menuItem(clip, kCopyAll, "Clipboard1", [this] { Clipboard1Click(); });
+  menuItem(menu, kSaveAll, "N44", [this] { N44Click(); });
+  for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(RE_MSG)}) {
+    w->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(w, &QWidget::customContextMenuRequested, this,
+            [w, menu](const QPoint& at) { menu->popup(w->mapToGlobal(at)); });
+  }
+  window.setObserver(this);
+}
+
+MessagePanel::~MessagePanel() = default;
+
+void MessagePanel::changed() {
+  if (!frame_.isActive()) frame_.start();
+}
+
+void MessagePanel::show() {
+  if (showCommand)
+    showCommand();
+  else
+    QGroupBox::show();
+}
+
+void MessagePanel::mirror() {
+  frame_.stop();
+  const std::vector<std::string>& lines = model_.lines();
+  if (model_.edits() != mirroredEdits_ || static_cast<int>(lines.size()) < mirroredLines_) {
+    QString all;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) all += QChar('\n');
+      all += toQt(lines[i]);
+    }
+    RE_MSG->setPlainText(all);
+  } else if (static_cast<int>(lines.size()) > mirroredLines_) {
+    // Appends only: the new lines go in after the ones shown.
+    QTextCursor end(RE_MSG->document());
+    end.movePosition(QTextCursor::End);
+    end.beginEditBlock();
+    for (std::size_t i = static_cast<std::size_t>(mirroredLines_); i < lines.size(); ++i) {
+      if (i > 0) end.insertBlock();
+      end.insertText(toQt(lines[i]));
+    }
+    end.endEditBlock();
+  }
+  mirroredEdits_ = model_.edits();
+  mirroredLines_ = static_cast<int>(lines.size());
+  QTextCursor cursor(RE_MSG->document());
+  cursor.setPosition(model_.selStart());
+  cursor.setPosition(model_.selStart() + model_.selLength(), QTextCursor::KeepAnchor);
+  RE_MSG->setTextCursor(cursor);
+  RE_MSG->ensureCursorVisible();
+}
+
+void MessagePanel::N40Click() {
+  if (confirm && !confirm(kAskClear)) return;
+  model_.clear();
+  mirror();
+}
+
+void MessagePanel::Clipboard2Click() {
+  mirror();
+  const QString selected = RE_MSG->textCursor().selectedText();
+  // The widget writes line ends inside a selection as paragraph separators.
+  if (!selected.isEmpty())
+    lib::clipboard().setText(fromQt(QString(selected).replace(QChar(0x2029), "\r\n")));
+}
+
+void MessagePanel::Clipboard1Click() {
+  lib::clipboard().setText(kv::LineList(model_.lines()).text());
+  model_.select(model_.selStart(), 0);
+  mirror();
+}
+
+void MessagePanel::N44Click() {
+  if (model_.count() == 0) return;
+  const std::size_t slash = sd2FileName.find_last_of('/');
+  const std::string dir =
+      slash == std::string::npos ? std::string() : sd2FileName.substr(0, slash + 1);
+  lib::FileDialogRequest request = lib::MakeFileDialogRequest(
+      lib::FileDialogRequest::Kind::Save, dir, sd2FileName, std::string(kSd2Filter), {});
+  request.defaultExt = "txt";
+  lib::FileDialogs* dialogs = lib::fileDialogs();
+  if (!dialogs) return;
+  const std::optional<std::string> chosen = dialogs->selectFile(request);
+  if (!chosen) return;
+  sd2FileName = *chosen;
+  if (!kv::writeFileAtomic(kv::osPath(*chosen), kv::LineList(model_.lines()).text()))
+    throw std::runtime_error("Cannot create file " + *chosen);
+}
+
+}  // namespace kv::app

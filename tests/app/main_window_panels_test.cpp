@@ -1,0 +1,131 @@
+// The script page's file list and message window in the main window, offscreen.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <memory>
+
+#include "app/core/script_file_list.h"
+#include "app/dispatch/message_window.h"
+#include "app/main_window.h"
+#include "app/script_panels.h"
+#include "engine/editor/memo_widget.h"
+#include "library/viewers.h"
+#include "platform/file_io.h"
+#include "tests/library/temp_dir.h"
+
+namespace kv::app {
+namespace {
+
+using lib::test::TempDir;
+
+class PanelsTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<TForm1> start() {
+    auto form = std::make_unique<TForm1>(TForm1::Options{dir.dir(), ParseCommandLine({})});
+    form->showMessage = [this](std::string_view m) { messages.emplace_back(m); };
+    form->confirm = [](std::string_view) { return true; };
+    form->show();
+    form->Timer1Timer();
+    return form;
+  }
+  template <class W>
+  static W* child(TForm1& form, const char* name) {
+    W* w = form.findChild<W*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  static void run(TForm1& form, std::string_view text) {
+    kv::LineList lines;
+    lines.setText(text);
+    child<editor::TfsSyntaxMemo>(form, "fsSyntaxMemo1")->SetLines(lines);
+    form.SpeedButton4Click();
+  }
+
+  TempDir dir;
+  std::vector<std::string> messages;
+};
+
+TEST_F(PanelsTest, ARunWritesIntoTheHiddenMessageWindow) {
+  auto form = start();
+  auto* group = child<QGroupBox>(*form, "GroupBox_WM");
+  auto* text = child<QPlainTextEdit>(*form, "RE_MSG");
+  form->N48Click();
+  EXPECT_TRUE(group->isHidden());
+  run(*form,
+      "var i: integer;\r\nbegin\r\n  for i := 1 to 3 do Msg_Writeln('line ' + IntToStr(i));\r\n"
+      "  Message_ChangeInWindow(0, 'first');\r\n  Message_GoToInWindow(1);\r\nend.");
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  EXPECT_FALSE(group->isHidden());
+  // The run's end mirrors the model, selection included.
+  EXPECT_EQ(text->toPlainText(), "first\nline 2\nline 3");
+  EXPECT_EQ(text->textCursor().selectedText(), "line 2");
+
+  // Appends after a mirror go in after the lines shown.
+  form->messageWindow().append("more");
+  form->messagePanel().mirror();
+  EXPECT_EQ(text->toPlainText(), "first\nline 2\nline 3\nmore");
+  form->messagePanel().N40Click();
+  EXPECT_EQ(text->toPlainText(), "");
+  EXPECT_EQ(form->messageWindow().count(), 0);
+}
+
+TEST_F(PanelsTest, TheFileListShowsTheModel) {
+  for (const char* name : {"a.pas", "b.pas"}) kv::writeFileBytes(dir / name, name);
+  auto form = start();
+  auto* list = child<QListWidget>(*form, "ListFiles_Short");
+  ScriptFileList& model = form->fileList();
+  model.AddFile(dir / "a.pas");
+  model.AddFile(dir / "b.pas");
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(1)->text(), "b.pas");
+  EXPECT_EQ(list->currentRow(), 1);
+
+  // A row set by code without the list's focus switches nothing.
+  list->setCurrentRow(0);
+  EXPECT_EQ(model.selected(), 0);
+  EXPECT_NE(form->currentScriptFile(), dir / "a.pas");
+
+  // After removing no row is current.
+  model.N24Click();
+  EXPECT_EQ(list->count(), 1);
+  EXPECT_EQ(list->currentRow(), -1);
+
+  // Show and hide: the group's own flag and the two checkable items.
+  auto* show = child<QAction>(*form, "N_FileListShow");
+  auto* hide = child<QAction>(*form, "N_FileListHide");
+  form->N22Click();
+  EXPECT_FALSE(form->fileListVisible());
+  EXPECT_TRUE(hide->isChecked());
+  EXPECT_FALSE(show->isChecked());
+  form->N21Click();
+  EXPECT_TRUE(form->fileListVisible());
+  EXPECT_TRUE(show->isChecked());
+  EXPECT_FALSE(hide->isChecked());
+}
+
+TEST_F(PanelsTest, TheLanguageListShowsTheFourNamesInOrder) {
+  auto form = start();
+  lib::RecordingViewers viewers;
+  lib::Viewers* previous = lib::setViewers(&viewers);
+  child<QAction>(*form, "N_Languages")->trigger();
+  lib::setViewers(previous);
+  ASSERT_EQ(viewers.log.size(), 1u);
+  const std::string printed = viewers.print();
+  std::size_t at = 0;
+  for (const char* name : {"PascalScript", "C++Script", "JScript", "BasicScript"}) {
+    const std::size_t found = printed.find(name, at);
+    ASSERT_NE(found, std::string::npos) << name << " in " << printed;
+    at = found + 1;
+  }
+  EXPECT_NE(printed.find("\xCF\xEE\xE4\xE4\xE5\xF0\xE6\xE8\xE2\xE0\xE5\xEC\xFB\xE5"),
+            std::string::npos)
+      << printed;
+}
+
+}  // namespace
+}  // namespace kv::app
