@@ -48,6 +48,20 @@ class PanelsTest : public ::testing::Test {
     form.SpeedButton4Click();
   }
 
+  // Clicks the keys on the widget one by one, each once a run executes (the run may start
+  // late on a loaded machine).
+  static void clickDuringRun(TForm1& form, QWidget* widget, QTimer& timer,
+                             std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys) {
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, widget,
+                     [&form, widget, keys, next = std::size_t{0}]() mutable {
+                       if (!form.scriptPage().YesScriptRunning || next >= keys.size()) return;
+                       const auto [key, modifiers] = keys[next++];
+                       QTest::keyClick(widget, key, modifiers);
+                     });
+    timer.start();
+  }
+
   TempDir dir;
   std::vector<std::string> messages;
 };
@@ -141,8 +155,8 @@ TEST_F(PanelsTest, KeysGoToTheRunningScriptsProcedure) {
   auto form = start();
   auto* editor = child<editor::TfsSyntaxMemo>(*form, "fsSyntaxMemo1");
   editor->setFocus();
-  QTimer::singleShot(50, editor,
-                     [editor] { QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier); });
+  QTimer keys;
+  clickDuringRun(*form, editor, keys, {{Qt::Key_A, Qt::ControlModifier}});
   run(*form, kKeyScript);
   EXPECT_TRUE(messages.empty()) << messages.front();
   // The Ctrl key comes down first, as on the platform.
@@ -159,8 +173,8 @@ TEST_F(PanelsTest, ARaisingKeyProcedureIsShownAndTheRunGoesOn) {
   auto form = start();
   auto* editor = child<editor::TfsSyntaxMemo>(*form, "fsSyntaxMemo1");
   editor->setFocus();
-  QTimer::singleShot(50, editor, [editor] { QTest::keyClick(editor, Qt::Key_B); });
-  QTimer::singleShot(100, editor, [editor] { QTest::keyClick(editor, Qt::Key_C); });
+  QTimer keys;
+  clickDuringRun(*form, editor, keys, {{Qt::Key_B, Qt::NoModifier}, {Qt::Key_C, Qt::NoModifier}});
   run(*form,
       "var n, z: integer;\r\n"
       "procedure predefined_EventHandler_OnKeyPress(Key: string);\r\n"
