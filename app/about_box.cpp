@@ -9,17 +9,12 @@
 #include <QVBoxLayout>
 
 #include "app/core/product_info.h"
+#include "library/dialogs/qt_text.h"
 #include "library/net.h"
 #include "platform/cp1251.h"
 
 namespace kv::app {
 namespace {
-
-QString qt(std::string_view cp1251Text) {
-  const std::u16string utf16 = cp1251::toUtf16(cp1251Text);
-  return QString(reinterpret_cast<const QChar*>(utf16.data()),
-                 static_cast<qsizetype>(utf16.size()));
-}
 
 // "Версия 1.00 от 25.01.2007"
 constexpr std::string_view kVersionDesign = "\xC2\xE5\xF0\xF1\xE8\xFF 1.00 \xEE\xF2 25.01.2007";
@@ -121,7 +116,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   name->setFont(title);
   name->setGeometry(80, 8, 140, 26);
 
-  Version = new QLabel(qt(kVersionDesign), panel);
+  Version = new QLabel(lib::dialogs::toQ(kVersionDesign), panel);
   Version->setObjectName("Version");
   Version->setGeometry(80, 38, 150, 16);
   auto* maker = new QLabel(QString::fromUtf8("Разработчики Kvoran"), panel);

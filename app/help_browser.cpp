@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "engine/editor/memo_widget.h"
+#include "library/dialogs/qt_text.h"
 #include "library/str_convert.h"
 #include "platform/cp1251.h"
 
@@ -25,17 +26,6 @@ namespace kv::app {
 namespace {
 
 using namespace help_text;
-
-QString qt(std::string_view cp1251Text) {
-  const std::u16string utf16 = cp1251::toUtf16(cp1251Text);
-  return QString(reinterpret_cast<const QChar*>(utf16.data()),
-                 static_cast<qsizetype>(utf16.size()));
-}
-
-std::string cp(const QString& text) {
-  return cp1251::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                               static_cast<std::size_t>(text.size())));
-}
 
 // Lines from the caret's line to the last visible one below which the description scrolls on.
 constexpr int kLinesBeforeBottom = 5;
@@ -47,34 +37,35 @@ TDlg_ListFunc_Scripts::TDlg_ListFunc_Scripts(std::string programDir, QWidget* pa
       programDir_(std::move(programDir)),
       model_(HelpPrompts{[this](std::string_view text) {
                            const auto answer = QMessageBox::question(
-                               this, windowTitle(), qt(text),
+                               this, windowTitle(), lib::dialogs::toQ(text),
                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
                            return answer == QMessageBox::Yes  ? HelpAnswer::Yes
                                   : answer == QMessageBox::No ? HelpAnswer::No
                                                               : HelpAnswer::Cancel;
                          },
                          [this](std::string_view text) {
-                           QMessageBox::information(this, windowTitle(), qt(text));
+                           QMessageBox::information(this, windowTitle(), lib::dialogs::toQ(text));
                          },
                          [this](std::string_view caption, std::string_view prompt,
                                 std::string_view value) -> std::optional<std::string> {
                            bool ok = false;
                            const QString answer = QInputDialog::getText(
-                               this, qt(caption), qt(prompt), QLineEdit::Normal, qt(value), &ok);
+                               this, lib::dialogs::toQ(caption), lib::dialogs::toQ(prompt),
+                               QLineEdit::Normal, lib::dialogs::toQ(value), &ok);
                            if (!ok) return std::nullopt;
-                           return cp(answer);
+                           return lib::dialogs::fromQ(answer);
                          },
                          [](std::string_view text) { lib::Put_to_Clipboard_from_String(text); }}),
       Timer1(this) {
   setObjectName("Dlg_ListFunc_Scripts");
-  setWindowTitle(qt(kCaption));
+  setWindowTitle(lib::dialogs::toQ(kCaption));
   resize(608, 437);
 
   auto* layout = new QVBoxLayout(this);
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   splitter->setObjectName("Splitter1");
   splitter->setStyleSheet("QSplitter::handle { background: navy; }");
-  auto* group = new QGroupBox(qt(kListGroup), splitter);
+  auto* group = new QGroupBox(lib::dialogs::toQ(kListGroup), splitter);
   group->setObjectName("GroupBox1");
   auto* groupLayout = new QVBoxLayout(group);
   ListFunc = new QListWidget(group);
@@ -105,7 +96,7 @@ TDlg_ListFunc_Scripts::TDlg_ListFunc_Scripts(std::string programDir, QWidget* pa
   layout->addWidget(splitter, 1);
 
   auto* strip = new QHBoxLayout;
-  auto* hint = new QLabel(qt(kHint), this);
+  auto* hint = new QLabel(lib::dialogs::toQ(kHint), this);
   hint->setObjectName("Label1");
   strip->addWidget(hint, 1);
   auto* ok = new QPushButton("OK", this);
@@ -122,23 +113,23 @@ TDlg_ListFunc_Scripts::TDlg_ListFunc_Scripts(std::string programDir, QWidget* pa
   // The pop-up menu of both panes.
   menu_ = new QMenu(this);
   menu_->setObjectName("PopupMenu1");
-  QAction* copy = menu_->addAction(qt(kCopy));
+  QAction* copy = menu_->addAction(lib::dialogs::toQ(kCopy));
   copy->setObjectName("Clipboard1");
   connect(copy, &QAction::triggered, this,
           [this] { command([this] { model_.Clipboard1Click(); }); });
-  QMenu* find = menu_->addMenu(qt(kFind));
+  QMenu* find = menu_->addMenu(lib::dialogs::toQ(kFind));
   find->setObjectName("N1");
-  QAction* contains = find->addAction(qt(kContains));
+  QAction* contains = find->addAction(lib::dialogs::toQ(kContains));
   contains->setObjectName("N3");
   contains->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
   contains->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   addAction(contains);
   connect(contains, &QAction::triggered, this, [this] { command([this] { model_.N3Click(); }); });
-  N2 = find->addAction(qt(kMatches));
+  N2 = find->addAction(lib::dialogs::toQ(kMatches));
   N2->setObjectName("N2");
   connect(N2, &QAction::triggered, this, [this] { command([this] { model_.N2Click(); }); });
   find->addSeparator();
-  N5 = find->addAction(qt(kInList));
+  N5 = find->addAction(lib::dialogs::toQ(kInList));
   N5->setObjectName("N5");
   N5->setVisible(false);
   connect(N5, &QAction::triggered, this, [this] { command([this] { model_.N5Click(); }); });
@@ -174,8 +165,8 @@ bool TDlg_ListFunc_Scripts::Execute(std::string_view SearchText) {
   model_.Execute(programDir_, SearchText);
   syncing_ = true;
   ListFunc->clear();
-  for (const std::string& line : model_.listLines()) ListFunc->addItem(qt(line));
-  RE_Func->setPlainText(qt(model_.description()));
+  for (const std::string& line : model_.listLines()) ListFunc->addItem(lib::dialogs::toQ(line));
+  RE_Func->setPlainText(lib::dialogs::toQ(model_.description()));
   syncing_ = false;
   Timer1.start();
   QCoreApplication::processEvents();
@@ -193,7 +184,7 @@ void TDlg_ListFunc_Scripts::command(const std::function<void()>& run) {
   try {
     run();
   } catch (const std::exception& e) {
-    QMessageBox::critical(this, windowTitle(), qt(e.what()));
+    QMessageBox::critical(this, windowTitle(), lib::dialogs::toQ(e.what()));
   }
   refresh();
 }

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "library/dialogs/qt_text.h"
 #include "library/file_dialogs.h"
 #include "library/user_messages.h"
 #include "platform/cp1251.h"
@@ -23,12 +24,6 @@
 
 namespace kv::lib {
 namespace {
-
-QString qtext(std::string_view cp1251Text) {
-  const std::u16string utf16 = cp1251::toUtf16(cp1251Text);
-  return QString(reinterpret_cast<const QChar*>(utf16.data()),
-                 static_cast<qsizetype>(utf16.size()));
-}
 
 // UI texts, CP1251.
 constexpr std::string_view kCaption = "\xC3\xF0\xE0\xF4\xE8\xEA\xE0";  // "Графика"
@@ -97,7 +92,7 @@ class ImageWidget : public QWidget {
   ImageWidget(TDlg_ImageView& form, Canvas& canvas, QWidget* parent)
       : QWidget(parent), form_(form), canvas_(canvas) {
     setObjectName("Image");
-    setToolTip(qtext(kImageHint));
+    setToolTip(dialogs::toQ(kImageHint));
   }
 
  protected:
@@ -127,7 +122,7 @@ class ImageWidget : public QWidget {
 TDlg_ImageView::TDlg_ImageView(QWidget* parent)
     : QDialog(parent), canvas_(std::make_unique<Canvas>(300, 200)) {
   setObjectName("Dlg_ImageView");
-  setWindowTitle(qtext(kCaption));
+  setWindowTitle(dialogs::toQ(kCaption));
   setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);
@@ -154,7 +149,7 @@ TDlg_ImageView::TDlg_ImageView(QWidget* parent)
   for (const ButtonSpec& spec : kButtons) {
     auto* b = new QToolButton(Panel1);
     b->setObjectName(spec.objectName);
-    b->setToolTip(qtext(spec.hint));
+    b->setToolTip(dialogs::toQ(spec.hint));
     b->setIcon(QIcon::fromTheme(spec.icon, style()->standardIcon(spec.fallback)));
     b->setAutoRaise(true);
     b->setFixedSize(24, 24);
