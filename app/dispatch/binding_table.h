@@ -7,15 +7,40 @@
 #include <string_view>
 
 #include "app/dispatch/binding.h"
+#include "app/dispatch/function_list.h"
 #include "app/dispatch/function_table.h"
 
 namespace kv::app {
 
+// Reached only while a name is checked at compile time: a call of it there stops the build.
+void nameIsNotARegisteredRoutine();
+
+// The name of a registered routine (exact spelling), found in the function list while the
+// program is built: a misspelt name does not compile.
+class RegisteredRoutine {
+ public:
+  template <std::size_t N>
+  consteval RegisteredRoutine(const char (&name)[N])  // NOLINT: names are written as literals
+      : index_(indexOf(std::string_view(name, N - 1))) {}
+
+  std::size_t index() const { return index_; }
+
+ private:
+  static consteval std::size_t indexOf(std::string_view name) {
+    for (std::size_t i = 0; i < std::size(kScriptFunctionList); ++i)
+      if (kScriptFunctionList[i].name == name) return i;
+    nameIsNotARegisteredRoutine();
+    return 0;
+  }
+
+  std::size_t index_;
+};
+
 class BindingTable {
  public:
-  // Fills the slot of a registered name; throws std::logic_error for a name that is not
-  // registered or is bound twice, so a mistyped name fails the first call of the process.
-  void add(std::string_view name, Binding binding);
+  // Fills the slot of a registered routine; throws std::logic_error for a routine bound twice,
+  // so the process fails its first call.
+  void add(RegisteredRoutine routine, Binding binding);
 
   const Binding& at(std::size_t index) const { return slots_[index]; }
 

@@ -1,29 +1,16 @@
 #include "app/dispatch/script_args.h"
 
 #include <cmath>
-#include <limits>
 
 #include "engine/runtime/errors.h"
 
 namespace kv::app::args {
-
-std::string toText(const Variant& v) {
-  return v.toString();
-}
 
 // The dispatcher joins an empty text with the value; only a text (or nothing) survives that.
 std::string toForcedText(const Variant& v) {
   if (v.isString()) return v.str();
   if (v.isEmpty()) return {};
   engine::raise(engine::msg::kInvalidVarCast);
-}
-
-std::int32_t toInteger(const Variant& v) {
-  return v.toInt();
-}
-
-std::uint32_t toCardinal(const Variant& v) {
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(v.toInt64()));
 }
 
 std::int32_t toTruncated(const Variant& v) {
@@ -33,18 +20,6 @@ std::int32_t toTruncated(const Variant& v) {
   const double low = std::fmod(std::trunc(d), 4294967296.0);
   return static_cast<std::int32_t>(
       static_cast<std::uint32_t>(static_cast<std::int64_t>(low) & 0xFFFFFFFF));
-}
-
-bool toBoolean(const Variant& v) {
-  return v.toBool();
-}
-double toFloat(const Variant& v) {
-  return v.toDouble();
-}
-
-// A Cardinal result reaches the script as the Integer with the same 32 bits: $FFFFFFFF is -1.
-Variant toScript(std::uint32_t u) {
-  return Variant(static_cast<std::int32_t>(u));
 }
 
 }  // namespace kv::app::args

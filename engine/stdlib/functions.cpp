@@ -11,6 +11,7 @@
 #include "engine/frontend/prototype.h"
 #include "engine/frontend/types.h"
 #include "engine/runtime/alloc_limits.h"
+#include "engine/runtime/binding.h"
 #include "engine/runtime/datetext.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/numtext.h"
@@ -27,27 +28,24 @@ namespace {
 
 // ---- arguments -------------------------------------------------------------------------
 
-Variant arg(const Variant& params, int i) {
-  if (!params.isArray() || i < params.arrayLowBound() || i > params.arrayHighBound())
-    return Variant::null();
-  return params.getElement(i);
-}
-std::int32_t intArg(const Variant& p, int i) {
-  return arg(p, i).toInt();
-}
-double floatArg(const Variant& p, int i) {
-  return arg(p, i).toDouble();
-}
-double dateArg(const Variant& p, int i) {
-  return arg(p, i).toDate();
-}
-std::string textArg(const Variant& p, int i) {
-  return arg(p, i).toString();
-}
+// A call of a library routine: conversion errors are the engine's own, unprefixed, and a
+// procedure returns the unassigned value.
+struct LibraryCall {
+  std::string_view name;
+  std::span<Variant> params;
 
-void setArg(Variant& params, int i, const Variant& v) {
-  if (params.isArray() && i >= params.arrayLowBound() && i <= params.arrayHighBound())
-    params.putElement(i, v);
+  static constexpr bool kNamedArgumentErrors = false;
+  static Variant procedureResult() { return Variant(); }
+};
+
+using binding::DateArg;
+using binding::InOut;
+using binding::Out;
+using Binding = binding::Binding<LibraryCall>;
+
+template <class F>
+constexpr Binding bind(F f) {
+  return binding::bind<LibraryCall>(f);
 }
 
 // A floating result, checked as the floating-point unit with its exceptions enabled would.
@@ -59,8 +57,7 @@ Variant checked(long double r) {
 }
 
 // A finite argument of a mathematical routine (NaN or infinity is an invalid operation).
-long double mathArg(const Variant& p, int i) {
-  const long double x = floatArg(p, i);
+long double finite(double x) {
   if (!std::isfinite(x)) raise(msg::kInvalidOp);
   return x;
 }
@@ -89,248 +86,228 @@ double nowSerial() {
 
 // ---- routines ----------------------------------------------------------------------------
 
-using Routine = Variant (*)(Variant& params);
-
-struct Entry {
-  std::string_view upperName;
-  Routine fn;
-};
-
-// Conversions.
-const Entry kConv[] = {
-    {"INTTOSTR", [](Variant& p) { return Variant(intToStr(intArg(p, 0))); }},
-    {"FLOATTOSTR", [](Variant& p) { return Variant(floatToStr(floatArg(p, 0))); }},
-    {"DATETOSTR", [](Variant& p) { return Variant(dateToStr(dateArg(p, 0))); }},
-    {"TIMETOSTR", [](Variant& p) { return Variant(timeToStr(dateArg(p, 0))); }},
-    {"DATETIMETOSTR", [](Variant& p) { return Variant(dateTimeToStr(dateArg(p, 0))); }},
-    {"STRTOINT", [](Variant& p) { return Variant(strToInt(textArg(p, 0))); }},
-    {"STRTOFLOAT",
-     [](Variant& p) { return Variant(static_cast<double>(strToFloat(textArg(p, 0)))); }},
-    {"STRTODATE", [](Variant& p) { return Variant::fromDate(strToDate(textArg(p, 0))); }},
-    {"STRTOTIME", [](Variant& p) { return Variant::fromDate(strToTime(textArg(p, 0))); }},
-    {"STRTODATETIME", [](Variant& p) { return Variant::fromDate(strToDateTime(textArg(p, 0))); }},
-};
-
-const Entry kFormat[] = {
-    {"FORMAT", [](Variant& p) { return Variant(formatVariants(textArg(p, 0), arg(p, 1))); }},
-    {"FORMATFLOAT", [](Variant& p) { return Variant(formatFloat(textArg(p, 0), floatArg(p, 1))); }},
-    {"FORMATDATETIME",
-     [](Variant& p) { return Variant(formatDateTime(textArg(p, 0), dateArg(p, 1))); }},
-    {"FORMATMASKTEXT",
-     [](Variant& p) { return Variant(formatMaskText(textArg(p, 0), textArg(p, 1))); }},
-};
-
-const Entry kDate[] = {
-    {"ENCODEDATE",
-     [](Variant& p) {
-       auto d = date::encodeDate(intArg(p, 0), intArg(p, 1), intArg(p, 2));
-       if (!d) raise(msg::kDateEncode);
-       return Variant::fromDate(*d);
-     }},
-    {"DECODEDATE",
-     [](Variant& p) {
-       const date::YMD d = date::decodeDate(dateArg(p, 0));
-       setArg(p, 1, d.year);
-       setArg(p, 2, d.month);
-       setArg(p, 3, d.day);
-       return Variant();
-     }},
-    {"ENCODETIME",
-     [](Variant& p) {
-       auto t = date::encodeTime(intArg(p, 0), intArg(p, 1), intArg(p, 2), intArg(p, 3));
-       if (!t) raise(msg::kTimeEncode);
-       return Variant::fromDate(*t);
-     }},
-    {"DECODETIME",
-     [](Variant& p) {
-       const date::HMS t = date::decodeTime(dateArg(p, 0));
-       setArg(p, 1, t.hour);
-       setArg(p, 2, t.minute);
-       setArg(p, 3, t.second);
-       setArg(p, 4, t.msec);
-       return Variant();
-     }},
-    {"DATE", [](Variant&) { return Variant::fromDate(std::floor(nowSerial())); }},
-    {"TIME",
-     [](Variant&) {
-       const double n = nowSerial();
-       return Variant::fromDate(n - std::floor(n));
-     }},
-    {"NOW", [](Variant&) { return Variant::fromDate(nowSerial()); }},
-    {"DAYOFWEEK", [](Variant& p) { return Variant(date::dayOfWeek(dateArg(p, 0))); }},
-    {"ISLEAPYEAR", [](Variant& p) { return Variant(date::isLeapYear(intArg(p, 0))); }},
-    // A month outside 1..12 has 0 days.
-    {"DAYSINMONTH",
-     [](Variant& p) { return Variant(date::daysInMonth(intArg(p, 0), intArg(p, 1))); }},
-};
-
-bool isTrimmed(unsigned char c) {
-  return c <= 32;
-}
-
-const Entry kString[] = {
-    {"LENGTH", [](Variant& p) { return Variant(static_cast<std::int32_t>(textArg(p, 0).size())); }},
-    {"COPY",
-     [](Variant& p) {
-       const std::string s = textArg(p, 0);
-       std::int64_t from = intArg(p, 1);
-       const std::int64_t count = intArg(p, 2);
-       if (from < 1) from = 1;
-       const auto len = static_cast<std::int64_t>(s.size());
-       if (from > len || count < 0) return Variant("");
-       const std::int64_t n = count < len - from + 1 ? count : len - from + 1;
-       return Variant(s.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(n)));
-     }},
-    {"POS",
-     [](Variant& p) {
-       const std::string sub = textArg(p, 0), s = textArg(p, 1);
-       if (sub.empty()) return Variant(0);
-       const std::size_t at = s.find(sub);
-       return Variant(at == std::string::npos ? 0 : static_cast<std::int32_t>(at) + 1);
-     }},
-    {"DELETE",
-     [](Variant& p) {
-       std::string s = textArg(p, 0);
-       const std::int64_t from = intArg(p, 1);
-       std::int64_t count = intArg(p, 2);
-       const auto len = static_cast<std::int64_t>(s.size());
-       if (from >= 1 && from <= len && count > 0) {
-         if (count > len - from + 1) count = len - from + 1;
-         s.erase(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(count));
-       }
-       setArg(p, 0, Variant(std::move(s)));
-       return Variant();
-     }},
-    {"INSERT",
-     [](Variant& p) {
-       const std::string s = textArg(p, 0);
-       std::string s2 = textArg(p, 1);
-       std::int64_t pos = intArg(p, 2);
-       if (pos < 1) pos = 1;
-       if (pos > static_cast<std::int64_t>(s2.size()))
-         pos = static_cast<std::int64_t>(s2.size()) + 1;
-       s2.insert(static_cast<std::size_t>(pos - 1), s);
-       setArg(p, 1, Variant(std::move(s2)));
-       return Variant();
-     }},
-    {"UPPERCASE", [](Variant& p) { return Variant(cp1251::upper(textArg(p, 0))); }},
-    {"LOWERCASE", [](Variant& p) { return Variant(cp1251::lower(textArg(p, 0))); }},
-    {"TRIM",
-     [](Variant& p) {
-       const std::string s = textArg(p, 0);
-       std::size_t b = 0, e = s.size();
-       while (b < e && isTrimmed(static_cast<unsigned char>(s[b]))) ++b;
-       while (e > b && isTrimmed(static_cast<unsigned char>(s[e - 1]))) --e;
-       return Variant(s.substr(b, e - b));
-     }},
-    {"NAMECASE",
-     [](Variant& p) {
-       std::string s = textArg(p, 0);
-       for (std::size_t i = 1; i < s.size(); ++i)
-         if (s[i - 1] == ' ')
-           s[i] = static_cast<char>(cp1251::upCase(static_cast<unsigned char>(s[i])));
-       return Variant(std::move(s));
-     }},
-    {"COMPARETEXT",
-     [](Variant& p) {
-       const int r = cp1251::compareText(textArg(p, 0), textArg(p, 1));
-       return Variant(r < 0 ? -1 : (r > 0 ? 1 : 0));
-     }},
-    {"CHR",
-     [](Variant& p) {
-       return Variant(
-           std::string(1, static_cast<char>(static_cast<std::uint32_t>(intArg(p, 0)) & 0xFF)));
-     }},
-    // The empty text has no first character: its code reads as 0.
-    {"ORD",
-     [](Variant& p) {
-       const std::string s = textArg(p, 0);
-       return Variant(s.empty() ? 0 : static_cast<std::int32_t>(static_cast<unsigned char>(s[0])));
-     }},
-    // Added characters are blanks.
-    {"SETLENGTH",
-     [](Variant& p) {
-       std::string s = textArg(p, 0);
-       const std::int32_t len = intArg(p, 1);
-       if (len > 0) CheckScriptSize(static_cast<std::size_t>(len));
-       s.resize(len < 0 ? 0 : static_cast<std::size_t>(len), ' ');
-       setArg(p, 0, Variant(std::move(s)));
-       return Variant();
-     }},
-};
-
-const Entry kMath[] = {
-    {"ROUND",
-     [](Variant& p) {
-       const long double x = floatArg(p, 0);
-       if (!std::isfinite(x)) raise(msg::kInvalidOp);
-       return integerResult(roundHalfEven(static_cast<double>(x)));
-     }},
-    {"TRUNC",
-     [](Variant& p) {
-       return integerResult(std::trunc(static_cast<long double>(floatArg(p, 0))));
-     }},
-    {"INT", [](Variant& p) { return checked(std::trunc(mathArg(p, 0))); }},
-    {"FRAC",
-     [](Variant& p) {
-       const long double x = mathArg(p, 0);
-       return checked(x - std::trunc(x));
-     }},
-    {"SQRT",
-     [](Variant& p) {
-       const long double x = mathArg(p, 0);
-       if (x < 0) raise(msg::kInvalidOp);
-       return checked(std::sqrt(x));
-     }},
-    {"ABS",
-     [](Variant& p) { return checked(std::fabs(static_cast<long double>(floatArg(p, 0)))); }},
-    {"SIN", [](Variant& p) { return checked(std::sin(mathArg(p, 0))); }},
-    {"COS", [](Variant& p) { return checked(std::cos(mathArg(p, 0))); }},
-    {"ARCTAN",
-     [](Variant& p) { return checked(std::atan(static_cast<long double>(floatArg(p, 0)))); }},
-    {"TAN",
-     [](Variant& p) {
-       const long double x = mathArg(p, 0);
-       const long double c = std::cos(x);
-       if (c == 0) raise(msg::kZeroDivide);
-       return checked(std::sin(x) / c);
-     }},
-    {"EXP",
-     [](Variant& p) {
-       const long double x = floatArg(p, 0);
-       if (std::isnan(x)) raise(msg::kInvalidOp);
-       return checked(std::exp(x));
-     }},
-    {"LN",
-     [](Variant& p) {
-       const long double x = floatArg(p, 0);
-       if (std::isnan(x) || x < 0) raise(msg::kInvalidOp);
-       if (x == 0) raise(msg::kZeroDivide);
-       return checked(std::log(x));
-     }},
-    {"PI", [](Variant&) { return Variant(static_cast<double>(3.1415926535897932385L)); }},
-};
-
 ShowMessageHook& showMessageHook() {
   static ShowMessageHook hook;
   return hook;
 }
 
-const Entry kOther[] = {
-    {"INC",
-     [](Variant& p) {
-       setArg(p, 0, arg(p, 0) + arg(p, 1));
-       return Variant();
-     }},
-    {"DEC",
-     [](Variant& p) {
-       setArg(p, 0, arg(p, 0) - arg(p, 1));
-       return Variant();
-     }},
-    {"RAISEEXCEPTION", [](Variant& p) -> Variant { raise(textArg(p, 0)); }},
-    {"SHOWMESSAGE",
-     [](Variant& p) {
-       const std::string text = textArg(p, 0);
+// One row a routine: its prototype, letter for letter as registered, its category and what it
+// does, in registration order. The prototype's name and parameters come from the prototype
+// parser; the binding reads the same parameters, by position.
+struct Routine {
+  std::string_view prototype;
+  std::string_view category;
+  Binding binding;
+};
+
+constexpr Routine kRoutines[] = {
+    // Conversions.
+    {"function IntToStr(i: Integer): String", "ctConv",
+     bind([](std::int32_t i) { return intToStr(i); })},
+    {"function FloatToStr(e: Extended): String", "ctConv",
+     bind([](double e) { return floatToStr(e); })},
+    {"function DateToStr(e: Extended): String", "ctConv",
+     bind([](DateArg e) { return dateToStr(e); })},
+    {"function TimeToStr(e: Extended): String", "ctConv",
+     bind([](DateArg e) { return timeToStr(e); })},
+    {"function DateTimeToStr(e: Extended): String", "ctConv",
+     bind([](DateArg e) { return dateTimeToStr(e); })},
+    {"function VarToStr(v: Variant): String", "ctConv",
+     bind([](const Variant& v) { return varToStr(v); })},
+    {"function StrToInt(s: String): Integer", "ctConv",
+     bind([](std::string s) { return strToInt(s); })},
+    {"function StrToFloat(s: String): Extended", "ctConv",
+     bind([](std::string s) { return static_cast<double>(strToFloat(s)); })},
+    {"function StrToDate(s: String): Extended", "ctConv",
+     bind([](std::string s) { return Variant::fromDate(strToDate(s)); })},
+    {"function StrToTime(s: String): Extended", "ctConv",
+     bind([](std::string s) { return Variant::fromDate(strToTime(s)); })},
+    {"function StrToDateTime(s: String): Extended", "ctConv",
+     bind([](std::string s) { return Variant::fromDate(strToDateTime(s)); })},
+
+    // Formatting.
+    {"function Format(Fmt: String; Args: array): String", "ctFormat",
+     bind([](std::string fmt, const Variant& args) { return formatVariants(fmt, args); })},
+    {"function FormatFloat(Fmt: String; Value: Extended): String", "ctFormat",
+     bind([](std::string fmt, double value) { return formatFloat(fmt, value); })},
+    {"function FormatDateTime(Fmt: String; DateTime: TDateTime): String", "ctFormat",
+     bind([](std::string fmt, DateArg dateTime) { return formatDateTime(fmt, dateTime); })},
+    {"function FormatMaskText(EditMask: string; Value: string): string", "ctFormat",
+     bind([](std::string editMask, std::string value) { return formatMaskText(editMask, value); })},
+
+    // Dates.
+    {"function EncodeDate(Year, Month, Day: Word): TDateTime", "ctDate",
+     bind([](std::int32_t year, std::int32_t month, std::int32_t day) {
+       auto d = date::encodeDate(year, month, day);
+       if (!d) raise(msg::kDateEncode);
+       return Variant::fromDate(*d);
+     })},
+    {"procedure DecodeDate(Date: TDateTime; var Year, Month, Day: Word)", "ctDate",
+     bind([](DateArg serial, Out<std::int32_t>& year, Out<std::int32_t>& month,
+             Out<std::int32_t>& day) {
+       const date::YMD d = date::decodeDate(serial);
+       year.value = d.year;
+       month.value = d.month;
+       day.value = d.day;
+     })},
+    {"function EncodeTime(Hour, Min, Sec, MSec: Word): TDateTime", "ctDate",
+     bind([](std::int32_t hour, std::int32_t min, std::int32_t sec, std::int32_t msec) {
+       auto t = date::encodeTime(hour, min, sec, msec);
+       if (!t) raise(msg::kTimeEncode);
+       return Variant::fromDate(*t);
+     })},
+    {"procedure DecodeTime(Time: TDateTime; var Hour, Min, Sec, MSec: Word)", "ctDate",
+     bind([](DateArg serial, Out<std::int32_t>& hour, Out<std::int32_t>& min,
+             Out<std::int32_t>& sec, Out<std::int32_t>& msec) {
+       const date::HMS t = date::decodeTime(serial);
+       hour.value = t.hour;
+       min.value = t.minute;
+       sec.value = t.second;
+       msec.value = t.msec;
+     })},
+    {"function Date: TDateTime", "ctDate",
+     bind([] { return Variant::fromDate(std::floor(nowSerial())); })},
+    {"function Time: TDateTime", "ctDate", bind([] {
+       const double n = nowSerial();
+       return Variant::fromDate(n - std::floor(n));
+     })},
+    {"function Now: TDateTime", "ctDate", bind([] { return Variant::fromDate(nowSerial()); })},
+    {"function DayOfWeek(aDate: DateTime): Integer", "ctDate",
+     bind([](DateArg aDate) { return static_cast<std::int32_t>(date::dayOfWeek(aDate)); })},
+    {"function IsLeapYear(Year: Word): Boolean", "ctDate",
+     bind([](std::int32_t year) { return date::isLeapYear(year); })},
+    // A month outside 1..12 has 0 days.
+    {"function DaysInMonth(nYear, nMonth: Integer): Integer", "ctDate",
+     bind([](std::int32_t nYear, std::int32_t nMonth) {
+       return static_cast<std::int32_t>(date::daysInMonth(nYear, nMonth));
+     })},
+
+    // Strings.
+    {"function Length(s: String): Integer", "ctString",
+     bind([](std::string s) { return static_cast<std::int32_t>(s.size()); })},
+    {"function Copy(s: String; from, count: Integer): String", "ctString",
+     bind([](std::string s, std::int32_t fromArg, std::int32_t countArg) {
+       std::int64_t from = fromArg;
+       const std::int64_t count = countArg;
+       if (from < 1) from = 1;
+       const auto len = static_cast<std::int64_t>(s.size());
+       if (from > len || count < 0) return std::string();
+       const std::int64_t n = count < len - from + 1 ? count : len - from + 1;
+       return s.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(n));
+     })},
+    {"function Pos(substr, s: String): Integer", "ctString",
+     bind([](std::string sub, std::string s) -> std::int32_t {
+       if (sub.empty()) return 0;
+       const std::size_t at = s.find(sub);
+       return at == std::string::npos ? 0 : static_cast<std::int32_t>(at) + 1;
+     })},
+    // Delete and Insert return nothing although their prototypes name a result type.
+    {"procedure Delete(var s: String; from, count: Integer): String", "ctString",
+     bind([](InOut<std::string>& s, std::int32_t fromArg, std::int32_t countArg) {
+       const std::int64_t from = fromArg;
+       std::int64_t count = countArg;
+       const auto len = static_cast<std::int64_t>(s.value.size());
+       if (from >= 1 && from <= len && count > 0) {
+         if (count > len - from + 1) count = len - from + 1;
+         s.value.erase(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(count));
+       }
+     })},
+    {"procedure Insert(s: String; var s2: String; pos: Integer): String", "ctString",
+     bind([](std::string s, InOut<std::string>& s2, std::int32_t posArg) {
+       std::int64_t pos = posArg;
+       if (pos < 1) pos = 1;
+       if (pos > static_cast<std::int64_t>(s2.value.size()))
+         pos = static_cast<std::int64_t>(s2.value.size()) + 1;
+       s2.value.insert(static_cast<std::size_t>(pos - 1), s);
+     })},
+    {"function Uppercase(s: String): String", "ctString",
+     bind([](std::string s) { return cp1251::upper(s); })},
+    {"function Lowercase(s: String): String", "ctString",
+     bind([](std::string s) { return cp1251::lower(s); })},
+    {"function Trim(s: String): String", "ctString", bind([](std::string s) {
+       const auto trimmed = [](unsigned char c) { return c <= 32; };
+       std::size_t b = 0, e = s.size();
+       while (b < e && trimmed(static_cast<unsigned char>(s[b]))) ++b;
+       while (e > b && trimmed(static_cast<unsigned char>(s[e - 1]))) --e;
+       return s.substr(b, e - b);
+     })},
+    {"function NameCase(s: String): String", "ctString", bind([](std::string s) {
+       for (std::size_t i = 1; i < s.size(); ++i)
+         if (s[i - 1] == ' ')
+           s[i] = static_cast<char>(cp1251::upCase(static_cast<unsigned char>(s[i])));
+       return s;
+     })},
+    {"function CompareText(s, s1: String): Integer", "ctString",
+     bind([](std::string s, std::string s1) -> std::int32_t {
+       const int r = cp1251::compareText(s, s1);
+       return r < 0 ? -1 : (r > 0 ? 1 : 0);
+     })},
+    {"function Chr(i: Integer): Char", "ctString", bind([](std::int32_t i) {
+       return std::string(1, static_cast<char>(static_cast<std::uint32_t>(i) & 0xFF));
+     })},
+    // The empty text has no first character: its code reads as 0.
+    {"function Ord(ch: Char): Integer", "ctString", bind([](std::string s) {
+       return s.empty() ? 0 : static_cast<std::int32_t>(static_cast<unsigned char>(s[0]));
+     })},
+    // Added characters are blanks.
+    {"procedure SetLength(var S: String; L: Integer)", "ctString",
+     bind([](InOut<std::string>& s, std::int32_t len) {
+       if (len > 0) CheckScriptSize(static_cast<std::size_t>(len));
+       s.value.resize(len < 0 ? 0 : static_cast<std::size_t>(len), ' ');
+     })},
+
+    // Mathematics.
+    {"function Round(e: Extended): Integer", "ctMath",
+     bind([](double e) { return integerResult(roundHalfEven(static_cast<double>(finite(e)))); })},
+    {"function Trunc(e: Extended): Integer", "ctMath",
+     bind([](double e) { return integerResult(std::trunc(static_cast<long double>(e))); })},
+    {"function Int(e: Extended): Integer", "ctMath",
+     bind([](double e) { return checked(std::trunc(finite(e))); })},
+    {"function Frac(X: Extended): Extended", "ctMath", bind([](double xArg) {
+       const long double x = finite(xArg);
+       return checked(x - std::trunc(x));
+     })},
+    {"function Sqrt(e: Extended): Extended", "ctMath", bind([](double e) {
+       const long double x = finite(e);
+       if (x < 0) raise(msg::kInvalidOp);
+       return checked(std::sqrt(x));
+     })},
+    {"function Abs(e: Extended): Extended", "ctMath",
+     bind([](double e) { return checked(std::fabs(static_cast<long double>(e))); })},
+    {"function Sin(e: Extended): Extended", "ctMath",
+     bind([](double e) { return checked(std::sin(finite(e))); })},
+    {"function Cos(e: Extended): Extended", "ctMath",
+     bind([](double e) { return checked(std::cos(finite(e))); })},
+    {"function ArcTan(X: Extended): Extended", "ctMath",
+     bind([](double x) { return checked(std::atan(static_cast<long double>(x))); })},
+    {"function Tan(X: Extended): Extended", "ctMath", bind([](double xArg) {
+       const long double x = finite(xArg);
+       const long double c = std::cos(x);
+       if (c == 0) raise(msg::kZeroDivide);
+       return checked(std::sin(x) / c);
+     })},
+    {"function Exp(X: Extended): Extended", "ctMath", bind([](double xArg) {
+       const long double x = xArg;
+       if (std::isnan(x)) raise(msg::kInvalidOp);
+       return checked(std::exp(x));
+     })},
+    {"function Ln(X: Extended): Extended", "ctMath", bind([](double xArg) {
+       const long double x = xArg;
+       if (std::isnan(x) || x < 0) raise(msg::kInvalidOp);
+       if (x == 0) raise(msg::kZeroDivide);
+       return checked(std::log(x));
+     })},
+    {"function Pi: Extended", "ctMath",
+     bind([] { return static_cast<double>(3.1415926535897932385L); })},
+
+    // Others.
+    {"procedure Inc(var i: Integer; incr: Integer = 1)", "ctOther",
+     bind([](InOut<Variant>& i, const Variant& incr) { i.value = i.value + incr; })},
+    {"procedure Dec(var i: Integer; decr: Integer = 1)", "ctOther",
+     bind([](InOut<Variant>& i, const Variant& decr) { i.value = i.value - decr; })},
+    {"procedure RaiseException(Param: String)", "ctOther",
+     bind([](std::string param) { raise(param); })},
+    {"procedure ShowMessage(Msg: Variant)", "ctOther", bind([](std::string text) {
        if (showMessageHook()) {
          showMessageHook()(text);
        } else {
@@ -339,23 +316,20 @@ const Entry kOther[] = {
          std::fputc('\n', stdout);
          std::fflush(stdout);
        }
-       return Variant();
-     }},
-    {"RANDOMIZE",
-     [](Variant&) {
-       RandomizeFromClock();
-       return Variant();
-     }},
-    {"RANDOM", [](Variant&) { return Variant(NextRandom()); }},
-    {"VALIDINT", [](Variant& p) { return Variant(tryStrToInt(varToStr(arg(p, 0))).has_value()); }},
-    {"VALIDFLOAT",
-     [](Variant& p) { return Variant(tryStrToFloat(varToStr(arg(p, 0))).has_value()); }},
-    {"VALIDDATE",
-     [](Variant& p) { return Variant(tryStrToDate(varToStr(arg(p, 0))).has_value()); }},
-    {"CREATEOLEOBJECT", [](Variant& p) { return CreateOleObject(textArg(p, 0)); }},
-    {"VARARRAYCREATE",
-     [](Variant& p) {
-       const Variant bounds = arg(p, 0);
+     })},
+    {"procedure Randomize", "ctOther", bind([] { RandomizeFromClock(); })},
+    {"function Random: Extended", "ctOther", bind([] { return NextRandom(); })},
+    {"function ValidInt(cInt: String): Boolean", "ctOther",
+     bind([](const Variant& v) { return tryStrToInt(varToStr(v)).has_value(); })},
+    {"function ValidFloat(cFlt: String): Boolean", "ctOther",
+     bind([](const Variant& v) { return tryStrToFloat(varToStr(v)).has_value(); })},
+    {"function ValidDate(cDate: String): Boolean", "ctOther",
+     bind([](const Variant& v) { return tryStrToDate(varToStr(v)).has_value(); })},
+    {"function CreateOleObject(ClassName: String): Variant", "ctOther",
+     bind([](std::string className) { return CreateOleObject(className); })},
+    // The bounds are checked before Typ is read.
+    {"function VarArrayCreate(Bounds: Array; Typ: Integer): Variant", "ctOther",
+     bind([](const Variant& bounds, const Variant& typArg) {
        if (!bounds.isArray() || bounds.arrayDimCount() != 1) raise(msg::kVarArrayCreate);
        std::vector<int> values;
        for (int i = 0; i <= bounds.arrayHighBound(); ++i)
@@ -364,94 +338,22 @@ const Entry kOther[] = {
        std::vector<ArrayBound> dims;
        for (std::size_t i = 0; i < values.size(); i += 2)
          dims.push_back({values[i], values[i + 1]});
-       const std::int32_t typ = intArg(p, 1);
+       const std::int32_t typ = typArg.toInt();
        if (typ < 0 || typ > 0xFFFF) raise(msg::kVarArrayCreate);
        return Variant::createArray(dims, static_cast<VarType>(typ));
-     }},
-    {"VARTOSTR", [](Variant& p) { return Variant(varToStr(arg(p, 0))); }},
+     })},
 };
+static_assert(std::size(kRoutines) == 62);
 
-struct Category {
-  std::string_view name;
-  std::span<const Entry> routines;
-};
-
-const Category kHandlers[] = {
-    {"ctConv", kConv}, {"ctDate", kDate},   {"ctFormat", kFormat},
-    {"ctMath", kMath}, {"ctOther", kOther}, {"ctString", kString},
-};
-
-// The prototypes in registration order with their categories.
-struct Prototype {
-  std::string_view syntax;
-  std::string_view category;
-};
-
-constexpr Prototype kPrototypes[] = {
-    {"function IntToStr(i: Integer): String", "ctConv"},
-    {"function FloatToStr(e: Extended): String", "ctConv"},
-    {"function DateToStr(e: Extended): String", "ctConv"},
-    {"function TimeToStr(e: Extended): String", "ctConv"},
-    {"function DateTimeToStr(e: Extended): String", "ctConv"},
-    {"function VarToStr(v: Variant): String", "ctConv"},
-    {"function StrToInt(s: String): Integer", "ctConv"},
-    {"function StrToFloat(s: String): Extended", "ctConv"},
-    {"function StrToDate(s: String): Extended", "ctConv"},
-    {"function StrToTime(s: String): Extended", "ctConv"},
-    {"function StrToDateTime(s: String): Extended", "ctConv"},
-    {"function Format(Fmt: String; Args: array): String", "ctFormat"},
-    {"function FormatFloat(Fmt: String; Value: Extended): String", "ctFormat"},
-    {"function FormatDateTime(Fmt: String; DateTime: TDateTime): String", "ctFormat"},
-    {"function FormatMaskText(EditMask: string; Value: string): string", "ctFormat"},
-    {"function EncodeDate(Year, Month, Day: Word): TDateTime", "ctDate"},
-    {"procedure DecodeDate(Date: TDateTime; var Year, Month, Day: Word)", "ctDate"},
-    {"function EncodeTime(Hour, Min, Sec, MSec: Word): TDateTime", "ctDate"},
-    {"procedure DecodeTime(Time: TDateTime; var Hour, Min, Sec, MSec: Word)", "ctDate"},
-    {"function Date: TDateTime", "ctDate"},
-    {"function Time: TDateTime", "ctDate"},
-    {"function Now: TDateTime", "ctDate"},
-    {"function DayOfWeek(aDate: DateTime): Integer", "ctDate"},
-    {"function IsLeapYear(Year: Word): Boolean", "ctDate"},
-    {"function DaysInMonth(nYear, nMonth: Integer): Integer", "ctDate"},
-    {"function Length(s: String): Integer", "ctString"},
-    {"function Copy(s: String; from, count: Integer): String", "ctString"},
-    {"function Pos(substr, s: String): Integer", "ctString"},
-    {"procedure Delete(var s: String; from, count: Integer): String", "ctString"},
-    {"procedure Insert(s: String; var s2: String; pos: Integer): String", "ctString"},
-    {"function Uppercase(s: String): String", "ctString"},
-    {"function Lowercase(s: String): String", "ctString"},
-    {"function Trim(s: String): String", "ctString"},
-    {"function NameCase(s: String): String", "ctString"},
-    {"function CompareText(s, s1: String): Integer", "ctString"},
-    {"function Chr(i: Integer): Char", "ctString"},
-    {"function Ord(ch: Char): Integer", "ctString"},
-    {"procedure SetLength(var S: String; L: Integer)", "ctString"},
-    {"function Round(e: Extended): Integer", "ctMath"},
-    {"function Trunc(e: Extended): Integer", "ctMath"},
-    {"function Int(e: Extended): Integer", "ctMath"},
-    {"function Frac(X: Extended): Extended", "ctMath"},
-    {"function Sqrt(e: Extended): Extended", "ctMath"},
-    {"function Abs(e: Extended): Extended", "ctMath"},
-    {"function Sin(e: Extended): Extended", "ctMath"},
-    {"function Cos(e: Extended): Extended", "ctMath"},
-    {"function ArcTan(X: Extended): Extended", "ctMath"},
-    {"function Tan(X: Extended): Extended", "ctMath"},
-    {"function Exp(X: Extended): Extended", "ctMath"},
-    {"function Ln(X: Extended): Extended", "ctMath"},
-    {"function Pi: Extended", "ctMath"},
-    {"procedure Inc(var i: Integer; incr: Integer = 1)", "ctOther"},
-    {"procedure Dec(var i: Integer; decr: Integer = 1)", "ctOther"},
-    {"procedure RaiseException(Param: String)", "ctOther"},
-    {"procedure ShowMessage(Msg: Variant)", "ctOther"},
-    {"procedure Randomize", "ctOther"},
-    {"function Random: Extended", "ctOther"},
-    {"function ValidInt(cInt: String): Boolean", "ctOther"},
-    {"function ValidFloat(cFlt: String): Boolean", "ctOther"},
-    {"function ValidDate(cDate: String): Boolean", "ctOther"},
-    {"function CreateOleObject(ClassName: String): Variant", "ctOther"},
-    {"function VarArrayCreate(Bounds: Array; Typ: Integer): Variant", "ctOther"},
-};
-static_assert(std::size(kPrototypes) == 62);
+constexpr bool everyCategoryKnown() {
+  for (const Routine& r : kRoutines) {
+    bool known = false;
+    for (std::string_view c : TFunctions::kCategories) known = known || c == r.category;
+    if (!known) return false;
+  }
+  return true;
+}
+static_assert(everyCategoryKnown());
 
 struct Constant {
   std::string_view name;
@@ -471,47 +373,22 @@ constexpr Constant kConstants[] = {
 };
 static_assert(std::size(kConstants) == 25);
 
-// VarToStr is registered as a conversion but answered by the handler of "ctOther".
-std::string_view handlerOf(std::string_view syntax, std::string_view category) {
-  return syntax.find(" VarToStr(") != std::string_view::npos ? "ctOther" : category;
-}
-
 }  // namespace
-
-namespace {
-
-Routine routineOf(std::string_view category, std::string_view upperName) {
-  for (const Category& c : kHandlers) {
-    if (c.name != category) continue;
-    for (const Entry& e : c.routines)
-      if (e.upperName == upperName) return e.fn;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-Variant TFunctions::Call(std::string_view category, std::string_view upperName, Variant& params) {
-  const Routine fn = routineOf(category, upperName);
-  return fn ? fn(params) : Variant::null();
-}
 
 TFunctions::TFunctions() {
   TfsScript* g = GlobalScript();
   if (!g) return;
   g->AddedBy = this;
-  for (const Prototype& p : kPrototypes) {
-    const std::string_view handler = handlerOf(p.syntax, p.category);
-    // The helper always calls with its own name, so its routine is found once, here, rather
-    // than by a search of the tables on every call.
-    const std::unique_ptr<TfsCustomVariable> parsed = ParseRoutinePrototype(p.syntax);
-    const Routine fn = routineOf(handler, cp1251::upperAscii(parsed->Name));
+  for (const Routine& r : kRoutines) {
+    const auto call = r.binding.call;
+    const std::unique_ptr<TfsCustomVariable> parsed = ParseRoutinePrototype(r.prototype);
     TfsMethodHelper* m = g->AddMethod(
-        *parsed, p.syntax,
-        [fn](HandleObject*, const HostClass*, std::string_view, Variant& params) {
-          return fn ? fn(params) : Variant::null();
+        *parsed, r.prototype,
+        [call](HandleObject*, const HostClass*, std::string_view name, Variant& params) {
+          LibraryCall frame{name, params.mutableArrayElements()};
+          return call(frame);
         },
-        p.category);
+        r.category);
     // DayOfWeek's parameter type "DateTime" is no registered type name; it means the date
     // type, so that a date or a number can be passed.
     for (int i = 0; i < m->Count(); ++i) {

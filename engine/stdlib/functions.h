@@ -25,11 +25,6 @@ class TFunctions : public EngineService {
   ~TFunctions() override;
   TFunctions(const TFunctions&) = delete;
   TFunctions& operator=(const TFunctions&) = delete;
-
-  // The routine's result for its upper-cased name and parameter array, as the call handler
-  // of its category computes it; by-reference results are written into params. A name that
-  // is no routine of the category gives null.
-  static Variant Call(std::string_view category, std::string_view upperName, Variant& params);
 };
 
 // The engine module entry of the library.
