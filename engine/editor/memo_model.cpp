@@ -1,6 +1,7 @@
 #include "engine/editor/memo_model.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/cp1251.h"
 
@@ -103,7 +104,7 @@ kv::LineList SyntaxMemoModel::Lines() const {
 
 void SyntaxMemoModel::SetLines(const kv::LineList& lines) {
   AssignLines(lines.lines());
-  undo_.clear();
+  undo_.Clear();
   caret_ = {1, 1};
   leftCol_ = 0;
   topLine_ = 0;
@@ -377,8 +378,7 @@ void SyntaxMemoModel::SelectAll() {
 // --- Editing ---
 
 void SyntaxMemoModel::SaveUndo() {
-  undo_.push_back({caret_, lines_});
-  if (static_cast<int>(undo_.size()) > kUndoDepth) undo_.pop_front();
+  undo_.Push({caret_, lines_});
 }
 
 void SyntaxMemoModel::MarkModified() {
@@ -653,11 +653,11 @@ void SyntaxMemoModel::ShiftSelected(bool indent, bool tabVariant) {
 }
 
 void SyntaxMemoModel::Undo() {
-  if (readOnly_ || undo_.empty()) return;
-  Snapshot snap = std::move(undo_.back());
-  undo_.pop_back();
-  lines_ = std::move(snap.lines);
-  SetPos(snap.caret.X, snap.caret.Y);
+  if (readOnly_) return;
+  std::optional<Snapshot> snap = undo_.Pop();
+  if (!snap) return;
+  lines_ = std::move(snap->lines);
+  SetPos(snap->caret.X, snap->caret.Y);
   RefreshView();
   MarkModified();
 }
@@ -762,141 +762,117 @@ void SyntaxMemoModel::FindText(std::string_view text) {
 
 // --- Input ---
 
+namespace {
+
+bool modifiersMatch(KeyMods mods, unsigned shift) {
+  const bool ctrl = shift & kCtrl, withShift = shift & kShift, alt = shift & kAlt;
+  switch (mods) {
+    case KeyMods::Any:
+      return true;
+    case KeyMods::None:
+      return shift == 0;
+    case KeyMods::Ctrl:
+      return ctrl;
+    case KeyMods::Shift:
+      return withShift;
+    case KeyMods::CtrlOnly:
+      return ctrl && !withShift && !alt;
+    case KeyMods::CtrlShiftOnly:
+      return ctrl && withShift && !alt;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::span<const SyntaxMemoModel::KeyBinding> SyntaxMemoModel::KeyTable() {
+  using M = SyntaxMemoModel;
+  using enum KeyMods;
+  using enum KeyEffect;
+  // Rows are tried in order; the first whose key and modifiers match runs. A key with rows
+  // for several modifiers lists the narrower ones first and ends with Any.
+  static constexpr KeyBinding kTable[] = {
+      {kKeyBackspace, kKeyBackspace, Any, [](M& m, int) { m.BackspaceChar(); }, Edit},
+      {kKeyTab, kKeyTab, Any,
+       [](M& m, int) {
+         if (m.HasSelection())
+           m.ShiftSelected(true, true);
+         else
+           m.SmartTab();
+       },
+       Edit},
+      {kKeyEnter, kKeyEnter, None, [](M& m, int) { m.BreakLine(); }, Edit},
+      {kKeyEnter, kKeyEnter, Any, [](M&, int) {}, Edit},
+      {kKeyPageUp, kKeyPageUp, Any, [](M& m, int) { m.PageUp(); }, Move},
+      {kKeyPageDown, kKeyPageDown, Any, [](M& m, int) { m.PageDown(); }, Move},
+      {kKeyHome, kKeyHome, Ctrl, [](M& m, int) { m.SetPos(1, 1); }, Move},
+      {kKeyHome, kKeyHome, Any, [](M& m, int) { m.SetPos(1, m.caret_.Y); }, Move},
+      {kKeyEnd, kKeyEnd, Ctrl,
+       [](M& m, int) { m.SetPos(m.Length(m.LineCount()) + 1, m.LineCount()); }, Move},
+      {kKeyEnd, kKeyEnd, Any, [](M& m, int) { m.SetPos(m.Length(m.caret_.Y) + 1, m.caret_.Y); },
+       Move},
+      {kKeyLeft, kKeyLeft, Ctrl, [](M& m, int) { m.WordLeft(); }, Move},
+      {kKeyLeft, kKeyLeft, Any, [](M& m, int) { m.SetPos(m.caret_.X - 1, m.caret_.Y); }, Move},
+      {kKeyRight, kKeyRight, Ctrl, [](M& m, int) { m.WordRight(); }, Move},
+      {kKeyRight, kKeyRight, Any, [](M& m, int) { m.SetPos(m.caret_.X + 1, m.caret_.Y); }, Move},
+      {kKeyUp, kKeyUp, Any, [](M& m, int) { m.SetPos(m.caret_.X, m.caret_.Y - 1); }, Move},
+      {kKeyDown, kKeyDown, Any, [](M& m, int) { m.SetPos(m.caret_.X, m.caret_.Y + 1); }, Move},
+      {kKeyInsert, kKeyInsert, Ctrl, [](M& m, int) { m.CopyToClipboard(); }, Edit},
+      {kKeyInsert, kKeyInsert, Shift, [](M& m, int) { m.PasteFromClipboard(); }, Edit},
+      {kKeyInsert, kKeyInsert, Any, [](M&, int) {}, Edit},
+      {kKeyDelete, kKeyDelete, Shift, [](M& m, int) { m.CutToClipboard(); }, Edit},
+      {kKeyDelete, kKeyDelete, Any, [](M& m, int) { m.DeleteChar(); }, Edit},
+      {kKeyF3, kKeyF3, Any, [](M& m, int) { m.FindText(m.lastSearchText_); }, Edit},
+      {'I', 'I', CtrlOnly,
+       [](M& m, int) {
+         if (m.HasSelection()) m.ShiftSelected(true, false);
+       },
+       Edit},
+      // These act, yet the key is reported as not handled.
+      {'A', 'A', CtrlOnly, [](M& m, int) { m.SelectAll(); }, Unhandled},
+      {'F', 'F', CtrlOnly, [](M& m, int) { m.ShowSearchDialog(""); }, Unhandled},
+      {'Y', 'Y', CtrlOnly, [](M& m, int) { m.DeleteLine(); }, Unhandled},
+      {'0', '9', CtrlOnly, [](M& m, int key) { m.GotoBookmark(key - '0'); }, Unhandled},
+      {'0', '9', CtrlShiftOnly, [](M& m, int key) { m.ToggleBookmark(key - '0'); }, Unhandled},
+  };
+  return kTable;
+}
+
 bool SyntaxMemoModel::KeyDown(int key, unsigned shift) {
   prevCaret_ = caret_;
-  const bool ctrl = shift & kCtrl, withShift = shift & kShift, alt = shift & kAlt;
-  const bool ctrlAlone = ctrl && !withShift && !alt;
-  const int X = caret_.X, Y = caret_.Y;
-  bool navigation = true;
-  bool handled = true;
-  switch (key) {
-    case kKeyBackspace:
-      BackspaceChar();
-      navigation = false;
-      break;
-    case kKeyTab:
-      if (HasSelection())
-        ShiftSelected(true, true);
+  for (const KeyBinding& b : KeyTable()) {
+    if (key < b.firstKey || key > b.lastKey || !modifiersMatch(b.mods, shift)) continue;
+    b.command(*this, key);
+    if (b.effect == KeyEffect::Move) {
+      if (shift & kShift)
+        ExtendSelection();
       else
-        SmartTab();
-      navigation = false;
-      break;
-    case kKeyEnter:
-      if (shift == 0) BreakLine();
-      navigation = false;
-      break;
-    case kKeyPageUp:
-      PageUp();
-      break;
-    case kKeyPageDown:
-      PageDown();
-      break;
-    case kKeyHome:
-      if (ctrl)
-        SetPos(1, 1);
-      else
-        SetPos(1, Y);
-      break;
-    case kKeyEnd:
-      if (ctrl)
-        SetPos(Length(LineCount()) + 1, LineCount());
-      else
-        SetPos(Length(Y) + 1, Y);
-      break;
-    case kKeyLeft:
-      if (ctrl)
-        WordLeft();
-      else
-        SetPos(X - 1, Y);
-      break;
-    case kKeyRight:
-      if (ctrl)
-        WordRight();
-      else
-        SetPos(X + 1, Y);
-      break;
-    case kKeyUp:
-      SetPos(X, Y - 1);
-      break;
-    case kKeyDown:
-      SetPos(X, Y + 1);
-      break;
-    case kKeyInsert:
-      if (ctrl)
-        CopyToClipboard();
-      else if (withShift)
-        PasteFromClipboard();
-      navigation = false;
-      break;
-    case kKeyDelete:
-      if (withShift)
-        CutToClipboard();
-      else
-        DeleteChar();
-      navigation = false;
-      break;
-    case kKeyF3:
-      FindText(lastSearchText_);
-      navigation = false;
-      break;
-    default:
-      navigation = false;
-      handled = false;
-      if (ctrlAlone) {
-        switch (key) {
-          case 'I':
-            if (HasSelection()) ShiftSelected(true, false);
-            handled = true;
-            break;
-          case 'A':
-            SelectAll();
-            break;
-          case 'F':
-            ShowSearchDialog("");
-            break;
-          case 'Y':
-            DeleteLine();
-            break;
-          default:
-            if (key >= '0' && key <= '9') GotoBookmark(key - '0');
-            break;
-        }
-      } else if (ctrl && withShift && !alt && key >= '0' && key <= '9') {
-        ToggleBookmark(key - '0');
-      }
-      break;
+        ClearSelection();
+    }
+    return b.effect != KeyEffect::Unhandled;
   }
-  if (navigation) {
-    if (withShift)
-      ExtendSelection();
-    else
-      ClearSelection();
-  }
-  return handled;
+  return false;
 }
 
 bool SyntaxMemoModel::KeyPress(unsigned char code) {
-  switch (code) {
-    case 3:
-      CopyToClipboard();
-      break;
-    case 21:
-      ShiftSelected(false, false);
-      break;
-    case 22:
-      PasteFromClipboard();
-      break;
-    case 24:
-      CutToClipboard();
-      break;
-    case 26:
-      Undo();
-      break;
-    default:
-      if (code < 32) return false;
-      ReplaceSel(std::string(1, static_cast<char>(code)));
-      break;
+  using M = SyntaxMemoModel;
+  static constexpr struct {
+    unsigned char code;
+    void (*command)(M&);
+  } kControlCodes[] = {
+      {ControlCode('C'), [](M& m) { m.CopyToClipboard(); }},
+      {ControlCode('U'), [](M& m) { m.ShiftSelected(false, false); }},
+      {ControlCode('V'), [](M& m) { m.PasteFromClipboard(); }},
+      {ControlCode('X'), [](M& m) { m.CutToClipboard(); }},
+      {ControlCode('Z'), [](M& m) { m.Undo(); }},
+  };
+  for (const auto& c : kControlCodes) {
+    if (c.code != code) continue;
+    c.command(*this);
+    return true;
   }
+  if (code < 32) return false;
+  ReplaceSel(std::string(1, static_cast<char>(code)));
   return true;
 }
 

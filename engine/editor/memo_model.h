@@ -6,14 +6,15 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/editor/syntax.h"
+#include "engine/editor/undo_stack.h"
 #include "platform/line_list.h"
 
 namespace kv::editor {
@@ -49,6 +50,27 @@ enum Key : int {
   kKeyF3,
 };
 enum ShiftState : unsigned { kShift = 1, kCtrl = 2, kAlt = 4 };
+
+// The code that character input carries for Ctrl with a letter ('C' gives 3).
+constexpr unsigned char ControlCode(char letter) {
+  return static_cast<unsigned char>(letter - 'A' + 1);
+}
+
+// Which modifiers a row of the key table asks for.
+enum class KeyMods {
+  Any,           // whatever is held
+  None,          // no modifier at all
+  Ctrl,          // Ctrl, with or without others
+  Shift,         // Shift, with or without others
+  CtrlOnly,      // Ctrl alone
+  CtrlShiftOnly  // Ctrl and Shift without Alt
+};
+// What a key does to the selection and whether it counts as handled.
+enum class KeyEffect {
+  Move,      // the caret moved: the selection extends with Shift, else it is cleared
+  Edit,      // the selection is left to the command
+  Unhandled  // as Edit, but the key is reported as not handled
+};
 
 enum class MouseButton { Left, Right, Middle };
 
@@ -150,7 +172,8 @@ class SyntaxMemoModel {
   // --- Input ---
   // Key-down handling; true when the key counts as handled.
   bool KeyDown(int key, unsigned shift);
-  // Character input (codes 3, 21, 22, 24, 26 and 32..255 act); true when handled.
+  // Character input: the control codes of Ctrl+C, U, V, X and Z, and 32..255; true when
+  // handled.
   bool KeyPress(unsigned char code);
   void MouseDown(MouseButton button, int x, int y, bool hasPopupMenu = false);
   void MouseMove(int x, int y);
@@ -204,7 +227,7 @@ class SyntaxMemoModel {
   int BookmarkOnLine(int line0) const;  // the smallest number marking that line, or -1
   const std::string& MessageText() const { return messageText_; }
   const std::string& LastSearchText() const { return lastSearchText_; }
-  int UndoCount() const { return static_cast<int>(undo_.size()); }
+  int UndoCount() const { return static_cast<int>(undo_.Count()); }
 
   int LeftCol() const { return leftCol_; }
   int TopLine() const { return topLine_; }
@@ -248,6 +271,17 @@ class SyntaxMemoModel {
   void RefreshView();
   void UpdateScrollBar();
   void ReplaceSelImpl(std::string_view text, bool takeSnapshot);
+
+  // One row of the key table: a key (or a range of keys), the modifiers it needs, the
+  // command and its effect.
+  struct KeyBinding {
+    int firstKey;
+    int lastKey;
+    KeyMods mods;
+    void (*command)(SyntaxMemoModel& model, int key);
+    KeyEffect effect;
+  };
+  static std::span<const KeyBinding> KeyTable();
   void UnindentBack();
   void LoadKeywords();
   void Rescan();
@@ -270,7 +304,7 @@ class SyntaxMemoModel {
   TextPos prevCaret_{1, 1};
   TextPos selAnchor_{0, 0};
   TextPos selEnd_{0, 0};
-  std::deque<Snapshot> undo_;
+  UndoStack<Snapshot> undo_{kUndoDepth};
   std::array<int, kBookmarkCount> bookmarks_;
   std::string messageText_;
   std::string lastSearchText_;
