@@ -1,189 +1,89 @@
-// The calculator's own user-interface texts, as CP1251 bytes.
+// The calculator's own user-interface texts: written here as UTF-8, stored in the program as
+// CP1251 bytes (encoded while compiling, platform/cp1251_text.h).
 #pragma once
 
 #include <string_view>
 
+#include "platform/cp1251_text.h"
+
 namespace kv::app::text {
 
-// Программируемый Калькулятор (с встроенным интерпретатором)
+using namespace kv::cp1251::literals;
+
 inline constexpr std::string_view kCaption =
-    "\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE8\xF0\xF3\xE5\xEC\xFB\xE9 "
-    "\xCA\xE0\xEB\xFC\xEA\xF3\xEB\xFF\xF2\xEE\xF0 (\xF1 \xE2\xF1\xF2\xF0\xEE\xE5\xED\xED\xFB\xEC "
-    "\xE8\xED\xF2\xE5\xF0\xEF\xF0\xE5\xF2\xE0\xF2\xEE\xF0\xEE\xEC)";
-// Вычислить
-inline constexpr std::string_view kPageEval = "\xC2\xFB\xF7\xE8\xF1\xEB\xE8\xF2\xFC";
-// Выполнить
-inline constexpr std::string_view kPageRun = "\xC2\xFB\xEF\xEE\xEB\xED\xE8\xF2\xFC";
-// Конвертировать
-inline constexpr std::string_view kPageConvert =
-    "\xCA\xEE\xED\xE2\xE5\xF0\xF2\xE8\xF0\xEE\xE2\xE0\xF2\xFC";
-// Настройка
-inline constexpr std::string_view kPageSettings = "\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE0";
-// Выражение
-inline constexpr std::string_view kMenuExpr = "\xC2\xFB\xF0\xE0\xE6\xE5\xED\xE8\xE5";
-// Вычислить
-inline constexpr std::string_view kMenuEvaluate = "\xC2\xFB\xF7\xE8\xF1\xEB\xE8\xF2\xFC";
-// Вернуть последнее
-inline constexpr std::string_view kMenuRestoreLast =
-    "\xC2\xE5\xF0\xED\xF3\xF2\xFC \xEF\xEE\xF1\xEB\xE5\xE4\xED\xE5\xE5";
-// Скрипт
-inline constexpr std::string_view kMenuScript = "\xD1\xEA\xF0\xE8\xEF\xF2";
-// Новый
-inline constexpr std::string_view kMenuNew = "\xCD\xEE\xE2\xFB\xE9";
-// Открыть
-inline constexpr std::string_view kMenuOpen = "\xCE\xF2\xEA\xF0\xFB\xF2\xFC";
-// Сохранить
-inline constexpr std::string_view kMenuSave = "\xD1\xEE\xF5\xF0\xE0\xED\xE8\xF2\xFC";
-// Сохранить, как
-inline constexpr std::string_view kMenuSaveAs =
-    "\xD1\xEE\xF5\xF0\xE0\xED\xE8\xF2\xFC, \xEA\xE0\xEA";
-// Контроль ошибок
-inline constexpr std::string_view kMenuCheck =
-    "\xCA\xEE\xED\xF2\xF0\xEE\xEB\xFC \xEE\xF8\xE8\xE1\xEE\xEA";
-// Выполнить
-inline constexpr std::string_view kMenuRun = "\xC2\xFB\xEF\xEE\xEB\xED\xE8\xF2\xFC";
-// Окно сообщений
-inline constexpr std::string_view kMenuMsgWindow =
-    "\xCE\xEA\xED\xEE \xF1\xEE\xEE\xE1\xF9\xE5\xED\xE8\xE9";
-// Показать
-inline constexpr std::string_view kMenuShow = "\xCF\xEE\xEA\xE0\xE7\xE0\xF2\xFC";
-// Скрыть
-inline constexpr std::string_view kMenuHide = "\xD1\xEA\xF0\xFB\xF2\xFC";
-// Список файлов
-inline constexpr std::string_view kMenuFileList =
-    "\xD1\xEF\xE8\xF1\xEE\xEA \xF4\xE0\xE9\xEB\xEE\xE2";
-// показать
-inline constexpr std::string_view kMenuShowLower = "\xEF\xEE\xEA\xE0\xE7\xE0\xF2\xFC";
-// спрятать
-inline constexpr std::string_view kMenuHideLower = "\xF1\xEF\xF0\xFF\xF2\xE0\xF2\xFC";
-// Список процедур, функций, констант
-inline constexpr std::string_view kMenuHelpList =
-    "\xD1\xEF\xE8\xF1\xEE\xEA \xEF\xF0\xEE\xF6\xE5\xE4\xF3\xF0, \xF4\xF3\xED\xEA\xF6\xE8\xE9, "
-    "\xEA\xEE\xED\xF1\xF2\xE0\xED\xF2";
-// Найти среди функций, процедур, констант ...
+    "Программируемый Калькулятор (с встроенным интерпретатором)"_cp1251;
+inline constexpr std::string_view kPageEval = "Вычислить"_cp1251;
+inline constexpr std::string_view kPageRun = "Выполнить"_cp1251;
+inline constexpr std::string_view kPageConvert = "Конвертировать"_cp1251;
+inline constexpr std::string_view kPageSettings = "Настройка"_cp1251;
+inline constexpr std::string_view kMenuExpr = "Выражение"_cp1251;
+inline constexpr std::string_view kMenuEvaluate = "Вычислить"_cp1251;
+inline constexpr std::string_view kMenuRestoreLast = "Вернуть последнее"_cp1251;
+inline constexpr std::string_view kMenuScript = "Скрипт"_cp1251;
+inline constexpr std::string_view kMenuNew = "Новый"_cp1251;
+inline constexpr std::string_view kMenuOpen = "Открыть"_cp1251;
+inline constexpr std::string_view kMenuSave = "Сохранить"_cp1251;
+inline constexpr std::string_view kMenuSaveAs = "Сохранить, как"_cp1251;
+inline constexpr std::string_view kMenuCheck = "Контроль ошибок"_cp1251;
+inline constexpr std::string_view kMenuRun = "Выполнить"_cp1251;
+inline constexpr std::string_view kMenuMsgWindow = "Окно сообщений"_cp1251;
+inline constexpr std::string_view kMenuShow = "Показать"_cp1251;
+inline constexpr std::string_view kMenuHide = "Скрыть"_cp1251;
+inline constexpr std::string_view kMenuFileList = "Список файлов"_cp1251;
+inline constexpr std::string_view kMenuShowLower = "показать"_cp1251;
+inline constexpr std::string_view kMenuHideLower = "спрятать"_cp1251;
+inline constexpr std::string_view kMenuHelpList = "Список процедур, функций, констант"_cp1251;
 inline constexpr std::string_view kMenuHelpFind =
-    "\xCD\xE0\xE9\xF2\xE8 \xF1\xF0\xE5\xE4\xE8 \xF4\xF3\xED\xEA\xF6\xE8\xE9, "
-    "\xEF\xF0\xEE\xF6\xE5\xE4\xF3\xF0, \xEA\xEE\xED\xF1\xF2\xE0\xED\xF2 ...";
-// Список поддерживаемых языков программирования
+    "Найти среди функций, процедур, констант ..."_cp1251;
 inline constexpr std::string_view kMenuLanguages =
-    "\xD1\xEF\xE8\xF1\xEE\xEA \xEF\xEE\xE4\xE4\xE5\xF0\xE6\xE8\xE2\xE0\xE5\xEC\xFB\xF5 "
-    "\xFF\xE7\xFB\xEA\xEE\xE2 \xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE8\xF0\xEE\xE2\xE0\xED\xE8\xFF";
-// Конвертация
-inline constexpr std::string_view kMenuConvert = "\xCA\xEE\xED\xE2\xE5\xF0\xF2\xE0\xF6\xE8\xFF";
-// Скрпит для конвертации Ед.Изм.
-inline constexpr std::string_view kMenuConvScript =
-    "\xD1\xEA\xF0\xEF\xE8\xF2 \xE4\xEB\xFF \xEA\xEE\xED\xE2\xE5\xF0\xF2\xE0\xF6\xE8\xE8 "
-    "\xC5\xE4.\xC8\xE7\xEC.";
-// Текстовый файл (дерево операций конвертации)
+    "Список поддерживаемых языков программирования"_cp1251;
+inline constexpr std::string_view kMenuConvert = "Конвертация"_cp1251;
+inline constexpr std::string_view kMenuConvScript = "Скрпит для конвертации Ед.Изм."_cp1251;
 inline constexpr std::string_view kMenuConvTree =
-    "\xD2\xE5\xEA\xF1\xF2\xEE\xE2\xFB\xE9 \xF4\xE0\xE9\xEB (\xE4\xE5\xF0\xE5\xE2\xEE "
-    "\xEE\xEF\xE5\xF0\xE0\xF6\xE8\xE9 \xEA\xEE\xED\xE2\xE5\xF0\xF2\xE0\xF6\xE8\xE8)";
-// При запуске программы :
-inline constexpr std::string_view kGroupStart =
-    "\xCF\xF0\xE8 \xE7\xE0\xEF\xF3\xF1\xEA\xE5 \xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB : ";
-// Окно: Максимизировать
-inline constexpr std::string_view kCbMaximized =
-    "\xCE\xEA\xED\xEE: \xCC\xE0\xEA\xF1\xE8\xEC\xE8\xE7\xE8\xF0\xEE\xE2\xE0\xF2\xFC";
-// Окно: Восстановить предыд.положение
-inline constexpr std::string_view kCbRestore =
-    "\xCE\xEA\xED\xEE: \xC2\xEE\xF1\xF1\xF2\xE0\xED\xEE\xE2\xE8\xF2\xFC "
-    "\xEF\xF0\xE5\xE4\xFB\xE4.\xEF\xEE\xEB\xEE\xE6\xE5\xED\xE8\xE5";
-// Перейти на вкладку "Выполнить"
-inline constexpr std::string_view kCbGoToScripts =
-    "\xCF\xE5\xF0\xE5\xE9\xF2\xE8 \xED\xE0 \xE2\xEA\xEB\xE0\xE4\xEA\xF3 "
-    "\"\xC2\xFB\xEF\xEE\xEB\xED\xE8\xF2\xFC\"";
-// Перейти на послед.вкладку
-inline constexpr std::string_view kCbGoToLast =
-    "\xCF\xE5\xF0\xE5\xE9\xF2\xE8 \xED\xE0 \xEF\xEE\xF1\xEB\xE5\xE4.\xE2\xEA\xEB\xE0\xE4\xEA\xF3";
-// Загружать функции конверт. ед.изм.
-inline constexpr std::string_view kCbLoadFunc =
-    "\xC7\xE0\xE3\xF0\xF3\xE6\xE0\xF2\xFC \xF4\xF3\xED\xEA\xF6\xE8\xE8 "
-    "\xEA\xEE\xED\xE2\xE5\xF0\xF2. \xE5\xE4.\xE8\xE7\xEC.";
-// Вычисления :
-inline constexpr std::string_view kGroupEval = "\xC2\xFB\xF7\xE8\xF1\xEB\xE5\xED\xE8\xFF :";
-// Результат вычислений выравнивать влево
+    "Текстовый файл (дерево операций конвертации)"_cp1251;
+inline constexpr std::string_view kGroupStart = "При запуске программы : "_cp1251;
+inline constexpr std::string_view kCbMaximized = "Окно: Максимизировать"_cp1251;
+inline constexpr std::string_view kCbRestore = "Окно: Восстановить предыд.положение"_cp1251;
+inline constexpr std::string_view kCbGoToScripts = "Перейти на вкладку \"Выполнить\""_cp1251;
+inline constexpr std::string_view kCbGoToLast = "Перейти на послед.вкладку"_cp1251;
+inline constexpr std::string_view kCbLoadFunc = "Загружать функции конверт. ед.изм."_cp1251;
+inline constexpr std::string_view kGroupEval = "Вычисления :"_cp1251;
 inline constexpr std::string_view kCbEvalResAlign =
-    "\xD0\xE5\xE7\xF3\xEB\xFC\xF2\xE0\xF2 \xE2\xFB\xF7\xE8\xF1\xEB\xE5\xED\xE8\xE9 "
-    "\xE2\xFB\xF0\xE0\xE2\xED\xE8\xE2\xE0\xF2\xFC \xE2\xEB\xE5\xE2\xEE ";
-// Результат. Двойной щелчок мышки - сохранить в Clipboard
+    "Результат вычислений выравнивать влево "_cp1251;
 inline constexpr std::string_view kResHint =
-    "\xD0\xE5\xE7\xF3\xEB\xFC\xF2\xE0\xF2. \xC4\xE2\xEE\xE9\xED\xEE\xE9 \xF9\xE5\xEB\xF7\xEE\xEA "
-    "\xEC\xFB\xF8\xEA\xE8 - \xF1\xEE\xF5\xF0\xE0\xED\xE8\xF2\xFC \xE2 Clipboard";
-// Выражение :
-inline constexpr std::string_view kGroupExpr = "\xC2\xFB\xF0\xE0\xE6\xE5\xED\xE8\xE5 : ";
-// Очищать
-inline constexpr std::string_view kCbClear = "\xCE\xF7\xE8\xF9\xE0\xF2\xFC";
-// в Clipboard
-inline constexpr std::string_view kCbToClipboard = "\xE2 Clipboard";
-// Текст скрипта был изменен. Желаете сохранить ?
+    "Результат. Двойной щелчок мышки - сохранить в Clipboard"_cp1251;
+inline constexpr std::string_view kGroupExpr = "Выражение : "_cp1251;
+inline constexpr std::string_view kCbClear = "Очищать"_cp1251;
+inline constexpr std::string_view kCbToClipboard = "в Clipboard"_cp1251;
 inline constexpr std::string_view kAskSaveScript =
-    "\xD2\xE5\xEA\xF1\xF2 \xF1\xEA\xF0\xE8\xEF\xF2\xE0 \xE1\xFB\xEB \xE8\xE7\xEC\xE5\xED\xE5\xED. "
-    "\xC6\xE5\xEB\xE0\xE5\xF2\xE5 \xF1\xEE\xF5\xF0\xE0\xED\xE8\xF2\xFC ?";
-// Файл не найден:
-inline constexpr std::string_view kFileNotFound =
-    "\xD4\xE0\xE9\xEB \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED: ";
-// Текст скрипта:
-inline constexpr std::string_view kScriptCaption =
-    "\xD2\xE5\xEA\xF1\xF2 \xF1\xEA\xF0\xE8\xEF\xF2\xE0: ";
-// Калькулятор:
-inline constexpr std::string_view kCalcCaption = "\xCA\xE0\xEB\xFC\xEA\xF3\xEB\xFF\xF2\xEE\xF0: ";
+    "Текст скрипта был изменен. Желаете сохранить ?"_cp1251;
+inline constexpr std::string_view kFileNotFound = "Файл не найден: "_cp1251;
+inline constexpr std::string_view kScriptCaption = "Текст скрипта: "_cp1251;
+inline constexpr std::string_view kCalcCaption = "Калькулятор: "_cp1251;
 
 // ---- the script page
 
-// Текст был модифицирован. Продолжим ?
-inline constexpr std::string_view kAskContinue =
-    "\xD2\xE5\xEA\xF1\xF2 \xE1\xFB\xEB \xEC\xEE\xE4\xE8\xF4\xE8\xF6\xE8\xF0\xEE\xE2\xE0\xED. "
-    "\xCF\xF0\xEE\xE4\xEE\xEB\xE6\xE8\xEC ?";
-// Калькулятор
-inline constexpr std::string_view kCalcCaptionBare = "\xCA\xE0\xEB\xFC\xEA\xF3\xEB\xFF\xF2\xEE\xF0";
-// Текст скрипта :
-inline constexpr std::string_view kScriptCaptionDesign =
-    "\xD2\xE5\xEA\xF1\xF2 \xF1\xEA\xF0\xE8\xEF\xF2\xE0 :";
-// Остановить
-inline constexpr std::string_view kMenuStop = "\xCE\xF1\xF2\xE0\xED\xEE\xE2\xE8\xF2\xFC";
-// Остановить скрипт
-inline constexpr std::string_view kHintStop =
-    "\xCE\xF1\xF2\xE0\xED\xEE\xE2\xE8\xF2\xFC \xF1\xEA\xF0\xE8\xEF\xF2";
-// Новый скрипт
-inline constexpr std::string_view kHintNew = "\xCD\xEE\xE2\xFB\xE9 \xF1\xEA\xF0\xE8\xEF\xF2";
-// Открыть скрипт
-inline constexpr std::string_view kHintOpen =
-    "\xCE\xF2\xEA\xF0\xFB\xF2\xFC \xF1\xEA\xF0\xE8\xEF\xF2";
-// Сохранить скрипт
-inline constexpr std::string_view kHintSave =
-    "\xD1\xEE\xF5\xF0\xE0\xED\xE8\xF2\xFC \xF1\xEA\xF0\xE8\xEF\xF2";
-// Синтаксис редактора
-inline constexpr std::string_view kHintSyntax =
-    "\xD1\xE8\xED\xF2\xE0\xEA\xF1\xE8\xF1 \xF0\xE5\xE4\xE0\xEA\xF2\xEE\xF0\xE0";
-// Контроль синтаксических ошибок
-inline constexpr std::string_view kHintCheck =
-    "\xCA\xEE\xED\xF2\xF0\xEE\xEB\xFC \xF1\xE8\xED\xF2\xE0\xEA\xF1\xE8\xF7\xE5\xF1\xEA\xE8\xF5 "
-    "\xEE\xF8\xE8\xE1\xEE\xEA";
-// Выполнить скрипт
-inline constexpr std::string_view kHintRun =
-    "\xC2\xFB\xEF\xEE\xEB\xED\xE8\xF2\xFC \xF1\xEA\xF0\xE8\xEF\xF2";
-// Список процедур, функций и констант ...
-inline constexpr std::string_view kHintHelp =
-    "\xD1\xEF\xE8\xF1\xEE\xEA \xEF\xF0\xEE\xF6\xE5\xE4\xF3\xF0, \xF4\xF3\xED\xEA\xF6\xE8\xE9 "
-    "\xE8 \xEA\xEE\xED\xF1\xF2\xE0\xED\xF2 ...";
-// The open and save dialogs' filter: PAS-файлы|*.pas|C-файлы|*.c|VB-файлы|*.vb|
-// JScript-файлы|*.js|Текстовые файлы|*.txt|Скрипт для конверт. Ед.Изм.|Kvoran_UM_Script.pas|
-// Все файлы|*.*
+inline constexpr std::string_view kAskContinue = "Текст был модифицирован. Продолжим ?"_cp1251;
+inline constexpr std::string_view kCalcCaptionBare = "Калькулятор"_cp1251;
+inline constexpr std::string_view kScriptCaptionDesign = "Текст скрипта :"_cp1251;
+inline constexpr std::string_view kMenuStop = "Остановить"_cp1251;
+inline constexpr std::string_view kHintStop = "Остановить скрипт"_cp1251;
+inline constexpr std::string_view kHintNew = "Новый скрипт"_cp1251;
+inline constexpr std::string_view kHintOpen = "Открыть скрипт"_cp1251;
+inline constexpr std::string_view kHintSave = "Сохранить скрипт"_cp1251;
+inline constexpr std::string_view kHintSyntax = "Синтаксис редактора"_cp1251;
+inline constexpr std::string_view kHintCheck = "Контроль синтаксических ошибок"_cp1251;
+inline constexpr std::string_view kHintRun = "Выполнить скрипт"_cp1251;
+inline constexpr std::string_view kHintHelp = "Список процедур, функций и констант ..."_cp1251;
+// The open and save dialogs' filter.
 inline constexpr std::string_view kScriptFilter =
-    "PAS-\xF4\xE0\xE9\xEB\xFB|*.pas|C-\xF4\xE0\xE9\xEB\xFB|*.c|VB-\xF4\xE0\xE9\xEB\xFB|*.vb|"
-    "JScript-\xF4\xE0\xE9\xEB\xFB|*.js|\xD2\xE5\xEA\xF1\xF2\xEE\xE2\xFB\xE5 "
-    "\xF4\xE0\xE9\xEB\xFB|*.txt|\xD1\xEA\xF0\xE8\xEF\xF2 \xE4\xEB\xFF "
-    "\xEA\xEE\xED\xE2\xE5\xF0\xF2. \xC5\xE4.\xC8\xE7\xEC.|Kvoran_UM_Script.pas|\xC2\xF1\xE5 "
-    "\xF4\xE0\xE9\xEB\xFB|*.*";
-//   //Тескт скрипта (the template's body line, as it stands)
-inline constexpr std::string_view kTemplateBody =
-    "  //\xD2\xE5\xF1\xEA\xF2 \xF1\xEA\xF0\xE8\xEF\xF2\xE0";
-// Привет ! Результат вычисления=
-inline constexpr std::string_view kSampleResult =
-    "\xCF\xF0\xE8\xE2\xE5\xF2 ! \xD0\xE5\xE7\xF3\xEB\xFC\xF2\xE0\xF2 "
-    "\xE2\xFB\xF7\xE8\xF1\xEB\xE5\xED\xE8\xFF=";
+    "PAS-файлы|*.pas|C-файлы|*.c|VB-файлы|*.vb|JScript-файлы|*.js|Текстовые файлы|*.txt|"
+    "Скрипт для конверт. Ед.Изм.|Kvoran_UM_Script.pas|Все файлы|*.*"_cp1251;
+// The template's body line, as it stands.
+inline constexpr std::string_view kTemplateBody = "  //Тескт скрипта"_cp1251;
+inline constexpr std::string_view kSampleResult = "Привет ! Результат вычисления="_cp1251;
 
-inline constexpr std::string_view kOleAutomation = "OLE Automation";
-inline constexpr std::string_view kClockPending = "...";
+inline constexpr std::string_view kOleAutomation = "OLE Automation"_cp1251;
+inline constexpr std::string_view kClockPending = "..."_cp1251;
 
 }  // namespace kv::app::text

@@ -1,5 +1,7 @@
 #include "platform/cp1251.h"
 
+#include "platform/cp1251_text.h"
+
 #include <gtest/gtest.h>
 
 using namespace kv::cp1251;
@@ -30,6 +32,22 @@ TEST(Cp1251, Utf8Edges) {
   EXPECT_EQ(fromUtf8("a\xFF" "b"), "a?b");  // invalid lead byte
   EXPECT_EQ(fromUtf8("a\xD0"), "a?");       // cut short
   EXPECT_EQ(fromUtf8("\xF0\x9F\x98\x80"), "?");
+}
+
+TEST(Cp1251, TextsAreEncodedWhileCompiling) {
+  using namespace kv::cp1251::literals;
+  constexpr std::string_view run = "Выполнить"_cp1251;
+  static_assert(run.size() == 9);
+  EXPECT_EQ(run, "\xC2\xFB\xEF\xEE\xEB\xED\xE8\xF2\xFC");
+  // The upper half but the unassigned 0x98, in byte order; ASCII passes unchanged.
+  std::string upper;
+  for (int b = 0x80; b <= 0xFF; ++b)
+    if (b != 0x98) upper += static_cast<char>(b);
+  EXPECT_EQ(
+      "ЂЃ‚ѓ„…†‡€‰Љ‹ЊЌЋЏђ‘’“”•–—™љ›њќћџ\u00A0ЎўЈ¤Ґ¦§Ё©Є«¬\u00AD®Ї°±Ііґµ¶·ё№є»јЅѕї"
+      "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя"_cp1251,
+      upper);
+  EXPECT_EQ("a|*.pas \"x\""_cp1251, "a|*.pas \"x\"");
 }
 
 TEST(Cp1251, CaseFolding) {
