@@ -408,8 +408,7 @@ std::uint32_t RomanToDec(std::string_view Value) {
   long long total = 0;
   int right = 0;
   for (auto it = Value.rbegin(); it != Value.rend(); ++it) {
-    char c = *it >= 'a' && *it <= 'z' ? static_cast<char>(*it - 32) : *it;
-    int v = valueOf(c);
+    int v = valueOf(kv::cp1251::upAscii(*it));
     if (v == 0) throw LibraryError("Invalid character: " + std::string(1, *it));
     total += v < right ? -v : v;
     right = v;

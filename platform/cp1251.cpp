@@ -148,8 +148,7 @@ std::string lower(std::string_view s) {
 
 std::string upperAscii(std::string_view s) {
   std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  for (char& c : out) c = upAscii(c);
   return out;
 }
 
@@ -172,12 +171,8 @@ int compareText(std::string_view a, std::string_view b) {
 
 bool sameTextAscii(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (upAscii(a[i]) != upAscii(b[i])) return false;
   return true;
 }
 

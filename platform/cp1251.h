@@ -30,6 +30,9 @@ unsigned char lowCase(unsigned char c);
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 // ASCII-only folding: a..z <-> A..Z, every other byte unchanged.
+constexpr char upAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 std::string upperAscii(std::string_view s);
 std::string lowerAscii(std::string_view s);
 

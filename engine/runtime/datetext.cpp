@@ -19,6 +19,7 @@
 
 #include "engine/runtime/errors.h"
 #include "engine/runtime/numtext.h"
+#include "engine/runtime/picture_quotes.h"
 #include "platform/cp1251.h"
 #include "platform/date_serial.h"
 
@@ -38,16 +39,11 @@ bool startsWithCi(std::string_view s, std::size_t i, std::string_view word) {
 
 // True when the format asks for a 12-hour clock anywhere (outside quotes).
 bool hasAmPm(std::string_view f) {
-  char quote = 0;
+  PictureQuotes quotes;
   for (std::size_t i = 0; i < f.size(); ++i) {
-    if (quote) {
-      if (f[i] == quote) quote = 0;
-    } else if (f[i] == '\'' || f[i] == '"') {
-      quote = f[i];
-    } else if (startsWithCi(f, i, "am/pm") || startsWithCi(f, i, "a/p") ||
-               startsWithCi(f, i, "ampm")) {
+    if (quotes.next(f[i]) == PictureChar::Picture &&
+        (startsWithCi(f, i, "am/pm") || startsWithCi(f, i, "a/p") || startsWithCi(f, i, "ampm")))
       return true;
-    }
   }
   return false;
 }

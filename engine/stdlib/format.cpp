@@ -42,6 +42,7 @@
 
 #include "engine/runtime/errors.h"
 #include "engine/runtime/numtext.h"
+#include "engine/runtime/picture_quotes.h"
 #include "platform/cp1251.h"
 
 namespace kv::engine {
@@ -285,13 +286,9 @@ constexpr int kFloatDigits = 15;
 std::vector<std::string_view> sectionsOf(std::string_view f) {
   std::vector<std::string_view> out;
   std::size_t start = 0;
-  char quote = 0;
+  PictureQuotes quotes;
   for (std::size_t i = 0; i < f.size(); ++i) {
-    if (quote) {
-      if (f[i] == quote) quote = 0;
-    } else if (f[i] == '\'' || f[i] == '"') {
-      quote = f[i];
-    } else if (f[i] == ';') {
+    if (quotes.next(f[i]) == PictureChar::Picture && f[i] == ';') {
       out.push_back(f.substr(start, i - start));
       start = i + 1;
       if (out.size() == 2) break;
@@ -322,16 +319,11 @@ Picture analyse(std::string_view s) {
   Picture p;
   bool afterPoint = false;
   bool seenZero = false;
-  char quote = 0;
+  PictureQuotes quotes;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-      continue;
-    }
-    if (c == '\'' || c == '"') {
-      quote = c;
-    } else if (c == '0' || c == '#') {
+    if (quotes.next(c) != PictureChar::Picture) continue;
+    if (c == '0' || c == '#') {
       if (afterPoint) {
         ++p.fracPlaces;
         if (c == '0') p.fracRequired = p.fracPlaces;
@@ -366,7 +358,7 @@ std::string emit(std::string_view s, const Picture& p, const std::string& whole,
   int wholeAt = 0;                                                 // next digit of `whole` to emit
   int fracSeen = 0;
   bool afterPoint = false;
-  char quote = 0;
+  PictureQuotes quotes;
   auto putWholeDigit = [&](int upTo) {
     // Emit digits of `whole` up to index upTo (exclusive), with thousand separators.
     while (wholeAt < upTo) {
@@ -378,16 +370,10 @@ std::string emit(std::string_view s, const Picture& p, const std::string& whole,
   const std::size_t end = p.exponent ? p.exponentAt : s.size();
   for (std::size_t i = 0; i < end; ++i) {
     const char c = s[i];
-    if (quote) {
-      if (c == quote)
-        quote = 0;
-      else
-        out += c;
-      continue;
-    }
-    if (c == '\'' || c == '"') {
-      quote = c;
-    } else if (c == '0' || c == '#') {
+    const PictureChar kind = quotes.next(c);
+    if (kind == PictureChar::Quoted) out += c;
+    if (kind != PictureChar::Picture) continue;
+    if (c == '0' || c == '#') {
       if (afterPoint) {
         if (fracSeen < static_cast<int>(frac.size()))
           out += frac[static_cast<std::size_t>(fracSeen)];
@@ -423,18 +409,8 @@ std::string emit(std::string_view s, const Picture& p, const std::string& whole,
     out += digits;
     // The rest of the picture after the exponent's zeros is copied as text.
     std::size_t j = p.exponentAt + 2 + static_cast<std::size_t>(p.exponentDigits);
-    for (char q = 0; j < s.size(); ++j) {
-      if (q) {
-        if (s[j] == q)
-          q = 0;
-        else
-          out += s[j];
-      } else if (s[j] == '\'' || s[j] == '"') {
-        q = s[j];
-      } else {
-        out += s[j];
-      }
-    }
+    for (PictureQuotes tail; j < s.size(); ++j)
+      if (tail.next(s[j]) != PictureChar::Mark) out += s[j];
   }
   return out;
 }
