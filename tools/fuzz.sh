@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs each for a bounded time.
-# Usage: tools/fuzz.sh [target...]   (default: every target)
+# Usage: tools/fuzz.sh [target...]   (default: every target of fuzz/targets.txt not marked manual)
 #   FUZZ_SECONDS   seconds per target (default 8)
 # A finding stops the script with a non-zero status; the crashing input is left in
 # build-fuzz/findings/<target>/ and can be replayed with: build-fuzz/fuzz/<target> <file>
@@ -8,8 +8,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$root/build-fuzz
 seconds=${FUZZ_SECONDS:-8}
-all=(fuzz_xml fuzz_tokenizer fuzz_prototype fuzz_translate fuzz_compile fuzz_evaluate fuzz_sql_text
-     fuzz_encodings fuzz_regexpr fuzz_sizes fuzz_strings fuzz_conversion_tree)
+# The targets of fuzz/targets.txt, less those marked "manual" (run only when named).
+mapfile -t all < <(awk '!/^#/ && NF && $1 != "manual" { print $1 }' "$root/fuzz/targets.txt")
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 
