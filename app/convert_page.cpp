@@ -324,7 +324,7 @@ void ConvertPage::showFields(const ConvertFields& f) {
 
 ConvertHooks ConvertPage::convertHooks() {
   ConvertHooks h;
-  h.clipboardText = [] { return lib::clipboard().text(); };
+  h.clipboardText = [this] { return clipboard_.text(lib::clipboard()); };
   h.setClipboardText = [](std::string_view text) { lib::clipboard().setText(text); };
   h.pump = [this](const ConvertFields& f) {
     showFields(f);
