@@ -18,8 +18,8 @@
 
 #include "app/convert_page.h"
 #include "app/core/conversion.h"
-#include "app/qt_clipboard.h"
 #include "app/main_window.h"
+#include "app/qt_clipboard.h"
 #include "engine/editor/memo_widget.h"
 #include "library/clipboard.h"
 #include "library/ini_file.h"
