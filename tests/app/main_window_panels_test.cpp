@@ -3,11 +3,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTextCursor>
-#include <QDeadlineTimer>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <memory>
@@ -172,8 +172,7 @@ TEST_F(PanelsTest, KeysGoToTheRunningScriptsProcedure) {
   run(*form, kKeyScript);
   EXPECT_TRUE(messages.empty()) << messages.front();
   // The Ctrl key comes down first, as on the platform.
-  EXPECT_EQ(form->messageWindow().lines(),
-            (std::vector<std::string>{"ready", "17,4", "65,4"}));
+  EXPECT_EQ(form->messageWindow().lines(), (std::vector<std::string>{"ready", "17,4", "65,4"}));
   // The editor did not see the key: its selection is as it was.
   EXPECT_EQ(editor->GetSelText(), "");
   // After the run the key reaches the editor again.
