@@ -11,9 +11,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
-#include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -108,10 +108,13 @@ int main(int argc, char** argv) {
   const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : "kvoran.png";
   // A second argument names another page or a scene to show instead of the evaluation.
   const std::string scene = argc > 2 ? argv[2] : "0";
-  const int page = scene == "convert"    ? 2
-                   : scene == "messages" ? 1
-                   : std::isdigit(static_cast<unsigned char>(scene[0])) ? std::atoi(scene.c_str())
-                                                                         : -1;
+  int page = -1;  // a modal form's scene
+  if (scene == "convert")
+    page = 2;
+  else if (scene == "messages")
+    page = 1;
+  else if (std::isdigit(static_cast<unsigned char>(scene[0])))
+    page = std::atoi(scene.c_str());
   if (scene == "convert") {
     writeFile("Kvoran_UM_Script.pas", kConversionScript);
     writeFile("Kvoran_UM_Func_Tree.txt", kConversionTree);
