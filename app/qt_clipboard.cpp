@@ -13,7 +13,9 @@ namespace kv::app {
 namespace {
 
 QClipboard* board() {
-  return QGuiApplication::instance() ? QGuiApplication::clipboard() : nullptr;
+  // Only a GUI application has a clipboard.
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
+                                                                      : nullptr;
 }
 
 // Platforms whose clipboard signals every change, other programs' too. Wayland tells only
