@@ -408,6 +408,12 @@ void Query::execSQL() {
   runStatement(DatabaseName, sel.sql, sel.binds);
 }
 
+std::vector<Column> Query::stream(const RowSink& onRow) {
+  close();
+  const Selection sel = prepared();
+  return streamStatement(DatabaseName, sel.sql, sel.binds, onRow);
+}
+
 // ---- tables
 
 DataSet::Selection Table::selection() {

@@ -188,6 +188,9 @@ class Query : public DataSet {
   void refreshParams();
   // Runs a statement that returns no rows.
   void execSQL();
+  // Runs the query forward-only and hands each record to onRow as it is fetched, keeping none
+  // (streamStatement); the query itself stays closed. The result's columns.
+  std::vector<Column> stream(const RowSink& onRow);
 
  protected:
   Selection selection() override;

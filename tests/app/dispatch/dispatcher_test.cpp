@@ -430,6 +430,10 @@ TEST(Dispatcher, WiredRoutines) {
       "DB_UpdateRecValue",
       "DB_InsertRecValue",
       "DB_DeleteRecords",
+      // Query results.
+      "DB_SQL_Open_to_Variant",
+      "DB_SQL_Open_to_SDF",
+      "DB_SQL_Open_to_PHP",
       // Viewers and string grids.
       "List_View",
       "Sel_from_List",
