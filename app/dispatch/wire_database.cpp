@@ -7,6 +7,7 @@
 #include "app/dispatch/registration.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/items.h"
+#include "library/db_dialogs.h"
 #include "library/db_helpers.h"
 #include "library/db_results.h"
 #include "library/sql_builders.h"
@@ -89,6 +90,16 @@ void wireDatabaseFunctions(BindingTable& t) {
         bind([](Trimmed an, std::int32_t SQLtext, std::int32_t ListPARAM,
                 std::int32_t ListDisplayFields, std::int32_t ListPHPres) {
           return lib::DB_SQL_Open_to_PHP(an, SQLtext, ListPARAM, ListDisplayFields, ListPHPres);
+        }));
+  t.add("Query_View", bind([](Trimmed Head, std::int32_t Q) {
+          return lib::Query_View(Head, objectAs<db::Query>(Q));
+        }));
+  t.add("DB_Table_Edit", bind([](Trimmed Head, Trimmed an, Trimmed tn, Trimmed index,
+                                 Trimmed filter) {
+          return lib::DB_Table_Edit(Head, an, tn, index, filter);
+        }));
+  t.add("DB_SQL_ExportTo", bind([](Trimmed an, std::int32_t SQLtext, Trimmed FileName) {
+          return lib::DB_SQL_ExportTo(an, listAt(SQLtext), FileName);
         }));
   t.add("DB_ExecSQL", bind([](Trimmed an, std::int32_t SQLtext) {
           return lib::DB_ExecSQL(an, listAt(SQLtext));

@@ -434,6 +434,9 @@ TEST(Dispatcher, WiredRoutines) {
       "DB_SQL_Open_to_Variant",
       "DB_SQL_Open_to_SDF",
       "DB_SQL_Open_to_PHP",
+      "Query_View",
+      "DB_Table_Edit",
+      "DB_SQL_ExportTo",
       // Viewers and string grids.
       "List_View",
       "Sel_from_List",
