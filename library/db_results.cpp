@@ -90,7 +90,14 @@ std::optional<ResultGrid> DB_SQL_Open_to_Variant(const std::string& an, ListId S
   const std::vector<db::Column> columns =
       tq.q->stream([&](const std::vector<db::Column>& cols, db::Row& row) {
         if (!started) start(cols);
-        for (std::size_t i : shown) grid.cells.push_back(AllTrim(valueOf(row[i])));
+        for (std::size_t i : shown) {
+          // The value moves out of the row, trimmed in place.
+          std::string& v = grid.cells.emplace_back();
+          if (row[i]) {
+            v = std::move(*row[i]);
+            AllTrimVar(v);
+          }
+        }
         ++grid.rows;
         pumpMessages();
         if (allAlive({SQLtext})) return true;

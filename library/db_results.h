@@ -13,6 +13,7 @@
 // cleared; result lists keep the lines written so far. Texts are CP1251.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,7 @@ namespace kv::lib {
 struct ResultGrid {
   int rows = 0;
   int cols = 0;
-  std::vector<std::string> cells;  // rows * cols
+  std::deque<std::string> cells;  // rows * cols (a deque: growing moves no text)
   const std::string& at(int row, int col) const {
     return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols) +
                  static_cast<std::size_t>(col)];

@@ -129,7 +129,7 @@ TEST_F(Results, TheGridHoldsTheNamesRowAndTrimmedTexts) {
     ASSERT_TRUE(g) << c.name;
     EXPECT_EQ(g->rows, c.rows) << c.name;
     EXPECT_EQ(g->cols, c.cols) << c.name;
-    EXPECT_EQ(g->cells, c.cells) << c.name;
+    EXPECT_EQ(std::vector<std::string>(g->cells.begin(), g->cells.end()), c.cells) << c.name;
   }
 }
 
