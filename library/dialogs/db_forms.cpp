@@ -697,6 +697,12 @@ bool TDlgView_Query_1::Execute(const std::string& Head, db::Query* Q) {
 }
 
 void TDlgView_Query_1::ApplyColumnSettings() {
+  struct Show {
+    TDlgView_Query_1* d;
+    ~Show() {
+      if (const db::Query* q = d->query(); q && q->active()) applyColumnWidths(*d->DBGrid1, *q);
+    }
+  } show{this};
   if (!CB_Yes_COL_DispW->isChecked()) return;
   const std::string text = fromQ(SE_COL_DispW->text());
   if (IsNumber(text)) {
@@ -709,7 +715,6 @@ void TDlgView_Query_1::ApplyColumnSettings() {
     db::Field& f = *q->field(i);
     if (displayWidthOf(*q, f) > MaxColDispWidth) f.DisplayWidth = MaxColDispWidth;
   }
-  applyColumnWidths(*DBGrid1, *q);
 }
 
 void TDlgView_Query_1::refresh() {

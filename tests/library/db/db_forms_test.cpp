@@ -9,9 +9,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -301,6 +303,51 @@ TEST_F(Forms, InputInListFillsRowsAndKeepsNamedValues) {
   EXPECT_FALSE(dialogs::InputInList(form, "", "", "", &empty));
   EXPECT_FALSE(dialogs::InputInList(form, "", "", "", nullptr));
   EXPECT_EQ(ran.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kv::lib::test
+
+namespace kv::lib::test {
+namespace {
+
+// Pictures of the forms as they open, for a look at their layout: run with KV_SCREENSHOT_DIR
+// set (under a display, or offscreen).
+TEST_F(Forms, Screenshots) {
+  const char* dir = std::getenv("KV_SCREENSHOT_DIR");
+  if (!dir) GTEST_SKIP() << "KV_SCREENSHOT_DIR not set";
+  const auto shoot = [&](QDialog& d, const std::string& name) {
+    d.show();
+    QApplication::processEvents();
+    d.grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+    d.hide();
+  };
+  db::Query q;
+  q.DatabaseName = "TEST";
+  q.SQL.assignLines({"SELECT ID, A, B, C, D FROM T", "WHERE A >= :lo ORDER BY ID"});
+  q.params().set("lo", "0");
+  q.open();
+  handlers["DlgView_Query_1"] = [&](QDialog& d) {
+    auto* grid = child<QTableView>(d, "DBGrid1");
+    grid->setCurrentIndex(grid->model()->index(1, 2));
+    shoot(d, "query_viewer_data");
+    child<QTabWidget>(d, "TN1")->setCurrentIndex(1);
+    shoot(d, "query_viewer_sql");
+    return int(QDialog::Accepted);
+  };
+  Query_View(cp("Сотрудники отдела"), &q);
+  handlers["Dlg_EditMemo"] = [&](QDialog& d) {
+    shoot(d, "memo_editor");
+    return int(QDialog::Rejected);
+  };
+  handlers["DlgEdit_Table_2"] = [&](QDialog& d) {
+    shoot(d, "table_editor");
+    auto* grid = child<QTableView>(d, "DBGrid1");
+    grid->setCurrentIndex(grid->model()->index(0, 3));
+    static_cast<dialogs::TDlgEdit_Table_2&>(d).editMemo();
+    return int(QDialog::Rejected);
+  };
+  DB_Table_Edit(cp("Таблица T"), "TEST", "T", "B", "");
 }
 
 }  // namespace

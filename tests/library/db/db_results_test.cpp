@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db_fixture.h"
+#include "library/db_dialogs.h"
 #include "library/db_results.h"
 #include "library/lib_error.h"
 #include "library/message_pump.h"
@@ -359,6 +360,23 @@ TEST_F(Results, AFieldThatIsNoPhpNameIsAnError) {
   const std::pair<const char*, bool> names[] = {
       {"_a1", true}, {"1a", false}, {"", false}, {"a-b", false}, {"\xC8\xD4", true}};
   for (const auto& [name, ok] : names) EXPECT_EQ(isPhpName(name), ok) << name;
+}
+
+}  // namespace
+}  // namespace kv::lib::test
+
+namespace kv::lib::test {
+namespace {
+
+TEST_F(Results, ExportToRunsTheDialogOverTheOpenQuery) {
+  const LineList empty;
+  EXPECT_FALSE(DB_SQL_ExportTo("TEST", nullptr, "x.csv"));
+  EXPECT_FALSE(DB_SQL_ExportTo("TEST", &empty, "x.csv"));
+  EXPECT_TRUE(seen_.empty());
+  const LineList sql({"SELECT ID FROM T"});
+  EXPECT_TRUE(DB_SQL_ExportTo(" TEST ", &sql, " x.csv "));
+  const LineList bad({"SELECT NOPE FROM T"});
+  EXPECT_THROW(DB_SQL_ExportTo("TEST", &bad, "x.csv"), db::DbError);
 }
 
 }  // namespace
