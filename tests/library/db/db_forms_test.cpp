@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "db_fixture.h"
+#include "library/clipboard.h"
 #include "library/db_dialogs.h"
 #include "library/dialogs/db_forms.h"
 #include "library/dialogs/modal.h"
@@ -277,6 +278,27 @@ TEST_F(Forms, TheMemoEditorAndItsClipboardButtons) {
   };
   EXPECT_TRUE(memo.Execute("text", true));
   EXPECT_EQ(memo.text(), "text");
+
+  // Copy puts the lines on the clipboard; paste takes its text of any size as one line, and
+  // an empty clipboard says so.
+  MemoryClipboard board;
+  setClipboard(&board);
+  const std::string big(200000, 'q');
+  handlers["Dlg_EditMemo"] = [&](QDialog& d) {
+    auto& m = static_cast<dialogs::TDlg_EditMemo&>(d);
+    m.copyToClipboard();
+    EXPECT_EQ(board.text(), "one\r\ntwo\r\n");
+    board.setText("  ");
+    m.pasteFromClipboard();
+    EXPECT_EQ(m.text(), "one\ntwo");
+    board.setText(" a\r\n\r\nb " + big);
+    m.pasteFromClipboard();
+    return int(QDialog::Accepted);
+  };
+  EXPECT_TRUE(memo.Execute("one\ntwo", false));
+  EXPECT_EQ(memo.text(), "a b " + big);
+  EXPECT_EQ(messages(), std::vector<std::string>{cp("Clipboard пуст ...")});
+  setClipboard(nullptr);
 }
 
 TEST_F(Forms, InputInListFillsRowsAndKeepsNamedValues) {
