@@ -430,6 +430,13 @@ TEST(Dispatcher, WiredRoutines) {
       "DB_UpdateRecValue",
       "DB_InsertRecValue",
       "DB_DeleteRecords",
+      // Query results.
+      "DB_SQL_Open_to_Variant",
+      "DB_SQL_Open_to_SDF",
+      "DB_SQL_Open_to_PHP",
+      "Query_View",
+      "DB_Table_Edit",
+      "DB_SQL_ExportTo",
       // Viewers and string grids.
       "List_View",
       "Sel_from_List",
