@@ -43,6 +43,12 @@ class RecordingDispatch : public engine::Dispatch {
     });
   }
 
+  // Answers every name the object has no member of (with the name logged as called).
+  RecordingDispatch& otherwise(Handler handler) {
+    fallback_ = std::move(handler);
+    return *this;
+  }
+
   // The status of a failed lookup (kOleUnknownName unless set).
   RecordingDispatch& failLookupWith(engine::OleStatus status) {
     lookupFailure_ = status;
@@ -56,6 +62,11 @@ class RecordingDispatch : public engine::Dispatch {
         called_ = std::string(name);
         return engine::kOleOk;
       }
+    if (fallback_) {
+      id = kFallbackId;
+      called_ = std::string(name);
+      return engine::kOleOk;
+    }
     log_->push_back("?" + std::string(name));
     return lookupFailure_;
   }
@@ -63,7 +74,8 @@ class RecordingDispatch : public engine::Dispatch {
   engine::OleStatus invoke(engine::DispId id, engine::DispatchFlags flags,
                            std::span<engine::Variant> args, engine::ByRefMask byRef,
                            engine::Variant* result) override {
-    const Member& m = members_[static_cast<std::size_t>(id)];
+    static const Member kNone;
+    const Member& m = id == kFallbackId ? kNone : members_[static_cast<std::size_t>(id)];
     std::string line = (called_.empty() ? m.name : called_) + " " + std::to_string(flags) + " (";
     for (std::size_t i = 0; i < args.size(); ++i) {
       if (i) line += ",";
@@ -73,7 +85,7 @@ class RecordingDispatch : public engine::Dispatch {
     line += ")";
     called_.clear();
     log_->push_back(std::move(line));
-    return m.handler(args, result);
+    return id == kFallbackId ? fallback_(args, result) : m.handler(args, result);
   }
 
   CallLog& log() { return *log_; }
@@ -84,7 +96,9 @@ class RecordingDispatch : public engine::Dispatch {
     Handler handler;
   };
   std::shared_ptr<CallLog> log_;
+  static constexpr engine::DispId kFallbackId = -1;
   std::vector<Member> members_;
+  Handler fallback_;
   engine::OleStatus lookupFailure_ = engine::kOleUnknownName;
   std::string called_;  // the name as the caller spelt it, logged by the invoke that follows
 };
