@@ -134,6 +134,20 @@ TEST_F(OleInScripts, FailuresRaiseTheOleErrorText) {
   for (const Case& c : cases) EXPECT_EQ(run(prefix + c.body + "end."), Lines{c.want}) << c.body;
 }
 
+TEST_F(OleInScripts, ARoutineResultAsTheBaseIsMadeOncePerUse) {
+  int made = 0;
+  RegisterProgId("Kvoran.OleTest", [this, &made] {
+    ++made;
+    return DispatchPtr(makeObject());
+  });
+  EXPECT_EQ(run("var i: Integer;\nbegin\n"
+                "  for i := 1 to 2 do ShowMessage(CreateOleObject('Kvoran.OleTest').Child.Name);\n"
+                "end."),
+            (Lines{"child", "child"}));
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(*log_, (CallLog{"Child 3 ()", "Name 3 ()", "Child 3 ()", "Name 3 ()"}));
+}
+
 TEST_F(OleInScripts, ALookupFailsWithTheObjectsOwnCodeAndMakesNoCall) {
   RegisterProgId("Kvoran.OleTest", [this] {
     auto o = makeObject();
