@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -315,6 +316,53 @@ std::string kvRealToStr(double R, int Precis) {
     return out;
   }
   return fixedText(R, std::min(Precis, 18));
+}
+
+std::string kvFloatToStr(long double R) {
+  if (std::isnan(R)) return "NAN";
+  if (std::isinf(R)) return R < 0 ? "-INF" : "INF";
+  if (R == 0) return "0";
+  constexpr int kGeneralDigits = 15;
+  // Enough exact digits to round the 15th half away from zero.
+  std::array<char, 96> buf{};
+  const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(R),
+                                       std::chars_format::scientific, 44);
+  const std::string_view sci(buf.data(), static_cast<std::size_t>(end - buf.data()));
+  const std::size_t e = sci.find('e');
+  std::string digits(1, sci[0]);
+  digits.append(sci.substr(2, e - 2));
+  // R = 0.D1D2... x 10^exponent.
+  int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str()) + 1;
+  const bool up = digits[kGeneralDigits] >= '5';
+  digits.resize(kGeneralDigits);
+  if (up) {
+    int k = kGeneralDigits - 1;
+    for (; k >= 0 && digits[static_cast<std::size_t>(k)] == '9'; --k)
+      digits[static_cast<std::size_t>(k)] = '0';
+    if (k >= 0) {
+      ++digits[static_cast<std::size_t>(k)];
+    } else {
+      digits.insert(digits.begin(), '1');
+      digits.pop_back();
+      ++exponent;
+    }
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string out = R < 0 ? "-" : "";
+  if (exponent > kGeneralDigits || exponent < -3) {
+    out += digits[0];
+    if (digits.size() > 1) out += '.' + digits.substr(1);
+    const int shown = exponent - 1;
+    out += shown < 0 ? "E-" : "E";
+    out += std::to_string(std::abs(shown));
+    return out;
+  }
+  const auto n = static_cast<int>(digits.size());
+  if (exponent <= 0)
+    return out + "0." + std::string(static_cast<std::size_t>(-exponent), '0') + digits;
+  if (exponent >= n) return out + digits + std::string(static_cast<std::size_t>(exponent - n), '0');
+  return out + digits.substr(0, static_cast<std::size_t>(exponent)) + '.' +
+         digits.substr(static_cast<std::size_t>(exponent));
 }
 
 bool kvStrToBoolean(std::string_view Sx, bool DefValue) {

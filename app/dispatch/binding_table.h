@@ -51,5 +51,9 @@ void wireNetFunctions(BindingTable& table);
 void wireGraphicsFunctions(BindingTable& table);
 // The message window's lines and the event pump.
 void wireMessageWindowFunctions(BindingTable& table);
+// Random numbers, rounding, interpolation, the fits and the convolution.
+void wireNumericFunctions(BindingTable& table);
+// The variant helpers and the controls scripts create.
+void wireVariantFunctions(BindingTable& table);
 
 }  // namespace kv::app

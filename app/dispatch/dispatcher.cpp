@@ -49,6 +49,8 @@ const BindingTable& BindingTable::instance() {
     wireEncodingFunctions(t);
     wireDesktopFunctions(t);
     wireMessageWindowFunctions(t);
+    wireNumericFunctions(t);
+    wireVariantFunctions(t);
     return t;
   }();
   return table;

@@ -491,6 +491,24 @@ TEST(Dispatcher, WiredRoutines) {
       "Message_WhereInWindow",
       "Message_Window_LoadFromFile",
       "Message_Window_SaveToFile",
+      // Numeric methods, variant helpers and the controls.
+      "RandomGauss",
+      "RandomExponent",
+      "RandomGamma",
+      "RandomPascal",
+      "RandomBinom",
+      "RandomGipgeo",
+      "kvRoundExtended",
+      "kvCompareTwoExtended",
+      "kvCompareTwoExtended_Ext",
+      "Interpol_Line",
+      "Regress_Line",
+      "Regress_Square",
+      "Get_Value_with_Convolution",
+      "Treat_Signal_with_Convolution",
+      "UnAssignedVariant",
+      "Get_Size_ArrayVariant",
+      "fs_Create_RadioGroup",
   };
   for (auto name : wired) EXPECT_TRUE(ScriptDispatcher::isWired(name)) << name;
   EXPECT_GE(ScriptDispatcher::wiredFunctions().size(), std::size(wired));
