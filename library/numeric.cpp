@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include "engine/runtime/errors.h"
@@ -68,16 +70,42 @@ struct Point {
   double y;
 };
 
+std::string_view blankTrimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// Words 1 and 2 of a point line, as the word scanner finds them: the text blank-trimmed,
+// cleared of separators at both ends and blank-trimmed again, then split at runs of
+// separators; each word blank-trimmed. A missing word is empty.
+void pointWords(std::string_view line, std::string_view& x, std::string_view& y) {
+  const TSetOfChars& sep = pointSeparators();
+  std::string_view s = blankTrimmed(line);
+  while (!s.empty() && sep.contains(s.front())) s.remove_prefix(1);
+  while (!s.empty() && sep.contains(s.back())) s.remove_suffix(1);
+  s = blankTrimmed(s);
+  std::string_view* words[2] = {&x, &y};
+  x = y = {};
+  std::size_t i = 0;
+  for (std::string_view* word : words) {
+    while (i < s.size() && sep.contains(s[i])) ++i;
+    const std::size_t start = i;
+    while (i < s.size() && !sep.contains(s[i])) ++i;
+    *word = blankTrimmed(s.substr(start, i - start));
+  }
+}
+
 // The points of a list, read once; the caller has checked that the list is there.
 std::vector<Point> readPoints(const LineList& list) {
   std::vector<Point> points;
   points.reserve(static_cast<std::size_t>(list.count()));
-  const TSetOfChars& sep = pointSeparators();
   for (int i = 0; i < list.count(); ++i) {
-    const std::string line = AllTrim(list[i]);
+    const std::string_view line = blankTrimmed(list[i]);
     if (isCommentLine(line)) continue;
-    points.push_back({pointValue(Get_WordFromString(sep, line, 1)),
-                      pointValue(Get_WordFromString(sep, line, 2))});
+    std::string_view x, y;
+    pointWords(line, x, y);
+    points.push_back({pointValue(x), pointValue(y)});
   }
   return points;
 }
@@ -89,9 +117,10 @@ std::vector<long double> readValues(const LineList& list) {
   return values;
 }
 
-// Adds a term to a sum; a sum that leaves the range is an overflow.
-void accumulate(double& sum, double term) {
-  sum = checked(sum + checked(term));
+// Sums of finite terms: one that is not finite came from an overflow (inf - inf included).
+void checkSums(std::initializer_list<double> sums) {
+  for (double s : sums)
+    if (!std::isfinite(s)) engine::raise(engine::msg::kOverflow);
 }
 
 double det3(const double a[3][3]) {
@@ -107,8 +136,9 @@ bool convolve(std::size_t point, const std::vector<long double>& signal,
   const std::size_t h = n / 2;
   if (point < h || point + h + 1 > signal.size()) return false;
   long double sum = 0;
-  for (std::size_t j = 0; j < n; ++j)
-    sum = checked(sum + checked(kernel[n - 1 - j] * signal[point - h + j]));
+  for (std::size_t j = 0; j < n; ++j) sum += kernel[n - 1 - j] * signal[point - h + j];
+  // The terms are finite, so a sum that is not came from an overflow (inf - inf included).
+  if (!std::isfinite(sum)) engine::raise(engine::msg::kOverflow);
   res = sum;
   return true;
 }
@@ -198,11 +228,12 @@ bool Regress_Line(ListId ListData, double& A, double& B) {
   if (points.size() < 3) return false;
   double sx = 0, sy = 0, sxx = 0, sxy = 0;
   for (const Point& p : points) {
-    accumulate(sx, p.x);
-    accumulate(sy, p.y);
-    accumulate(sxx, p.x * p.x);
-    accumulate(sxy, p.x * p.y);
+    sx += p.x;
+    sy += p.y;
+    sxx += p.x * p.x;
+    sxy += p.x * p.y;
   }
+  checkSums({sx, sy, sxx, sxy});
   const auto m = static_cast<double>(points.size());
   const double d = checked(checked(m * sxx) - checked(sx * sx));
   if (d == 0) return false;
@@ -219,15 +250,16 @@ bool Regress_Square(ListId ListData, double& A, double& B, double& C) {
   if (points.size() < 4) return false;
   double s1 = 0, s2 = 0, s3 = 0, s4 = 0, sy = 0, sxy = 0, sx2y = 0;
   for (const Point& p : points) {
-    const double x2 = checked(p.x * p.x);
-    accumulate(s1, p.x);
-    accumulate(s2, x2);
-    accumulate(s3, x2 * p.x);
-    accumulate(s4, x2 * x2);
-    accumulate(sy, p.y);
-    accumulate(sxy, p.x * p.y);
-    accumulate(sx2y, x2 * p.y);
+    const double x2 = p.x * p.x;
+    s1 += p.x;
+    s2 += x2;
+    s3 += x2 * p.x;
+    s4 += x2 * x2;
+    sy += p.y;
+    sxy += p.x * p.y;
+    sx2y += x2 * p.y;
   }
+  checkSums({s1, s2, s3, s4, sy, sxy, sx2y});
   const auto m = static_cast<double>(points.size());
   const double coef[3][3] = {{s4, s3, s2}, {s3, s2, s1}, {s2, s1, m}};
   const double rhs[3] = {sx2y, sxy, sy};

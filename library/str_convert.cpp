@@ -323,16 +323,30 @@ std::string kvFloatToStr(long double R) {
   if (std::isinf(R)) return R < 0 ? "-INF" : "INF";
   if (R == 0) return "0";
   constexpr int kGeneralDigits = 15;
-  // Enough exact digits to round the 15th half away from zero.
-  std::array<char, 96> buf{};
-  const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(R),
-                                       std::chars_format::scientific, 44);
-  const std::string_view sci(buf.data(), static_cast<std::size_t>(end - buf.data()));
-  const std::size_t e = sci.find('e');
-  std::string digits(1, sci[0]);
-  digits.append(sci.substr(2, e - 2));
-  // R = 0.D1D2... x 10^exponent.
-  int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str()) + 1;
+  // The shortest digits that read back as R decide the rounding of the 15th digit, unless
+  // they end in a 5 right after it (a tie of those digits, not necessarily of R): then enough
+  // exact digits settle it. Any other rounding boundary between R and its shortest digits
+  // would itself be a shorter text that reads back as R.
+  const auto leadingDigits = [&](int precision, int& exponent) {
+    std::array<char, 96> buf{};
+    const auto [end, ec] =
+        precision > 0 ? std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(R),
+                                      std::chars_format::scientific, precision - 1)
+                      : std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(R),
+                                      std::chars_format::scientific);
+    const std::string_view sci(buf.data(), static_cast<std::size_t>(end - buf.data()));
+    const std::size_t e = sci.find('e');
+    std::string digits(1, sci[0]);
+    if (e > 2) digits.append(sci.substr(2, e - 2));
+    // R = 0.D1D2... x 10^exponent.
+    exponent = std::atoi(std::string(sci.substr(e + 1)).c_str()) + 1;
+    return digits;
+  };
+  int exponent = 0;
+  std::string digits = leadingDigits(0, exponent);
+  if (digits.size() == kGeneralDigits + 1 && digits.back() == '5')
+    digits = leadingDigits(45, exponent);
+  digits.resize(std::max<std::size_t>(digits.size(), kGeneralDigits + 1), '0');
   const bool up = digits[kGeneralDigits] >= '5';
   digits.resize(kGeneralDigits);
   if (up) {

@@ -146,6 +146,7 @@ TEST_F(Numeric, RegressLineReadsEveryLineForm) {
       {"the Part's points", {"1 2", "2 4", "3 6"}, true, 2, 0},
       {"with a comment", {"* x y", "1 2", "2 4", "3 6"}, true, 2, 0},
       {"every separator", {"1\t3", "2;5", "3=7", "4|9", "  5 11  "}, true, 2, 1},
+      {"separators at the ends and in runs", {"==1;;3", "| 2 ||| 5 |", "=3=7="}, true, 2, 1},
       {"decimal commas and points", {"0,5 1", "1.5 3", "2,5 5"}, true, 2, 0},
       {"comment kinds and empty lines",
        {"/ c", "; c", "{ c }", "", "   ", "1 1", "2 2", "3 3"},
