@@ -1,5 +1,6 @@
 #include "library/numeric.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -59,10 +60,55 @@ bool isCommentLine(std::string_view line) {
   return line.empty() || line[0] == '*' || line[0] == '/' || line[0] == ';' || line[0] == '{';
 }
 
-// A number of a list as double: unreadable text counts 0, a value beyond double's range is
-// an overflow.
+// kvStrToExtended(text, 0) of a list line. Plain decimals of up to 19 digits, the lines of
+// a long signal, are read here: their digits and the power of ten that scales them are exact
+// extended values, so one division (or product) rounds correctly, as the full reader would.
+// Everything else goes to that reader.
+long double listValue(std::string_view text) {
+  std::string_view s = text;
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  std::size_t i = 0;
+  const bool negative = i < s.size() && s[i] == '-';
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+  std::uint64_t digits = 0;
+  int count = 0;
+  int decimals = 0;
+  bool point = false;
+  bool any = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      any = true;
+      if (digits == 0 && c == '0') {
+        if (point) ++decimals;
+        continue;  // leading zeros count nothing
+      }
+      if (++count > 19) return kvStrToExtended(text, 0);
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      if (point) ++decimals;
+    } else if ((c == '.' || c == ',') && !point) {
+      point = true;
+    } else {
+      return kvStrToExtended(text, 0);
+    }
+  }
+  if (!any || decimals > 27) return kvStrToExtended(text, 0);
+  static constexpr auto kPowers = [] {
+    std::array<long double, 28> p{};
+    p[0] = 1;
+    for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+    return p;
+  }();
+  const long double v =
+      static_cast<long double>(digits) / kPowers[static_cast<std::size_t>(decimals)];
+  return negative ? -v : v;
+}
+
+// A number of a point list as double: unreadable text counts 0, a value beyond double's range
+// is an overflow.
 double pointValue(std::string_view word) {
-  return static_cast<double>(checked(static_cast<double>(kvStrToExtended(word, 0))));
+  return checked(static_cast<double>(listValue(word)));
 }
 
 struct Point {
@@ -113,7 +159,7 @@ std::vector<Point> readPoints(const LineList& list) {
 std::vector<long double> readValues(const LineList& list) {
   std::vector<long double> values;
   values.reserve(static_cast<std::size_t>(list.count()));
-  for (int i = 0; i < list.count(); ++i) values.push_back(kvStrToExtended(list[i], 0));
+  for (int i = 0; i < list.count(); ++i) values.push_back(listValue(list[i]));
   return values;
 }
 

@@ -127,8 +127,14 @@ TEST_F(Numeric, GeneralWriterMatchesTheEngine) {
   std::mt19937_64 gen(7);
   std::uniform_real_distribution<double> mantissa(-10, 10);
   std::uniform_int_distribution<int> exponent(-30, 30);
-  for (int i = 0; i < 2000; ++i)
+  for (int i = 0; i < 2000; ++i) {
     values.push_back(static_cast<long double>(mantissa(gen) * std::pow(10.0, exponent(gen))));
+    // Extended values between doubles, as sums of products are.
+    values.push_back(static_cast<long double>(mantissa(gen)) / 3 * std::pow(10.0L, exponent(gen)));
+  }
+  // Ties at the 15th digit that the values hold exactly.
+  for (long double v : {1000000000000002.5L, 100000000000000.5L, 1.25L, 0.5L, 12345678901234.5L})
+    values.push_back(v);
   for (long double v : values) EXPECT_EQ(kvFloatToStr(v), engine::floatToStr(v, point)) << v;
   EXPECT_EQ(kvFloatToStr(std::numeric_limits<long double>::infinity()), "INF");
 }
@@ -247,6 +253,42 @@ TEST_F(Numeric, ConvolutionWindows) {
   // Decimal commas and unreadable lines.
   EXPECT_TRUE(Get_Value_with_Convolution(1, res, make({"0,5", "x", "2.5"}), make({"2", "2", "2"})));
   EXPECT_EQ(res, 6);
+}
+
+// The list readers give exactly what kvStrToExtended reads, for every form of line.
+TEST_F(Numeric, ListValuesReadAsTheLibraryReadsThem) {
+  Lines lines = {"0.1",
+                 "-0,25",
+                 " 7 ",
+                 "+3.",
+                 ".5",
+                 "-.",
+                 "1e3",
+                 "1,5,",
+                 "x",
+                 "",
+                 "-",
+                 "00012",
+                 "0.000000000000000000000000000001",
+                 "12345678901234567890",
+                 "9999999999999999999",
+                 "1.5 2",
+                 "\t1"};
+  std::mt19937_64 gen(3);
+  for (int i = 0; i < 3000; ++i) {
+    std::string t = gen() % 3 == 0 ? "-" : "";
+    t += std::to_string(gen() % 1000000000000ULL);
+    const std::size_t at = gen() % (t.size() + 1);
+    if (gen() % 4 != 0) t.insert(at, gen() % 2 ? "." : ",");
+    lines.push_back(t);
+  }
+  const ListId signal = make(lines);
+  const ListId kernel = make({"1"});
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+    long double res = -1;
+    ASSERT_TRUE(Get_Value_with_Convolution(i, res, signal, kernel));
+    EXPECT_EQ(res, kvStrToExtended(lines[static_cast<std::size_t>(i)], 0)) << lines[i];
+  }
 }
 
 TEST_F(Numeric, TreatSignal) {
