@@ -53,7 +53,11 @@ class GridModel final : public QAbstractTableModel {
 class QtView final : public ControlView {
  public:
   explicit QtView(Control& control) : control_(control) { make(); }
-  ~QtView() override { delete widget_.data(); }
+  // A control still alive when the application has gone (a form a script left, freed with
+  // the handle table at exit) leaves its widget to the process's end.
+  ~QtView() override {
+    if (QCoreApplication::instance()) delete widget_.data();
+  }
 
   void changed() override {
     if (!widget_) return;
