@@ -12,6 +12,7 @@
 #include "app/qt_file_dialogs.h"
 #include "engine/runtime/engine_init.h"
 #include "library/clipboard.h"
+#include "library/controls/qt_controls.h"
 #include "library/db_aliases.h"
 #include "library/dialogs/qt_viewers.h"
 #include "library/file_dialogs.h"
@@ -55,6 +56,8 @@ int main(int argc, char* argv[]) {
   kv::lib::AliasRegistryScope aliases(kv::programDir());
   // The viewers' forms, the grids' text measurer and the screen's width.
   kv::lib::dialogs::installQtViewers();
+  // The controls scripts create get widgets.
+  kv::controls::installQtViews();
   kv::app::QtUserMessages userMessages;
   kv::lib::setUserMessages(&userMessages);
   kv::app::QtFileDialogs fileDialogs;
@@ -68,6 +71,7 @@ int main(int argc, char* argv[]) {
     code = application.exec();
   }
   kv::lib::setViewers(nullptr);
+  kv::controls::removeQtViews();
   kv::lib::StopAllSounds();
   kv::lib::setUserMessages(nullptr);
   kv::lib::setFileDialogs(nullptr);

@@ -53,5 +53,9 @@ void wireGraphicsFunctions(BindingTable& table);
 void wireMessageWindowFunctions(BindingTable& table);
 // The 1C:Enterprise bridge.
 void wire1CFunctions(BindingTable& table);
+// Random numbers, rounding, interpolation, the fits and the convolution.
+void wireNumericFunctions(BindingTable& table);
+// The variant helpers and the controls scripts create.
+void wireVariantFunctions(BindingTable& table);
 
 }  // namespace kv::app

@@ -50,6 +50,8 @@ const BindingTable& BindingTable::instance() {
     wireDesktopFunctions(t);
     wireMessageWindowFunctions(t);
     wire1CFunctions(t);
+    wireNumericFunctions(t);
+    wireVariantFunctions(t);
     return t;
   }();
   return table;

@@ -534,6 +534,24 @@ TEST(Dispatcher, WiredRoutines) {
       "ConnectTo_1Cv8",
       "ConnectTo_1Cv8_COM",
       "DisconnectFrom_1Cv8",
+      // Numeric methods, variant helpers and the controls.
+      "RandomGauss",
+      "RandomExponent",
+      "RandomGamma",
+      "RandomPascal",
+      "RandomBinom",
+      "RandomGipgeo",
+      "kvRoundExtended",
+      "kvCompareTwoExtended",
+      "kvCompareTwoExtended_Ext",
+      "Interpol_Line",
+      "Regress_Line",
+      "Regress_Square",
+      "Get_Value_with_Convolution",
+      "Treat_Signal_with_Convolution",
+      "UnAssignedVariant",
+      "Get_Size_ArrayVariant",
+      "fs_Create_RadioGroup",
   };
   for (auto name : wired) EXPECT_TRUE(ScriptDispatcher::isWired(name)) << name;
   EXPECT_GE(ScriptDispatcher::wiredFunctions().size(), std::size(wired));
