@@ -128,9 +128,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"--app --eval \"Length(MD5('a') + ColorToString(0))\"", 0, "39\n"}));
 
 TEST(ScriptrunStart, LoadsNoBackendLibraryBeforeItIsUsed) {
+#ifndef KVORAN_DEFERRED_BACKENDS
+  GTEST_SKIP() << "this build links the backends into the runner";
+#endif
   // The dynamic loader lists what the program needs at its start without running it.
-  const Result r = scriptrun("--app --eval 1 | true; LD_TRACE_LOADED_OBJECTS=1 '" +
-                             std::string(KVORAN_SCRIPTRUN) + "'");
+  Result r;
+  FILE* pipe = ::popen(
+      ("LD_TRACE_LOADED_OBJECTS=1 '" + std::string(KVORAN_SCRIPTRUN) + "' 2>&1").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::array<char, 4096> buf;
+  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0;)
+    r.out.append(buf.data(), n);
+  ::pclose(pipe);
   ASSERT_NE(r.out.find("libc.so"), std::string::npos) << r.out;
   for (const char* library : {"libQt6", "libcurl", "libxcb", "libfluidsynth", "libsndfile",
                               "libasound", "libxlsxwriter", "libcrypto", "libsqlite3"})
