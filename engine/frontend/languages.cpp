@@ -14,7 +14,7 @@ struct Language {
   std::string name;
   std::string grammar;
   std::shared_ptr<const Grammar> compiled;  // made on first use
-  const GrammarTables* tables = nullptr;     // a built-in grammar's compiled form
+  const GrammarTables* tables = nullptr;    // a built-in grammar's compiled form
 };
 
 struct Registry {
@@ -70,8 +70,8 @@ std::shared_ptr<const Grammar> GetCompiledGrammar(std::string_view name) {
   Language* language = r.find(name);
   if (language == nullptr) raise(kLanguageNotFound, name);
   if (!language->compiled) {
-    language->compiled = language->tables ? LoadGrammarTables(*language->tables)
-                                          : CompileGrammar(language->grammar);
+    language->compiled =
+        language->tables ? LoadGrammarTables(*language->tables) : CompileGrammar(language->grammar);
   }
   return language->compiled;
 }

@@ -24,12 +24,12 @@ LoadedArea& loadedArea(Area area) {
   static std::array<LoadedArea, modules::kAreaCount> areas;
   LoadedArea& loaded = areas[static_cast<std::size_t>(area)];
   std::call_once(loaded.once, [area, &loaded] {
-    void* module = modules::openModule(modules::kAreaModules[static_cast<std::size_t>(area)],
-                                       loaded.error);
+    void* module =
+        modules::openModule(modules::kAreaModules[static_cast<std::size_t>(area)], loaded.error);
     if (!module) return;
     using Wire = void (*)(BindingTable&);
-    if (auto wire = reinterpret_cast<Wire>(
-            modules::moduleSymbol(module, "kvoran_wire_area", loaded.error)))
+    if (auto wire =
+            reinterpret_cast<Wire>(modules::moduleSymbol(module, "kvoran_wire_area", loaded.error)))
       wire(loaded.table);
   });
   return loaded;

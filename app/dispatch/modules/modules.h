@@ -21,8 +21,8 @@ namespace kv::app::modules {
 enum class Area : std::uint8_t { Graphics, Sound, Net, Encodings };
 inline constexpr std::size_t kAreaCount = 4;
 // The module of each area, in the order of Area.
-inline constexpr std::string_view kAreaModules[kAreaCount] = {
-    "kvoran_graphics", "kvoran_sound", "kvoran_net", "kvoran_encodings"};
+inline constexpr std::string_view kAreaModules[kAreaCount] = {"kvoran_graphics", "kvoran_sound",
+                                                              "kvoran_net", "kvoran_encodings"};
 
 // A registered routine that an area binds, as the generator found it in the full build.
 struct AreaSlot {

@@ -39,8 +39,8 @@ void expectSameElement(const GrammarElement& a, const GrammarElement& b, const s
   EXPECT_EQ(a.bodyNullable, b.bodyNullable) << at;
   ASSERT_EQ(a.children.size(), b.children.size()) << at;
   for (std::size_t i = 0; i < a.children.size(); ++i)
-    expectSameElement(a.children[i], b.children[i], at + "/" + std::to_string(i) + ":" +
-                                                        a.children[i].name);
+    expectSameElement(a.children[i], b.children[i],
+                      at + "/" + std::to_string(i) + ":" + a.children[i].name);
 }
 
 TEST(GrammarTables, EveryBuiltInGrammarLoadsAsItsTextCompiles) {
@@ -70,7 +70,8 @@ TEST(GrammarTables, TheRegistryServesTheBuiltInTexts) {
   EXPECT_EQ(GetLanguageGrammar("C++Script"), std::string(CppScriptGrammar()));
   EXPECT_EQ(GetLanguageGrammar("JScript"), std::string(JScriptGrammar()));
   EXPECT_EQ(GetLanguageGrammar("BasicScript"), std::string(BasicScriptGrammar()));
-  EXPECT_TRUE(PascalScriptGrammar().starts_with("<?xml version=\"1.0\"?>\n<language text=\"PascalScript\">"));
+  EXPECT_TRUE(PascalScriptGrammar().starts_with(
+      "<?xml version=\"1.0\"?>\n<language text=\"PascalScript\">"));
   EXPECT_TRUE(BasicScriptGrammar().ends_with("</language>"));
 }
 
