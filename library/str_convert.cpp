@@ -581,17 +581,29 @@ void List_Sort(const TSetOfBytes& Options, const TSetOfChars& UnChars, int NumWo
 std::string Convert_List_to_SDF(const TSetOfChars& CharsSep, ListId List) {
   auto* list = listOf(List);
   if (!list || list->empty()) return {};
+  std::vector<std::string_view> values(list->lines().begin(), list->lines().end());
   std::string out;
-  for (int i = 0; i < list->count(); ++i) {
-    if (i) out += ',';
-    out += '"';
-    for (char c : AllTrimSep(CharsSep, (*list)[i])) {
-      if (c == '"') out += '"';
-      out += c;
-    }
-    out += '"';
-  }
+  appendSdfLine(CharsSep, values, out);
   return out;
+}
+
+void appendSdfLine(const TSetOfChars& CharsSep, std::span<const std::string_view> Values,
+                   std::string& Out) {
+  const bool strip = !CharsSep.empty();
+  for (std::size_t i = 0; i < Values.size(); ++i) {
+    if (i) Out += ',';
+    Out += '"';
+    // Runs between quotes go in whole; each quote is doubled.
+    std::string stripped;
+    std::string_view v = Values[i];
+    if (strip) v = stripped = AllTrimSep(CharsSep, v);
+    for (std::size_t q; (q = v.find('"')) != std::string_view::npos; v.remove_prefix(q + 1)) {
+      Out.append(v.data(), q + 1);
+      Out += '"';
+    }
+    Out += v;
+    Out += '"';
+  }
 }
 
 int Convert_SDF_to_List(const TSetOfChars& CharsSep, std::string_view Sx, ListId List) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -110,6 +111,10 @@ void List_Sort(const TSetOfBytes& Options, const TSetOfChars& UnChars, int NumWo
 
 // SDF text: each line stripped of CharsSep at both ends, quotes doubled, quoted, joined by ','.
 std::string Convert_List_to_SDF(const TSetOfChars& CharsSep, ListId List);
+// Convert_List_to_SDF's rule over values in place of a list's lines, appended to Out (no
+// values: nothing).
+void appendSdfLine(const TSetOfChars& CharsSep, std::span<const std::string_view> Values,
+                   std::string& Out);
 // Clears the list and fills it with the fields of Sx (stripped of CharsSep at both ends) by
 // the comma-text rules; returns the line count, 0 for an absent list.
 int Convert_SDF_to_List(const TSetOfChars& CharsSep, std::string_view Sx, ListId List);

@@ -51,5 +51,7 @@ void wireNetFunctions(BindingTable& table);
 void wireGraphicsFunctions(BindingTable& table);
 // The message window's lines and the event pump.
 void wireMessageWindowFunctions(BindingTable& table);
+// The 1C:Enterprise bridge.
+void wire1CFunctions(BindingTable& table);
 
 }  // namespace kv::app

@@ -41,6 +41,7 @@ const BindingTable& BindingTable::instance() {
     wireEncodingFunctions(t);
     wireDesktopFunctions(t);
     wireMessageWindowFunctions(t);
+    wire1CFunctions(t);
     return t;
   }();
   return table;
