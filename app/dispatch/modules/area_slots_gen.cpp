@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
   using namespace kv::app;
   if (argc != 2) return 64;
   void (*const wires[modules::kAreaCount])(BindingTable&) = {
-      wireGraphicsFunctions, wireSoundFunctions, wireNetFunctions, wireEncodingFunctions};
+      wireGraphicsFunctions, wireSoundFunctions, wireNetFunctions, wireEncodingFunctions,
+      wire1CFunctions};
   std::FILE* out = std::fopen(argv[1], "w");
   if (!out) return 1;
   std::fputs(

@@ -7,10 +7,9 @@
 KV_MODULE_ENTRY const kv::app::modules::DbBackend* kvoran_db_backend() {
   namespace db = kv::db;
   static const kv::app::modules::DbBackend backend{
-      &db::setAliasResolver,    &db::setStatementObserver,
-      &db::installedDrivers,    &db::connectionName,
-      &db::closeAllConnections, &db::runStatement,
-      &db::primaryKeyOf,        &db::isSqlite};
+      &db::setAliasResolver, &db::setStatementObserver, &db::installedDrivers,
+      &db::connectionName,   &db::closeAllConnections,  &db::runStatement,
+      &db::streamStatement,  &db::primaryKeyOf,         &db::isSqlite};
   return &backend;
 }
 #endif

@@ -16,6 +16,8 @@ struct DbBackend {
   void (*closeAllConnections)();
   db::ResultSet (*runStatement)(const std::string&, std::string_view,
                                 const std::vector<db::Value>&);
+  std::vector<db::Column> (*streamStatement)(const std::string&, std::string_view,
+                                             const std::vector<db::Value>&, const db::RowSink&);
   std::vector<std::string> (*primaryKeyOf)(const std::string&, std::string_view);
   bool (*isSqlite)(const std::string&);
 };

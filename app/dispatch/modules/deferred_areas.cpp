@@ -68,4 +68,8 @@ KV_DEFERRED_DEFINITION void wireEncodingFunctions(BindingTable& t) {
   wireArea<Area::Encodings>(t);
 }
 
+KV_DEFERRED_DEFINITION void wire1CFunctions(BindingTable& t) {
+  wireArea<Area::OneC>(t);
+}
+
 }  // namespace kv::app

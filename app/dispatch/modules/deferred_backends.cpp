@@ -89,6 +89,13 @@ KV_DEFERRED_DEFINITION ResultSet runStatement(const std::string& alias, std::str
   return dbBackend().runStatement(alias, sql, binds);
 }
 
+KV_DEFERRED_DEFINITION std::vector<Column> streamStatement(const std::string& alias,
+                                                           std::string_view sql,
+                                                           const std::vector<Value>& binds,
+                                                           const RowSink& onRow) {
+  return dbBackend().streamStatement(alias, sql, binds, onRow);
+}
+
 KV_DEFERRED_DEFINITION std::vector<std::string> primaryKeyOf(const std::string& alias,
                                                              std::string_view table) {
   return dbBackend().primaryKeyOf(alias, table);

@@ -18,11 +18,11 @@
 namespace kv::app::modules {
 
 // The areas of script functions whose bindings live in modules, one module each.
-enum class Area : std::uint8_t { Graphics, Sound, Net, Encodings };
-inline constexpr std::size_t kAreaCount = 4;
+enum class Area : std::uint8_t { Graphics, Sound, Net, Encodings, OneC };
+inline constexpr std::size_t kAreaCount = 5;
 // The module of each area, in the order of Area.
-inline constexpr std::string_view kAreaModules[kAreaCount] = {"kvoran_graphics", "kvoran_sound",
-                                                              "kvoran_net", "kvoran_encodings"};
+inline constexpr std::string_view kAreaModules[kAreaCount] = {
+    "kvoran_graphics", "kvoran_sound", "kvoran_net", "kvoran_encodings", "kvoran_1c"};
 
 // A registered routine that an area binds, as the generator found it in the full build.
 struct AreaSlot {
