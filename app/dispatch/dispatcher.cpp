@@ -26,14 +26,6 @@ const std::unordered_map<std::string, std::size_t>& upperNameIndex() {
 
 }  // namespace
 
-void BindingTable::add(std::string_view name, Binding binding) {
-  const int index = scriptFunctionIndex(name);
-  if (index < 0) throw std::logic_error("binding of an unregistered routine: " + std::string(name));
-  auto& slot = slots_[static_cast<std::size_t>(index)];
-  if (slot.call) throw std::logic_error("routine bound twice: " + std::string(name));
-  slot = binding;
-}
-
 const BindingTable& BindingTable::instance() {
   static const BindingTable table = [] {
     BindingTable t;
@@ -56,21 +48,6 @@ const BindingTable& BindingTable::instance() {
   }();
   return table;
 }
-
-namespace detail {
-
-void raiseArgumentError(const CallFrame& frame, std::size_t index, const std::exception& e) {
-  throw engine::ScriptError(std::string(frame.name) + ": argument " + std::to_string(index + 1) +
-                            ": " + e.what());
-}
-
-void raiseArityError(const CallFrame& frame, std::size_t arity) {
-  throw engine::ScriptError(std::string(frame.name) + ": " + std::to_string(arity) +
-                            " arguments expected, " + std::to_string(frame.params.size()) +
-                            " given");
-}
-
-}  // namespace detail
 
 engine::Variant ScriptDispatcher::DispatchScriptCall(std::string_view methodName,
                                                      engine::Variant& params) {
