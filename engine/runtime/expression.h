@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/items.h"
 
 namespace kv::engine {
@@ -199,9 +200,6 @@ class TfsExpression final : public TfsCustomExpression {
   TNoneNode start_;
 };
 
-// Operands and operators of one expression; a longer one is the compile error
-// "Expression too complex".
-inline constexpr int kMaxExpressionNodes = 4096;
 
 // The integer shortcut of "+", "-" and "*" (also of the compound assignments whose two
 // operands are declared Integer): 32 bits that wrap around, as compiled code computes them;
