@@ -216,8 +216,11 @@ inline std::int32_t WrappedIntegerOp(std::int32_t a, std::int32_t b) {
 // of another lone designator, the node of a lone constant or set; nullptr otherwise.
 TfsCustomVariable* SingleOperand(TfsExpression& expression);
 
+// The operator of an assignment: plain, or the compound forms x += e, x -= e, x *= e, x /= e.
+enum class AssignOp : std::uint8_t { Plain, Add, Sub, Mul, Div };
+
 // Rewrites x := x op e (op one of + - * /, and e op x for + and *) to the compound form:
-// the root is removed and the operator text returned; " " when nothing is rewritten.
-std::string SplitSelfAssignment(TfsExpression& expression, TfsDesignator& target);
+// the root is removed and the operator returned; Plain when nothing is rewritten.
+AssignOp SplitSelfAssignment(TfsExpression& expression, TfsDesignator& target);
 
 }  // namespace kv::engine

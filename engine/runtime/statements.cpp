@@ -169,15 +169,21 @@ TfsCallStmt::~TfsCallStmt() = default;
 
 void TfsCallStmt::Execute() {
   if (!Enter()) return;
-  if (StepSuffix.empty()) {
-    Target->NeedResult = false;
-    Target->GetValue();
-  } else if (StepSuffix == "+") {
-    Variant v = Target->GetValue();
-    Target->SetValue(v + Variant(std::int32_t{1}));
-  } else if (StepSuffix == "-") {
-    Variant v = Target->GetValue();
-    Target->SetValue(v - Variant(std::int32_t{1}));
+  switch (StepSuffix) {
+    case StepSuffixKind::None:
+      Target->NeedResult = false;
+      Target->GetValue();
+      break;
+    case StepSuffixKind::Increment: {
+      Variant v = Target->GetValue();
+      Target->SetValue(v + Variant(std::int32_t{1}));
+      break;
+    }
+    case StepSuffixKind::Decrement: {
+      Variant v = Target->GetValue();
+      Target->SetValue(v - Variant(std::int32_t{1}));
+      break;
+    }
   }
 }
 

@@ -149,7 +149,10 @@ class TfsAssignDivStmt : public TfsAssignmentStmt {
   void Execute() override;
 };
 
-// A call whose value is dropped; with StepSuffix "+" or "-" an increment or decrement.
+// A call whose value is dropped; with a StepSuffix ("++", "--" after the target) an
+// increment or decrement.
+enum class StepSuffixKind : std::uint8_t { None, Increment, Decrement };
+
 class TfsCallStmt : public TfsStatement {
  public:
   using TfsStatement::TfsStatement;
@@ -157,7 +160,7 @@ class TfsCallStmt : public TfsStatement {
   void Execute() override;
 
   std::unique_ptr<TfsDesignator> Target;
-  std::string StepSuffix;
+  StepSuffixKind StepSuffix = StepSuffixKind::None;
 };
 
 // The own list is the then-branch.
