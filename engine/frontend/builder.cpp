@@ -68,6 +68,9 @@ class Builder {
  public:
   Builder(bool needDeclarations, bool late) : needDeclarations_(needDeclarations), late_(late) {}
 
+  // Free each statement's element once it is built (the tree is the builder's to change).
+  bool consume_ = false;
+
   std::string CurrentPos;
   std::string UnitName;
 
@@ -150,16 +153,32 @@ class Builder {
   }
 
   void BuildStatementList(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
-    for (const auto& child : e.Children()) BuildStatement(*child, scope, list);
+    for (const auto& child : e.Children()) {
+      if (BuildStatement(*child, scope, list) && consume_) release(*child);
+    }
   }
 
-  void BuildStatement(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+  // True when e is a statement or declaration (and was built).
+  bool BuildStatement(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
     for (const auto& entry : statementTable())
       if (is(e, entry.name)) {
         setPos(e);
         (this->*entry.build)(e, scope, list);
-        return;
+        return true;
       }
+    return false;
+  }
+
+  // Frees a built element's subtree and attributes, so that the intermediate program goes as
+  // the program is built rather than standing whole beside it. Nothing built keeps a pointer
+  // into it (a path whose building is put off keeps a copy); the remembered element goes too.
+  void release(const TfsXMLItem& e) {
+    // The tree was handed over mutable (consume_); the walk reaches it through const refs.
+    auto& item = const_cast<TfsXMLItem&>(e);
+    item.Clear();
+    std::string().swap(item.Text);
+    posFrom_ = nullptr;
+    textFrom_ = nullptr;
   }
 
   // ---- declarations ----
@@ -1007,8 +1026,12 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
 
 }  // namespace
 
-bool BuildProgram(TfsScript& script, const TfsXMLItem& program, bool needDeclarations) {
+namespace {
+
+bool buildProgram(TfsScript& script, const TfsXMLItem& program, bool needDeclarations,
+                  bool consume) {
   Builder builder(needDeclarations, false);
+  builder.consume_ = consume;
   script.ErrorUnit.clear();
   try {
     builder.BuildBlock(program, script);
@@ -1020,6 +1043,16 @@ bool BuildProgram(TfsScript& script, const TfsXMLItem& program, bool needDeclara
   }
   script.ErrorPos.clear();
   return true;
+}
+
+}  // namespace
+
+bool BuildProgram(TfsScript& script, const TfsXMLItem& program, bool needDeclarations) {
+  return buildProgram(script, program, needDeclarations, false);
+}
+
+bool BuildProgramConsuming(TfsScript& script, TfsXMLItem& program, bool needDeclarations) {
+  return buildProgram(script, program, needDeclarations, true);
 }
 
 std::unique_ptr<TfsDesignator> BuildDesignatorElement(TfsScript& scope, const TfsXMLItem& dsgn,

@@ -53,6 +53,37 @@ struct DepthExceeded {
   int position;
 };
 
+// The walker's lists live in a buffer of its own while they fit (most texts), on the heap when
+// they outgrow it; unlike a monotonic buffer, a block a list grows out of is given back, so a
+// long text holds its records once, not once per doubling.
+class FirstFitResource : public std::pmr::memory_resource {
+ public:
+  FirstFitResource(std::byte* buffer, std::size_t size) : buffer_(buffer), size_(size) {}
+
+ private:
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+    if (!used_ && bytes <= size_ && alignment <= alignof(std::max_align_t)) {
+      used_ = true;
+      return buffer_;
+    }
+    return ::operator new(bytes, std::align_val_t(alignment));
+  }
+  void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override {
+    if (p == buffer_) {
+      used_ = false;
+      return;
+    }
+    ::operator delete(p, bytes, std::align_val_t(alignment));
+  }
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+    return this == &other;
+  }
+
+  std::byte* buffer_;
+  std::size_t size_;
+  bool used_ = false;
+};
+
 // An expression with more parts than the builder takes, found while it is read, so that a
 // huge one fails before its output is made.
 struct ExpressionTooComplex {
@@ -665,8 +696,8 @@ class TfsILParser::Walker {
   int peekFrom_ = -1;
   int peekAt_ = 0;
   // Records and build stacks live in the walker first, on the heap only when they outgrow it.
-  std::array<std::byte, 8192> buffer_;
-  std::pmr::monotonic_buffer_resource memory_{buffer_.data(), buffer_.size()};
+  alignas(std::max_align_t) std::array<std::byte, 8192> buffer_;
+  FirstFitResource memory_{buffer_.data(), buffer_.size()};
   std::pmr::vector<Record> out_{&memory_};
   std::forward_list<std::string> kept_;
   std::vector<std::unique_ptr<TfsXMLItem>> trees_;
