@@ -1,6 +1,7 @@
 // The calculator program: the engine starts, the automation switches are handled, the main
 // window is created and the message loop runs until it closes.
 #include <QApplication>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "app/qt_file_dialogs.h"
 #include "engine/runtime/engine_init.h"
 #include "library/clipboard.h"
+#include "library/controls/qt_controls.h"
 #include "library/db_aliases.h"
 #include "library/dialogs/qt_viewers.h"
 #include "library/file_dialogs.h"
@@ -42,10 +44,20 @@ int main(int argc, char* argv[]) {
 
   kv::app::QtClipboard clipboard;
   kv::lib::setClipboard(&clipboard);
-  kv::lib::setMessagePump([] { QCoreApplication::processEvents(); });
+  // Routines pump once per step (a record, a file); the event loop runs at most every 10 ms
+  // of them, and at once for Application_ProcessMessages.
+  kv::lib::setMessagePump([last = std::chrono::steady_clock::time_point()]() mutable {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < std::chrono::milliseconds(10)) return;
+    last = now;
+    QCoreApplication::processEvents();
+  });
+  kv::lib::setForcedMessagePump([] { QCoreApplication::processEvents(); });
   kv::lib::AliasRegistryScope aliases(kv::programDir());
   // The viewers' forms, the grids' text measurer and the screen's width.
   kv::lib::dialogs::installQtViewers();
+  // The controls scripts create get widgets.
+  kv::controls::installQtViews();
   kv::app::QtUserMessages userMessages;
   kv::lib::setUserMessages(&userMessages);
   kv::app::QtFileDialogs fileDialogs;
@@ -59,6 +71,7 @@ int main(int argc, char* argv[]) {
     code = application.exec();
   }
   kv::lib::setViewers(nullptr);
+  kv::controls::removeQtViews();
   kv::lib::StopAllSounds();
   kv::lib::setUserMessages(nullptr);
   kv::lib::setFileDialogs(nullptr);

@@ -38,6 +38,9 @@ class TfsSyntaxMemo;
 }
 namespace kv::lib {
 class TDlg_ImageView;
+namespace dialogs {
+class QtDatabaseDialogs;
+}
 }
 
 namespace kv::app {
@@ -200,6 +203,8 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<TAboutBox> AboutBox;
   std::unique_ptr<lib::TDlg_ImageView> Dlg_ImageView;
   std::unique_ptr<TDlg_ListFunc_Scripts> Dlg_ListFunc_Scripts;
+  // DlgView_Query_1, DlgEdit_Table_2 and Dlg_EditMemo, behind Query_View and DB_Table_Edit.
+  std::unique_ptr<lib::dialogs::QtDatabaseDialogs> databaseDialogs_;
 
   QTabWidget* TN1 = nullptr;
   QFrame* Panel1 = nullptr;

@@ -51,5 +51,11 @@ void wireNetFunctions(BindingTable& table);
 void wireGraphicsFunctions(BindingTable& table);
 // The message window's lines and the event pump.
 void wireMessageWindowFunctions(BindingTable& table);
+// The 1C:Enterprise bridge.
+void wire1CFunctions(BindingTable& table);
+// Random numbers, rounding, interpolation, the fits and the convolution.
+void wireNumericFunctions(BindingTable& table);
+// The variant helpers and the controls scripts create.
+void wireVariantFunctions(BindingTable& table);
 
 }  // namespace kv::app

@@ -49,6 +49,9 @@ const BindingTable& BindingTable::instance() {
     wireEncodingFunctions(t);
     wireDesktopFunctions(t);
     wireMessageWindowFunctions(t);
+    wire1CFunctions(t);
+    wireNumericFunctions(t);
+    wireVariantFunctions(t);
     return t;
   }();
   return table;

@@ -786,7 +786,10 @@ class Builder {
   Variant buildTimeValue(TfsDesignator& d, TfsCustomVariable* item) {
     if (late_) {
       d.FinishDesignator();
-      return d.GetValue();
+      const int evaluated = d.StepCount();
+      Variant v = d.GetValue();
+      d.SeedFirstRun(v, evaluated);  // the first run goes on from here
+      return v;
     }
     if (!item->HasKind(TfsCustomVariable::kVariableKind)) return Variant::null();
     return item->GetValue();
