@@ -70,7 +70,22 @@ class CalculatorEngine {
 
   // An evaluation or a script run on the script object is in progress (events handled while
   // a routine pumps messages must not reset it).
-  bool busy() const { return evaluating_ || fsScript1_.IsRunning; }
+  bool busy() const { return evaluating_ || registering_ || batching_ || fsScript1_.IsRunning; }
+
+  // Sets a busy flag for its lifetime.
+  class BusyScope {
+   public:
+    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    ~BusyScope() { flag_ = false; }
+
+   private:
+    bool& flag_;
+  };
+  // A batch run holds the engine from its first step to its last (its pumps come before the
+  // run itself).
+  BusyScope batchScope() { return BusyScope(batching_); }
 
   // Frees the library of every loaded dynamic-library slot (the close does).
   void FreeDllSlots();
@@ -81,6 +96,8 @@ class CalculatorEngine {
   RegistrationContext context_;
   engine::TfsScript fsScript1_;
   bool evaluating_ = false;
+  bool registering_ = false;
+  bool batching_ = false;
 };
 
 }  // namespace kv::app
