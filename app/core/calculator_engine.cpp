@@ -52,6 +52,15 @@ void CalculatorEngine::ResetAndRegister() {
   RegisterScriptFunctions(fsScript1_, dispatcher_, context_);
 }
 
+void CalculatorEngine::ResetAndRegisterKeepingParent() {
+  const BusyScope registering(registering_);
+  fsScript1_.Clear();
+  lib::ReleaseBlockedInput();
+  fsScript1_.Lines.clear();
+  fsScript1_.SyntaxType = "PascalScript";
+  RegisterScriptFunctions(fsScript1_, dispatcher_, context_);
+}
+
 engine::Variant CalculatorEngine::EvaluateExpression(std::string_view text) {
   ResetAndRegister();
   const ScriptWorkScope work;

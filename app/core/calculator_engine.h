@@ -64,6 +64,10 @@ class CalculatorEngine {
   // the script object is in use (busy): its routines may be on the call stack.
   void ResetAndRegister();
 
+  // The automation batch's reset: as ResetAndRegister, but the parent stays as it is and the
+  // busy check is the batch's own (it holds the engine from its first step).
+  void ResetAndRegisterKeepingParent();
+
   // The expression page's evaluation: reset, register, then the engine's Evaluate of the
   // prepared text. A compile error comes back as the result text; run-time errors raise.
   engine::Variant EvaluateExpression(std::string_view text);
