@@ -14,6 +14,7 @@ packages=(
   libfile-mimeinfo-perl shared-mime-info openbox x11-xkb-utils
   libasound2-dev libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont libcanberra-dev
   sound-theme-freedesktop libssl-dev sox
+  libglib2.0-bin python3-gi
 )
 missing=()
 for p in "${packages[@]}"; do
