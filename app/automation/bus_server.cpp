@@ -168,7 +168,13 @@ bool ToolsBusServer::start() {
   bus_.interface()->registerService(QString::fromLatin1(kBusName),
                                     QDBusConnectionInterface::QueueService,
                                     QDBusConnectionInterface::DontAllowReplacement);
-  if (options_.startedForAutomation) firstInstanceTimer_.start(options_.firstInstanceTimeoutMs);
+  if (options_.startedForAutomation) {
+    firstInstanceTimer_.start(options_.firstInstanceTimeoutMs);
+    connect(&busCheck_, &QTimer::timeout, this, [this] {
+      if (!bus_.isConnected() && options_.quit) options_.quit();
+    });
+    busCheck_.start(2000);
+  }
   return true;
 }
 

@@ -92,6 +92,8 @@ class ToolsBusServer : public QObject {
   bool quitting_ = false;
   std::unordered_map<std::string, bool> allowedCallers_;
   QTimer firstInstanceTimer_;
+  // A process started by the bus ends with its bus.
+  QTimer busCheck_;
 };
 
 }  // namespace kv::app::automation
