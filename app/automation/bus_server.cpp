@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "app/automation/bus_values.h"
+#include "app/automation/channel_calls.h"
 #include "app/automation/interface_xml.h"
 #include "platform/cp1251.h"
 
 namespace kv::app::automation {
 
-using engine::InvokeKind;
 using engine::Variant;
 
 namespace {
@@ -406,7 +406,7 @@ QDBusMessage ToolsBusServer::typedCall(const QDBusMessage& m, ToolsObject& tools
           break;
       }
     }
-    const Variant r = tools.invoke(id, InvokeKind::Method, args);
+    const Variant r = tools.callMember(id, CallKind::Method, args);
     QDBusMessage answer = m.createReply();
     switch (e->result) {
       case ParamType::Text: answer << busText(r.toString()); break;
@@ -434,7 +434,7 @@ QDBusMessage ToolsBusServer::dispatchCall(const QDBusMessage& m, engine::Dispatc
       if (m.signature() != QLatin1String("as")) return invalidArgs(m, QStringLiteral("as"));
       QList<int> ids;
       for (const QString& name : qdbus_cast<QStringList>(in[0]))
-        ids.push_back(object.findMember(scriptText(name)));
+        ids.push_back(LookupMember(object, scriptText(name)));
       return m.createReply(QVariant::fromValue(ids));
     }
     const bool byName = member == QLatin1String("InvokeByName");
@@ -444,25 +444,20 @@ QDBusMessage ToolsBusServer::dispatchCall(const QDBusMessage& m, engine::Dispatc
     int id = -1;
     if (byName) {
       const std::string name = scriptText(in[0].toString());
-      id = object.findMember(name);
+      id = LookupMember(object, name);
       if (id < 0) throw AutomationError(OleStatus::UnknownName, "Unknown name: " + name);
     } else {
       id = in[0].toInt();
     }
-    InvokeKind kind;
-    switch (in[1].value<ushort>()) {
-      case 1:
-      case 3: kind = InvokeKind::Method; break;
-      case 2: kind = InvokeKind::PropertyGet; break;
-      case 4: kind = InvokeKind::PropertyPut; break;
-      default:
-        return m.createErrorReply(QDBusError::InvalidArgs,
-                                  QStringLiteral("Flags must be 1, 2, 3 or 4"));
-    }
+    const ushort flags = in[1].value<ushort>();
+    if (flags < 1 || flags > 4)
+      return m.createErrorReply(QDBusError::InvalidArgs,
+                                QStringLiteral("Flags must be 1, 2, 3 or 4"));
+    const auto kind = static_cast<CallKind>(flags);
     std::vector<Variant> args;
     for (const WireValue& w : qdbus_cast<QList<WireValue>>(in[2]))
       args.push_back(FromWire(w, &objects));
-    const Variant r = object.invoke(id, kind, args);
+    const Variant r = InvokeMember(object, id, kind, args);
     QList<WireValue> after;
     for (const Variant& a : args) after.push_back(ToWire(a, &objects));
     QDBusMessage answer = m.createReply();
@@ -490,7 +485,7 @@ QDBusMessage ToolsBusServer::propertiesCall(const QDBusMessage& m, ToolsObject& 
       const int id = propertyId(in[1].toString());
       if (!ownInterface(in[0].toString()) || id < 0)
         return m.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("No such property"));
-      const Variant v = tools.invoke(id, InvokeKind::PropertyGet, {});
+      const Variant v = tools.callMember(id, CallKind::PropertyGet, {});
       return m.createReply(QVariant::fromValue(QDBusVariant(static_cast<qint32>(v.toInt()))));
     }
     if (member == QLatin1String("Set")) {
@@ -503,15 +498,15 @@ QDBusMessage ToolsBusServer::propertiesCall(const QDBusMessage& m, ToolsObject& 
         return m.createErrorReply(QDBusError::InvalidArgs,
                                   QStringLiteral("The property's type is \"i\""));
       Variant arg(static_cast<std::int32_t>(value.toInt()));
-      tools.invoke(id, InvokeKind::PropertyPut, std::span<Variant>(&arg, 1));
+      tools.callMember(id, CallKind::PropertyPut, std::span<Variant>(&arg, 1));
       return m.createReply();
     }
     if (member == QLatin1String("GetAll")) {
       if (m.signature() != QLatin1String("s")) return invalidArgs(m, QStringLiteral("s"));
       QVariantMap all;
       if (ownInterface(in[0].toString())) {
-        all[QStringLiteral("Visible")] = tools.invoke(1, InvokeKind::PropertyGet, {}).toInt();
-        all[QStringLiteral("StayOnTop")] = tools.invoke(27, InvokeKind::PropertyGet, {}).toInt();
+        all[QStringLiteral("Visible")] = tools.callMember(1, CallKind::PropertyGet, {}).toInt();
+        all[QStringLiteral("StayOnTop")] = tools.callMember(27, CallKind::PropertyGet, {}).toInt();
       }
       return m.createReply(QVariant::fromValue(all));
     }

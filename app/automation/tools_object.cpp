@@ -32,12 +32,12 @@ ToolsObject::ToolsObject(ToolsHost& host, Client client) : host_(host) {
   if (client == Client::Outside) host_.clientObjectCreated();
 }
 
-const ToolsEntry& ToolsObject::entryFor(int dispId, InvokeKind kind) {
+const ToolsEntry& ToolsObject::entryFor(int dispId, CallKind kind) {
   const ToolsEntry* e = nullptr;
   if (IsProperty(dispId)) {
-    e = EntryOf(dispId, kind == InvokeKind::PropertyPut ? EntryKind::PropertyPut
-                                                        : EntryKind::PropertyGet);
-  } else if (kind != InvokeKind::PropertyPut) {
+    e = EntryOf(dispId, kind == CallKind::PropertyPut ? EntryKind::PropertyPut
+                                                      : EntryKind::PropertyGet);
+  } else if (kind != CallKind::PropertyPut) {
     e = EntryOf(dispId, EntryKind::Method);
   }
   if (!e)
@@ -79,6 +79,13 @@ Variant CoerceArgument(const Variant& value, ParamType type) {
 }
 
 Variant ToolsObject::invoke(int memberId, InvokeKind kind, std::span<Variant> args) {
+  const CallKind k = kind == InvokeKind::PropertyGet   ? CallKind::PropertyGet
+                     : kind == InvokeKind::PropertyPut ? CallKind::PropertyPut
+                                                       : CallKind::Method;
+  return callMember(memberId, k, args);
+}
+
+Variant ToolsObject::callMember(int memberId, CallKind kind, std::span<Variant> args) {
   const ToolsEntry& entry = entryFor(memberId, kind);
   if (static_cast<int>(args.size()) != entry.paramCount)
     throw AutomationError(OleStatus::BadParamCount, memberText(entry, "Invalid number of parameters"));

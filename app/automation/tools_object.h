@@ -4,7 +4,7 @@
 //
 //   auto tools = kv::engine::makeIntrusive<ToolsObject>(host, ToolsObject::Client::Outside);
 //   std::vector<Variant> args{Variant("2+3"), Variant(0)};
-//   Variant five = tools->invoke(DispIdOfName("EvalExpr"), InvokeKind::Method, args);
+//   Variant five = tools->callMember(DispIdOfName("EvalExpr"), CallKind::Method, args);
 //
 // Every instance of a process shares the host's one script object: a client's batch replaces
 // the variables and the status of the batch before it. Failures leave as AutomationError:
@@ -24,6 +24,9 @@
 
 namespace kv::app::automation {
 
+// How a member is called: the late-bound flags 1 (method), 2 (read), 3 (either), 4 (write).
+enum class CallKind : std::uint8_t { Method = 1, PropertyGet = 2, Either = 3, PropertyPut = 4 };
+
 class ToolsObject : public engine::Dispatch {
  public:
   // Outside: made for a client of another process (automation mode begins). InProcess: made
@@ -31,16 +34,18 @@ class ToolsObject : public engine::Dispatch {
   enum class Client { Outside, InProcess };
   ToolsObject(ToolsHost& host, Client client);
 
-  // engine::Dispatch. findMember compares names without regard to ASCII case. invoke takes
-  // the arguments of the member's parameters in their order (a property write: the value);
-  // in-out arguments are written back. A method called as a property read, and a property
-  // read called as a method, are served (as late-bound callers expect).
+  // Calls a member with the arguments of its parameters in their order (a property write:
+  // the value); in-out arguments are written back. A method called as a property read, and
+  // a property read called as a method, are served (as late-bound callers expect).
+  engine::Variant callMember(int dispId, CallKind kind, std::span<engine::Variant> args);
+
+  // engine::Dispatch, over callMember; names compare without regard to ASCII case.
   int findMember(std::string_view name) override { return DispIdOfName(name); }
   engine::Variant invoke(int memberId, engine::InvokeKind kind,
                          std::span<engine::Variant> args) override;
 
-  // The entry that a call of this kind and argument count reaches; raises MemberNotFound.
-  static const ToolsEntry& entryFor(int dispId, engine::InvokeKind kind);
+  // The entry that a call of this kind reaches; raises MemberNotFound.
+  static const ToolsEntry& entryFor(int dispId, CallKind kind);
 
  private:
   engine::Variant call(const ToolsEntry& entry, std::span<engine::Variant> args);

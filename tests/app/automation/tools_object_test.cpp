@@ -17,7 +17,6 @@
 namespace kv::app::automation {
 namespace {
 
-using engine::InvokeKind;
 using engine::Variant;
 
 [[maybe_unused]] ::testing::Environment* const kEngine =
@@ -79,8 +78,8 @@ class ToolsObjectTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   Variant call(std::string_view member, std::vector<Variant> args,
-               InvokeKind kind = InvokeKind::Method) {
-    return tools_->invoke(tools_->findMember(member), kind, args);
+               CallKind kind = CallKind::Method) {
+    return tools_->callMember(tools_->findMember(member), kind, args);
   }
   std::string file(const std::string& name, std::string_view bytes) {
     const std::string path = dir_ + "/" + name;
@@ -88,7 +87,7 @@ class ToolsObjectTest : public ::testing::Test {
     return path;
   }
   OleStatus failure(std::string_view member, std::vector<Variant> args,
-                    InvokeKind kind = InvokeKind::Method, std::string* message = nullptr) {
+                    CallKind kind = CallKind::Method, std::string* message = nullptr) {
     try {
       call(member, std::move(args), kind);
     } catch (const AutomationError& e) {
@@ -147,7 +146,7 @@ TEST_F(ToolsObjectTest, RunTimeErrorsComeBackTwice) {
   EXPECT_EQ(failure("ExecuteBatch",
                     {Variant("var i: Integer; begin i := StrToInt('boom') end."), Variant(1),
                      Variant("")},
-                    InvokeKind::Method, &message),
+                    CallKind::Method, &message),
             OleStatus::Exception);
   EXPECT_NE(message.find("boom"), std::string::npos) << message;
   EXPECT_EQ(call("ExecuteBatch_Result", {}).toString(), "err: realtime ->  at ");
@@ -195,17 +194,17 @@ TEST_F(ToolsObjectTest, EvalExprCases) {
 }
 
 TEST_F(ToolsObjectTest, WindowMembers) {
-  EXPECT_EQ(call("Visible", {}, InvokeKind::PropertyGet).toInt(), 0);
-  call("Visible", {Variant(1)}, InvokeKind::PropertyPut);
+  EXPECT_EQ(call("Visible", {}, CallKind::PropertyGet).toInt(), 0);
+  call("Visible", {Variant(1)}, CallKind::PropertyPut);
   EXPECT_EQ(host_->log, (std::vector<std::string>{"show", "top", "pump", "normal"}));
-  EXPECT_EQ(call("Visible", {}, InvokeKind::PropertyGet).toInt(), 1);
+  EXPECT_EQ(call("Visible", {}, CallKind::PropertyGet).toInt(), 1);
   // A property read reached as a method call, as late binding does.
-  EXPECT_EQ(call("visible", {}, InvokeKind::Method).toInt(), 1);
+  EXPECT_EQ(call("visible", {}, CallKind::Method).toInt(), 1);
   host_->log.clear();
-  call("StayOnTop", {Variant(2)}, InvokeKind::PropertyPut);
-  EXPECT_EQ(call("StayOnTop", {}, InvokeKind::PropertyGet).toInt(), 1);
-  call("StayOnTop", {Variant(0)}, InvokeKind::PropertyPut);
-  call("Visible", {Variant(-3)}, InvokeKind::PropertyPut);
+  call("StayOnTop", {Variant(2)}, CallKind::PropertyPut);
+  EXPECT_EQ(call("StayOnTop", {}, CallKind::PropertyGet).toInt(), 1);
+  call("StayOnTop", {Variant(0)}, CallKind::PropertyPut);
+  call("Visible", {Variant(-3)}, CallKind::PropertyPut);
   EXPECT_EQ(host_->log, (std::vector<std::string>{"show", "top", "normal", "hide"}));
   host_->log.clear();
   EXPECT_EQ(call("SYS_ShowWindow", {Variant(0), Variant(1)}).toInt(), 0);
@@ -226,12 +225,12 @@ TEST_F(ToolsObjectTest, ListFilesAndTheOneCMembers) {
   // Disconnect and destroy hand the value back unassigned.
   for (const char* member : {"DisconnectFrom_1Cv7", "DestroyObject_1Cv7"}) {
     std::vector<Variant> args{Variant(5)};
-    EXPECT_EQ(tools_->invoke(tools_->findMember(member), InvokeKind::Method, args).toInt(), 1);
+    EXPECT_EQ(tools_->callMember(tools_->findMember(member), CallKind::Method, args).toInt(), 1);
     EXPECT_TRUE(args[0].isEmpty());
-    EXPECT_EQ(tools_->invoke(tools_->findMember(member), InvokeKind::Method, args).toInt(), 0);
+    EXPECT_EQ(tools_->callMember(tools_->findMember(member), CallKind::Method, args).toInt(), 0);
   }
   std::string message;
-  EXPECT_EQ(failure("Get_Count_Regs_1Cv7", {Variant(1)}, InvokeKind::Method, &message),
+  EXPECT_EQ(failure("Get_Count_Regs_1Cv7", {Variant(1)}, CallKind::Method, &message),
             OleStatus::Exception);
   EXPECT_EQ(message, "Get_Count_Regs_1Cv7: not available");
 }
@@ -244,11 +243,11 @@ TEST_F(ToolsObjectTest, CallsOfTheWrongShapeAreRefusedByName) {
   EXPECT_EQ(failure("EvalExpr", {Variant("1"), Variant(1e12)}), OleStatus::TypeMismatch);
   EXPECT_EQ(failure("SYS_ShowWindow", {Variant(-1), Variant(1)}), OleStatus::TypeMismatch);
   EXPECT_EQ(failure("GetListFiles", {Variant::arrayOf({Variant(1)})}), OleStatus::TypeMismatch);
-  EXPECT_EQ(failure("EvalExpr", {Variant("1"), Variant(1)}, InvokeKind::PropertyPut),
+  EXPECT_EQ(failure("EvalExpr", {Variant("1"), Variant(1)}, CallKind::PropertyPut),
             OleStatus::MemberNotFound);
   std::vector<Variant> none;
-  EXPECT_THROW(tools_->invoke(0, InvokeKind::Method, none), AutomationError);
-  EXPECT_THROW(tools_->invoke(99, InvokeKind::Method, none), AutomationError);
+  EXPECT_THROW(tools_->callMember(0, CallKind::Method, none), AutomationError);
+  EXPECT_THROW(tools_->callMember(99, CallKind::Method, none), AutomationError);
   // Halves round to even, as the interface's callers coerce.
   EXPECT_EQ(CoerceArgument(Variant(2.5), ParamType::Long).toInt(), 2);
   EXPECT_EQ(CoerceArgument(Variant("12"), ParamType::Long).toInt(), 12);
