@@ -11,6 +11,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <chrono>
@@ -382,6 +383,173 @@ TEST_F(Bus, TheReadmeExamplesRun) {
   const auto [out, code] = run(python + " " + shellQuoted(dir_ + "/client.py"));
   EXPECT_EQ(code, 0) << out;
   EXPECT_TRUE(std::regex_search(out, std::regex(R"(^\(5, 0\.0\d+\)\n1 ''\n\(3, 42\)\n$)"))) << out;
+}
+
+std::string python() {
+  return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
+
+bool havePythonGi() {
+  return run(python() + " -c 'import gi'").second == 0;
+}
+
+// Starts a client; its standard output is read from *out.
+pid_t spawnClient(const std::vector<std::string>& args, FILE** out) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    std::vector<std::string> all = {python(), KVORAN_BUS_CLIENTS};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  *out = fdopen(fds[0], "r");
+  return pid;
+}
+
+long residentKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  long value = 0;
+  while (in >> key) {
+    if (key == "VmRSS:") {
+      in >> value;
+      return value;
+    }
+    in.ignore(1 << 16, '\n');
+  }
+  return 0;
+}
+
+TEST_F(Bus, EightClientsAtOnce) {
+  if (!havePythonGi()) GTEST_SKIP() << "python3-gi is not installed";
+  regServer();
+  const QString mine = createInstance();
+  std::string command;
+  for (int c = 0; c < 8; ++c)
+    command += python() + " " + shellQuoted(KVORAN_BUS_CLIENTS) + " eval 500 " +
+               std::to_string(c + 1) + " & ";
+  const auto started = std::chrono::steady_clock::now();
+  const auto [out, code] = run(command + "wait");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(code, 0) << out;
+  std::istringstream lines(out);
+  int clients = 0;
+  std::string word;
+  int good = 0;
+  while (lines >> word >> good) {
+    EXPECT_EQ(word, "ok");
+    EXPECT_EQ(good, 500);
+    ++clients;
+  }
+  EXPECT_EQ(clients, 8) << out;
+  RecordProperty("seconds_for_4000_calls", std::to_string(seconds));
+  std::printf("8 clients x 500 EvalExpr: %.2f s\n", seconds);
+}
+
+TEST_F(Bus, AClientKilledInItsBatch) {
+  if (!havePythonGi()) GTEST_SKIP() << "python3-gi is not installed";
+  regServer();
+  const QString mine = createInstance();
+  FILE* out = nullptr;
+  const pid_t client = spawnClient({"batch", "2"}, &out);
+  ASSERT_GT(client, 0);
+  char line[64] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, out), nullptr);
+  EXPECT_STREQ(line, "started\n");
+  // The batch call is on its way; give it time to begin.
+  std::this_thread::sleep_for(300ms);
+  kill(client, SIGKILL);
+  waitpid(client, nullptr, 0);
+  std::fclose(out);
+  const auto killed = std::chrono::steady_clock::now();
+  const QDBusMessage r = call(mine, kTools, QStringLiteral("EvalExpr"), {QStringLiteral("1 + 1"), 0});
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+  EXPECT_EQ(wire(r.arguments().value(0)).integer, 2) << r.errorMessage().toStdString();
+  // Answered once the batch had ended, not before.
+  EXPECT_GT(waited, 0.8);
+  std::printf("queued call answered %.2f s after the kill\n", waited);
+  auto children = [&] {
+    return call(QStringLiteral("/Kvoran/Tools"), QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                QStringLiteral("Introspect")).arguments().value(0).toString().count(QStringLiteral("<node name="));
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (children() != 1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(children(), 1);
+}
+
+TEST_F(Bus, TheServerKilledMidCall) {
+  regServer();
+  const QString mine = createInstance();
+  QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("Kvoran.Tools"), mine, kTools,
+                                                  QStringLiteral("ExecuteBatch"));
+  m.setArguments({QStringLiteral("var t: Double;\nbegin t := Now;\n"
+                                 "while (Now - t) * 86400 < 5 do ;\nend."),
+                  1, QString()});
+  QDBusPendingCall pending = bus_->asyncCall(m, 60000);
+  std::this_thread::sleep_for(300ms);
+  const pid_t server = serverPid();
+  ASSERT_GT(server, 0);
+  kill(server, SIGKILL);
+  const auto killed = std::chrono::steady_clock::now();
+  pending.waitForFinished();
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+  EXPECT_TRUE(pending.isError());
+  EXPECT_EQ(pending.error().name(), QStringLiteral("org.freedesktop.DBus.Error.NoReply"));
+  EXPECT_LT(waited, 2.0);
+}
+
+TEST_F(Bus, InstancesByTheThousand) {
+  regServer();
+  const QString mine = createInstance();
+  const pid_t server = serverPid();
+  const long before = residentKb(server);
+  // Pipelined, 100 calls at a time (the bus's default limit of pending replies is 128).
+  for (int round = 0; round < 100; ++round) {
+    std::vector<QDBusPendingCall> made;
+    for (int i = 0; i < 100; ++i)
+      made.push_back(bus_->asyncCall(QDBusMessage::createMethodCall(
+          QStringLiteral("Kvoran.Tools"), QStringLiteral("/Kvoran/Tools"),
+          QStringLiteral("Kvoran.ClassFactory"), QStringLiteral("CreateInstance"))));
+    std::vector<QDBusPendingCall> released;
+    for (QDBusPendingCall& c : made) {
+      c.waitForFinished();
+      ASSERT_FALSE(c.isError()) << c.error().message().toStdString();
+      const QString path = c.reply().arguments().value(0).value<QDBusObjectPath>().path();
+      released.push_back(bus_->asyncCall(QDBusMessage::createMethodCall(
+          QStringLiteral("Kvoran.Tools"), path, kDispatch, QStringLiteral("Release"))));
+    }
+    for (QDBusPendingCall& c : released) {
+      c.waitForFinished();
+      ASSERT_FALSE(c.isError()) << c.error().message().toStdString();
+    }
+  }
+  const long afterReleases = residentKb(server);
+  if (havePythonGi()) {
+    const auto [out, code] =
+        run(python() + " " + shellQuoted(KVORAN_BUS_CLIENTS) + " hold 1000");
+    EXPECT_EQ(out, "made 1000\n");
+  }
+  auto children = [&] {
+    return call(QStringLiteral("/Kvoran/Tools"), QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                QStringLiteral("Introspect")).arguments().value(0).toString().count(QStringLiteral("<node name="));
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (children() != 1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(children(), 1);
+  const long afterExit = residentKb(server);
+  std::printf("server resident size: %ld kB at start, %ld kB after 10000 instances released, "
+              "%ld kB after a client left with 1000\n", before, afterReleases, afterExit);
 }
 
 TEST_F(Bus, OtherUsersAreRefused) {
