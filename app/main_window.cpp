@@ -624,6 +624,7 @@ void TForm1::Timer1Timer() {
     Label_YesOLEAutomation->hide();
     // An error in the deferred start is shown; the clock keeps running.
     guarded([this] { YesOLEAutomation() ? firstTickAutomation() : firstTickNormal(); });
+    if (onFirstTickDone) guarded(onFirstTickDone);
   }
   Timer1.start();
 }
@@ -1058,6 +1059,7 @@ WindowBounds TForm1::bounds() const {
 }
 
 bool TForm1::FormCloseQuery() {
+  if (automationCloseQuery && !automationCloseQuery()) return false;
   if (YesOLEAutomation()) {
     engine_.FreeDllSlots();
     return true;  // nothing is saved for an automation client

@@ -77,6 +77,11 @@ class TForm1 : public QMainWindow {
 
   // Timer1's tick: the clock, and on the first tick the deferred start.
   void Timer1Timer();
+  // Called once the first tick's deferred start is over (the automation service starts
+  // serving then), and asked before a close (false keeps the window: clients still hold
+  // automation objects).
+  std::function<void()> onFirstTickDone;
+  std::function<bool()> automationCloseQuery;
   bool firstTickDone() const { return !YesFirstTick; }
 
   // Expression page.

@@ -15,6 +15,7 @@ packages=(
   libasound2-dev libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont libcanberra-dev
   sound-theme-freedesktop libssl-dev sox
   php-cli
+  libglib2.0-bin python3-gi
 )
 missing=()
 for p in "${packages[@]}"; do
