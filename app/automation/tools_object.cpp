@@ -11,7 +11,6 @@
 
 namespace kv::app::automation {
 
-using engine::InvokeKind;
 using engine::Variant;
 
 namespace {
@@ -35,14 +34,13 @@ ToolsObject::ToolsObject(ToolsHost& host, Client client) : host_(host) {
 const ToolsEntry& ToolsObject::entryFor(int dispId, CallKind kind) {
   const ToolsEntry* e = nullptr;
   if (IsProperty(dispId)) {
-    e = EntryOf(dispId, kind == CallKind::PropertyPut ? EntryKind::PropertyPut
-                                                      : EntryKind::PropertyGet);
+    e = EntryOf(dispId,
+                kind == CallKind::PropertyPut ? EntryKind::PropertyPut : EntryKind::PropertyGet);
   } else if (kind != CallKind::PropertyPut) {
     e = EntryOf(dispId, EntryKind::Method);
   }
   if (!e)
-    throw AutomationError(OleStatus::MemberNotFound,
-                          "Member not found: " + std::to_string(dispId));
+    throw AutomationError(OleStatus::MemberNotFound, "Member not found: " + std::to_string(dispId));
   return *e;
 }
 
@@ -78,17 +76,31 @@ Variant CoerceArgument(const Variant& value, ParamType type) {
   throw AutomationError(OleStatus::TypeMismatch, "Type mismatch");
 }
 
-Variant ToolsObject::invoke(int memberId, InvokeKind kind, std::span<Variant> args) {
-  const CallKind k = kind == InvokeKind::PropertyGet   ? CallKind::PropertyGet
-                     : kind == InvokeKind::PropertyPut ? CallKind::PropertyPut
-                                                       : CallKind::Method;
-  return callMember(memberId, k, args);
+engine::OleStatus ToolsObject::lookup(std::string_view name, engine::DispId& id) {
+  id = DispIdOfName(name);
+  return id < 0 ? engine::kOleUnknownName : engine::kOleOk;
+}
+
+engine::OleStatus ToolsObject::invoke(engine::DispId memberId, engine::DispatchFlags flags,
+                                      std::span<Variant> args, engine::ByRefMask /*byRef*/,
+                                      Variant* result) {
+  const CallKind k = (flags & engine::kDispatchPropertyPut) ? CallKind::PropertyPut
+                     : (flags & engine::kDispatchMethod)    ? CallKind::Method
+                                                            : CallKind::PropertyGet;
+  try {
+    Variant r = callMember(memberId, k, args);
+    if (result) *result = std::move(r);
+    return engine::kOleOk;
+  } catch (const AutomationError& e) {
+    return static_cast<engine::OleStatus>(e.status());
+  }
 }
 
 Variant ToolsObject::callMember(int memberId, CallKind kind, std::span<Variant> args) {
   const ToolsEntry& entry = entryFor(memberId, kind);
   if (static_cast<int>(args.size()) != entry.paramCount)
-    throw AutomationError(OleStatus::BadParamCount, memberText(entry, "Invalid number of parameters"));
+    throw AutomationError(OleStatus::BadParamCount,
+                          memberText(entry, "Invalid number of parameters"));
   try {
     return call(entry, args);
   } catch (const AutomationError&) {
@@ -151,7 +163,7 @@ Variant ToolsObject::call(const ToolsEntry& entry, std::span<Variant> args) {
       script.SyntaxType = language;
       return script.Evaluate(lib::Trim(expr));
     }
-    case 13:  // DisconnectFrom_1Cv7
+    case 13:    // DisconnectFrom_1Cv7
     case 21: {  // DestroyObject_1Cv7
       const bool linked = !args[0].isEmpty();
       args[0] = Variant();

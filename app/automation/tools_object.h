@@ -39,10 +39,12 @@ class ToolsObject : public engine::Dispatch {
   // a property read called as a method, are served (as late-bound callers expect).
   engine::Variant callMember(int dispId, CallKind kind, std::span<engine::Variant> args);
 
-  // engine::Dispatch, over callMember; names compare without regard to ASCII case.
-  int findMember(std::string_view name) override { return DispIdOfName(name); }
-  engine::Variant invoke(int memberId, engine::InvokeKind kind,
-                         std::span<engine::Variant> args) override;
+  // engine::Dispatch, over callMember; names compare without regard to ASCII case. A member's
+  // failure becomes its status (the description stays with the bus callers of callMember).
+  engine::OleStatus lookup(std::string_view name, engine::DispId& id) override;
+  engine::OleStatus invoke(engine::DispId memberId, engine::DispatchFlags flags,
+                           std::span<engine::Variant> args, engine::ByRefMask byRef,
+                           engine::Variant* result) override;
 
   // The entry that a call of this kind reaches; raises MemberNotFound.
   static const ToolsEntry& entryFor(int dispId, CallKind kind);

@@ -79,7 +79,7 @@ class ToolsObjectTest : public ::testing::Test {
   }
   Variant call(std::string_view member, std::vector<Variant> args,
                CallKind kind = CallKind::Method) {
-    return tools_->callMember(tools_->findMember(member), kind, args);
+    return tools_->callMember(DispIdOfName(member), kind, args);
   }
   std::string file(const std::string& name, std::string_view bytes) {
     const std::string path = dir_ + "/" + name;
@@ -155,9 +155,8 @@ TEST_F(ToolsObjectTest, RunTimeErrorsComeBackTwice) {
 }
 
 TEST_F(ToolsObjectTest, BatchVariablesStayForLaterCalls) {
-  ASSERT_EQ(call("ExecuteBatch",
-                 {Variant("var total: Integer;\nbegin total := LIMIT * 2 end."), Variant(0),
-                  Variant("LIMIT Integer 21\r\nexp_e String mine")})
+  ASSERT_EQ(call("ExecuteBatch", {Variant("var total: Integer;\nbegin total := LIMIT * 2 end."),
+                                  Variant(0), Variant("LIMIT Integer 21\r\nexp_e String mine")})
                 .toInt(),
             1)
       << host_->status;
@@ -172,9 +171,8 @@ TEST_F(ToolsObjectTest, BatchVariablesStayForLaterCalls) {
 
 TEST_F(ToolsObjectTest, ConstantsOfTheFileComeBeforeTheClients) {
   file("Kvoran_Consts.txt", "SHARED String file\r\n");
-  ASSERT_EQ(call("ExecuteBatch",
-                 {Variant("var v: String; begin v := SHARED end."), Variant(1),
-                  Variant("SHARED String client")})
+  ASSERT_EQ(call("ExecuteBatch", {Variant("var v: String; begin v := SHARED end."), Variant(1),
+                                  Variant("SHARED String client")})
                 .toInt(),
             1);
   EXPECT_EQ(call("fs_GetVal", {Variant("v")}).toString(), "file");
@@ -225,9 +223,9 @@ TEST_F(ToolsObjectTest, ListFilesAndTheOneCMembers) {
   // Disconnect and destroy hand the value back unassigned.
   for (const char* member : {"DisconnectFrom_1Cv7", "DestroyObject_1Cv7"}) {
     std::vector<Variant> args{Variant(5)};
-    EXPECT_EQ(tools_->callMember(tools_->findMember(member), CallKind::Method, args).toInt(), 1);
+    EXPECT_EQ(tools_->callMember(DispIdOfName(member), CallKind::Method, args).toInt(), 1);
     EXPECT_TRUE(args[0].isEmpty());
-    EXPECT_EQ(tools_->callMember(tools_->findMember(member), CallKind::Method, args).toInt(), 0);
+    EXPECT_EQ(tools_->callMember(DispIdOfName(member), CallKind::Method, args).toInt(), 0);
   }
   std::string message;
   EXPECT_EQ(failure("Get_Count_Regs_1Cv7", {Variant(1)}, CallKind::Method, &message),
@@ -236,7 +234,7 @@ TEST_F(ToolsObjectTest, ListFilesAndTheOneCMembers) {
 }
 
 TEST_F(ToolsObjectTest, CallsOfTheWrongShapeAreRefusedByName) {
-  EXPECT_EQ(tools_->findMember("NoSuchMember"), -1);
+  EXPECT_EQ(DispIdOfName("NoSuchMember"), -1);
   EXPECT_EQ(failure("EvalExpr", {Variant("1")}), OleStatus::BadParamCount);
   EXPECT_EQ(failure("ExecuteBatch_Result", {Variant(1)}), OleStatus::BadParamCount);
   EXPECT_EQ(failure("EvalExpr", {Variant("1"), Variant("abc")}), OleStatus::TypeMismatch);
@@ -265,10 +263,10 @@ TEST_F(ToolsObjectTest, ABatchHoldsTheEngineThroughItsPumps) {
     inner = std::to_string(r.toInt()) + " " + host_->status;
     innerEval = call("EvalExpr", {Variant("2+2"), Variant(2)});
   };
-  ASSERT_EQ(call("ExecuteBatch", {Variant("var k: Integer; begin k := 9 end."), Variant(1),
-                                  Variant("")})
-                .toInt(),
-            1);
+  ASSERT_EQ(
+      call("ExecuteBatch", {Variant("var k: Integer; begin k := 9 end."), Variant(1), Variant("")})
+          .toInt(),
+      1);
   EXPECT_EQ(inner, "0 err: busy");
   EXPECT_EQ(innerEval.toInt(), 4);
   // The evaluation in the pump set C++Script; the batch still compiled its Pascal.
@@ -277,9 +275,7 @@ TEST_F(ToolsObjectTest, ABatchHoldsTheEngineThroughItsPumps) {
 }
 
 TEST_F(ToolsObjectTest, EveryConstantsLinePumpsAndCountsAsBusy) {
-  host_->onPump = [&] {
-    EXPECT_TRUE(host_->calculator().busy());
-  };
+  host_->onPump = [&] { EXPECT_TRUE(host_->calculator().busy()); };
   // The constants lines pump through the library's hook, the batch through the host.
   lib::setMessagePump([this] { host_->pumpMessages(); });
   std::string status;

@@ -18,8 +18,13 @@ using engine::Variant;
 
 class NoMembers : public engine::Dispatch {
  public:
-  int findMember(std::string_view) override { return -1; }
-  Variant invoke(int, engine::InvokeKind, std::span<Variant>) override { return {}; }
+  engine::OleStatus lookup(std::string_view, engine::DispId&) override {
+    return engine::kOleUnknownName;
+  }
+  engine::OleStatus invoke(engine::DispId, engine::DispatchFlags, std::span<Variant>,
+                           engine::ByRefMask, Variant*) override {
+    return engine::kOleMemberNotFound;
+  }
 };
 
 // Objects exported as /x/<n>, imported back by the same path.
@@ -107,8 +112,8 @@ TEST(ValueCodec, ArraysKeepBoundsAndOrder) {
   EXPECT_EQ(back.getElement(last).toInt(), 5);
   EXPECT_EQ(back.arrayLowBound(1), 1);
   // Typed arrays and an empty one.
-  const Variant ints = FromWire(ToWire(Variant::createArray({{0, 1}}, engine::varInteger), nullptr),
-                                nullptr);
+  const Variant ints =
+      FromWire(ToWire(Variant::createArray({{0, 1}}, engine::varInteger), nullptr), nullptr);
   EXPECT_EQ(ints.arrayElementType(), engine::varInteger);
   const Variant none =
       FromWire(ToWire(Variant::createArray({{0, -1}}, engine::varVariant), nullptr), nullptr);
@@ -172,7 +177,8 @@ TEST(InterfaceXml, ThePublishedFileIsTheServersDescription) {
   const std::string xml = PublishedInterfaceXml();
   // Every member with its dispatch id, the GUIDs and the one-shot factory.
   for (const ToolsEntry& e : ToolsEntries()) {
-    const std::string element = e.kind == EntryKind::Method ? "<method name=\"" : "<property name=\"";
+    const std::string element =
+        e.kind == EntryKind::Method ? "<method name=\"" : "<property name=\"";
     const auto at = xml.find(element + std::string(e.name) + "\"");
     ASSERT_NE(at, std::string::npos) << e.name;
     EXPECT_EQ(xml.find("Kvoran.DispId\" value=\"" + std::to_string(e.dispId) + "\"", at),
