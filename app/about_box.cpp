@@ -116,19 +116,26 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   name->setFont(title);
   name->setGeometry(80, 8, 140, 26);
 
+  // The labels and the memo in the platform's small dialog font (8 points at 96 dpi), so the
+  // version line fits beside the icon.
+  QFont small("Liberation Sans");
+  small.setPixelSize(11);
   Version = new QLabel(lib::dialogs::toQ(kVersionDesign), panel);
   Version->setObjectName("Version");
-  Version->setGeometry(80, 38, 150, 16);
+  Version->setFont(small);
+  Version->setGeometry(80, 38, 148, 16);
   auto* maker = new QLabel(QString::fromUtf8("Разработчики Kvoran"), panel);
   maker->setObjectName("Copyright");
-  maker->setGeometry(80, 56, 150, 16);
+  maker->setFont(small);
+  maker->setGeometry(80, 56, 148, 16);
   Label3 = new QLabel(QString::fromUtf8(kProductWebAddress.data(),
                                         static_cast<qsizetype>(kProductWebAddress.size())),
                       panel);
   Label3->setObjectName("Label3");
   Label3->setStyleSheet("color: blue;");
   Label3->setCursor(Qt::PointingHandCursor);
-  Label3->setGeometry(80, 74, 150, 16);
+  Label3->setFont(small);
+  Label3->setGeometry(80, 74, 148, 16);
   Label3->installEventFilter(this);
 
   auto* memo = new QPlainTextEdit(panel);
@@ -138,6 +145,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   memo->setStyleSheet("background: silver;");
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo->setFont(small);
   memo->setGeometry(8, 96, 215, 120);
 
   auto* ok = new QPushButton("OK", this);

@@ -36,6 +36,12 @@ bool fileExists(const std::string& cp1251Name) {
   return std::filesystem::is_regular_file(kv::osPath(cp1251Name), ec);
 }
 
+// Sets a field's text shown from its start, as the platform's edit shows a text set by code.
+void setFieldText(QLineEdit* edit, const QString& text) {
+  edit->setText(text);
+  edit->setCursorPosition(0);
+}
+
 QTreeWidgetItem* newItem(std::string_view text) {
   auto* item = new QTreeWidgetItem;
   item->setText(0, toQt(text));
@@ -86,7 +92,7 @@ ConvertPage::ConvertPage(std::string programDir, CalculatorEngine& engine, QChec
   Label1->setObjectName("Label1");
   strip->addWidget(Edit_UM_X, 1);
   strip->addWidget(SB_Calc_UM);
-  strip->addWidget(Edit_UM_Res, 1);
+  strip->addWidget(Edit_UM_Res, 2);  // results are longer than inputs
   strip->addWidget(CB_UM_YesRound);
   strip->addWidget(SE_UM_Precis);
   strip->addWidget(Label1);
@@ -228,8 +234,8 @@ void ConvertPage::restoreSelection() {
     Label_UM_FuncName->setText(
         toQt(lib::GetFromINI_StringParamDef(ini, ini::kUm, ini::kUmFuncName, "", false)));
     Edit_UM_X->setText(toQt(lib::GetFromINI_StringParamDef(ini, ini::kUm, ini::kUmX, "0", false)));
-    Edit_UM_Res->setText(
-        toQt(lib::GetFromINI_StringParamDef(ini, ini::kUm, ini::kUmRes, "0", false)));
+    setFieldText(Edit_UM_Res,
+                 toQt(lib::GetFromINI_StringParamDef(ini, ini::kUm, ini::kUmRes, "0", false)));
     return;
   }
 }
@@ -317,14 +323,16 @@ ConvertFields ConvertPage::fields() const {
 
 void ConvertPage::showFields(const ConvertFields& f) {
   if (!lib::IsNumber(precisionText())) SE_UM_Precis->setValue(PrecisionValue(f.precision));
-  Edit_UM_X->setText(toQt(f.input));
+  // The input keeps the user's caret while its text stays.
+  const QString input = toQt(f.input);
+  if (Edit_UM_X->text() != input) setFieldText(Edit_UM_X, input);
   Label_UM_FuncName->setText(toQt(f.label));
-  Edit_UM_Res->setText(toQt(f.result));
+  setFieldText(Edit_UM_Res, toQt(f.result));
 }
 
 ConvertHooks ConvertPage::convertHooks() {
   ConvertHooks h;
-  h.clipboardText = [] { return lib::clipboard().text(); };
+  h.clipboardText = [this] { return clipboard_.text(lib::clipboard()); };
   h.setClipboardText = [](std::string_view text) { lib::clipboard().setText(text); };
   h.pump = [this](const ConvertFields& f) {
     showFields(f);
@@ -367,7 +375,7 @@ void ConvertPage::Timer2Timer() {
     if (CB_UM_YesClipboard_Auto->isChecked() && CB_UM_YesClipboard->isChecked() && !engine_.busy())
       Convert(true);
   } catch (const std::exception& e) {
-    Edit_UM_Res->setText(toQt(e.what()));
+    setFieldText(Edit_UM_Res, toQt(e.what()));
   }
   if (CB_UM_YesClipboard_Auto->isChecked()) Timer2.start();
 }

@@ -54,6 +54,8 @@ class ConvertPage : public QWidget {
 
   // The precision field's text and whether it holds a number.
   std::string precisionText() const;
+  // The clipboard as the page reads it (fetched only after a change where that is signalled).
+  const WatchedClipboard& watchedClipboard() const { return clipboard_; }
 
   QTimer Timer2;
 
@@ -77,6 +79,7 @@ class ConvertPage : public QWidget {
   CalculatorEngine& engine_;
   QCheckBox* CB_UM_YesLoadFunc;
   Hooks hooks_;
+  WatchedClipboard clipboard_;
 
   QLabel* Label_UM_FuncName = nullptr;
   QLineEdit* Edit_UM_X = nullptr;

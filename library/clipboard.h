@@ -2,6 +2,8 @@
 // installs one backed by Qt's clipboard; until then (and in tests) an in-memory one serves.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,10 @@ class Clipboard {
   virtual void setText(std::string_view text) = 0;
   // Empties the clipboard of every format.
   virtual void clear() = 0;
+  // A count that moves on every change of the clipboard, by this process or another, where
+  // the clipboard can tell: a reader may keep the text it read while the count stays the
+  // same. nullopt where changes are not signalled: read the text each time.
+  virtual std::optional<std::uint64_t> changeCount() const { return std::nullopt; }
 };
 
 class MemoryClipboard : public Clipboard {
@@ -25,15 +31,19 @@ class MemoryClipboard : public Clipboard {
   void setText(std::string_view text) override {
     text_ = text;
     hasText_ = true;
+    ++changes_;
   }
   void clear() override {
     text_.clear();
     hasText_ = false;
+    ++changes_;
   }
+  std::optional<std::uint64_t> changeCount() const override { return changes_; }
 
  private:
   std::string text_;
   bool hasText_ = false;
+  std::uint64_t changes_ = 0;
 };
 
 // The process-wide clipboard: the installed one, else a built-in MemoryClipboard.

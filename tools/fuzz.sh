@@ -9,8 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$root/build-fuzz
 seconds=${FUZZ_SECONDS:-8}
 all=(fuzz_xml fuzz_tokenizer fuzz_prototype fuzz_translate fuzz_compile fuzz_evaluate fuzz_sql_text
-     fuzz_encodings fuzz_regexpr fuzz_sizes fuzz_strings fuzz_conversion_tree fuzz_user_constants
-     fuzz_automation_values)
+     fuzz_encodings fuzz_regexpr fuzz_sizes fuzz_strings fuzz_conversion_tree fuzz_message_window
+     fuzz_user_constants fuzz_automation_values)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 

@@ -196,6 +196,16 @@ void WatchClipboard(ConvertFields& fields, const ConvertOptions& options,
   }
 }
 
+std::string WatchedClipboard::text(const lib::Clipboard& board) {
+  const std::optional<std::uint64_t> count = board.changeCount();
+  if (count && seen_ == count && board_ == &board) return text_;
+  text_ = board.text();
+  ++reads_;
+  board_ = &board;
+  seen_ = count;
+  return text_;
+}
+
 kv::LineList ConversionScriptTemplate(std::string_view dateTime) {
   kv::LineList lines;
   for (std::string_view line : kTemplate) lines.add(std::string(line));

@@ -3,12 +3,14 @@
 // of the user's conversion script.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/core/conversion_tree.h"
+#include "library/clipboard.h"
 #include "platform/line_list.h"
 
 namespace kv::app {
@@ -125,6 +127,22 @@ bool Convert(ConvertFields& fields, const ConvertOptions& options,
 void WatchClipboard(ConvertFields& fields, const ConvertOptions& options,
                     const std::optional<SelectedNode>& node, const std::string& iniName,
                     const ConvertHooks& hooks);
+
+// The clipboard's text as the watch reads it: fetched again only after the clipboard's change
+// count moved, so a tick with an unchanged clipboard reads nothing; fetched every time from a
+// clipboard that cannot tell, or after another clipboard was installed.
+class WatchedClipboard {
+ public:
+  std::string text(const lib::Clipboard& board);
+  // How often the text was fetched from a clipboard.
+  std::uint64_t reads() const { return reads_; }
+
+ private:
+  const lib::Clipboard* board_ = nullptr;
+  std::optional<std::uint64_t> seen_;
+  std::string text_;
+  std::uint64_t reads_ = 0;
+};
 
 // The new conversion script, 37 lines, dated with the text given.
 kv::LineList ConversionScriptTemplate(std::string_view dateTime);

@@ -32,7 +32,9 @@ std::string MessageWindow::text() const {
 }
 
 void MessageWindow::invalidateFrom(int line) {
-  starts_.resize(std::min(starts_.size(), static_cast<std::size_t>(std::max(line, 0))));
+  // Starts of lines that are gone go too (the last line removed).
+  const std::size_t keep = std::min(static_cast<std::size_t>(std::max(line, 0)), lines_.size());
+  starts_.resize(std::min(starts_.size(), keep));
 }
 
 void MessageWindow::updateStarts() const {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -14,8 +16,10 @@
 #include <QTreeWidgetItemIterator>
 #include <memory>
 
+#include "app/convert_page.h"
 #include "app/core/conversion.h"
 #include "app/main_window.h"
+#include "app/qt_clipboard.h"
 #include "engine/editor/memo_widget.h"
 #include "library/clipboard.h"
 #include "library/ini_file.h"
@@ -251,6 +255,79 @@ TEST_F(ConvertPageTest, TheClipboardWatch) {
   EXPECT_EQ(lib::clipboard().text(), "1");
   child<QCheckBox>(*form, "CB_UM_YesClipboard_Auto")->click();
   EXPECT_FALSE(timer->isActive());
+}
+
+// The system clipboard of Qt, its text fetches counted; signalled = false hides its change
+// count, as on a platform that does not signal changes.
+class CountingClipboard : public lib::Clipboard {
+ public:
+  explicit CountingClipboard(bool signalled) : signalled_(signalled) {}
+  bool hasText() const override { return board_.hasText(); }
+  std::string text() const override {
+    ++reads;
+    return board_.text();
+  }
+  void setText(std::string_view text) override { board_.setText(text); }
+  void clear() override { board_.clear(); }
+  std::optional<std::uint64_t> changeCount() const override {
+    return signalled_ ? board_.changeCount() : std::nullopt;
+  }
+  mutable int reads = 0;
+
+ private:
+  QtClipboard board_;
+  bool signalled_;
+};
+
+// Installs a clipboard for one test and puts the one before it back.
+struct ClipboardScope {
+  explicit ClipboardScope(lib::Clipboard& board) { lib::setClipboard(&board); }
+  ~ClipboardScope() { lib::setClipboard(previous); }
+  lib::Clipboard* previous = &lib::clipboard();
+};
+
+TEST_F(ConvertPageTest, TheWatchFetchesTheClipboardOnlyAfterItChanged) {
+  files();
+  for (const bool signalled : {true, false}) {
+    SCOPED_TRACE(signalled ? "changes signalled" : "changes not signalled");
+    CountingClipboard board(signalled);
+    const ClipboardScope scope(board);
+    auto form = start();
+    enter(*form);
+    child<QCheckBox>(*form, "CB_UM_YesRound")->setChecked(false);
+    select(*form, "Метры в футы");
+    child<QCheckBox>(*form, "CB_UM_YesClipboard")->setChecked(true);
+    child<QCheckBox>(*form, "CB_UM_YesClipboard_Auto")->setChecked(true);
+    auto* page = form->findChild<ConvertPage*>("TabSheet_Convert");
+    ASSERT_NE(page, nullptr);
+    page->Timer2.stop();  // ticks by hand only
+    const auto tick = [&] {
+      page->Timer2Timer();
+      page->Timer2.stop();
+    };
+    // Another program copies a number: the next tick fetches it once, for the comparison and
+    // the paste (twice where it cannot tell), converts it and puts the result on the
+    // clipboard.
+    QGuiApplication::clipboard()->setText("0,3048");
+    board.reads = 0;
+    tick();
+    EXPECT_EQ(board.reads, signalled ? 1 : 2);
+    EXPECT_EQ(text(*form, "Edit_UM_Res"), "1");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "1");
+    // The tick after fetches the result it wrote once; then nothing is fetched or converted
+    // while the clipboard stays (where changes are not signalled, every tick fetches).
+    child<QLineEdit>(*form, "Edit_UM_X")->setText("x");
+    for (int i = 0; i < 5; ++i) tick();
+    EXPECT_EQ(board.reads, signalled ? 2 : 7);
+    EXPECT_EQ(text(*form, "Edit_UM_X"), "x");
+    // The next change is seen at the next tick.
+    QGuiApplication::clipboard()->setText("12,5");
+    tick();
+    EXPECT_EQ(text(*form, "Edit_UM_X"), "12,5");
+    EXPECT_EQ(text(*form, "Edit_UM_Res").substr(0, 8), "41.01049");
+    EXPECT_EQ(board.reads, signalled ? 3 : 9);
+    form->close();
+  }
 }
 
 TEST_F(ConvertPageTest, TheSelectionIsRememberedAcrossARestart) {

@@ -3,10 +3,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTimer>
+#include <QtTest/QTest>
 #include <memory>
 
 #include "app/core/script_file_list.h"
@@ -44,6 +47,30 @@ class PanelsTest : public ::testing::Test {
     lines.setText(text);
     child<editor::TfsSyntaxMemo>(form, "fsSyntaxMemo1")->SetLines(lines);
     form.SpeedButton4Click();
+  }
+
+  // Clicks the keys on the widget one by one, once the running script has written its first
+  // line to the message window (the run's poll pumps events between any two statements, so a
+  // key sent earlier could come before the script's own set-up). A run still going after
+  // kWatchdog is stopped, so that a lost key fails the test instead of hanging it.
+  static constexpr int kWatchdogMs = 30000;
+  static void clickDuringRun(TForm1& form, QWidget* widget, QTimer& timer,
+                             std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys) {
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, widget,
+                     [&form, widget, keys, next = std::size_t{0},
+                      deadline = QDeadlineTimer(kWatchdogMs)]() mutable {
+                       if (!form.scriptPage().YesScriptRunning) return;
+                       if (deadline.hasExpired()) {
+                         ADD_FAILURE() << "the run did not end: stopped";
+                         form.StopScriptClick();
+                         return;
+                       }
+                       if (form.messageWindow().count() == 0 || next >= keys.size()) return;
+                       const auto [key, modifiers] = keys[next++];
+                       QTest::keyClick(widget, key, modifiers);
+                     });
+    timer.start();
   }
 
   TempDir dir;
@@ -125,6 +152,50 @@ TEST_F(PanelsTest, TheLanguageListShowsTheFourNamesInOrder) {
   EXPECT_NE(printed.find("\xCF\xEE\xE4\xE4\xE5\xF0\xE6\xE8\xE2\xE0\xE5\xEC\xFB\xE5"),
             std::string::npos)
       << printed;
+}
+
+// A running script that waits in Application_ProcessMessages for a key.
+constexpr std::string_view kKeyScript =
+    "var done: boolean;\r\n"
+    "procedure predefined_EventHandler_OnKeyDown(Key, Shift: integer);\r\n"
+    "begin Msg_Writeln(IntToStr(Key) + ',' + IntToStr(Shift)); if Key = 65 then done := true; "
+    "end;\r\n"
+    "begin\r\n  done := false;\r\n  Msg_Writeln('ready');\r\n"
+    "  while not done do Application_ProcessMessages;\r\nend.";
+
+TEST_F(PanelsTest, KeysGoToTheRunningScriptsProcedure) {
+  auto form = start();
+  auto* editor = child<editor::TfsSyntaxMemo>(*form, "fsSyntaxMemo1");
+  editor->setFocus();
+  QTimer keys;
+  clickDuringRun(*form, editor, keys, {{Qt::Key_A, Qt::ControlModifier}});
+  run(*form, kKeyScript);
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  // The Ctrl key comes down first, as on the platform.
+  EXPECT_EQ(form->messageWindow().lines(), (std::vector<std::string>{"ready", "17,4", "65,4"}));
+  // The editor did not see the key: its selection is as it was.
+  EXPECT_EQ(editor->GetSelText(), "");
+  // After the run the key reaches the editor again.
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_NE(editor->GetSelText(), "");
+  EXPECT_EQ(form->messageWindow().count(), 3);
+}
+
+TEST_F(PanelsTest, ARaisingKeyProcedureIsShownAndTheRunGoesOn) {
+  auto form = start();
+  auto* editor = child<editor::TfsSyntaxMemo>(*form, "fsSyntaxMemo1");
+  editor->setFocus();
+  QTimer keys;
+  clickDuringRun(*form, editor, keys, {{Qt::Key_B, Qt::NoModifier}, {Qt::Key_C, Qt::NoModifier}});
+  run(*form,
+      "var n, z: integer;\r\n"
+      "procedure predefined_EventHandler_OnKeyPress(Key: string);\r\n"
+      "begin n := n + 1; Msg_Writeln(Key); if Key = 'b' then z := 1 div z; end;\r\n"
+      "begin\r\n  n := 0; z := 0;\r\n  Msg_Writeln('ready');\r\n"
+      "  while n < 2 do Application_ProcessMessages;\r\nend.");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Division by zero");
+  EXPECT_EQ(form->messageWindow().lines(), (std::vector<std::string>{"ready", "b", "c"}));
 }
 
 }  // namespace

@@ -1,24 +1,40 @@
 // Shows the calculator's main window on a real (virtual) screen, evaluates the expression in
 // its editor once the deferred start has run, and saves a screenshot of the window as a PNG.
 // Page 1: a script file is opened and run, and the shot is taken while it loops (Run and Check
-// greyed, Stop active); the run is stopped afterwards.
+// greyed, Stop active); the run is stopped afterwards. Other scenes by name:
+//   convert    page 2 with a tree and a conversion script, "Метры в футы" converted
+//   messages   page 1 with the file list and a filled message window
+//   languages  the list of the script languages (a modal list viewer)
+//   help       the help browser, opened on the help files of the program directory
+//   about      the about box
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "app/core/script_file_list.h"
 #include "app/main_window.h"
 #include "app/qt_clipboard.h"
+#include "engine/editor/memo_widget.h"
 #include "engine/runtime/engine_init.h"
 #include "library/clipboard.h"
+#include "library/dialogs/qt_viewers.h"
+#include "library/viewers.h"
+#include "platform/cp1251.h"
 #include "platform/file_io.h"
+#include "platform/line_list.h"
 
 namespace {
 
@@ -39,22 +55,107 @@ constexpr const char* kLoopScript =
     "  end;\r\n"
     "end.\r\n";
 
+// The conversion scene's files (UTF-8 here, CP1251 on disk).
+constexpr const char* kConversionScript =
+    "function Twice(X_in : extended; NrMode : integer) : extended;\r\n"
+    "begin\r\n  Result := X_in * 2 * NrMode;\r\nend;\r\n\r\nBEGIN\r\nEND.\r\n";
+constexpr const char* kConversionTree =
+    "Длина\r\n"
+    "\tМетры в футы|X_in/0.3048\r\n"
+    "\tФуты в метры|X_in*0.3048\r\n"
+    "\tДюймы в сантиметры|X_in*2.54\r\n"
+    "Масса\r\n"
+    "\tФунты в килограммы|X_in*0.45359237\r\n"
+    "\tКилограммы в фунты|X_in/0.45359237\r\n"
+    "Температура\r\n"
+    "\tЦельсий в Фаренгейт|X_in*9/5+32\r\n"
+    "\tФаренгейт в Цельсий|(X_in-32)*5/9\r\n"
+    "Свои функции\r\n"
+    "\tУдвоить|Twice(X_in, 1)\r\n";
+
+// The message scene's script: a few lines into the message window.
+constexpr const char* kMessagesScript =
+    "var i: Integer;\r\n"
+    "begin\r\n"
+    "  Msg_ClearAll;\r\n"
+    "  for i := 1 to 12 do\r\n"
+    "    Msg_Writeln('Строка ' + IntToStr(i) + ': квадрат = ' + IntToStr(i * i));\r\n"
+    "end.\r\n";
+
+void writeFile(const std::string& name, std::string_view utf8) {
+  kv::writeFileBytes(kv::osPath(kv::programDir() + name), kv::cp1251::fromUtf8(utf8));
+}
+
+void selectNode(QTreeWidget& tree, const QString& prefix) {
+  for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+    if ((*it)->text(0).startsWith(prefix)) {
+      tree.setCurrentItem(*it);
+      return;
+    }
+}
+
+// The window a shot shows: the open modal form, else the main window.
+QWidget& shown(QWidget& form) {
+  if (QWidget* modal = QApplication::activeModalWidget()) return *modal;
+  return form;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   kv::engine::EngineScope engine;
   QApplication app(argc, argv);
   const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : "kvoran.png";
-  // A second argument names another page to show instead of the evaluation.
-  const int page = argc > 2 ? std::atoi(argv[2]) : 0;
+  // A second argument names another page or a scene to show instead of the evaluation.
+  const std::string scene = argc > 2 ? argv[2] : "0";
+  int page = -1;  // a modal form's scene
+  if (scene == "convert")
+    page = 2;
+  else if (scene == "messages")
+    page = 1;
+  else if (std::isdigit(static_cast<unsigned char>(scene[0])))
+    page = std::atoi(scene.c_str());
+  if (scene == "convert") {
+    writeFile("Kvoran_UM_Script.pas", kConversionScript);
+    writeFile("Kvoran_UM_Func_Tree.txt", kConversionTree);
+  }
   kv::app::QtClipboard clipboard;
   kv::lib::setClipboard(&clipboard);
+  kv::lib::dialogs::installQtViewers();  // the language list
   int code = 1;
   {
     kv::app::TForm1 form({kv::programDir(), {}});
     form.showMessage = [](std::string_view) {};  // the stop's box would wait for a click
     form.show();
     QTimer::singleShot(600, [&] {
+      auto* pages = form.findChild<QTabWidget*>("TN1");
+      if (scene == "convert") {
+        pages->setCurrentIndex(2);
+        selectNode(*form.findChild<QTreeWidget*>("TV_Func_UM"), QString::fromUtf8("Метры в футы"));
+        form.findChild<QLineEdit*>("Edit_UM_X")->setText("1,5");
+        form.findChild<QToolButton*>("SB_Calc_UM")->click();
+        return;
+      }
+      if (scene == "messages") {
+        pages->setCurrentIndex(1);
+        for (const char* name : {"counter.pas", "squares.pas", "report.js", "table.vbs"}) {
+          const std::string file = kv::programDir() + name;
+          kv::writeFileBytes(kv::osPath(file), kv::cp1251::fromUtf8(kMessagesScript));
+          form.fileList().AddFile(file);
+        }
+        form.N21Click();
+        form.N47Click();
+        const std::string file = kv::programDir() + "squares.pas";
+        form.scriptPage().LoadScriptIntoEditor(file);
+        form.scriptPage().AdoptScriptFile(file);
+        form.fileList().SelectFile(file);
+        form.findChild<QAction*>("N11")->trigger();
+        return;
+      }
+      // The modal forms run from here until the shot closes them.
+      if (scene == "languages") return form.N52Click();
+      if (scene == "help") return form.ShowHelpBrowser({});
+      if (scene == "about") return form.findChild<QAction*>("N_About")->trigger();
       if (page == 1) {
         const std::string name = kv::programDir() + "counter.pas";
         kv::writeFileBytes(kv::osPath(name), kLoopScript);
@@ -73,17 +174,20 @@ int main(int argc, char** argv) {
       form.findChild<QToolButton*>("SpeedButton1")->click();
     });
     QTimer::singleShot(1400, [&] {
-      const QRect frame = form.frameGeometry();
+      QWidget& window = shown(form);
+      const QRect frame = window.frameGeometry();
       const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
           0, frame.x(), frame.y(), frame.width(), frame.height());
       const bool ok = shot.save(out, "PNG");
       std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "could not write", qPrintable(out));
       code = ok ? 0 : 1;
-      if (page == 1) form.findChild<QAction*>("N_Stop")->trigger();
+      if (page == 1 && scene != "messages") form.findChild<QAction*>("N_Stop")->trigger();
+      if (&window != &form) window.close();
       app.exit(code);
     });
     app.exec();
   }
+  kv::lib::setViewers(nullptr);
   kv::lib::setClipboard(nullptr);
   return code;
 }

@@ -128,6 +128,13 @@ TEST_F(MessageFunctions, LinesAndSelection) {
       {{"a", "b", "c"}, "Message_DeleteFromWindow(0, 0)", "a", {"b", "c"}, std::nullopt, 0},
       {{"a", "b", "c"}, "Message_DeleteFromWindow(2)", "c", {"a", "b"}, std::nullopt, 0},
       {{"a", "b", "c"}, "Message_DeleteFromWindow(3)", "", {"a", "b", "c"}, std::nullopt, 0},
+      // Deleting the selected last line leaves the selection at the end of the text.
+      {{"a", "b", "cc"},
+       "Message_GetFromWindow(2) + Message_DeleteFromWindow(2)",
+       "cccc",
+       {"a", "b"},
+       "",
+       1},
       {{"a", "b", "c"}, "Message_DeleteFromWindow(-1)", "", {"a", "b", "c"}, std::nullopt, 0},
       // Changing.
       {{"a", "b", "c"}, "Message_ChangeInWindow(5, 'y')", "", {"a", "b", "c"}, std::nullopt, 0},
