@@ -12,6 +12,7 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -184,11 +185,17 @@ TEST_F(TestClient, ConnectActivatesTheServerAndKeepsOneInstance) {
   EXPECT_TRUE(labelShown());
   EXPECT_TRUE(hasOwner());
   EXPECT_EQ(instanceCount(), 1);
+  // A second client's instance keeps the bus-started server from quitting between the
+  // client's release of its old instance and its request for the new one.
+  const auto other = testclient::createObject(kName);
+  EXPECT_EQ(instanceCount(), 2);
   const QString first = form->server()->path();
   click("SpeedButton1");
+  ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
   EXPECT_TRUE(labelShown());
+  ASSERT_TRUE(form->server());
   EXPECT_NE(form->server()->path(), first);
-  EXPECT_EQ(instanceCount(), 1);
+  EXPECT_EQ(instanceCount(), 2);
 }
 
 TEST_F(TestClient, HideAndShowSetTheServersVisible) {
@@ -218,6 +225,12 @@ TEST_F(TestClient, EvalExprAsksAndShowsTheResult) {
   EXPECT_TRUE(messages.isEmpty());
   click("SpeedButton6");
   EXPECT_EQ(messages, QStringList{QStringLiteral("Result=42")});
+
+  // A character that code page 1251 lacks reaches the server as '?'.
+  messages.clear();
+  answers = {QStringLiteral("'Ж日'")};
+  click("SpeedButton6");
+  EXPECT_EQ(messages, QStringList{QStringLiteral("Result=Ж?")});
 }
 
 TEST_F(TestClient, DisconnectHidesTheLabelAndTheServerEnds) {
@@ -295,6 +308,36 @@ TEST_P(MalformedReplies, AreAnErrorAndTheClientStaysUsable) {
 INSTANTIATE_TEST_SUITE_P(Kinds, MalformedReplies,
                          ::testing::Values("error", "unknown-tag", "unlike-payload",
                                            "other-signature", "array-unlike-payload"));
+
+TEST(Form, CaptionsNamesAndSize) {
+  testclient::TForm1 form;
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Примеры вызова Kvoran, как OLE Automation server"));
+  EXPECT_EQ(form.size(), QSize(370, 270));
+  const struct {
+    const char* name;
+    const char* caption;
+  } buttons[] = {
+      {"SpeedButton1", "Соединение"},  {"SpeedButton2", "GetListFiles"},
+      {"SpeedButton3", "Показать"},    {"SpeedButton4", "Скрыть"},
+      {"SpeedButton5", "Разъединить"}, {"SpeedButton6", "EvalExpr"},
+      {"SpeedButton7", "1C"},
+  };
+  for (const auto& b : buttons) {
+    auto* button = form.findChild<QPushButton*>(QLatin1String(b.name));
+    ASSERT_NE(button, nullptr) << b.name;
+    EXPECT_EQ(button->text(), QString::fromUtf8(b.caption)) << b.name;
+  }
+  QStringList groups;
+  for (auto* g : form.findChildren<QGroupBox*>()) groups << g->title();
+  EXPECT_EQ(groups, (QStringList{QStringLiteral("Запуск : "), QStringLiteral("Функционал : ")}));
+  auto* label = form.findChild<QLabel*>(QStringLiteral("Label_YesConnect"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), QStringLiteral("Есть соединение"));
+  EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0x80, 0, 0));
+  EXPECT_TRUE(label->alignment() & Qt::AlignRight);
+  EXPECT_TRUE(label->isHidden());
+  EXPECT_NE(form.findChild<QListWidget*>(QStringLiteral("ListBox1")), nullptr);
+}
 
 TEST(ValueText, AsThePlatformWritesIt) {
   using testclient::Value;
