@@ -283,9 +283,7 @@ CallResult DispatchObject::invoke(const QString& member, quint16 flags,
 std::shared_ptr<DispatchObject> createObject(const QString& progId, QDBusConnection bus) {
   QString path = QLatin1Char('/') + progId;
   path.replace(QLatin1Char('.'), QLatin1Char('/'));
-  if (!QDBusObjectPath(path).path().startsWith(QLatin1Char('/')) || progId.isEmpty()) {
-    throw CallError(QStringLiteral("Invalid class string"));
-  }
+  if (progId.isEmpty()) throw CallError(QStringLiteral("Invalid class string"));
   const QDBusMessage reply =
       send(bus, QDBusMessage::createMethodCall(progId, path, QStringLiteral("Kvoran.ClassFactory"),
                                                QStringLiteral("CreateInstance")));

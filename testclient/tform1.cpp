@@ -25,9 +25,11 @@ const QString kProgId = QStringLiteral("Kvoran.Tools");
   throw CallError(QStringLiteral("Invalid variant operation"));
 }
 
-DispatchObject& deref(const std::shared_ptr<DispatchObject>& object) {
+// A reference of its own for the length of a call: a click handled while the call waits may
+// release the form's.
+std::shared_ptr<DispatchObject> held(const std::shared_ptr<DispatchObject>& object) {
   if (!object) invalidOperation();
-  return *object;
+  return object;
 }
 
 QString text(const CallResult& r) {
@@ -150,11 +152,11 @@ void TForm1::SpeedButton1Click() {
 }
 
 void TForm1::SpeedButton4Click() {
-  if (connected()) server_->put(QStringLiteral("Visible"), Value::integer(0));
+  if (connected()) held(server_)->put(QStringLiteral("Visible"), Value::integer(0));
 }
 
 void TForm1::SpeedButton3Click() {
-  if (connected()) server_->put(QStringLiteral("Visible"), Value::integer(1));
+  if (connected()) held(server_)->put(QStringLiteral("Visible"), Value::integer(1));
 }
 
 void TForm1::SpeedButton5Click() {
@@ -165,8 +167,8 @@ void TForm1::SpeedButton5Click() {
 void TForm1::SpeedButton2Click() {
   ListBox1->clear();
   if (!connected()) return;
-  setLines(text(
-      server_->call(QStringLiteral("GetListFiles"), {Value::text(QStringLiteral("C:\\*.*"))})));
+  setLines(text(held(server_)->call(QStringLiteral("GetListFiles"),
+                                    {Value::text(QStringLiteral("C:\\*.*"))})));
 }
 
 void TForm1::SpeedButton6Click() {
@@ -175,9 +177,9 @@ void TForm1::SpeedButton6Click() {
       prompts().inputQuery(QStringLiteral("Вычислить"), QStringLiteral("Введите выражение"),
                            QStringLiteral("7+(5+3)/(12.5-3.35)"));
   if (!answer || answer->trimmed().isEmpty()) return;
-  // The server may have gone away while the box was open.
+  // The form may have let its object go while the box was open.
   const CallResult r =
-      deref(server_).call(QStringLiteral("EvalExpr"), {Value::text(*answer), Value::integer(1)});
+      held(server_)->call(QStringLiteral("EvalExpr"), {Value::text(*answer), Value::integer(1)});
   prompts().showMessage(QStringLiteral("Result=") + text(r).trimmed());
 }
 
@@ -185,7 +187,7 @@ void TForm1::SpeedButton7Click() {
   if (!connected()) return;
   const QString none;
   // 1. The connection, with the server's defaults.
-  const CallResult connection = server_->call(
+  const CallResult connection = held(server_)->call(
       QStringLiteral("ConnectTo_1Cv7"), {Value::text(none), Value::text(none), Value::text(none)});
   const Value conn = connection.result;
   if (!conn.isObject()) {
@@ -196,36 +198,36 @@ void TForm1::SpeedButton7Click() {
 
   // 2. 1C's window, shown and hidden again.
   const qint64 h =
-      integer(deref(server_).call(QStringLiteral("FindAndShow_1Cv7"), {Value::text(none)}));
+      integer(held(server_)->call(QStringLiteral("FindAndShow_1Cv7"), {Value::text(none)}));
   if (h != 0) {
     const Value handle = Value::integer(static_cast<qint32>(h));
-    deref(server_).call(QStringLiteral("SYS_ShowWindow"), {handle, Value::integer(3)});
+    held(server_)->call(QStringLiteral("SYS_ShowWindow"), {handle, Value::integer(3)});
     prompts().showMessage(QStringLiteral("Окно 1С должно быть видимо"));
-    deref(server_).call(QStringLiteral("SYS_ShowWindow"), {handle, Value::integer(0)});
+    held(server_)->call(QStringLiteral("SYS_ShowWindow"), {handle, Value::integer(0)});
     prompts().showMessage(QStringLiteral("Окно 1С должно исчезнуть"));
   } else {
     prompts().showMessage(QStringLiteral("Окно 1С не найдено в памяти компьютера"));
   }
 
   // 3. The catalogues.
-  setLines(text(deref(server_).call(QStringLiteral("Get_SbCnts_to_List_1Cv7"), {connRef})));
+  setLines(text(held(server_)->call(QStringLiteral("Get_SbCnts_to_List_1Cv7"), {connRef})));
   prompts().showMessage(QStringLiteral(
       "Если список справочников - не пуст, то прочитаем свойства 1-го (в списке) справочника"));
   if (ListBox1->count() == 0) return;
 
   // 4. The first catalogue's properties and attributes.
   const QString s = ListBox1->item(0)->text();
-  setLines(text(deref(server_).call(QStringLiteral("Get_InfoSbcnt_to_List_1Cv7"),
+  setLines(text(held(server_)->call(QStringLiteral("Get_InfoSbcnt_to_List_1Cv7"),
                                     {connRef, Value::text(s)})));
   prompts().showMessage(
       QStringLiteral("Сейчас прочитаем список реквизитов для этого же справочника"));
-  setLines(text(deref(server_).call(QStringLiteral("Get_AttrOfSbcnt_to_List_1Cv7"),
+  setLines(text(held(server_)->call(QStringLiteral("Get_AttrOfSbcnt_to_List_1Cv7"),
                                     {connRef, Value::text(s)})));
   prompts().showMessage(QStringLiteral(
       "Если список реквизитов - не пуст, то прочитаем свойства 1-го (в списке) реквизита"));
   if (ListBox1->count() > 0) {
     const QString a = ListBox1->item(0)->text();
-    setLines(text(deref(server_).call(QStringLiteral("Get_InfoAttrOfSbcnt_to_List_1Cv7"),
+    setLines(text(held(server_)->call(QStringLiteral("Get_InfoAttrOfSbcnt_to_List_1Cv7"),
                                       {connRef, Value::text(s), Value::text(a)})));
   }
 

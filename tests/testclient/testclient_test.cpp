@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <deque>
 #include <memory>
@@ -308,6 +309,20 @@ TEST_P(MalformedReplies, AreAnErrorAndTheClientStaysUsable) {
 INSTANTIATE_TEST_SUITE_P(Kinds, MalformedReplies,
                          ::testing::Values("error", "unknown-tag", "unlike-payload",
                                            "other-signature", "array-unlike-payload"));
+
+// "Разъединить" handled while a call waits: the call ends on its own reference.
+TEST_F(TestClient, DisconnectWhileACallWaits) {
+  start(QStringLiteral(FAKE_SERVER), {QStringLiteral("slow")});
+  ASSERT_TRUE(waitFor(hasOwner, 10000));
+  click("SpeedButton1");
+  ASSERT_TRUE(labelShown());
+  QTimer::singleShot(100, form.get(), [this] { click("SpeedButton5"); });
+  click("SpeedButton6");
+  EXPECT_EQ(messages, QStringList{QStringLiteral("Result=42")});
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_FALSE(form->connected());
+  EXPECT_FALSE(labelShown());
+}
 
 TEST(Form, CaptionsNamesAndSize) {
   testclient::TForm1 form;
