@@ -1,7 +1,7 @@
 // A stand-in "Kvoran.Tools" that answers every late-bound call with one malformed reply,
 // chosen by its argument: error, unknown-tag, unlike-payload, other-signature,
 // array-unlike-payload;
-// "slow" answers well, 300 ms late.
+// "slow" answers with an object, 300 ms late.
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -54,11 +54,12 @@ class Tools : public QDBusVirtualObject {
     } else if (member == QLatin1String("Release")) {
       connection.send(message.createReply());
     } else if (member == QLatin1String("InvokeByName") && mode_ == QLatin1String("slow")) {
-      // A well-formed integer 42, a while later.
+      // A well-formed object, a while later.
       message.setDelayedReply(true);
-      const QDBusMessage reply = message.createReply(
-          QList<QVariant>{QVariant::fromValue(Wire{3, QDBusVariant(qint32{42})}),
-                          QVariant::fromValue(QList<Wire>())});
+      const QDBusMessage reply = message.createReply(QList<QVariant>{
+          QVariant::fromValue(
+              Wire{9, QDBusVariant(QVariant::fromValue(QDBusObjectPath("/Kvoran/Objects/1")))}),
+          QVariant::fromValue(QList<Wire>())});
       QTimer::singleShot(300, [connection, reply] { connection.send(reply); });
     } else if (member == QLatin1String("InvokeByName")) {
       connection.send(malformed(message));

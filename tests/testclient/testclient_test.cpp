@@ -310,7 +310,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MalformedReplies,
                          ::testing::Values("error", "unknown-tag", "unlike-payload",
                                            "other-signature", "array-unlike-payload"));
 
-// "Разъединить" handled while a call waits: the call ends on its own reference.
+// "Разъединить" handled while a call waits: the call ends on its own reference (the object in
+// its result is made with the connection of the one called).
 TEST_F(TestClient, DisconnectWhileACallWaits) {
   start(QStringLiteral(FAKE_SERVER), {QStringLiteral("slow")});
   ASSERT_TRUE(waitFor(hasOwner, 10000));
@@ -318,8 +319,9 @@ TEST_F(TestClient, DisconnectWhileACallWaits) {
   ASSERT_TRUE(labelShown());
   QTimer::singleShot(100, form.get(), [this] { click("SpeedButton5"); });
   click("SpeedButton6");
-  EXPECT_EQ(messages, QStringList{QStringLiteral("Result=42")});
-  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_EQ(errors, QStringList{QStringLiteral(
+                        "Could not convert variant of type (Dispatch) into type (String)")});
   EXPECT_FALSE(form->connected());
   EXPECT_FALSE(labelShown());
 }
