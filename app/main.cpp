@@ -1,8 +1,19 @@
 // The calculator program: the engine starts, the automation switches are handled, the main
 // window is created and the message loop runs until it closes.
 #include <QApplication>
+#include <QDBusConnection>
+#include <QMessageBox>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include "app/automation/bus_server.h"
+#include "app/automation/service_file.h"
+#include "app/window_tools_host.h"
 
 #include "app/core/command_line.h"
 #include "app/main_window.h"
@@ -10,7 +21,9 @@
 #include "app/qt_user_messages.h"
 #include "app/qt_file_dialogs.h"
 #include "engine/runtime/engine_init.h"
+#include "engine/runtime/ole_registry.h"
 #include "library/clipboard.h"
+#include "library/controls/qt_controls.h"
 #include "library/db_aliases.h"
 #include "library/dialogs/qt_viewers.h"
 #include "library/file_dialogs.h"
@@ -23,18 +36,55 @@
 #include "platform/random.h"
 #include "platform/process_setup.h"
 
-int main(int argc, char* argv[]) {
-  kv::PrepareProcessForScripts();
-  kv::engine::EngineScope engine;
-  QApplication application(argc, argv);
+namespace {
 
+// The asking of a close while clients hold automation objects.
+constexpr const char* kComServerWarningCaption = "COM Server Warning";
+constexpr const char* kComServerWarning =
+    "Clients still hold automation objects of this program. Closing it may make them fail.\n\n"
+    "Close it anyway?";
+
+std::string programPath() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.string();
+}
+
+// The activation file: written at every start but an unregistration; the two registration
+// switches end the process with its outcome.
+int handleRegistration(kv::app::ServerSwitch serverSwitch) {
+  using kv::app::ServerSwitch;
+  std::string error;
+  switch (serverSwitch) {
+    case ServerSwitch::RegServer:
+      if (kv::app::automation::WriteServiceFile(programPath(), error)) return 0;
+      std::cerr << "kvoran: " << error << '\n';
+      return 1;
+    case ServerSwitch::UnregServer:
+      if (kv::app::automation::RemoveServiceFile(error)) return 0;
+      std::cerr << "kvoran: " << error << '\n';
+      return 1;
+    default:
+      kv::app::automation::WriteServiceFile(programPath(), error);
+      return -1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(kv::cp1251::fromUtf8(argv[i]));
   const kv::app::CommandLine commandLine = kv::app::ParseCommandLine(args);
-  // Registration and unregistration of the automation service end the process here.
-  if (commandLine.serverSwitch == kv::app::ServerSwitch::RegServer ||
-      commandLine.serverSwitch == kv::app::ServerSwitch::UnregServer)
-    return 0;
+  if (const int code = handleRegistration(commandLine.serverSwitch); code >= 0) return code;
+  // A server started by the bus without a display runs on the offscreen platform.
+  if (commandLine.startedForAutomation() && !std::getenv("DISPLAY") &&
+      !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+  kv::PrepareProcessForScripts();
+  kv::engine::EngineScope engine;
+  QApplication application(argc, argv);
 
   // The one pseudo-random generator is seeded once per run; event sounds go to the desktop.
   kv::RandomizeFromClock();
@@ -42,10 +92,20 @@ int main(int argc, char* argv[]) {
 
   kv::app::QtClipboard clipboard;
   kv::lib::setClipboard(&clipboard);
-  kv::lib::setMessagePump([] { QCoreApplication::processEvents(); });
+  // Routines pump once per step (a record, a file); the event loop runs at most every 10 ms
+  // of them, and at once for Application_ProcessMessages.
+  kv::lib::setMessagePump([last = std::chrono::steady_clock::time_point()]() mutable {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < std::chrono::milliseconds(10)) return;
+    last = now;
+    QCoreApplication::processEvents();
+  });
+  kv::lib::setForcedMessagePump([] { QCoreApplication::processEvents(); });
   kv::lib::AliasRegistryScope aliases(kv::programDir());
   // The viewers' forms, the grids' text measurer and the screen's width.
   kv::lib::dialogs::installQtViewers();
+  // The controls scripts create get widgets.
+  kv::controls::installQtViews();
   kv::app::QtUserMessages userMessages;
   kv::lib::setUserMessages(&userMessages);
   kv::app::QtFileDialogs fileDialogs;
@@ -55,10 +115,33 @@ int main(int argc, char* argv[]) {
   {
     kv::app::TForm1 form({kv::programDir(), commandLine});
     fileDialogs.setParent(&form);
+    // The automation service: its name is taken once the first tick has registered the
+    // script functions, so no call meets a half-prepared engine.
+    kv::app::WindowToolsHost toolsHost(form);
+    kv::app::automation::ToolsBusServer server(
+        toolsHost, QDBusConnection::sessionBus(),
+        {commandLine.startedForAutomation(), [] { QCoreApplication::quit(); }});
+    form.onFirstTickDone = [&server] { server.start(); };
+    // A script of this program reaches the object in-process, never over the bus to itself.
+    kv::engine::RegisterProgId(kv::app::automation::kProgId, [&toolsHost] {
+      return kv::engine::DispatchPtr(kv::engine::makeIntrusive<kv::app::automation::ToolsObject>(
+          toolsHost, kv::app::automation::ToolsObject::Client::InProcess));
+    });
+    struct Unregister {
+      ~Unregister() { kv::engine::UnregisterProgId(kv::app::automation::kProgId); }
+    } unregister;
+    form.automationCloseQuery = [&server, &form] {
+      return server.instanceCount() == 0 ||
+             QMessageBox::warning(&form, QString::fromLatin1(kComServerWarningCaption),
+                                  QString::fromLatin1(kComServerWarning),
+                                  QMessageBox::Yes | QMessageBox::No,
+                                  QMessageBox::No) == QMessageBox::Yes;
+    };
     form.show();
     code = application.exec();
   }
   kv::lib::setViewers(nullptr);
+  kv::controls::removeQtViews();
   kv::lib::StopAllSounds();
   kv::lib::setUserMessages(nullptr);
   kv::lib::setFileDialogs(nullptr);

@@ -9,6 +9,8 @@
 #include "library/viewers.h"
 #include "app/script_panels.h"
 #include "library/dialogs/image_view.h"
+#include "library/db_dialogs.h"
+#include "library/dialogs/db_forms.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -247,6 +249,8 @@ TForm1::TForm1(Options options, QWidget* parent)
   lib::setCanvas(&Dlg_ImageView->canvas());
   lib::setGraphicsWindow(Dlg_ImageView.get());
   Dlg_ListFunc_Scripts = std::make_unique<TDlg_ListFunc_Scripts>(programDir_, this);
+  databaseDialogs_ = std::make_unique<lib::dialogs::QtDatabaseDialogs>(this);
+  lib::setDatabaseDialogs(databaseDialogs_.get());
 
   // FormCreate.
   YesFirstTick = true;
@@ -272,6 +276,7 @@ void TForm1::N1Click() {
 
 TForm1::~TForm1() {
   engine::SetShowMessageHook(nullptr);
+  if (lib::databaseDialogs() == databaseDialogs_.get()) lib::setDatabaseDialogs(nullptr);
   lib::setGraphicsWindow(nullptr);
   lib::setCanvas(nullptr);
   // The panels are Qt children and outlive the models they show.
@@ -619,6 +624,7 @@ void TForm1::Timer1Timer() {
     Label_YesOLEAutomation->hide();
     // An error in the deferred start is shown; the clock keeps running.
     guarded([this] { YesOLEAutomation() ? firstTickAutomation() : firstTickNormal(); });
+    if (onFirstTickDone) guarded(onFirstTickDone);
   }
   Timer1.start();
 }
@@ -1053,6 +1059,7 @@ WindowBounds TForm1::bounds() const {
 }
 
 bool TForm1::FormCloseQuery() {
+  if (automationCloseQuery && !automationCloseQuery()) return false;
   if (YesOLEAutomation()) {
     engine_.FreeDllSlots();
     return true;  // nothing is saved for an automation client

@@ -38,6 +38,9 @@ class TfsSyntaxMemo;
 }
 namespace kv::lib {
 class TDlg_ImageView;
+namespace dialogs {
+class QtDatabaseDialogs;
+}
 }
 
 namespace kv::app {
@@ -74,6 +77,11 @@ class TForm1 : public QMainWindow {
 
   // Timer1's tick: the clock, and on the first tick the deferred start.
   void Timer1Timer();
+  // Called once the first tick's deferred start is over (the automation service starts
+  // serving then), and asked before a close (false keeps the window: clients still hold
+  // automation objects).
+  std::function<void()> onFirstTickDone;
+  std::function<bool()> automationCloseQuery;
   bool firstTickDone() const { return !YesFirstTick; }
 
   // Expression page.
@@ -200,6 +208,8 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<TAboutBox> AboutBox;
   std::unique_ptr<lib::TDlg_ImageView> Dlg_ImageView;
   std::unique_ptr<TDlg_ListFunc_Scripts> Dlg_ListFunc_Scripts;
+  // DlgView_Query_1, DlgEdit_Table_2 and Dlg_EditMemo, behind Query_View and DB_Table_Edit.
+  std::unique_ptr<lib::dialogs::QtDatabaseDialogs> databaseDialogs_;
 
   QTabWidget* TN1 = nullptr;
   QFrame* Panel1 = nullptr;

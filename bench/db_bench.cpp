@@ -78,3 +78,70 @@ void BM_BareQtOnAKeptConnection(benchmark::State& state) {
 BENCHMARK(BM_BareQtOnAKeptConnection)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// ---- query results: 100,000 rows of six columns, against the sqlite3 shell writing CSV.
+#include "library/db_results.h"
+#include "library/str_convert.h"
+
+namespace {
+
+struct ResultsFixture {
+  std::string dir;
+  std::unique_ptr<kv::lib::AliasRegistryScope> aliases;
+  ResultsFixture() {
+    char tmpl[] = "/tmp/kv_dbresults_XXXXXX";
+    dir = ::mkdtemp(tmpl) ? std::string(tmpl) + "/" : std::string("/tmp/");
+    aliases = std::make_unique<kv::lib::AliasRegistryScope>(dir);
+    kv::db::runStatement("",
+                         "CREATE TABLE R (ID INTEGER, NAME VARCHAR(30), CODE VARCHAR(20), "
+                         "PRICE REAL, DAY DATE, NOTE TEXT)");
+    kv::db::runStatement(
+        "",
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
+            std::to_string(kRows) +
+            ") INSERT INTO R SELECT x, 'Name \"' || x || '\" Ltd', 'C-' || (x % 997), x * 1.25, "
+            "date('2020-01-01', '+' || (x % 3000) || ' days'), 'note of row ' || x FROM c");
+    kv::db::closeAllConnections();
+  }
+  ~ResultsFixture() {
+    kv::db::closeAllConnections();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  std::string file() const { return dir + kv::lib::kDefaultDatabaseFileName; }
+};
+
+ResultsFixture& results() {
+  static ResultsFixture f;
+  return f;
+}
+
+void BM_Sqlite3CsvAnchor(benchmark::State& state) {
+  const std::string command =
+      "sqlite3 -csv '" + results().file() + "' 'select * from R' > /dev/null";
+  for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
+}
+BENCHMARK(BM_Sqlite3CsvAnchor)->Unit(benchmark::kMillisecond);
+
+void BM_DB_SQL_Open_to_SDF(benchmark::State& state) {
+  results();
+  kv::LineList sql({"select * from R"});
+  kv::lib::BorrowedList sqlId(sql);
+  kv::LineList out;
+  kv::lib::BorrowedList outId(out);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(kv::lib::DB_SQL_Open_to_SDF("", sqlId.id(), outId.id()));
+  state.counters["lines"] = out.count();
+}
+BENCHMARK(BM_DB_SQL_Open_to_SDF)->Unit(benchmark::kMillisecond);
+
+void BM_DB_SQL_Open_to_Variant(benchmark::State& state) {
+  results();
+  kv::LineList sql({"select * from R"});
+  kv::lib::BorrowedList sqlId(sql);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(kv::lib::DB_SQL_Open_to_Variant("", sqlId.id(), ""));
+}
+BENCHMARK(BM_DB_SQL_Open_to_Variant)->Unit(benchmark::kMillisecond);
+
+}  // namespace

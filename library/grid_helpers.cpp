@@ -69,11 +69,8 @@ std::string StringGrid_Cells_Get(StringGrid* SG, int iCol, int iRow, bool YesMov
 void StringGrid_Clear(StringGrid* SG) {
   if (!SG) return;
   SG->clearCells();
-  if (GridOwner* owner = SG->owner()) {
-    SG->setOwner(nullptr);
-    std::unique_ptr<StringGrid> taken = owner->releaseGrid(*SG);
-    return;  // freed here, when the owner handed it over; its id goes with it
-  }
+  // A grid of the table is freed (it leaves its owner's list); one held elsewhere only loses
+  // its id, and its holder frees it.
   if (const auto id = HandleTable::instance().idOf(SG)) HandleTable::instance().release(id);
 }
 

@@ -125,9 +125,11 @@ bool IniFile::save(const std::string& path) const {
 
 void IniFile::setText(std::string_view text) {
   // A file saved by an editor as UTF-8 may begin with a byte order mark; CP1251 text never
-  // begins with these three bytes, and the mark would hide the first section.
+  // begins with these three bytes, and the mark would hide the first section. Every leading
+  // mark goes (an editor may add one to a file that has one), so no mark is left that a
+  // later read would drop: the text written reads as the same document.
   constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-  if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+  while (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
   kv::LineList list;
   list.setText(text);
   lines_ = list.lines();

@@ -10,7 +10,23 @@ std::function<void()>& hook() {
   return pump;
 }
 
+std::function<void()>& forced() {
+  static std::function<void()> pump;
+  return pump;
+}
+
 }  // namespace
+
+void setForcedMessagePump(std::function<void()> pump) {
+  forced() = std::move(pump);
+}
+
+void processMessagesNow() {
+  if (auto& pump = forced())
+    pump();
+  else
+    pumpMessages();
+}
 
 void setMessagePump(std::function<void()> pump) {
   hook() = std::move(pump);

@@ -11,5 +11,9 @@ namespace kv::lib {
 void setMessagePump(std::function<void()> pump);
 // Runs the installed hook once.
 void pumpMessages();
+// The hook that runs the event loop whatever the pump's own pacing (Application_ProcessMessages
+// always runs it); without one, processMessagesNow runs the pump.
+void setForcedMessagePump(std::function<void()> pump);
+void processMessagesNow();
 
 }  // namespace kv::lib

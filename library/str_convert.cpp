@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -317,6 +318,103 @@ std::string kvRealToStr(double R, int Precis) {
   return fixedText(R, std::min(Precis, 18));
 }
 
+// The exact leading decimal digits of a > 0 (at least 16 of them, truncated, a = 0.D1D2... x
+// 10^exponent), in 128-bit integers, for the magnitudes that fit them (about 0.01 to 1e36);
+// false for the others.
+bool exactLeadingDigits(long double a, std::string& digits, int& exponent) {
+  static constexpr auto kPow10 = [] {
+    std::array<std::uint64_t, 20> p{};
+    p[0] = 1;
+    for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+    return p;
+  }();
+  using U128 = unsigned __int128;
+  int binary = 0;
+  const long double f = std::frexp(a, &binary);  // a = f x 2^binary, f in [0.5, 1)
+  const auto m = static_cast<std::uint64_t>(std::ldexp(f, 64));
+  // a = m x 2^e2.
+  const int e2 = binary - 64;
+  const int k = 17 - static_cast<int>(std::floor(std::log10(a)));  // a x 10^k has 17..19 digits
+  U128 q = 0;
+  if (k >= 0) {
+    if (k > 19 || e2 >= 0 || e2 <= -128) return false;
+    q = (static_cast<U128>(m) * kPow10[static_cast<std::size_t>(k)]) >> -e2;
+  } else {
+    if (-k > 19 || e2 > 63) return false;
+    const U128 p = kPow10[static_cast<std::size_t>(-k)];
+    q = e2 >= 0 ? (static_cast<U128>(m) << e2) / p : static_cast<U128>(m) / (p << -e2);
+  }
+  if (q >> 64) return false;
+  digits = std::to_string(static_cast<std::uint64_t>(q));
+  if (digits.size() < 16) return false;
+  exponent = static_cast<int>(digits.size()) - k;
+  return true;
+}
+
+std::string kvFloatToStr(long double R) {
+  if (std::isnan(R)) return "NAN";
+  if (std::isinf(R)) return R < 0 ? "-INF" : "INF";
+  if (R == 0) return "0";
+  constexpr int kGeneralDigits = 15;
+  // Exact digits where they fit 128 bits. Elsewhere the shortest digits that read back as R decide
+  // the rounding of the 15th digit, unless they end in a 5 right after it (a tie of those digits,
+  // not necessarily of R): then enough exact digits settle it. Any other rounding boundary between
+  // R and its shortest digits would itself be a shorter text that reads back as R.
+  const auto leadingDigits = [&](int precision, int& exponent) {
+    std::array<char, 96> buf{};
+    const auto [end, ec] = precision > 0
+                               ? std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(R),
+                                               std::chars_format::scientific, precision - 1)
+                               : std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(R),
+                                               std::chars_format::scientific);
+    const std::string_view sci(buf.data(), static_cast<std::size_t>(end - buf.data()));
+    const std::size_t e = sci.find('e');
+    std::string digits(1, sci[0]);
+    if (e > 2) digits.append(sci.substr(2, e - 2));
+    // R = 0.D1D2... x 10^exponent.
+    exponent = std::atoi(std::string(sci.substr(e + 1)).c_str()) + 1;
+    return digits;
+  };
+  int exponent = 0;
+  std::string digits;
+  if (!exactLeadingDigits(std::fabs(R), digits, exponent)) {
+    digits = leadingDigits(0, exponent);
+    if (digits.size() == kGeneralDigits + 1 && digits.back() == '5')
+      digits = leadingDigits(45, exponent);
+  }
+  digits.resize(std::max<std::size_t>(digits.size(), kGeneralDigits + 1), '0');
+  const bool up = digits[kGeneralDigits] >= '5';
+  digits.resize(kGeneralDigits);
+  if (up) {
+    int k = kGeneralDigits - 1;
+    for (; k >= 0 && digits[static_cast<std::size_t>(k)] == '9'; --k)
+      digits[static_cast<std::size_t>(k)] = '0';
+    if (k >= 0) {
+      ++digits[static_cast<std::size_t>(k)];
+    } else {
+      digits.insert(digits.begin(), '1');
+      digits.pop_back();
+      ++exponent;
+    }
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string out = R < 0 ? "-" : "";
+  if (exponent > kGeneralDigits || exponent < -3) {
+    out += digits[0];
+    if (digits.size() > 1) out += '.' + digits.substr(1);
+    const int shown = exponent - 1;
+    out += shown < 0 ? "E-" : "E";
+    out += std::to_string(std::abs(shown));
+    return out;
+  }
+  const auto n = static_cast<int>(digits.size());
+  if (exponent <= 0)
+    return out + "0." + std::string(static_cast<std::size_t>(-exponent), '0') + digits;
+  if (exponent >= n) return out + digits + std::string(static_cast<std::size_t>(exponent - n), '0');
+  return out + digits.substr(0, static_cast<std::size_t>(exponent)) + '.' +
+         digits.substr(static_cast<std::size_t>(exponent));
+}
+
 bool kvStrToBoolean(std::string_view Sx, bool DefValue) {
   std::string s = AllTrim(Sx);
   if (s.empty()) return DefValue;
@@ -580,17 +678,29 @@ void List_Sort(const TSetOfBytes& Options, const TSetOfChars& UnChars, int NumWo
 std::string Convert_List_to_SDF(const TSetOfChars& CharsSep, ListId List) {
   auto* list = listOf(List);
   if (!list || list->empty()) return {};
+  std::vector<std::string_view> values(list->lines().begin(), list->lines().end());
   std::string out;
-  for (int i = 0; i < list->count(); ++i) {
-    if (i) out += ',';
-    out += '"';
-    for (char c : AllTrimSep(CharsSep, (*list)[i])) {
-      if (c == '"') out += '"';
-      out += c;
-    }
-    out += '"';
-  }
+  appendSdfLine(CharsSep, values, out);
   return out;
+}
+
+void appendSdfLine(const TSetOfChars& CharsSep, std::span<const std::string_view> Values,
+                   std::string& Out) {
+  const bool strip = !CharsSep.empty();
+  for (std::size_t i = 0; i < Values.size(); ++i) {
+    if (i) Out += ',';
+    Out += '"';
+    // Runs between quotes go in whole; each quote is doubled.
+    std::string stripped;
+    std::string_view v = Values[i];
+    if (strip) v = stripped = AllTrimSep(CharsSep, v);
+    for (std::size_t q; (q = v.find('"')) != std::string_view::npos; v.remove_prefix(q + 1)) {
+      Out.append(v.data(), q + 1);
+      Out += '"';
+    }
+    Out += v;
+    Out += '"';
+  }
 }
 
 int Convert_SDF_to_List(const TSetOfChars& CharsSep, std::string_view Sx, ListId List) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,10 @@ long double kvStrToExtended(std::string_view Sx, long double DefValue);
 // Precis >= 0: fixed notation with Precis decimals (at most 18); a negative Precis: the
 // exponent form with 18 significant digits, such as "3.14159000000000000E+0000".
 std::string kvRealToStr(double R, int Precis);
+// The general format with 15 significant digits and a point, whatever the locale: trailing
+// zeros dropped, the exponent form ("1.5E20", "1E-5") when the value needs more than 15
+// digits before the point or lies below 0.0001; "0" for zero, "INF", "-INF", "NAN".
+std::string kvFloatToStr(long double R);
 // Empty -> DefValue; the words Y, YES, YE, Д, ДА, TRUE (any case) -> true; else true when
 // the text reads as an integer above 0.
 bool kvStrToBoolean(std::string_view Sx, bool DefValue);
@@ -110,6 +115,10 @@ void List_Sort(const TSetOfBytes& Options, const TSetOfChars& UnChars, int NumWo
 
 // SDF text: each line stripped of CharsSep at both ends, quotes doubled, quoted, joined by ','.
 std::string Convert_List_to_SDF(const TSetOfChars& CharsSep, ListId List);
+// Convert_List_to_SDF's rule over values in place of a list's lines, appended to Out (no
+// values: nothing).
+void appendSdfLine(const TSetOfChars& CharsSep, std::span<const std::string_view> Values,
+                   std::string& Out);
 // Clears the list and fills it with the fields of Sx (stripped of CharsSep at both ends) by
 // the comma-text rules; returns the line count, 0 for an absent list.
 int Convert_SDF_to_List(const TSetOfChars& CharsSep, std::string_view Sx, ListId List);

@@ -34,6 +34,7 @@ void StringGrid::setColCount(int n) {
   if (fixedCols_ >= colCount_) fixedCols_ = colCount_ - 1;
   dropOutside();
   keepCurrentInside();
+  modelChanged();
 }
 
 void StringGrid::setRowCount(int n) {
@@ -41,27 +42,32 @@ void StringGrid::setRowCount(int n) {
   if (fixedRows_ >= rowCount_) fixedRows_ = rowCount_ - 1;
   dropOutside();
   keepCurrentInside();
+  modelChanged();
 }
 
 void StringGrid::setFixedCols(int n) {
   fixedCols_ = std::clamp(n, 0, colCount_ - 1);
   keepCurrentInside();
+  modelChanged();
 }
 
 void StringGrid::setFixedRows(int n) {
   fixedRows_ = std::clamp(n, 0, rowCount_ - 1);
   keepCurrentInside();
+  modelChanged();
 }
 
 bool StringGrid::setRow(int r) {
   if (r < fixedRows_ || r >= rowCount_) return false;
   row_ = r;
+  modelChanged();
   return true;
 }
 
 bool StringGrid::setCol(int c) {
   if (c < fixedCols_ || c >= colCount_) return false;
   col_ = c;
+  modelChanged();
   return true;
 }
 
@@ -77,6 +83,7 @@ void StringGrid::setCell(int c, int r, std::string text) {
     cells_.erase(key(c, r));
   else
     cells_[key(c, r)] = std::move(text);
+  modelChanged();
 }
 
 int StringGrid::colWidth(int c) const {
@@ -90,11 +97,13 @@ void StringGrid::setColWidth(int c, int width) {
     colWidths_.erase(c);
   else
     colWidths_[c] = width;
+  modelChanged();
 }
 
 void StringGrid::setDefaultColWidth(int width) {
   defaultColWidth_ = width;
   colWidths_.clear();
+  modelChanged();
 }
 
 int StringGrid::rowHeight(int r) const {
@@ -108,11 +117,13 @@ void StringGrid::setRowHeight(int r, int height) {
     rowHeights_.erase(r);
   else
     rowHeights_[r] = height;
+  modelChanged();
 }
 
 void StringGrid::setDefaultRowHeight(int height) {
   defaultRowHeight_ = height;
   rowHeights_.clear();
+  modelChanged();
 }
 
 void StringGrid::assign(const StringGrid& other) {
@@ -129,6 +140,8 @@ void StringGrid::assign(const StringGrid& other) {
   rowHeights_ = other.rowHeights_;
   visible_ = other.visible_;
   font_ = other.font_;
+  options_ = other.options_;
+  modelChanged();
 }
 
 void StringGrid::dropOutside() {

@@ -8,9 +8,9 @@
 //   sg->setCell(1, 1, "x");            // (column, row), both from 0, fixed cells included
 //   StringGrid_AutoResize(sg.get());   // sizes the columns by the installed text measurer
 //
-// Grids cross the script boundary as handle-table ids (platform/handle_table.h). A grid that a
-// form or a control owns names that owner, so that freeing it from a script takes it from the
-// owner first and nothing frees it twice.
+// Grids cross the script boundary as handle-table ids (platform/handle_table.h). A grid is a
+// component: a form or a control that owns it frees it, and a grid freed first leaves its
+// owner's list, so nothing frees it twice.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/handle_table.h"
+#include "platform/component.h"
 
 namespace kv::lib {
 
@@ -33,22 +33,18 @@ struct GridFont {
   bool italic = false;
 };
 
-class StringGrid;
-
-// What owns a grid besides the handle table (a form, a parent control). release() hands the
-// grid over to the caller and forgets it.
-class GridOwner {
- public:
-  virtual ~GridOwner() = default;
-  virtual std::unique_ptr<StringGrid> releaseGrid(StringGrid& grid) = 0;
-};
-
-class StringGrid : public HandleObject {
+class StringGrid : public Component {
  public:
   static constexpr int kDefaultColWidth = 64;
   static constexpr int kDefaultRowHeight = 24;
 
   StringGrid() = default;
+  // A copy of the model (what assign copies), with no owner and no id.
+  StringGrid(const StringGrid& other) : Component() { assign(other); }
+  StringGrid& operator=(const StringGrid& other) {
+    if (this != &other) assign(other);
+    return *this;
+  }
 
   // Counts. Both are at least 1; a count at or below the fixed count lowers the fixed count
   // to count - 1. Cells outside the new counts are dropped, the current cell stays inside.
@@ -77,7 +73,10 @@ class StringGrid : public HandleObject {
   void setCell(int c, int r, std::string text);
   bool inRange(int c, int r) const { return c >= 0 && c < colCount_ && r >= 0 && r < rowCount_; }
   // Empties every cell.
-  void clearCells() { cells_.clear(); }
+  void clearCells() {
+    cells_.clear();
+    modelChanged();
+  }
   std::size_t storedCells() const { return cells_.size(); }
 
   // Sizes in pixels.
@@ -91,17 +90,27 @@ class StringGrid : public HandleObject {
   void setDefaultRowHeight(int height);  // resets every row height
 
   bool visible() const { return visible_; }
-  void setVisible(bool v) { visible_ = v; }
+  void setVisible(bool v) {
+    visible_ = v;
+    modelChanged();
+  }
+  // The TGridOptions set as its bits (goFixedVertLine = 1, goFixedHorzLine = 2, ...).
+  static constexpr int kDefaultOptions = 0x1F;  // the lines and goRangeSelect
+  int options() const { return options_; }
+  void setOptions(int options) {
+    options_ = options;
+    modelChanged();
+  }
   GridFont& font() { return font_; }
   const GridFont& font() const { return font_; }
 
-  // The owner besides the handle table; nullptr when none. Not owned.
-  GridOwner* owner() const { return owner_; }
-  void setOwner(GridOwner* owner) { owner_ = owner; }
-
-  // Copies counts, fixed counts, cells, sizes, current cell and font of another grid; the
-  // owner stays.
+  // Copies counts, fixed counts, cells, sizes, current cell, font and options of another
+  // grid; the owner stays.
   void assign(const StringGrid& other);
+
+ protected:
+  // Called after every change of the model (a control's view shows it anew).
+  virtual void modelChanged() {}
 
  private:
   static std::uint64_t key(int c, int r) {
@@ -124,7 +133,7 @@ class StringGrid : public HandleObject {
   std::unordered_map<int, int> rowHeights_;  // likewise
   bool visible_ = true;
   GridFont font_;
-  GridOwner* owner_ = nullptr;
+  int options_ = kDefaultOptions;
 };
 
 // Measures CP1251 text in a font. The program installs one over the toolkit's font metrics;

@@ -15,6 +15,8 @@ packages=(
   libfile-mimeinfo-perl shared-mime-info openbox x11-xkb-utils  # their tests: xdg-open, a window manager, setxkbmap
   libasound2-dev libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont libcanberra-dev  # sound routines
   sound-theme-freedesktop libssl-dev sox  # event sounds; MD5 (libcrypto); sox reads written sound
+  php-cli  # the query results' PHP page is checked with php -l
+  libglib2.0-bin python3-gi  # gdbus and Python's D-Bus client run the automation README's examples
 )
 missing=()
 for p in "${packages[@]}"; do

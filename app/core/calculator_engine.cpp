@@ -1,5 +1,6 @@
 #include "app/core/calculator_engine.h"
 
+#include "app/dispatch/user_constants.h"
 #include "engine/runtime/errors.h"
 #include "library/net.h"
 
@@ -28,6 +29,9 @@ void CalculatorEngine::FreeDllSlots() {
 
 CalculatorEngine::CalculatorEngine(std::string programDir) {
   context_.programDir = std::move(programDir);
+  context_.loadUserConstants = [](engine::TfsScript& script, const std::string& fileName) {
+    LoadUserConstants(script, fileName);
+  };
 }
 
 CalculatorEngine::~CalculatorEngine() {
@@ -42,18 +46,25 @@ CalculatorEngine::~CalculatorEngine() {
 
 void CalculatorEngine::ResetAndRegister() {
   if (busy()) throw engine::ScriptError(std::string(kEngineBusy));
+  // The user constants pump after every line: the registration counts as busy.
+  const BusyScope registering(registering_);
   ResetScriptEngine(fsScript1_);
+  RegisterScriptFunctions(fsScript1_, dispatcher_, context_);
+}
+
+void CalculatorEngine::ResetAndRegisterKeepingParent() {
+  const BusyScope registering(registering_);
+  fsScript1_.Clear();
+  lib::ReleaseBlockedInput();
+  fsScript1_.Lines.clear();
+  fsScript1_.SyntaxType = "PascalScript";
   RegisterScriptFunctions(fsScript1_, dispatcher_, context_);
 }
 
 engine::Variant CalculatorEngine::EvaluateExpression(std::string_view text) {
   ResetAndRegister();
   const ScriptWorkScope work;
-  evaluating_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{evaluating_};
+  const BusyScope evaluating(evaluating_);
   return fsScript1_.Evaluate(text);
 }
 

@@ -64,13 +64,32 @@ class CalculatorEngine {
   // the script object is in use (busy): its routines may be on the call stack.
   void ResetAndRegister();
 
+  // The automation batch's reset: as ResetAndRegister, but the parent stays as it is and the
+  // busy check is the batch's own (it holds the engine from its first step).
+  void ResetAndRegisterKeepingParent();
+
   // The expression page's evaluation: reset, register, then the engine's Evaluate of the
   // prepared text. A compile error comes back as the result text; run-time errors raise.
   engine::Variant EvaluateExpression(std::string_view text);
 
   // An evaluation or a script run on the script object is in progress (events handled while
   // a routine pumps messages must not reset it).
-  bool busy() const { return evaluating_ || fsScript1_.IsRunning; }
+  bool busy() const { return evaluating_ || registering_ || batching_ || fsScript1_.IsRunning; }
+
+  // Sets a busy flag for its lifetime.
+  class BusyScope {
+   public:
+    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    ~BusyScope() { flag_ = false; }
+
+   private:
+    bool& flag_;
+  };
+  // A batch run holds the engine from its first step to its last (its pumps come before the
+  // run itself).
+  BusyScope batchScope() { return BusyScope(batching_); }
 
   // Frees the library of every loaded dynamic-library slot (the close does).
   void FreeDllSlots();
@@ -81,6 +100,8 @@ class CalculatorEngine {
   RegistrationContext context_;
   engine::TfsScript fsScript1_;
   bool evaluating_ = false;
+  bool registering_ = false;
+  bool batching_ = false;
 };
 
 }  // namespace kv::app

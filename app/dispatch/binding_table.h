@@ -23,9 +23,15 @@ class RegisteredRoutine {
   consteval RegisteredRoutine(const char (&name)[N])  // NOLINT: names are written as literals
       : index_(indexOf(std::string_view(name, N - 1))) {}
 
+  // The routine at a registration index taken from the table itself (the slots of the areas
+  // built as modules, listed from the full table at build time).
+  static constexpr RegisteredRoutine atIndex(std::size_t index) { return RegisteredRoutine(index); }
+
   std::size_t index() const { return index_; }
 
  private:
+  explicit constexpr RegisteredRoutine(std::size_t index) : index_(index) {}
+
   static consteval std::size_t indexOf(std::string_view name) {
     for (std::size_t i = 0; i < std::size(kScriptFunctionList); ++i)
       if (kScriptFunctionList[i].name == name) return i;
@@ -76,5 +82,11 @@ void wireNetFunctions(BindingTable& table);
 void wireGraphicsFunctions(BindingTable& table);
 // The message window's lines and the event pump.
 void wireMessageWindowFunctions(BindingTable& table);
+// The 1C:Enterprise bridge.
+void wire1CFunctions(BindingTable& table);
+// Random numbers, rounding, interpolation, the fits and the convolution.
+void wireNumericFunctions(BindingTable& table);
+// The variant helpers and the controls scripts create.
+void wireVariantFunctions(BindingTable& table);
 
 }  // namespace kv::app

@@ -4,33 +4,11 @@
 #include "engine/stdlib/classes.h"
 
 namespace kv::app {
-namespace {
-
-ScriptComponent& component(HandleObject& o) {
-  return dynamic_cast<ScriptComponent&>(o);
-}
-
-}  // namespace
-
 const engine::HostClass& componentHostClass() {
   return engine::ComponentClass();
 }
 
-const engine::HostClass& controlHostClass() {
-  static const engine::HostClass cls = [] {
-    engine::HostClass c("TControl", &engine::ComponentClass(), {}, [](const HandleObject& o) {
-      const auto* sc = dynamic_cast<const ScriptComponent*>(&o);
-      return sc && sc->isControl();
-    });
-    for (const char* name : {"Text", "Caption"})
-      c.publish(
-          {name, engine::PropKind::String, "",
-           [](HandleObject& o) { return engine::Variant(component(o).text()); },
-           [](HandleObject& o, const engine::Variant& v) { component(o).setText(v.toString()); }});
-    return c;
-  }();
-  return cls;
-}
+// TControl itself is bound with the controls scripts create (control_classes.cpp).
 
 void registerComponentClasses(engine::TfsScript& script) {
   script.AddClass(controlHostClass(), "TComponent");

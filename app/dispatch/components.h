@@ -4,8 +4,9 @@
 // it, so a script that kept the id afterwards holds nil.
 //
 // Scripts read the wrappers through the base class binding "TComponent" (Name, Tag) and
-// "TControl" (a TComponent) with Text and Caption, both the control's text. TControl is
-// registered into the parent script with the calculator's own classes.
+// "TControl" (a TComponent) with Text and Caption, both the control's text; TControl is the
+// class of the controls scripts create too (control_classes.h). It is registered into the
+// parent script with the calculator's own classes.
 #pragma once
 
 #include <string>

@@ -26,14 +26,6 @@ const std::unordered_map<std::string, std::size_t>& upperNameIndex() {
 
 }  // namespace
 
-void BindingTable::add(RegisteredRoutine routine, Binding binding) {
-  auto& slot = slots_[routine.index()];
-  if (slot.call)
-    throw std::logic_error("routine bound twice: " +
-                           std::string(scriptFunctions()[routine.index()].name));
-  slot = binding;
-}
-
 const BindingTable& BindingTable::instance() {
   static const BindingTable table = [] {
     BindingTable t;
@@ -49,6 +41,9 @@ const BindingTable& BindingTable::instance() {
     wireEncodingFunctions(t);
     wireDesktopFunctions(t);
     wireMessageWindowFunctions(t);
+    wire1CFunctions(t);
+    wireNumericFunctions(t);
+    wireVariantFunctions(t);
     return t;
   }();
   return table;

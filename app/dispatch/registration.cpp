@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "app/dispatch/components.h"
+#include "app/dispatch/control_classes.h"
 #include "app/dispatch/function_table.h"
 #include "engine/frontend/prototype.h"
 #include "engine/stdlib/classes.h"
-#include "library/string_grid.h"
 
 namespace kv::app {
 namespace {
@@ -43,49 +43,13 @@ Variant constantValue(const ScriptConstantEntry& c, const RegistrationContext& c
   return std::visit(Visit{ctx}, c.value);
 }
 
-// An integer property of the string grid through its getter and setter.
-template <int (lib::StringGrid::*Get)() const, class Set>
-engine::PublishedProperty gridInteger(std::string name, Set set) {
-  return {std::move(name), engine::PropKind::Integer, "",
-          [](HandleObject& o) { return Variant((static_cast<lib::StringGrid&>(o).*Get)()); },
-          [set](HandleObject& o, const Variant& v) {
-            (static_cast<lib::StringGrid&>(o).*set)(v.toInt());
-          }};
-}
-
-// The string grid's model; its published properties are those scripts set to build a table.
-engine::HostClass makeStringGridClass() {
-  using G = lib::StringGrid;
-  auto c = engine::HostClass::of<G>("TStringGrid", &engine::ComponentClass());
-  c.publish(gridInteger<&G::colCount>("ColCount", &G::setColCount));
-  c.publish(gridInteger<&G::rowCount>("RowCount", &G::setRowCount));
-  c.publish(gridInteger<&G::fixedCols>("FixedCols", &G::setFixedCols));
-  c.publish(gridInteger<&G::fixedRows>("FixedRows", &G::setFixedRows));
-  c.publish(gridInteger<&G::defaultColWidth>("DefaultColWidth", &G::setDefaultColWidth));
-  c.publish(gridInteger<&G::defaultRowHeight>("DefaultRowHeight", &G::setDefaultRowHeight));
-  c.publish(gridInteger<&G::row>("Row", &G::setRow));
-  c.publish(gridInteger<&G::col>("Col", &G::setCol));
-  c.publish(
-      {"Visible", engine::PropKind::Enumeration, "Boolean",
-       [](HandleObject& o) { return Variant(static_cast<G&>(o).visible() ? 1 : 0); },
-       [](HandleObject& o, const Variant& v) { static_cast<G&>(o).setVisible(v.toInt() != 0); }});
-  return c;
-}
-
-const engine::HostClass& controlClass(std::string_view name) {
-  // Components until the control bindings register their own chain of ancestors.
-  static const engine::HostClass radioGroup("TRadioGroup", &engine::ComponentClass(), {}, {});
-  static const engine::HostClass stringGrid = makeStringGridClass();
-  return name == "TRadioGroup" ? radioGroup : stringGrid;
-}
-
 }  // namespace
 
 const engine::HostClass& radioGroupClass() {
-  return controlClass("TRadioGroup");
+  return scriptControlClass("TRadioGroup");
 }
 const engine::HostClass& stringGridClass() {
-  return controlClass("TStringGrid");
+  return scriptControlClass("TStringGrid");
 }
 
 std::span<const std::unique_ptr<engine::TfsCustomVariable>> parsedScriptFunctions() {
@@ -119,8 +83,9 @@ bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispat
   for (const auto& e : scriptEnumSets()) script.AddEnumSet(e.typeName, e.members);
 
   if (script.Parent) {
+    registerControlClasses(*script.Parent);
     for (const auto& c : scriptClasses())
-      script.Parent->AddClass(controlClass(c.className), c.ancestorName);
+      script.Parent->AddClass(scriptControlClass(c.className), c.ancestorName);
     RegisterDatabaseClasses(*script.Parent);
     registerComponentClasses(*script.Parent);
   }

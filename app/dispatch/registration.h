@@ -43,9 +43,9 @@ bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispat
 // order.
 std::span<const std::unique_ptr<engine::TfsCustomVariable>> parsedScriptFunctions();
 
-// The class descriptors registered for TRadioGroup and TStringGrid. Until the controls exist
-// in this program they are bare classes: scripts can name them and cast to them, and they
-// offer no published properties.
+// The class descriptors registered for TRadioGroup and TStringGrid (control_classes.h); their
+// ancestors TCustomRadioGroup and TCustomGrid, with TControl, TWinControl, TForm and TSplitter,
+// are registered before them.
 const engine::HostClass& radioGroupClass();
 // The dataset classes TDataSet, TQuery, TTable, TField and its classes, registered into the
 // parent script with the control classes.

@@ -7,7 +7,9 @@
 #include "app/dispatch/registration.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/items.h"
+#include "library/db_dialogs.h"
 #include "library/db_helpers.h"
+#include "library/db_results.h"
 #include "library/sql_builders.h"
 #include "library/str_basics.h"
 #include "library/str_convert.h"
@@ -33,6 +35,18 @@ T* objectAs(std::int32_t id) {
 
 LineList* listAt(std::int32_t id) {
   return lib::listOf(id);
+}
+
+// The grid as the script's array [1..rows, 1..cols] of Variant: the names row, then the
+// records' texts.
+Variant arrayOfGrid(lib::ResultGrid grid) {
+  Variant a = Variant::createArray({{1, grid.rows}, {1, grid.cols}}, engine::varVariant);
+  std::span<Variant> elements = a.mutableArrayElements();
+  const auto rows = static_cast<std::size_t>(grid.rows);
+  for (std::size_t r = 0; r < rows; ++r)
+    for (std::size_t c = 0; c < static_cast<std::size_t>(grid.cols); ++c)
+      elements[c * rows + r] = Variant(std::move(grid.cells[r * static_cast<std::size_t>(grid.cols) + c]));
+  return a;
 }
 
 }  // namespace
@@ -62,6 +76,30 @@ void wireDatabaseFunctions(BindingTable& t) {
   t.add("DB_GetFieldNames",
         bind([](const std::string& an, const std::string& tn, std::int32_t List) {
           return lib::DB_GetFieldNames(an, tn, listAt(List));
+        }));
+  t.add("DB_SQL_Open_to_Variant",
+        bind([](Trimmed an, std::int32_t SQLtext, Trimmed sFN_none_Load) -> Variant {
+          std::optional<lib::ResultGrid> grid =
+              lib::DB_SQL_Open_to_Variant(an, SQLtext, sFN_none_Load);
+          return grid ? arrayOfGrid(std::move(*grid)) : Variant();
+        }));
+  t.add("DB_SQL_Open_to_SDF", bind([](Trimmed an, std::int32_t SQLtext, std::int32_t ListSDFres) {
+          return lib::DB_SQL_Open_to_SDF(an, SQLtext, ListSDFres);
+        }));
+  t.add("DB_SQL_Open_to_PHP",
+        bind([](Trimmed an, std::int32_t SQLtext, std::int32_t ListPARAM,
+                std::int32_t ListDisplayFields, std::int32_t ListPHPres) {
+          return lib::DB_SQL_Open_to_PHP(an, SQLtext, ListPARAM, ListDisplayFields, ListPHPres);
+        }));
+  t.add("Query_View", bind([](Trimmed Head, std::int32_t Q) {
+          return lib::Query_View(Head, objectAs<db::Query>(Q));
+        }));
+  t.add("DB_Table_Edit", bind([](Trimmed Head, Trimmed an, Trimmed tn, Trimmed index,
+                                 Trimmed filter) {
+          return lib::DB_Table_Edit(Head, an, tn, index, filter);
+        }));
+  t.add("DB_SQL_ExportTo", bind([](Trimmed an, std::int32_t SQLtext, Trimmed FileName) {
+          return lib::DB_SQL_ExportTo(an, listAt(SQLtext), FileName);
         }));
   t.add("DB_ExecSQL", bind([](Trimmed an, std::int32_t SQLtext) {
           return lib::DB_ExecSQL(an, listAt(SQLtext));

@@ -5,6 +5,7 @@
 
 #include "app/dispatch/binding_table.h"
 #include "app/dispatch/dispatcher.h"
+#include "app/dispatch/introspection.h"
 #include "engine/runtime/items.h"
 #include "engine/runtime/script.h"
 #include "library/str_basics.h"
@@ -15,6 +16,22 @@ namespace kv::app {
 using namespace args;
 using engine::TfsCustomVariable;
 using engine::Variant;
+
+int ScriptItemIndex(const engine::TfsScript* script, std::string_view name) {
+  const std::string wanted = lib::UpCaseCyrLatStr(lib::AllTrim(name));
+  if (wanted.empty() || !script) return -1;
+  for (int i = 0; i < script->Count(); ++i)
+    if (lib::UpCaseCyrLatStr(script->Items(i)->Name) == wanted) return i;
+  return -1;
+}
+
+Variant ScriptItemValue(const engine::TfsScript* script, std::string_view name) {
+  const int i = ScriptItemIndex(script, lib::Trim(name));
+  if (i < 0) return Variant();
+  TfsCustomVariable& item = *script->Items(i);
+  if (!dynamic_cast<engine::TfsVariable*>(&item)) return Variant();
+  return item.GetValue();
+}
 
 namespace {
 
@@ -72,12 +89,7 @@ int listOf(const CallFrame& f, Kind kind, lib::ListId id) {
 }
 
 int indexOf(const CallFrame& f, std::string_view name) {
-  const engine::TfsScript* script = f.host->script();
-  const std::string wanted = lib::UpCaseCyrLatStr(lib::AllTrim(name));
-  if (wanted.empty() || !script) return -1;
-  for (int i = 0; i < script->Count(); ++i)
-    if (lib::UpCaseCyrLatStr(script->Items(i)->Name) == wanted) return i;
-  return -1;
+  return ScriptItemIndex(f.host->script(), name);
 }
 
 }  // namespace
@@ -106,11 +118,7 @@ void wireIntrospectionFunctions(BindingTable& t) {
   // Only variables and constants are read; any other item gives an unassigned value, so
   // reading a name never runs a routine.
   t.add("fs_GetVal", bind([](CallFrame& f, Trimmed sName) -> Variant {
-          const int i = indexOf(f, sName);
-          if (i < 0) return Variant();
-          TfsCustomVariable& item = *f.host->script()->Items(i);
-          if (!dynamic_cast<engine::TfsVariable*>(&item)) return Variant();
-          return item.GetValue();
+          return ScriptItemValue(f.host->script(), sName);
         }));
 }
 

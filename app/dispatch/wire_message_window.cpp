@@ -65,7 +65,7 @@ bool loadFromFile(MessageWindow& window, const std::string& FileName) {
 }  // namespace
 
 void wireMessageWindowFunctions(BindingTable& t) {
-  t.add("Application_ProcessMessages", bind([] { lib::pumpMessages(); }));
+  t.add("Application_ProcessMessages", bind([] { lib::processMessagesNow(); }));
 
   const Binding clearAll = bind([](CallFrame& f) {
     onWindow(f, [](MessageWindow& w) {

@@ -67,15 +67,8 @@ void insertStr(std::string_view s, std::string& s2, int pos) {
 // The platform's mathematics raises on a result that leaves the real numbers: an invalid
 // operation for a NaN, a division by zero for a pole (logarithm of zero, ArcTanh(1),
 // IntPower(0, -1)), an overflow for a result too large.
-enum class Fault { Overflow, ZeroDivide };
-
-double checked(double r, Fault onInfinite = Fault::Overflow) {
-  if (std::isnan(r)) engine::raise(engine::msg::kInvalidOp);
-  if (std::isinf(r))
-    engine::raise(onInfinite == Fault::ZeroDivide ? engine::msg::kZeroDivide
-                                                  : engine::msg::kOverflow);
-  return r;
-}
+using engine::checked;
+using Fault = engine::FloatFault;
 
 double logOf(double x) {
   if (x == 0) engine::raise(engine::msg::kZeroDivide);

@@ -57,11 +57,6 @@ void wireViewerFunctions(BindingTable& t) {
                                             charCode(CodeCharForHeight),
                                             charCode(CodeCharForWidth));
         }));
-  // Until the controls of forms exist, a grid made for a script belongs to the handle table:
-  // the script frees it with StringGrid_Clear, or it lives to the end of the run.
-  t.add("fs_Create_StringGrid", bind([](std::int32_t, std::int32_t) {
-          return HandleTable::instance().add(std::make_unique<lib::StringGrid>());
-        }));
 }
 
 }  // namespace kv::app

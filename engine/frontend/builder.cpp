@@ -68,6 +68,9 @@ class Builder {
  public:
   Builder(bool needDeclarations, bool late) : needDeclarations_(needDeclarations), late_(late) {}
 
+  // Free each statement's element once it is built (the tree is the builder's to change).
+  bool consume_ = false;
+
   std::string CurrentPos;
   std::string UnitName;
 
@@ -129,22 +132,53 @@ class Builder {
     posFrom_ = nullptr;
   }
 
+  // The operator of a modificator ("+" of "+=", ...), mapped once here.
+  static AssignOp assignOpOf(std::string_view text) {
+    static constexpr std::pair<std::string_view, AssignOp> kOps[] = {
+        {"+", AssignOp::Add}, {"-", AssignOp::Sub}, {"*", AssignOp::Mul}, {"/", AssignOp::Div}};
+    for (const auto& [t, op] : kOps)
+      if (t == text) return op;
+    return AssignOp::Plain;
+  }
+  // "+" of "x++", "-" of "x--".
+  static StepSuffixKind stepSuffixOf(std::string_view text) {
+    return text == "+"   ? StepSuffixKind::Increment
+           : text == "-" ? StepSuffixKind::Decrement
+                         : StepSuffixKind::None;
+  }
+
   template <class T>
   std::unique_ptr<T> newStatement(const TfsXMLItem& e, TfsScript& scope) {
     return std::make_unique<T>(&scope, UnitName, posOf(e));
   }
 
   void BuildStatementList(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
-    for (const auto& child : e.Children()) BuildStatement(*child, scope, list);
+    for (const auto& child : e.Children()) {
+      if (BuildStatement(*child, scope, list) && consume_) release(*child);
+    }
   }
 
-  void BuildStatement(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
+  // True when e is a statement or declaration (and was built).
+  bool BuildStatement(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
     for (const auto& entry : statementTable())
       if (is(e, entry.name)) {
         setPos(e);
         (this->*entry.build)(e, scope, list);
-        return;
+        return true;
       }
+    return false;
+  }
+
+  // Frees a built element's subtree and attributes, so that the intermediate program goes as
+  // the program is built rather than standing whole beside it. Nothing built keeps a pointer
+  // into it (a path whose building is put off keeps a copy); the remembered element goes too.
+  void release(const TfsXMLItem& e) {
+    // The tree was handed over mutable (consume_); the walk reaches it through const refs.
+    auto& item = const_cast<TfsXMLItem&>(e);
+    item.Clear();
+    std::string().swap(item.Text);
+    posFrom_ = nullptr;
+    textFrom_ = nullptr;
   }
 
   // ---- declarations ----
@@ -361,10 +395,10 @@ class Builder {
   void buildAssign(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
     if (e.Count() < 2) return;
     std::unique_ptr<TfsDesignator> d = BuildDesignator(e[0], scope, DesignatorMode::Plain);
-    std::string op = " ";
+    AssignOp op = AssignOp::Plain;
     int exprIndex = 1;
     if (is(e[1], "modificator")) {
-      op = textOf(e[1]);
+      op = assignOpOf(textOf(e[1]));
       exprIndex = 2;
     }
     if (exprIndex >= e.Count()) return;
@@ -374,20 +408,27 @@ class Builder {
     CheckTypes(*d, *x);
     if (exprIndex == 1) op = SplitSelfAssignment(*x, *d);
     std::unique_ptr<TfsAssignmentStmt> stmt;
-    const char c = op.empty() ? ' ' : op[0];
-    if (c == '+')
-      stmt = newStatement<TfsAssignPlusStmt>(e, scope);
-    else if (c == '-')
-      stmt = newStatement<TfsAssignMinusStmt>(e, scope);
-    else if (c == '*')
-      stmt = newStatement<TfsAssignMulStmt>(e, scope);
-    else if (c == '/')
-      stmt = newStatement<TfsAssignDivStmt>(e, scope);
-    else
-      stmt = newStatement<TfsAssignmentStmt>(e, scope);
+    switch (op) {
+      case AssignOp::Plain:
+        stmt = newStatement<TfsAssignmentStmt>(e, scope);
+        break;
+      case AssignOp::Add:
+        stmt = newStatement<TfsAssignPlusStmt>(e, scope);
+        break;
+      case AssignOp::Sub:
+        stmt = newStatement<TfsAssignMinusStmt>(e, scope);
+        break;
+      case AssignOp::Mul:
+        stmt = newStatement<TfsAssignMulStmt>(e, scope);
+        break;
+      case AssignOp::Div:
+        stmt = newStatement<TfsAssignDivStmt>(e, scope);
+        break;
+    }
     // x := x + 1 on an Integer x computes as the expression would: the integer shortcut.
-    stmt->IntegerOperands = (c == '+' || c == '-' || c == '*') && d->TypeCode == tcInteger &&
-                            x->Root && x->Root->TypeCode == tcInteger;
+    stmt->IntegerOperands =
+        (op == AssignOp::Add || op == AssignOp::Sub || op == AssignOp::Mul) &&
+        d->TypeCode == tcInteger && x->Root && x->Root->TypeCode == tcInteger;
     stmt->Target = std::move(d);
     stmt->Source = std::move(x);
     stmt->BindShortcuts();
@@ -399,7 +440,7 @@ class Builder {
     auto stmt = newStatement<TfsCallStmt>(e, scope);
     stmt->Target = BuildDesignator(e[0], scope, DesignatorMode::Plain);
     if (e.Count() > 1) {
-      stmt->StepSuffix = textOf(e[1]);
+      stmt->StepSuffix = stepSuffixOf(textOf(e[1]));
       if (stmt->Target->IsReadOnly) raise("Left side cannot be assigned to");
     }
     list.Add(std::move(stmt));
@@ -745,7 +786,10 @@ class Builder {
   Variant buildTimeValue(TfsDesignator& d, TfsCustomVariable* item) {
     if (late_) {
       d.FinishDesignator();
-      return d.GetValue();
+      const int evaluated = d.StepCount();
+      Variant v = d.GetValue();
+      d.SeedFirstRun(v, evaluated);  // the first run goes on from here
+      return v;
     }
     if (!item->HasKind(TfsCustomVariable::kVariableKind)) return Variant::null();
     return item->GetValue();
@@ -985,8 +1029,12 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
 
 }  // namespace
 
-bool BuildProgram(TfsScript& script, const TfsXMLItem& program, bool needDeclarations) {
+namespace {
+
+bool buildProgram(TfsScript& script, const TfsXMLItem& program, bool needDeclarations,
+                  bool consume) {
   Builder builder(needDeclarations, false);
+  builder.consume_ = consume;
   script.ErrorUnit.clear();
   try {
     builder.BuildBlock(program, script);
@@ -998,6 +1046,16 @@ bool BuildProgram(TfsScript& script, const TfsXMLItem& program, bool needDeclara
   }
   script.ErrorPos.clear();
   return true;
+}
+
+}  // namespace
+
+bool BuildProgram(TfsScript& script, const TfsXMLItem& program, bool needDeclarations) {
+  return buildProgram(script, program, needDeclarations, false);
+}
+
+bool BuildProgramConsuming(TfsScript& script, TfsXMLItem& program, bool needDeclarations) {
+  return buildProgram(script, program, needDeclarations, true);
 }
 
 std::unique_ptr<TfsDesignator> BuildDesignatorElement(TfsScript& scope, const TfsXMLItem& dsgn,

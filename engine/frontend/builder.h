@@ -18,6 +18,10 @@ class TfsDesignator;
 // ErrorMsg, ErrorPos and ErrorUnit (what was built before it stays) and gives false; errors
 // other than ScriptError pass on.
 bool BuildProgram(TfsScript& script, const TfsXMLItem& program, bool needDeclarations);
+// The same, freeing the element of each statement and declaration once it is built, so that
+// the intermediate program and the built one never stand whole side by side. The program's
+// elements are left empty.
+bool BuildProgramConsuming(TfsScript& script, TfsXMLItem& program, bool needDeclarations);
 
 // Builds one designator element in the given scope (a path whose building was put off to its
 // first use). Raises the build error.

@@ -1,5 +1,6 @@
 #include "engine/frontend/grammar.h"
 
+#include <bit>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -382,20 +383,99 @@ TokenStartSettings TokenStartsOf(const TfsParser& tokenizer) {
   return {tokenizer.IdentChars, tokenizer.HexSequence, tokenizer.StringQuotes};
 }
 
+namespace {
+
+// The keyword list and the settings of a fresh tokenizer configured by the grammar; the
+// tokenizer is left configured for the predictions.
+void prepareTokenizer(Grammar& g, TfsParser& configured) {
+  auto keywords = std::make_shared<TfsKeywordList>();
+  for (const std::string& word : g.keywords) keywords->add(word);
+  g.keywordList = std::move(keywords);
+  bool needDeclarations = true;
+  ApplyGrammarSettings(g, configured, needDeclarations);
+  g.predictedFor = TokenStartsOf(configured);
+  g.scanTables = configured.MakeScanTables();
+}
+
+class TableLoader {
+ public:
+  explicit TableLoader(const GrammarTables& t) : t_(t) {}
+
+  void element(GrammarElement& e, std::uint32_t index) const {
+    const GrammarTables::Element& x = t_.elements[index];
+    e.kind = x.kind;
+    e.skipBlanks = (x.flags & GrammarTables::kSkipBlanks) != 0;
+    e.loopSkip = (x.flags & GrammarTables::kLoopSkip) != 0;
+    e.term = (x.flags & GrammarTables::kTerm) != 0;
+    e.plain = (x.flags & GrammarTables::kPlain) != 0;
+    e.nullable = (x.flags & GrammarTables::kNullable) != 0;
+    e.unpredictable = (x.flags & GrammarTables::kUnpredictable) != 0;
+    e.recordsAtStart = (x.flags & GrammarTables::kRecordsAtStart) != 0;
+    e.passesUnread = (x.flags & GrammarTables::kPassesUnread) != 0;
+    e.bodyNullable = (x.flags & GrammarTables::kBodyNullable) != 0;
+    e.rule = x.rule;
+    e.error = x.error;
+    e.name = str(x.name);
+    e.text = str(x.text);
+    e.node = str(x.node);
+    e.add = str(x.add);
+    e.addText = str(x.addText);
+    for (std::size_t word = 0; word < 4; ++word) {
+      for (std::uint64_t bits = x.first[word]; bits != 0; bits &= bits - 1)
+        e.first.set(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+    }
+    e.children.resize(x.childCount);
+    for (std::uint32_t i = 0; i < x.childCount; ++i) element(e.children[i], x.firstChild + i);
+  }
+
+  void item(TfsXMLItem& into, std::uint32_t index) const {
+    const GrammarTables::Item& x = t_.types[index];
+    into.Data = x.data;
+    into.ReserveChildren(static_cast<int>(x.childCount));
+    for (std::uint32_t i = 0; i < x.childCount; ++i) {
+      const GrammarTables::Item& c = t_.types[x.firstChild + i];
+      item(into.Add(str(c.name), str(c.text)), x.firstChild + i);
+    }
+  }
+
+  std::string str(std::uint32_t index) const { return std::string(t_.strings[index]); }
+
+ private:
+  const GrammarTables& t_;
+};
+
+}  // namespace
+
+std::shared_ptr<const Grammar> LoadGrammarTables(const GrammarTables& t) {
+  auto g = std::make_shared<Grammar>();
+  const TableLoader load(t);
+  g->settings.reserve(t.settingCount);
+  for (std::uint32_t i = 0; i < t.settingCount; ++i)
+    g->settings.emplace_back(load.str(t.settings[2 * i]), load.str(t.settings[2 * i + 1]));
+  g->keywords.reserve(t.keywordCount);
+  for (std::uint32_t i = 0; i < t.keywordCount; ++i) g->keywords.push_back(load.str(t.keywords[i]));
+  g->errors.reserve(t.errorCount);
+  for (std::uint32_t i = 0; i < t.errorCount; ++i) g->errors.push_back(load.str(t.errors[i]));
+  g->rules.resize(t.ruleCount);
+  for (std::uint32_t i = 0; i < t.ruleCount; ++i) load.element(g->rules[i], i);
+  g->programRule = t.programRule;
+  g->operandError = t.operandError;
+  if (t.types != nullptr) {
+    g->types = std::make_unique<TfsXMLItem>(load.str(t.types[0].name), load.str(t.types[0].text));
+    load.item(*g->types, 0);
+  }
+  TfsParser configured;
+  prepareTokenizer(*g, configured);
+  return g;
+}
+
 std::shared_ptr<const Grammar> CompileGrammar(std::string_view xmlText) {
   TfsXMLDocument doc;
   doc.LoadFromText(xmlText);
   auto g = std::make_shared<Grammar>();
   Compiler(doc.Root(), *g).run();
-  auto keywords = std::make_shared<TfsKeywordList>();
-  for (const std::string& word : g->keywords) keywords->add(word);
-  g->keywordList = std::move(keywords);
-
   TfsParser configured;
-  bool needDeclarations = true;
-  ApplyGrammarSettings(*g, configured, needDeclarations);
-  g->predictedFor = TokenStartsOf(configured);
-  g->scanTables = configured.MakeScanTables();
+  prepareTokenizer(*g, configured);
   Predictor(*g, configured).run();
   return g;
 }

@@ -99,6 +99,51 @@ struct Grammar {
 void ApplyGrammarSettings(const Grammar& g, TfsParser& tokenizer, bool& needDeclarations);
 TokenStartSettings TokenStartsOf(const TfsParser& tokenizer);
 
+// The compiled form of a grammar as flat tables, made at build time from the built-in grammars'
+// texts (grammars/grammar_gen.cpp): what CompileGrammar makes of the text, the predictions
+// included, so that a start does not parse the XML and compute the predictions again.
+struct GrammarTables {
+  enum Flag : std::uint16_t {
+    kSkipBlanks = 1 << 0,
+    kLoopSkip = 1 << 1,
+    kTerm = 1 << 2,
+    kPlain = 1 << 3,
+    kNullable = 1 << 4,
+    kUnpredictable = 1 << 5,
+    kRecordsAtStart = 1 << 6,
+    kPassesUnread = 1 << 7,
+    kBodyNullable = 1 << 8,
+  };
+  // Strings are indexes into strings; the children of an element stand together.
+  struct Element {
+    GrammarKind kind;
+    std::uint16_t flags;
+    std::int32_t rule, error;
+    std::uint32_t name, text, node, add, addText;
+    std::uint32_t firstChild, childCount;
+    std::uint64_t first[4];  // bits 0..63, 64..127...
+  };
+  struct Item {  // an XML item of the types element
+    std::uint32_t name, text;
+    std::int32_t data;
+    std::uint32_t firstChild, childCount;
+  };
+  const std::string_view* strings;
+  const Element* elements;  // the rules first, in order
+  std::uint32_t ruleCount;
+  const std::uint32_t* settings;  // name and text of each setting
+  std::uint32_t settingCount;
+  const std::uint32_t* keywords;
+  std::uint32_t keywordCount;
+  const std::uint32_t* errors;
+  std::uint32_t errorCount;
+  std::int32_t programRule, operandError;
+  const Item* types;  // the types element first; null when the grammar has none
+};
+
+// The grammar that the tables describe.
+std::shared_ptr<const Grammar> LoadGrammarTables(const GrammarTables& tables);
+
 // Parses a grammar text. Malformed XML raises "Invalid file format"; a grammar nested
 // beyond reason raises "Invalid language definition". Unknown rule names are kept as
 // unresolved references and raise only when the walker reaches them.

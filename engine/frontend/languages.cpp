@@ -13,16 +13,15 @@ namespace {
 struct Language {
   std::string name;
   std::string grammar;
-  std::shared_ptr<const Grammar> compiled;  // parsed on first use
+  std::shared_ptr<const Grammar> compiled;  // made on first use
+  const GrammarTables* tables = nullptr;    // a built-in grammar's compiled form
 };
 
 struct Registry {
   // The built-in grammars come first, in this order, before anything else registers.
   Registry() {
-    languages.push_back({"PascalScript", std::string(PascalScriptGrammar()), nullptr});
-    languages.push_back({"C++Script", std::string(CppScriptGrammar()), nullptr});
-    languages.push_back({"JScript", std::string(JScriptGrammar()), nullptr});
-    languages.push_back({"BasicScript", std::string(BasicScriptGrammar()), nullptr});
+    for (const BuiltinGrammar& b : BuiltinGrammars())
+      languages.push_back({std::string(b.name), std::string(b.text), nullptr, b.tables});
   }
 
   std::mutex lock;
@@ -70,8 +69,24 @@ std::shared_ptr<const Grammar> GetCompiledGrammar(std::string_view name) {
   std::lock_guard guard(r.lock);
   Language* language = r.find(name);
   if (language == nullptr) raise(kLanguageNotFound, name);
-  if (!language->compiled) language->compiled = CompileGrammar(language->grammar);
+  if (!language->compiled) {
+    language->compiled =
+        language->tables ? LoadGrammarTables(*language->tables) : CompileGrammar(language->grammar);
+  }
   return language->compiled;
+}
+
+std::string_view PascalScriptGrammar() {
+  return BuiltinGrammars()[0].text;
+}
+std::string_view CppScriptGrammar() {
+  return BuiltinGrammars()[1].text;
+}
+std::string_view JScriptGrammar() {
+  return BuiltinGrammars()[2].text;
+}
+std::string_view BasicScriptGrammar() {
+  return BuiltinGrammars()[3].text;
 }
 
 }  // namespace kv::engine

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,15 @@ class TfsPascal {};
 class TfsCPP {};
 class TfsJScript {};
 class TfsBasic {};
+
+// The built-in grammars: each language's name, its text (from the grammars' XML files) and its
+// compiled form, both made at build time.
+struct BuiltinGrammar {
+  std::string_view name;
+  std::string_view text;
+  const GrammarTables* tables;
+};
+std::span<const BuiltinGrammar> BuiltinGrammars();
 
 // The built-in grammar texts.
 std::string_view PascalScriptGrammar();

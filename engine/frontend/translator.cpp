@@ -8,6 +8,7 @@
 #include <memory_resource>
 
 #include "engine/frontend/languages.h"
+#include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/errors.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
@@ -49,6 +50,43 @@ const std::array<unsigned char, 256>& foldTable() {
 }
 
 struct DepthExceeded {
+  int position;
+};
+
+// The walker's lists live in a buffer of its own while they fit (most texts), on the heap when
+// they outgrow it; unlike a monotonic buffer, a block a list grows out of is given back, so a
+// long text holds its records once, not once per doubling.
+class FirstFitResource : public std::pmr::memory_resource {
+ public:
+  FirstFitResource(std::byte* buffer, std::size_t size) : buffer_(buffer), size_(size) {}
+
+ private:
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+    if (!used_ && bytes <= size_ && alignment <= alignof(std::max_align_t)) {
+      used_ = true;
+      return buffer_;
+    }
+    return ::operator new(bytes, std::align_val_t(alignment));
+  }
+  void do_deallocate(void* p, std::size_t /*bytes*/, std::size_t alignment) override {
+    if (p == buffer_) {
+      used_ = false;
+      return;
+    }
+    ::operator delete(p, std::align_val_t(alignment));
+  }
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+    return this == &other;
+  }
+
+  std::byte* buffer_;
+  std::size_t size_;
+  bool used_ = false;
+};
+
+// An expression with more parts than the builder takes, found while it is read, so that a
+// huge one fails before its output is made.
+struct ExpressionTooComplex {
   int position;
 };
 
@@ -241,6 +279,63 @@ class TfsILParser::Walker {
     std::string_view text;  // leaf: the value, not yet escaped
   };
 
+  // The node elements being read, innermost last. An expression's parts are the records
+  // directly inside it and those of the bracketed expressions it holds, which the builder
+  // flattens into it; arguments and indexes are expressions of their own.
+  struct NodeFrame {
+    std::size_t mark;
+    int parts;
+    bool expr;
+  };
+
+  static bool isExpr(std::string_view node) { return node.size() == 4 && node == "expr"; }
+
+  // Counted as records are added; a count over the limit is made exact from the records (the
+  // running count also holds records a backtrack dropped) and refused when it stays over.
+  void countPart(int pos) {
+    if (frames_.empty() || !frames_.back().expr) return;
+    NodeFrame& f = frames_.back();
+    if (++f.parts <= kMaxExpressionNodes) return;
+    f.parts = partsSince(f.mark, out_.size()) + 1;
+    if (f.parts > kMaxExpressionNodes) throw ExpressionTooComplex{pos};
+  }
+
+  // The parts of the records [from, to) of one expression.
+  int partsSince(std::size_t from, std::size_t to) const {
+    int parts = 0;
+    for (std::size_t i = to; i > from;) {
+      const Record& r = out_[--i];
+      if (r.kind != Record::Kind::Node) {
+        ++parts;
+        continue;
+      }
+      const auto start = static_cast<std::size_t>(r.start);
+      parts += isExpr(r.name) ? partsSince(start, i) : 1;
+      i = start;
+    }
+    return parts;
+  }
+
+  // Opens a frame for a node element while it is read; a bracketed expression's parts go to
+  // the expression around it when it closes.
+  struct FrameGuard {
+    FrameGuard(Walker& w, const GrammarElement& e, std::size_t mark) : w_(w) {
+      on_ = e.kind == GrammarKind::Rule && !e.node.empty();
+      if (on_) w_.frames_.push_back({mark, 0, isExpr(e.node)});
+    }
+    ~FrameGuard() {
+      if (!on_) return;
+      const NodeFrame f = w_.frames_.back();
+      w_.frames_.pop_back();
+      if (f.expr && !w_.frames_.empty() && w_.frames_.back().expr)
+        w_.frames_.back().parts += f.parts;
+    }
+    FrameGuard(const FrameGuard&) = delete;
+    FrameGuard& operator=(const FrameGuard&) = delete;
+    Walker& w_;
+    bool on_;
+  };
+
   struct DepthGuard {
     explicit DepthGuard(Context& c, int position) : c_(c) {
       if (++c_.depth > kMaxWalkDepth || kv::NativeStackIsLow()) {
@@ -276,6 +371,7 @@ class TfsILParser::Walker {
   }
 
   void pushLeaf(std::string_view name, std::string_view text, int pos, int tokenAt) {
+    countPart(tokenAt > 0 ? tokenAt : pos);
     Record r;
     r.name = name;
     r.text = text;
@@ -285,6 +381,7 @@ class TfsILParser::Walker {
   }
 
   void pushNode(std::string_view name, std::size_t mark, int pos, bool fromEntry) {
+    countPart(pos);
     Record r;
     r.kind = Record::Kind::Node;
     r.name = name;
@@ -471,6 +568,7 @@ class TfsILParser::Walker {
     DepthGuard guard(context_, entry);
     const std::size_t mark = out_.size();
     const bool isRule = e.kind == GrammarKind::Rule;
+    FrameGuard frame(*this, e, mark);
     bool result = true;
     bool isToken = false;
     int tokenAt = entry;
@@ -598,11 +696,12 @@ class TfsILParser::Walker {
   int peekFrom_ = -1;
   int peekAt_ = 0;
   // Records and build stacks live in the walker first, on the heap only when they outgrow it.
-  std::array<std::byte, 8192> buffer_;
-  std::pmr::monotonic_buffer_resource memory_{buffer_.data(), buffer_.size()};
+  alignas(std::max_align_t) std::array<std::byte, 8192> buffer_;
+  FirstFitResource memory_{buffer_.data(), buffer_.size()};
   std::pmr::vector<Record> out_{&memory_};
   std::forward_list<std::string> kept_;
   std::vector<std::unique_ptr<TfsXMLItem>> trees_;
+  std::vector<NodeFrame> frames_;
 };
 
 TfsILParser::TfsILParser(UnitReader reader) : TfsILParser(reader, std::make_shared<Context>()) {}
@@ -658,6 +757,11 @@ bool TfsILParser::TranslateSource(std::string_view text) {
     ok = false;
     walker.errMsg = std::string(kNestingTooDeep);
     walker.errPos = tokenizer_.PositionText(d.position);
+    walker.errUnit.clear();
+  } catch (const ExpressionTooComplex& x) {
+    ok = false;
+    walker.errMsg = std::string(msg::kExpressionTooComplex);
+    walker.errPos = tokenizer_.PositionText(tokenizer_.BlanksEnd(x.position));
     walker.errUnit.clear();
   }
 

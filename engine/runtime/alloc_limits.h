@@ -18,6 +18,11 @@ namespace kv::engine {
 // The most bytes one value that a script sizes may take. Joined texts meet the same bound.
 inline constexpr std::size_t kMaxScriptValueBytes = std::size_t{128} << 20;
 
+// Operands and operators of one expression; a longer one is the compile error
+// "Expression too complex", found by the translator as the parts are read and by the
+// expression as its nodes are added.
+inline constexpr int kMaxExpressionNodes = 4096;
+
 // Raises "Out of memory" when `bytes` is over the cap.
 inline void CheckScriptSize(std::size_t bytes) {
   if (bytes > kMaxScriptValueBytes) raise(msg::kOutOfMemory);

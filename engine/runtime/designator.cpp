@@ -147,6 +147,13 @@ void TfsDesignator::AdoptDesignator(TfsDesignator& other) {
   TypeName = other.TypeName;
   IsReadOnly = other.IsReadOnly;
   RefItem = other.RefItem;
+  seed_.swap(other.seed_);
+  std::swap(seedSteps_, other.seedSteps_);
+}
+
+void TfsDesignator::SeedFirstRun(Variant value, int steps) {
+  seed_ = std::move(value);
+  seedSteps_ = steps;
 }
 
 void TfsDesignator::BuildPending() {
@@ -181,7 +188,15 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
   Variant current = Variant::null();
   TfsCustomVariable* previous = nullptr;
   const std::size_t n = steps_.size();
-  for (std::size_t s = 0; s < n; ++s) {
+  std::size_t first = 0;
+  if (seedSteps_ > 0) {
+    first = std::min(static_cast<std::size_t>(seedSteps_), n);
+    seedSteps_ = 0;
+    current = std::move(seed_);
+    seed_ = Variant();
+    previous = steps_[first - 1]->StepItem;
+  }
+  for (std::size_t s = first; s < n; ++s) {
     TfsDesignatorItem& step = *steps_[s];
     TfsCustomVariable* item = step.StepItem;
     const bool last = s + 1 == n;

@@ -83,6 +83,9 @@ class TfsDesignator : public TfsCustomVariable {
   // Exchanges the step lists and takes over the other's kind, accessor, index step, type,
   // read-only flag and variable.
   void AdoptDesignator(TfsDesignator& other);
+  // The value of the first `steps` steps, computed by a deferred build at the path's first
+  // use: that use's run starts after them, so a routine or server call among them runs once.
+  void SeedFirstRun(Variant value, int steps);
 
   Variant GetValue() override;
   void SetValue(const Variant& value) override;
@@ -100,6 +103,8 @@ class TfsDesignator : public TfsCustomVariable {
   std::vector<std::unique_ptr<TfsDesignatorItem>> steps_;
   // The error of a failed deferred build, raised again on every later use.
   std::optional<std::string> pendingError_;
+  Variant seed_;
+  int seedSteps_ = 0;  // 0: no seed
 };
 
 class TfsVariableDesignator : public TfsDesignator {

@@ -2,6 +2,7 @@
 // into ErrorMsg, and the exceptions that leave Compile. Messages are CP1251 text.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -74,5 +75,18 @@ inline constexpr std::string_view kStoppedByUser =
 std::string formatMessage(std::string_view pattern, std::string_view arg);
 [[noreturn]] void raise(std::string_view message);
 [[noreturn]] void raise(std::string_view pattern, std::string_view arg);
+
+// Floating results checked as the platform's arithmetic checks them, instead of letting an
+// infinity or a NaN through: a NaN raises "Invalid floating point operation"; an infinity
+// "Floating point overflow", or "Floating point division by zero" where the caller knows it
+// came from a pole (a logarithm of 0, a division by 0).
+enum class FloatFault : std::uint8_t { Overflow, ZeroDivide };
+double checked(double r, FloatFault onInfinite = FloatFault::Overflow);
+long double checked(long double r, FloatFault onInfinite = FloatFault::Overflow);
+// x / y with the platform's faults: 0 / 0 is an invalid operation, another x / 0 a division
+// by zero, an infinite quotient an overflow.
+long double checkedDivide(long double x, long double y);
+// The natural logarithm: of 0 a division by zero, of a negative number an invalid operation.
+long double checkedLn(long double x);
 
 }  // namespace kv::engine

@@ -575,28 +575,28 @@ TfsCustomVariable* SingleOperand(TfsExpression& expression) {
   return nullptr;
 }
 
-std::string SplitSelfAssignment(TfsExpression& expression, TfsDesignator& target) {
-  if (!target.HasKind(TfsCustomVariable::kVariableDesignatorKind)) return " ";
+AssignOp SplitSelfAssignment(TfsExpression& expression, TfsDesignator& target) {
+  if (!target.HasKind(TfsCustomVariable::kVariableDesignatorKind)) return AssignOp::Plain;
   TfsExpressionNode* root = expression.Root.get();
   const TfsOperatorNode* rootOp = asOperator(root);
-  if (rootOp == nullptr) return " ";
-  std::string op;
+  if (rootOp == nullptr) return AssignOp::Plain;
+  AssignOp op = AssignOp::Plain;
   switch (rootOp->OpCode) {
     case opPlus:
-      if (isStrCat(*rootOp)) return " ";
-      op = "+";
+      if (isStrCat(*rootOp)) return AssignOp::Plain;
+      op = AssignOp::Add;
       break;
     case opMinus:
-      op = "-";
+      op = AssignOp::Sub;
       break;
     case opMul:
-      op = "*";
+      op = AssignOp::Mul;
       break;
     case opDivFloat:
-      op = "/";
+      op = AssignOp::Div;
       break;
     default:
-      return " ";
+      return AssignOp::Plain;
   }
   auto sameVariable = [&](TfsExpressionNode* node) {
     auto* d = asDesignatorNode(node);
@@ -606,10 +606,10 @@ std::string SplitSelfAssignment(TfsExpression& expression, TfsDesignator& target
   std::unique_ptr<TfsExpressionNode> rest;
   if (sameVariable(root->Left.get()) && root->Right)
     rest = std::move(root->Right);
-  else if ((op == "+" || op == "*") && sameVariable(root->Right.get()))
+  else if ((op == AssignOp::Add || op == AssignOp::Mul) && sameVariable(root->Right.get()))
     rest = std::move(root->Left);
   else
-    return " ";
+    return AssignOp::Plain;
   rest->ParentNode = nullptr;
   expression.Root = std::move(rest);
   expression.Current = expression.Root.get();

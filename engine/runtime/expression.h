@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/items.h"
 
 namespace kv::engine {
@@ -199,9 +200,6 @@ class TfsExpression final : public TfsCustomExpression {
   TNoneNode start_;
 };
 
-// Operands and operators of one expression; a longer one is the compile error
-// "Expression too complex".
-inline constexpr int kMaxExpressionNodes = 4096;
 
 // The integer shortcut of "+", "-" and "*" (also of the compound assignments whose two
 // operands are declared Integer): 32 bits that wrap around, as compiled code computes them;
@@ -218,8 +216,11 @@ inline std::int32_t WrappedIntegerOp(std::int32_t a, std::int32_t b) {
 // of another lone designator, the node of a lone constant or set; nullptr otherwise.
 TfsCustomVariable* SingleOperand(TfsExpression& expression);
 
+// The operator of an assignment: plain, or the compound forms x += e, x -= e, x *= e, x /= e.
+enum class AssignOp : std::uint8_t { Plain, Add, Sub, Mul, Div };
+
 // Rewrites x := x op e (op one of + - * /, and e op x for + and *) to the compound form:
-// the root is removed and the operator text returned; " " when nothing is rewritten.
-std::string SplitSelfAssignment(TfsExpression& expression, TfsDesignator& target);
+// the root is removed and the operator returned; Plain when nothing is rewritten.
+AssignOp SplitSelfAssignment(TfsExpression& expression, TfsDesignator& target);
 
 }  // namespace kv::engine

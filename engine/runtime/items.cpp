@@ -479,50 +479,25 @@ void TfsEventHelper::SetValue(const Variant& value) {
 
 // ---- TfsOLEHelper
 
-namespace {
-
-constexpr int kMaxOleArgs = 64;
-
-std::string hex8(std::uint32_t code) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out(8, '0');
-  for (int i = 7; i >= 0; --i, code >>= 4) out[static_cast<std::size_t>(i)] = kDigits[code & 15];
-  return out;
-}
-
-constexpr std::uint32_t kUnknownName = 0x80020006;
-
-Dispatch& dispatchOf(const Variant& value) {
-  Dispatch* object = value.isDispatch() ? value.dispatch() : nullptr;
-  if (!object) raise(msg::kInvalidVarCast);
-  return *object;
-}
-
-Variant invokeMember(const TfsOLEHelper& helper, std::vector<Variant>& args, InvokeKind kind) {
-  if (static_cast<int>(args.size()) > kMaxOleArgs) raise(msg::kTooManyOleArgs);
-  Dispatch& object = dispatchOf(helper.ParentValue);
-  const int id = object.findMember(helper.Name);
-  if (id < 0) raise(msg::kOleError, hex8(kUnknownName) + ": " + helper.Name);
-  return object.invoke(id, kind, args);
-}
-
-}  // namespace
-
 TfsOLEHelper::TfsOLEHelper(std::string name) : TfsCustomHelper(std::move(name), tcVariant, "") {}
 
 Variant TfsOLEHelper::GetValue() {
   std::vector<Variant> args;
+  args.reserve(static_cast<std::size_t>(Count()));
   for (int i = 0; i < Count(); ++i) args.push_back(Param(i)->GetValue());
-  // Without arguments and with the result used, the member may be a property or a method.
-  const InvokeKind kind = args.empty() && NeedResult ? InvokeKind::PropertyGet : InvokeKind::Method;
-  return invokeMember(*this, args, kind);
+  // A used value without arguments may be a property or a method (flags 3); a call
+  // statement calls the method and asks for no result.
+  const DispatchFlags flags = args.empty() && NeedResult ? kDispatchMethod | kDispatchPropertyGet
+                                                         : kDispatchMethod;
+  return CallMember(ParentValue, Name, flags, args, 0, NeedResult);
 }
 
 void TfsOLEHelper::SetValue(const Variant& value) {
   std::vector<Variant> args;
+  args.reserve(static_cast<std::size_t>(Count()) + 1);
   for (int i = 0; i < Count(); ++i) args.push_back(Param(i)->GetValue());
   args.push_back(value);
-  invokeMember(*this, args, InvokeKind::PropertyPut);
+  CallMember(ParentValue, Name, kDispatchPropertyPut, args, 0, false);
 }
 
 // ---- TfsClassVariable

@@ -219,6 +219,7 @@ class TfsScript {
   };
   template <class T>
   T* addStamped(std::unique_ptr<T> item);
+  friend class TfsStatement;
   void reportLine(TfsScript& sender, std::string_view unitName, std::string_view sourcePos);
   void addEnumItems(std::string_view typeName, std::string_view names, bool bitValues);
   void append(TfsCustomVariable* item, std::unique_ptr<TfsCustomVariable> owned);
@@ -264,8 +265,26 @@ inline void TfsStatement::ExecuteList() {
   }
 }
 
+inline bool TfsStatement::Enter() const {
+  ReportLine();
+  return !Program->ExitFlag;
+}
+
+inline bool TfsStatement::NextPass() const {
+  TfsScript& program = *Program;
+  if (program.BreakFlag || program.ExitFlag) return false;
+  program.ContinueFlag = false;
+  return true;
+}
+
+inline TfsStatement::LoopScope::~LoopScope() {
+  program_.BreakFlag = false;
+}
+
 inline void TfsStatement::ReportLine() const {
-  Program->RunLine(UnitName, SourcePos);
+  // The position's text is made only for a handler.
+  if (TfsScript* reporter = Program->LineReporter())
+    reporter->reportLine(*Program, UnitName(), SourcePos());
 }
 
 // The one global script: created with the built-in types and constants at the first request,

@@ -21,7 +21,7 @@ bool TfsScript::Compile() {
   try {
     OutOfMemoryAsError([&] {
       if (translator.TranslateSource(Lines.text())) {
-        BuildProgram(*this, translator.ProgramDoc.Root(), translator.NeedDeclarations());
+        BuildProgramConsuming(*this, translator.ProgramDoc.Root(), translator.NeedDeclarations());
       } else {
         ErrorMsg = translator.Error().ErrorMsg;
         ErrorPos = translator.Error().ErrorPos;

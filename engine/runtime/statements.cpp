@@ -1,5 +1,6 @@
 #include "engine/runtime/statements.h"
 
+#include <charconv>
 #include <exception>
 #include <typeinfo>
 
@@ -12,16 +13,55 @@ namespace kv::engine {
 
 namespace {
 
-bool leavesLoop(const TfsScript& s) {
-  return s.BreakFlag || s.ExitFlag;
+// The names of the used files that statements come from, in the order first met; index 0 is
+// the script's own text. Used files are few, and a name stays as long as any statement built
+// from it may, so the list only grows.
+std::vector<std::string>& unitNames() {
+  static std::vector<std::string> names{std::string()};
+  return names;
+}
+
+std::uint32_t unitIndex(std::string_view name) {
+  if (name.empty()) return 0;
+  std::vector<std::string>& names = unitNames();
+  for (std::size_t i = 1; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<std::uint32_t>(i);
+  names.emplace_back(name);
+  return static_cast<std::uint32_t>(names.size() - 1);
+}
+
+// "line:column" as numbers; a text of another shape gives no position.
+StatementPlace placeOf(std::string_view unitName, std::string_view sourcePos) {
+  StatementPlace place;
+  place.unit = unitIndex(unitName);
+  const char* const end = sourcePos.data() + sourcePos.size();
+  std::int32_t line = 0, column = 0;
+  auto [colon, e1] = std::from_chars(sourcePos.data(), end, line);
+  if (e1 != std::errc() || colon == end || *colon != ':') return place;
+  auto [rest, e2] = std::from_chars(colon + 1, end, column);
+  if (e2 != std::errc() || rest != end) return place;
+  place.line = line;
+  place.column = column;
+  return place;
 }
 
 }  // namespace
 
 // ---- block ----
 
-TfsStatement::TfsStatement(TfsScript* program, std::string unitName, std::string sourcePos)
-    : Program(program), SourcePos(std::move(sourcePos)), UnitName(std::move(unitName)) {}
+TfsStatement::TfsStatement(TfsScript* program, std::string_view unitName,
+                           std::string_view sourcePos)
+    : Program(program), Place(placeOf(unitName, sourcePos)) {}
+
+std::string TfsStatement::SourcePos() const {
+  if (Place.line == 0 && Place.column == 0) return {};
+  return std::to_string(Place.line) + ':' + std::to_string(Place.column);
+}
+
+std::string_view TfsStatement::UnitName() const {
+  const std::vector<std::string>& names = unitNames();
+  return Place.unit < names.size() ? std::string_view(names[Place.unit]) : std::string_view();
+}
 
 TfsStatement::~TfsStatement() {
   Clear();
@@ -43,7 +83,7 @@ void TfsStatement::Execute() {
 }
 
 std::unique_ptr<TfsStatement> TfsStatement::NewBlock() const {
-  return std::make_unique<TfsStatement>(Program, UnitName, SourcePos);
+  return std::make_unique<TfsStatement>(Program, Place);
 }
 
 // ---- assignments ----
@@ -61,8 +101,7 @@ void TfsAssignmentStmt::BindShortcuts() {
 }
 
 void TfsAssignmentStmt::Execute() {
-  ReportLine();
-  if (Program->ExitFlag) return;
+  if (!Enter()) return;
   if (PlainTarget)
     TargetItem->Value = PlainSource ? SourceItem->Value : SourceItem->GetValue();
   else
@@ -71,8 +110,7 @@ void TfsAssignmentStmt::Execute() {
 
 template <class Op>
 void TfsAssignmentStmt::executeCompound(Op op) {
-  ReportLine();
-  if (Program->ExitFlag) return;
+  if (!Enter()) return;
   if (PlainTarget) {
     const Variant v = TargetItem->Value;
     TargetItem->Value = op(v, SourceItem->GetValue());
@@ -84,8 +122,7 @@ void TfsAssignmentStmt::executeCompound(Op op) {
 
 template <BinOp Op>
 void TfsAssignmentStmt::executeArithmetic() {
-  ReportLine();
-  if (Program->ExitFlag) return;
+  if (!Enter()) return;
   // A plain source is read without side effects, so the target may be combined in place:
   // reading the target before the source can make no difference.
   if (PlainTarget && PlainSource &&
@@ -131,30 +168,34 @@ void TfsAssignDivStmt::Execute() {
 TfsCallStmt::~TfsCallStmt() = default;
 
 void TfsCallStmt::Execute() {
-  ReportLine();
-  if (Program->ExitFlag) return;
-  if (StepSuffix.empty()) {
-    Target->NeedResult = false;
-    Target->GetValue();
-  } else if (StepSuffix == "+") {
-    Variant v = Target->GetValue();
-    Target->SetValue(v + Variant(std::int32_t{1}));
-  } else if (StepSuffix == "-") {
-    Variant v = Target->GetValue();
-    Target->SetValue(v - Variant(std::int32_t{1}));
+  if (!Enter()) return;
+  switch (StepSuffix) {
+    case StepSuffixKind::None:
+      Target->NeedResult = false;
+      Target->GetValue();
+      break;
+    case StepSuffixKind::Increment: {
+      Variant v = Target->GetValue();
+      Target->SetValue(v + Variant(std::int32_t{1}));
+      break;
+    }
+    case StepSuffixKind::Decrement: {
+      Variant v = Target->GetValue();
+      Target->SetValue(v - Variant(std::int32_t{1}));
+      break;
+    }
   }
 }
 
 // ---- if, case ----
 
-TfsIfStmt::TfsIfStmt(TfsScript* program, std::string unitName, std::string sourcePos)
-    : TfsStatement(program, std::move(unitName), std::move(sourcePos)), ElseBlock(NewBlock()) {}
+TfsIfStmt::TfsIfStmt(TfsScript* program, std::string_view unitName, std::string_view sourcePos)
+    : TfsStatement(program, unitName, sourcePos), ElseBlock(NewBlock()) {}
 
 TfsIfStmt::~TfsIfStmt() = default;
 
 void TfsIfStmt::Execute() {
-  ReportLine();
-  if (Program->ExitFlag) return;
+  if (!Enter()) return;
   if (Test->GetValue().toBool())
     ExecuteList();
   else
@@ -163,15 +204,14 @@ void TfsIfStmt::Execute() {
 
 TfsCaseSelector::~TfsCaseSelector() = default;
 
-TfsCaseStmt::TfsCaseStmt(TfsScript* program, std::string unitName, std::string sourcePos)
-    : TfsStatement(program, std::move(unitName), std::move(sourcePos)), ElseBlock(NewBlock()) {}
+TfsCaseStmt::TfsCaseStmt(TfsScript* program, std::string_view unitName, std::string_view sourcePos)
+    : TfsStatement(program, unitName, sourcePos), ElseBlock(NewBlock()) {}
 
 TfsCaseStmt::~TfsCaseStmt() = default;
 
 void TfsCaseStmt::Execute() {
   const Variant c = Test->GetValue();
-  ReportLine();
-  if (Program->ExitFlag) return;
+  if (!Enter()) return;
   for (int i = 0; i < Count(); ++i) {
     auto* selector = static_cast<TfsCaseSelector*>(Item(i));
     if (selector->Values->SetContains(c)) {
@@ -187,32 +227,28 @@ void TfsCaseStmt::Execute() {
 TfsRepeatStmt::~TfsRepeatStmt() = default;
 
 void TfsRepeatStmt::Execute() {
-  ReportLine();
+  if (!Enter()) return;
   TfsScript& program = *Program;
-  if (program.ExitFlag) return;
+  const LoopScope loop(program);
   for (;;) {
     ExecuteList();
-    if (leavesLoop(program)) break;
-    program.ContinueFlag = false;
+    if (!NextPass()) break;
     const bool test = Test->GetValue().toBool();
     if (LoopWhileTrue ? !test : test) break;
   }
-  program.BreakFlag = false;
 }
 
 TfsWhileStmt::~TfsWhileStmt() = default;
 
 void TfsWhileStmt::Execute() {
-  ReportLine();
+  if (!Enter()) return;
   TfsScript& program = *Program;
-  if (program.ExitFlag) return;
+  const LoopScope loop(program);
   for (;;) {
     if (!Test->GetValue().toBool()) break;
     ExecuteList();
-    if (leavesLoop(program)) break;
-    program.ContinueFlag = false;
+    if (!NextPass()) break;
   }
-  program.BreakFlag = false;
 }
 
 TfsForStmt::~TfsForStmt() = default;
@@ -222,19 +258,17 @@ void TfsForStmt::Execute() {
   // of the Integer range neither wraps nor loops for ever.
   const std::int64_t s = StartValue->GetValue().toInt();
   const std::int64_t e = StopValue->GetValue().toInt();
-  ReportLine();
+  if (!Enter()) return;
   TfsScript& program = *Program;
-  if (program.ExitFlag) return;
+  const LoopScope loop(program);
   const std::int64_t delta = Downward ? -1 : 1;
   const std::int64_t passes = Downward ? s - e + 1 : e - s + 1;
   std::int64_t v = s;
   for (std::int64_t k = 0; k < passes; ++k, v += delta) {
     LoopVar->Value = Variant(static_cast<std::int32_t>(v));
     ExecuteList();
-    if (leavesLoop(program)) break;
-    program.ContinueFlag = false;
+    if (!NextPass()) break;
   }
-  program.BreakFlag = false;
 }
 
 TfsVbForStmt::~TfsVbForStmt() = default;
@@ -244,55 +278,49 @@ void TfsVbForStmt::Execute() {
   const Variant e = StopValue->GetValue();
   const Variant step = StepValue ? StepValue->GetValue() : Variant(std::int32_t{1});
   const bool upward = compareOp(CmpOp::Ge, step, Variant(std::int32_t{0}));
-  ReportLine();
+  if (!Enter()) return;
   TfsScript& program = *Program;
-  if (program.ExitFlag) return;
+  const LoopScope loop(program);
   Variant cur = s;
   for (;;) {
     if (!compareOp(upward ? CmpOp::Le : CmpOp::Ge, cur, e)) break;
     LoopVar->Value = cur;
     ExecuteList();
-    if (leavesLoop(program)) break;
-    program.ContinueFlag = false;
+    if (!NextPass()) break;
     cur = cur + step;
   }
-  program.BreakFlag = false;
 }
 
-TfsCppForStmt::TfsCppForStmt(TfsScript* program, std::string unitName, std::string sourcePos)
-    : TfsStatement(program, std::move(unitName), std::move(sourcePos)),
-      InitBlock(NewBlock()),
-      StepBlock(NewBlock()) {}
+TfsCppForStmt::TfsCppForStmt(TfsScript* program, std::string_view unitName,
+                             std::string_view sourcePos)
+    : TfsStatement(program, unitName, sourcePos), InitBlock(NewBlock()), StepBlock(NewBlock()) {}
 
 TfsCppForStmt::~TfsCppForStmt() = default;
 
 void TfsCppForStmt::Execute() {
-  ReportLine();
+  if (!Enter()) return;
   TfsScript& program = *Program;
-  if (program.ExitFlag) return;
+  const LoopScope loop(program);
   InitBlock->Execute();
   if (program.ExitFlag) return;
   for (;;) {
     if (Test && !Test->GetValue().toBool()) break;
     ExecuteList();
-    if (leavesLoop(program)) break;
-    program.ContinueFlag = false;
+    if (!NextPass()) break;
     StepBlock->Execute();
   }
-  program.BreakFlag = false;
 }
 
 // ---- try ----
 
-TfsTryStmt::TfsTryStmt(TfsScript* program, std::string unitName, std::string sourcePos)
-    : TfsStatement(program, std::move(unitName), std::move(sourcePos)), HandlerBlock(NewBlock()) {}
+TfsTryStmt::TfsTryStmt(TfsScript* program, std::string_view unitName, std::string_view sourcePos)
+    : TfsStatement(program, unitName, sourcePos), HandlerBlock(NewBlock()) {}
 
 TfsTryStmt::~TfsTryStmt() = default;
 
 void TfsTryStmt::Execute() {
-  ReportLine();
+  if (!Enter()) return;
   TfsScript& program = *Program;
-  if (program.ExitFlag) return;
   if (HandlesExceptions) {
     bool failed = false;
     try {

@@ -4,8 +4,10 @@
 // the own list.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/runtime/variant.h"
@@ -19,11 +21,22 @@ class TfsExpression;
 class TfsSetExpression;
 class TfsVariable;
 
+// Where a statement stands, as numbers: its line and column (0 for none), and the used file it
+// comes from as an index into the process's list of used-file names (0: the script's own
+// text). The "line:column" text is made only when a handler or an error asks for it.
+struct StatementPlace {
+  std::int32_t line = 0;
+  std::int32_t column = 0;
+  std::uint32_t unit = 0;
+};
+
 class TfsStatement {
  public:
-  // Program is the scope the statement runs in (not owned); UnitName is the used file the
-  // statement comes from (empty for the script's own text); SourcePos is "line:column".
-  TfsStatement(TfsScript* program, std::string unitName, std::string sourcePos);
+  // Program is the scope the statement runs in (not owned); unitName is the used file the
+  // statement comes from (empty for the script's own text); sourcePos is "line:column" (or
+  // empty).
+  TfsStatement(TfsScript* program, std::string_view unitName, std::string_view sourcePos);
+  TfsStatement(TfsScript* program, StatementPlace place) : Program(program), Place(place) {}
   virtual ~TfsStatement();
   TfsStatement(const TfsStatement&) = delete;
   TfsStatement& operator=(const TfsStatement&) = delete;
@@ -47,9 +60,33 @@ class TfsStatement {
   // Reports the statement's position to the progress handler of the scope chain.
   inline void ReportLine() const;
 
+  // The rules every statement and loop keeps, written once (inline in script.h).
+  // Enter: the opening of a statement: reports its line; false when the scope's exit flag is
+  // set, and the statement then does nothing.
+  inline bool Enter() const;
+  // After a pass of a loop's body: false when the loop ends (a break or an exit); a continue
+  // ends only its pass, so its flag is taken here.
+  inline bool NextPass() const;
+  // Held by a loop while it runs: the break flag ends at the loop that took it, however the
+  // loop ends.
+  class LoopScope {
+   public:
+    explicit LoopScope(TfsScript& program) : program_(program) {}
+    inline ~LoopScope();
+    LoopScope(const LoopScope&) = delete;
+    LoopScope& operator=(const LoopScope&) = delete;
+
+   private:
+    TfsScript& program_;
+  };
+
+  // "line:column", '' for a statement without a position.
+  std::string SourcePos() const;
+  // The used file's name, '' for the script's own text.
+  std::string_view UnitName() const;
+
   TfsScript* Program;
-  std::string SourcePos;
-  std::string UnitName;
+  StatementPlace Place;
 
  protected:
   // A new empty block with this statement's scope, unit and position.
@@ -112,7 +149,10 @@ class TfsAssignDivStmt : public TfsAssignmentStmt {
   void Execute() override;
 };
 
-// A call whose value is dropped; with StepSuffix "+" or "-" an increment or decrement.
+// A call whose value is dropped; with a StepSuffix ("++", "--" after the target) an
+// increment or decrement.
+enum class StepSuffixKind : std::uint8_t { None, Increment, Decrement };
+
 class TfsCallStmt : public TfsStatement {
  public:
   using TfsStatement::TfsStatement;
@@ -120,13 +160,13 @@ class TfsCallStmt : public TfsStatement {
   void Execute() override;
 
   std::unique_ptr<TfsDesignator> Target;
-  std::string StepSuffix;
+  StepSuffixKind StepSuffix = StepSuffixKind::None;
 };
 
 // The own list is the then-branch.
 class TfsIfStmt : public TfsStatement {
  public:
-  TfsIfStmt(TfsScript* program, std::string unitName, std::string sourcePos);
+  TfsIfStmt(TfsScript* program, std::string_view unitName, std::string_view sourcePos);
   ~TfsIfStmt() override;
   void Execute() override;
 
@@ -146,7 +186,7 @@ class TfsCaseSelector : public TfsStatement {
 // The own list holds the selectors (TfsCaseSelector) in source order.
 class TfsCaseStmt : public TfsStatement {
  public:
-  TfsCaseStmt(TfsScript* program, std::string unitName, std::string sourcePos);
+  TfsCaseStmt(TfsScript* program, std::string_view unitName, std::string_view sourcePos);
   ~TfsCaseStmt() override;
   void Execute() override;
 
@@ -203,7 +243,7 @@ class TfsVbForStmt : public TfsStatement {
 // for (init; test; step) body.
 class TfsCppForStmt : public TfsStatement {
  public:
-  TfsCppForStmt(TfsScript* program, std::string unitName, std::string sourcePos);
+  TfsCppForStmt(TfsScript* program, std::string_view unitName, std::string_view sourcePos);
   ~TfsCppForStmt() override;
   void Execute() override;
 
@@ -215,7 +255,7 @@ class TfsCppForStmt : public TfsStatement {
 // try/except (HandlesExceptions) or try/finally; the own list is the protected part.
 class TfsTryStmt : public TfsStatement {
  public:
-  TfsTryStmt(TfsScript* program, std::string unitName, std::string sourcePos);
+  TfsTryStmt(TfsScript* program, std::string_view unitName, std::string_view sourcePos);
   ~TfsTryStmt() override;
   void Execute() override;
 

@@ -225,6 +225,11 @@ class Variant {
   std::span<const Variant> arrayElements() const;
   std::span<Variant> mutableArrayElements();
 
+  // A native text becomes an OLE text sharing the same characters; other kinds stay.
+  void markOleStr() noexcept {
+    if (type_ == varString) type_ = varOleStr;
+  }
+
   // Mutable text of a string kind: copies a shared text first. Raises "Invalid variant type
   // conversion" on any other kind.
   std::string& mutableStr();

@@ -282,8 +282,12 @@ void closeAllConnections() {
   kept().clear();
 }
 
-ResultSet runStatement(const std::string& alias, std::string_view sql,
-                       const std::vector<Value>& binds) {
+namespace {
+
+// The one road of a statement to its database: the guard, the connection, the observer, the
+// run; rows are handed to onRow as they are fetched (nullptr: none are read).
+void execute(const std::string& alias, std::string_view sql, const std::vector<Value>& binds,
+             ResultSet& rs, const RowSink* onRow) {
   switch (sqltext::checkStatement(sql)) {
     case sqltext::Verdict::HasNul:
       throw DbError("SQL text holds a NUL character");
@@ -296,65 +300,80 @@ ResultSet runStatement(const std::string& alias, std::string_view sql,
   if (body.empty()) throw DbError("SQL text is empty");
   QSqlDatabase db = connectionFor(alias);
   if (observer()) observer()(alias, body);
-  ResultSet rs;
-  {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    bool ok;
-    if (binds.empty()) {
-      ok = q.exec(toQt(body));
-    } else {
-      ok = q.prepare(toQt(body));
-      if (ok) {
-        for (const Value& v : binds) q.addBindValue(v ? QVariant(toQt(*v)) : QVariant());
-        ok = q.exec();
-      }
-    }
-    if (!ok) throw DbError(errorText(q.lastError()));
-    rs.rowsAffected = q.numRowsAffected();
-    // PostgreSQL's driver asks lastval(), which fails in a session without a sequence.
-    if (db.driverName() == "QSQLITE" && !q.isSelect()) {
-      const QVariant id = q.lastInsertId();
-      if (id.isValid()) rs.lastInsertId = id.toLongLong();
-    }
-    if (q.isSelect()) {
-      const QSqlRecord rec = q.record();
-      const auto declared = declaredTypes(q, rec, db.driverName());
-      const int n = rec.count();
-      rs.columns.resize(static_cast<std::size_t>(n));
-      for (int i = 0; i < n; ++i)
-        rs.columns[static_cast<std::size_t>(i)].name = fromQt(rec.fieldName(i));
-      std::vector<bool> typed(static_cast<std::size_t>(n), false);
-      for (int i = 0; i < n; ++i) {
-        if (const auto& d = declared[static_cast<std::size_t>(i)]) {
-          rs.columns[static_cast<std::size_t>(i)].type = d->type;
-          rs.columns[static_cast<std::size_t>(i)].size = d->size;
-          typed[static_cast<std::size_t>(i)] = true;
-        }
-      }
-      while (q.next()) {
-        Row row(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) {
-          const QVariant v = q.value(i);
-          Column& c = rs.columns[static_cast<std::size_t>(i)];
-          if (!typed[static_cast<std::size_t>(i)] && !v.isNull()) {
-            c.type = typeOfValue(v);
-            typed[static_cast<std::size_t>(i)] = true;
-          }
-          row[static_cast<std::size_t>(i)] = valueText(v, c.type);
-          if (c.type == FieldType::ftString && !declared[static_cast<std::size_t>(i)] &&
-              row[static_cast<std::size_t>(i)])
-            c.size = std::max(c.size, static_cast<int>(row[static_cast<std::size_t>(i)]->size()));
-        }
-        rs.rows.push_back(std::move(row));
-      }
-      if (q.lastError().isValid()) throw DbError(errorText(q.lastError()));
-      for (std::size_t i = 0; i < typed.size(); ++i)
-        if (!typed[i]) rs.columns[i].type = FieldType::ftString;
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+  bool ok;
+  if (binds.empty()) {
+    ok = q.exec(toQt(body));
+  } else {
+    ok = q.prepare(toQt(body));
+    if (ok) {
+      for (const Value& v : binds) q.addBindValue(v ? QVariant(toQt(*v)) : QVariant());
+      ok = q.exec();
     }
   }
+  if (!ok) throw DbError(errorText(q.lastError()));
+  rs.rowsAffected = q.numRowsAffected();
+  // PostgreSQL's driver asks lastval(), which fails in a session without a sequence.
+  if (db.driverName() == "QSQLITE" && !q.isSelect()) {
+    const QVariant id = q.lastInsertId();
+    if (id.isValid()) rs.lastInsertId = id.toLongLong();
+  }
+  if (!q.isSelect()) return;
+  const QSqlRecord rec = q.record();
+  const auto declared = declaredTypes(q, rec, db.driverName());
+  const auto n = static_cast<std::size_t>(rec.count());
+  rs.columns.resize(n);
+  std::vector<bool> typed(n, false);
+  for (std::size_t i = 0; i < n; ++i) {
+    rs.columns[i].name = fromQt(rec.fieldName(static_cast<int>(i)));
+    if (const auto& d = declared[i]) {
+      rs.columns[i].type = d->type;
+      rs.columns[i].size = d->size;
+      typed[i] = true;
+    }
+  }
+  Row row(n);
+  bool more = onRow != nullptr;
+  while (more && q.next()) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const QVariant v = q.value(static_cast<int>(i));
+      Column& c = rs.columns[i];
+      if (!typed[i] && !v.isNull()) {
+        c.type = typeOfValue(v);
+        typed[i] = true;
+      }
+      row[i] = valueText(v, c.type);
+      if (c.type == FieldType::ftString && !declared[i] && row[i])
+        c.size = std::max(c.size, static_cast<int>(row[i]->size()));
+    }
+    more = (*onRow)(rs.columns, row);
+  }
+  if (q.lastError().isValid()) throw DbError(errorText(q.lastError()));
+  for (std::size_t i = 0; i < n; ++i)
+    if (!typed[i]) rs.columns[i].type = FieldType::ftString;
+}
+
+}  // namespace
+
+ResultSet runStatement(const std::string& alias, std::string_view sql,
+                       const std::vector<Value>& binds) {
+  ResultSet rs;
+  const RowSink keep = [&rs](const std::vector<Column>&, Row& row) {
+    rs.rows.push_back(std::move(row));
+    row.resize(rs.columns.size());
+    return true;
+  };
+  execute(alias, sql, binds, rs, &keep);
   return rs;
+}
+
+std::vector<Column> streamStatement(const std::string& alias, std::string_view sql,
+                                    const std::vector<Value>& binds, const RowSink& onRow) {
+  ResultSet rs;
+  execute(alias, sql, binds, rs, &onRow);
+  return std::move(rs.columns);
 }
 
 std::vector<std::string> primaryKeyOf(const std::string& alias, std::string_view table) {

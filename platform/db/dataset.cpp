@@ -238,6 +238,27 @@ void DataSet::moveTo(int index) {
   current_ = rows_.empty() ? -1 : std::clamp(index, 0, static_cast<int>(rows_.size()) - 1);
 }
 
+void DataSet::moveToRecord(int index) {
+  requireActive();
+  moveTo(index);
+  bof_ = current_ <= 0;
+  eof_ = rows_.empty();
+}
+
+const Value* DataSet::valueAt(int index, const Field& f) const {
+  if (f.dataSet_ != this || f.column_ < 0 || index < 0) return nullptr;
+  const Row* row = nullptr;
+  if (state_ == DataSetState::dsInsert && index == static_cast<int>(rows_.size()))
+    row = &buffer_;
+  else if (state_ == DataSetState::dsEdit && index == current_)
+    row = &buffer_;
+  else if (index < static_cast<int>(rows_.size()))
+    row = &rows_[static_cast<std::size_t>(index)];
+  if (!row) return nullptr;
+  const Value& v = (*row)[static_cast<std::size_t>(f.column_)];
+  return v ? &v : nullptr;
+}
+
 void DataSet::first() {
   requireActive();
   moveTo(0);
@@ -406,6 +427,12 @@ void Query::execSQL() {
   close();
   const Selection sel = prepared();
   runStatement(DatabaseName, sel.sql, sel.binds);
+}
+
+std::vector<Column> Query::stream(const RowSink& onRow) {
+  close();
+  const Selection sel = prepared();
+  return streamStatement(DatabaseName, sel.sql, sel.binds, onRow);
 }
 
 // ---- tables

@@ -93,6 +93,12 @@ class DataSet : public HandleObject {
   bool bof() const { return bof_; }
   int recNo() const { return current_ + 1; }  // 1-based; 0 without records
   int recordCount() const { return active() ? static_cast<int>(rows_.size()) : 0; }
+  // Makes record index (0-based, clamped) the current one, posting an edit first (the grids).
+  void moveToRecord(int index);
+  // The value a field shows in record index (the edit buffer for the record being edited, and
+  // for a record being inserted at index recordCount());
+  // nullptr for NULL, a calculated field or no such record.
+  const Value* valueAt(int index, const Field& f) const;
 
   int fieldCount() const { return static_cast<int>(fields_.size()); }
   Field* field(int i) const { return fields_[static_cast<std::size_t>(i)]; }
@@ -188,6 +194,9 @@ class Query : public DataSet {
   void refreshParams();
   // Runs a statement that returns no rows.
   void execSQL();
+  // Runs the query forward-only and hands each record to onRow as it is fetched, keeping none
+  // (streamStatement); the query itself stays closed. The result's columns.
+  std::vector<Column> stream(const RowSink& onRow);
 
  protected:
   Selection selection() override;

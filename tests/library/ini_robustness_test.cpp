@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "library/files.h"
 #include "library/ini_file.h"
@@ -29,6 +30,32 @@ TEST(IniRobustness, AByteOrderMarkHidesNoSection) {
   PutToINI_StringParamW(f, "Main", "Name", "two");
   // The section is found and written in place: no second section of the same name.
   EXPECT_EQ(TempDir::read(f), "[Main]\r\nName=two\r\n");
+}
+
+TEST(IniRobustness, TheWrittenTextReadsAsTheSameDocument) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"one mark", "\xEF\xBB\xBF[a]\r\nk=v", "[a]\r\nk=v\r\n"},
+      {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBF[a]\r\nk=v", "[a]\r\nk=v\r\n"},
+      {"marks only", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF", ""},
+      {"a mark not at the start stays", "[a]\n\xEF\xBB\xBFk=v", "[a]\r\n\xEF\xBB\xBFk=v\r\n"},
+      {"bare line ends", "[a]\rk=v\n\r\n", "[a]\r\nk=v\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string written = IniFile(c.text).text();
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(IniFile(written).text(), written);
+  }
+  // The section behind two marks is the one a write finds.
+  IniFile ini("\xEF\xBB\xBF\xEF\xBB\xBF[a]\r\nk=v");
+  EXPECT_EQ(ini.read("a", "k"), "v");
+  ASSERT_TRUE(ini.write("a", "k", "w"));
+  EXPECT_EQ(ini.sections(), std::vector<std::string>{"a"});
 }
 
 TEST(IniRobustness, ALinkedSettingsFileIsWrittenWhereTheLinkLeads) {

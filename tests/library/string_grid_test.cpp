@@ -115,22 +115,26 @@ TEST(StringGridRoutines, ClearFreesAGridOfTheTable) {
   EXPECT_EQ(table.get<StringGrid>(id), nullptr) << "the script's variable names a freed grid";
 }
 
-// A form that owns its grid and has named it for scripts.
-struct OwningForm : GridOwner {
-  std::unique_ptr<StringGrid> grid = std::make_unique<StringGrid>();
-  std::unique_ptr<StringGrid> releaseGrid(StringGrid& g) override {
-    return &g == grid.get() ? std::move(grid) : nullptr;
-  }
-};
-
-TEST(StringGridRoutines, ClearTakesAFormsGridFromItsOwnerFirst) {
+TEST(StringGridRoutines, ClearTakesAnOwnedGridFromItsOwnerFirst) {
   auto& table = HandleTable::instance();
-  OwningForm form;
-  form.grid->setOwner(&form);
-  const auto id = table.addBorrowed(form.grid.get());
-  StringGrid_Clear(form.grid.get());
-  EXPECT_EQ(form.grid, nullptr) << "the form no longer holds it, so it cannot free it again";
+  {
+    Component form;
+    const auto id = table.add(std::make_unique<StringGrid>());
+    StringGrid* g = table.get<StringGrid>(id);
+    g->construct(&form);
+    ASSERT_EQ(form.components().size(), 1u);
+    StringGrid_Clear(g);
+    EXPECT_TRUE(form.components().empty())
+        << "the form no longer holds it, so it cannot free it again";
+    EXPECT_EQ(table.get<StringGrid>(id), nullptr);
+  }
+  // A grid the program holds only loses its id.
+  StringGrid held;
+  const auto id = table.addBorrowed(&held);
+  held.setCell(1, 1, "x");
+  StringGrid_Clear(&held);
   EXPECT_EQ(table.get<StringGrid>(id), nullptr);
+  EXPECT_EQ(held.cell(1, 1), "");
 }
 
 TEST_F(Sizing, ColumnWidthsFollowTheTexts) {

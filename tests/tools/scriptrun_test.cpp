@@ -117,4 +117,33 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"--app --eval \"Msg_Writeln('x') + Message_CountInWindow\"", 0,
                            "x\n2\n"}));
 
+// The backends of the calculator's functions load on first use: each call below goes through
+// its module, and a run that calls none loads none of their libraries.
+INSTANTIATE_TEST_SUITE_P(
+    Modules, Scriptrun,
+    ::testing::Values(Case{"--app --eval \"MD5('abc')\"", 0, "900150983CD24FB0D6963F7D28E17F72\n"},
+                      Case{"--app --eval \"ColorToString(255)\"", 0, "clRed\n"},
+                      Case{"--app --eval \"PlayWAVfromFile('/nonexistent/a.wav', 0)\"", 0,
+                           "False\n"},
+                      Case{"--app --eval \"Length(MD5('a') + ColorToString(0))\"", 0, "39\n"}));
+
+TEST(ScriptrunStart, LoadsNoBackendLibraryBeforeItIsUsed) {
+#ifndef KVORAN_DEFERRED_BACKENDS
+  GTEST_SKIP() << "this build links the backends into the runner";
+#endif
+  // The dynamic loader lists what the program needs at its start without running it.
+  Result r;
+  FILE* pipe = ::popen(
+      ("LD_TRACE_LOADED_OBJECTS=1 '" + std::string(KVORAN_SCRIPTRUN) + "' 2>&1").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::array<char, 4096> buf;
+  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0;)
+    r.out.append(buf.data(), n);
+  ::pclose(pipe);
+  ASSERT_NE(r.out.find("libc.so"), std::string::npos) << r.out;
+  for (const char* library : {"libQt6", "libcurl", "libxcb", "libfluidsynth", "libsndfile",
+                              "libasound", "libxlsxwriter", "libcrypto", "libsqlite3"})
+    EXPECT_EQ(r.out.find(library), std::string::npos) << library << " in\n" << r.out;
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "app/dispatch/message_window.h"
 #include "app/dispatch/script_host.h"
+#include "app/dispatch/user_constants.h"
 #include "engine/runtime/engine_init.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/format_settings.h"
@@ -132,6 +133,9 @@ int run(int argc, char** argv) {
     kv::lib::setViewers(&viewers);
     kv::app::RegistrationContext context;
     context.programDir = kv::programDir();
+    context.loadUserConstants = [](TfsScript& s, const std::string& fileName) {
+      kv::app::LoadUserConstants(s, fileName);
+    };
     if (!file.empty()) context.currentScriptFile = kv::fromOsPath(file);
     kv::app::ResetAndRegister(script, dispatcher, context);
   }

@@ -126,8 +126,13 @@ TEST_F(DllAbi, ErrorsOfEntryPointsBecomeScriptErrors) {
 // A dispatch value that no library can read.
 class NullDispatch : public engine::Dispatch {
  public:
-  int findMember(std::string_view) override { return -1; }
-  Variant invoke(int, engine::InvokeKind, std::span<Variant>) override { return Variant(); }
+  engine::OleStatus lookup(std::string_view, engine::DispId&) override {
+    return engine::kOleUnknownName;
+  }
+  engine::OleStatus invoke(engine::DispId, engine::DispatchFlags, std::span<Variant>,
+                           engine::ByRefMask, Variant*) override {
+    return engine::kOleMemberNotFound;
+  }
 };
 
 TEST_F(DllAbi, ValuesWithoutACFormAreRefusedBeforeTheCall) {

@@ -274,13 +274,14 @@ TEST_F(Expressions, SelfAssignmentRewrite) {
   TfsVariable* y = variable("y", tcInteger, I(3));
   struct Case {
     std::vector<Token> tokens;
-    const char* op;
+    AssignOp op;
     std::int32_t rest;  // value of what remains
   };
+  using enum AssignOp;
   const std::vector<Case> cases = {
-      {{x, "+", I(2)}, "+", 2},  {{I(2), "+", x}, "+", 2}, {{x, "-", I(2)}, "-", 2},
-      {{I(2), "-", x}, " ", -8}, {{x, "*", y}, "*", 3},    {{y, "*", x}, "*", 3},
-      {{x, "/", I(2)}, "/", 2},  {{y, "+", I(1)}, " ", 4}, {{x, "strcat", I(1)}, " ", 101},
+      {{x, "+", I(2)}, Add, 2},    {{I(2), "+", x}, Add, 2}, {{x, "-", I(2)}, Sub, 2},
+      {{I(2), "-", x}, Plain, -8}, {{x, "*", y}, Mul, 3},    {{y, "*", x}, Mul, 3},
+      {{x, "/", I(2)}, Div, 2},    {{y, "+", I(1)}, Plain, 4}, {{x, "strcat", I(1)}, Plain, 101},
   };
   for (const Case& c : cases) {
     auto e = build(c.tokens);

@@ -9,6 +9,7 @@
 #include "engine/runtime/script.h"
 #include "platform/cp1251.h"
 #include "runtime_fixtures.h"
+#include "tests/support/recording_dispatch.h"
 
 namespace kv::engine {
 namespace {
@@ -646,66 +647,69 @@ TEST(ScriptRoutine, SavesAndRestoresItsLocals) {
 
 // ---- automation members
 
-class FakeObject : public Dispatch {
- public:
-  struct Call {
-    std::string member;
-    InvokeKind kind;
-    std::vector<Variant> args;
+// The helper's side of the channel: flags, result place and argument order per use. The
+// scripts' view of the same paths is in the standard library's tests.
+TEST(OleHelper, FlagsResultPlaceAndArgumentOrder) {
+  auto log = std::make_shared<kv::testing::CallLog>();
+  auto object = makeIntrusive<kv::testing::RecordingDispatch>(log);
+  std::vector<bool> resultWanted;
+  const auto record = [&](std::span<Variant>, Variant* result) {
+    resultWanted.push_back(result != nullptr);
+    if (result) *result = Variant("r");
+    return kOleOk;
   };
-  std::vector<Call> calls;
-  int findMember(std::string_view name) override {
-    for (int i = 0; i < 3; ++i)
-      if (cp1251::sameTextAscii(name, kMembers[i])) return i;
-    return -1;
-  }
-  Variant invoke(int id, InvokeKind kind, std::span<Variant> args) override {
-    calls.push_back({kMembers[id], kind, {args.begin(), args.end()}});
-    return Variant(std::string("r:") + kMembers[id]);
-  }
-
- private:
-  static constexpr const char* kMembers[] = {"Quit", "Cells", "Value"};
-};
-
-TEST(OleHelper, CallsMembersLateBound) {
-  auto object = makeIntrusive<FakeObject>();
+  object->on("Quit", record).on("Cells", record);
   const Variant ref{DispatchPtr(object)};
 
-  TfsOLEHelper quit("Quit");
+  TfsOLEHelper quit("quit");
   quit.ParentValue = ref;
   quit.NeedResult = false;
-  quit.GetValue();
+  EXPECT_TRUE(quit.GetValue().isEmpty());
   quit.NeedResult = true;
-  EXPECT_EQ(quit.GetValue().str(), "r:Quit");
+  const Variant r = quit.GetValue();
+  EXPECT_EQ(r.type(), varOleStr);  // a server's text comes back as an OLE text
 
   TfsOLEHelper cells("Cells");
   cells.AddParam(std::make_unique<TfsParamItem>("", tcVariant, "", false, false));
   cells.AddParam(std::make_unique<TfsParamItem>("", tcVariant, "", false, false));
-  callItem(cells, {Variant(1), Variant(2)}, ref);
-  cells.SetValue(Variant("v"));
+  callItem(cells, {Variant(1), Variant("b")}, ref);
+  cells.NeedResult = false;
+  cells.GetValue();
+  cells.SetValue(Variant(2.5));
 
-  ASSERT_EQ(object->calls.size(), 4u);
-  EXPECT_EQ(object->calls[0].kind, InvokeKind::Method);       // a statement: no result
-  EXPECT_EQ(object->calls[1].kind, InvokeKind::PropertyGet);  // in an expression
-  EXPECT_EQ(object->calls[2].kind, InvokeKind::Method);
-  ASSERT_EQ(object->calls[2].args.size(), 2u);
-  EXPECT_EQ(object->calls[2].args[0].toInt(), 1);  // source order
-  EXPECT_EQ(object->calls[3].kind, InvokeKind::PropertyPut);
-  ASSERT_EQ(object->calls[3].args.size(), 3u);
-  EXPECT_EQ(object->calls[3].args[2].str(), "v");  // the value to write comes last
+  EXPECT_EQ(*log, (kv::testing::CallLog{"quit 1 ()", "quit 3 ()", "Cells 1 (3,8)", "Cells 1 (3,8)",
+                                        "Cells 4 (3,8,5)"}));
+  EXPECT_EQ(resultWanted, (std::vector<bool>{false, true, true, false, false}));
 }
 
-TEST(OleHelper, ReportsUnknownMembersAndNonObjects) {
-  TfsOLEHelper foo("Foo");
-  foo.ParentValue = Variant(DispatchPtr(makeIntrusive<FakeObject>()));
-  EXPECT_EQ(errorOf([&] { foo.GetValue(); }), "OLE error 80020006: Foo");
-  foo.ParentValue = Variant(5);
-  EXPECT_EQ(errorOf([&] { foo.GetValue(); }), std::string(msg::kInvalidVarCast));
-  foo.ParentValue = Variant(DispatchPtr(makeIntrusive<FakeObject>()));
-  for (int i = 0; i < 64; ++i)
-    foo.AddParam(std::make_unique<TfsParamItem>("", tcVariant, "", false, false));
-  EXPECT_EQ(errorOf([&] { foo.SetValue(Variant(1)); }), std::string(msg::kTooManyOleArgs));
+TEST(OleHelper, FailuresRaiseTheirOwnStatus) {
+  auto log = std::make_shared<kv::testing::CallLog>();
+  auto object = makeIntrusive<kv::testing::RecordingDispatch>(log);
+  object->on("Boom", [](std::span<Variant>, Variant*) { return kOleException; });
+  const Variant ref{DispatchPtr(object)};
+  struct Case {
+    const char* name;
+    Variant parent;
+    int args;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"Foo", ref, 0, "OLE error 80020006: Foo"},
+      {"Boom", ref, 1, "OLE error 80020009: Boom"},
+      {"Foo", Variant(5), 0, std::string(msg::kInvalidVarCast)},
+      {"Foo", Variant(DispatchPtr()), 0, std::string(msg::kInvalidVarCast)},  // nil interface
+      {"Foo", Variant(), 0, std::string(msg::kInvalidVarCast)},
+      {"Boom", ref, 64, std::string(msg::kTooManyOleArgs)},  // 64 and the value to write
+  };
+  for (const Case& c : cases) {
+    TfsOLEHelper h(c.name);
+    h.ParentValue = c.parent;
+    for (int i = 0; i < c.args; ++i)
+      h.AddParam(std::make_unique<TfsParamItem>("", tcVariant, "", false, false));
+    EXPECT_EQ(errorOf([&] { h.SetValue(Variant(1)); }), c.want) << c.name << " " << c.args;
+  }
+  // A failed lookup makes no call; the 65-argument call makes no lookup either.
+  EXPECT_EQ(*log, (kv::testing::CallLog{"?Foo", "Boom 4 (1,3)"}));
 }
 
 }  // namespace

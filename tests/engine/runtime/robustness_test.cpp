@@ -130,6 +130,37 @@ TEST_F(ScriptLimits, AnOverlongExpressionIsNamedAsSuch) {
   EXPECT_EQ(script.ErrorMsg, msg::kExpressionTooComplex);
 }
 
+// A million terms are refused where the part over the limit stands, as they are read, so the
+// output of the whole expression is never made; in every language, inside brackets too (the
+// bracketed expression counts its own parts first).
+TEST_F(ScriptLimits, AHugeExpressionFailsAtThePartOverTheLimit) {
+  const std::string terms = "1" + repeated(" + 1", 999999);
+  // The part past the limit is the 2049th "1", four columns after the one before.
+  const int column = 2048 * 4 + 1;
+  struct Case {
+    const char* language;
+    std::string declaration, head, tail;
+  };
+  const Case cases[] = {
+      {"PascalScript", "var x: Integer;", "begin x := ", "; end."},
+      {"PascalScript", "var x: Integer;", "begin x := (", "); end."},
+      {"C++Script", "int x;", "{ x = ", "; }"},
+      {"JScript", "var x;", "x = ", ";"},
+      {"BasicScript", "Dim x", "x = ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language + (" " + c.head));
+    TfsScript script;
+    script.Parent = GlobalScript();
+    script.SyntaxType = c.language;
+    script.Lines.setText(c.declaration + "\n" + c.head + terms + c.tail);
+    EXPECT_FALSE(script.Compile());
+    EXPECT_EQ(script.ErrorMsg, msg::kExpressionTooComplex);
+    const int at = static_cast<int>(c.head.size()) + column;
+    EXPECT_EQ(script.ErrorPos, "2:" + std::to_string(at));
+  }
+}
+
 // The limit counts the parts of an expression: brackets, numbers and operators once each.
 TEST_F(ScriptLimits, AnExpressionJustUnderThePartLimitCompiles) {
   std::string groups = "(1)";

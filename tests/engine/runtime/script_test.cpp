@@ -48,7 +48,7 @@ TEST(Script, StartsWithTheTwoHelpersAndClearRemovesThem) {
   EXPECT_EQ(arrays->Count(), 3);
   EXPECT_EQ(s.SyntaxType, "PascalScript");
   EXPECT_EQ(s.MainBlock().Program, &s);
-  EXPECT_EQ(s.MainBlock().SourcePos, "");
+  EXPECT_EQ(s.MainBlock().SourcePos(), "");
 
   s.Lines.add("x := 1;");
   s.ErrorMsg = "old";

@@ -343,8 +343,14 @@ TEST(TFunctions, Validators) {
 
 class Probe final : public Dispatch {
  public:
-  int findMember(std::string_view name) override { return name == "Ping" ? 1 : -1; }
-  Variant invoke(int, InvokeKind, std::span<Variant>) override { return "pong"; }
+  OleStatus lookup(std::string_view name, DispId& id) override {
+    id = 1;
+    return name == "Ping" ? kOleOk : kOleUnknownName;
+  }
+  OleStatus invoke(DispId, DispatchFlags, std::span<Variant>, ByRefMask, Variant* result) override {
+    if (result) *result = "pong";
+    return kOleOk;
+  }
 };
 
 TEST(TFunctions, CreateOleObjectThroughTheProgIdRegistry) {
@@ -354,7 +360,7 @@ TEST(TFunctions, CreateOleObjectThroughTheProgIdRegistry) {
   UnregisterProgId("Kvoran.Probe");
   ASSERT_TRUE(obj.isDispatch());
   ASSERT_NE(obj.dispatch(), nullptr);
-  EXPECT_EQ(obj.dispatch()->invoke(1, InvokeKind::Method, {}).str(), "pong");
+  EXPECT_EQ(CallMember(obj, "Ping", kDispatchMethod, {}).str(), "pong");
   EXPECT_EQ(errorOf("CreateOleObject", {"Kvoran.Probe"}), "Invalid class string");
 }
 

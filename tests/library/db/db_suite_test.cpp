@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../temp_dir.h"
+#include "db_fixture.h"
 #include "library/db_aliases.h"
 #include "library/db_helpers.h"
 #include "library/sql_builders.h"
@@ -20,126 +20,11 @@
 #include "library/viewers.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
-#ifdef KV_DB_POSTGRES
-#include "pg_server.h"
-#endif
 
 namespace kv::lib::test {
 namespace {
 
 using db::DbError;
-
-#ifdef KV_DB_POSTGRES
-constexpr bool kPostgres = true;
-PgServer* server = nullptr;
-class ServerEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    server = &server_;
-    started_ = server_.start();
-  }
-  bool started_ = false;
-  PgServer server_;
-};
-ServerEnvironment* environment =
-    static_cast<ServerEnvironment*>(::testing::AddGlobalTestEnvironment(new ServerEnvironment));
-#else
-constexpr bool kPostgres = false;
-#endif
-
-// Keeps every viewer request.
-struct RecordingViewers : Viewers {
-  struct Shown {
-    std::string caption, head;
-    std::vector<std::string> lines;
-  };
-  ModalResult runList(ListViewerState& state) override {
-    log.push_back({"", state.head, state.lines});
-    return ModalResult::Ok;
-  }
-  ModalResult runText(TextViewerState& state) override {
-    log.push_back({state.caption, state.head, state.lines});
-    return ModalResult::Ok;
-  }
-  ModalResult runGrid(GridViewerState&) override { return ModalResult::Cancel; }
-  bool runExport(const ExportRequest&) override { return false; }
-  std::vector<Shown> log;
-};
-
-std::string joined(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += (s.empty() ? "" : "\r\n") + l;
-  return s;
-}
-
-class Database : public ::testing::Test {
- protected:
-  void SetUp() override {
-#ifdef KV_DB_POSTGRES
-    if (::testing::Test::HasFailure()) return;
-    if (PgServer::binDir().empty())
-      GTEST_SKIP() << "PostgreSQL binaries absent: install postgresql";
-    ASSERT_TRUE(environment->started_) << server->error();
-    // Credentials from a pgpass file the test writes, never from the alias.
-    const std::string pgpass = dir_ / "pgpass";
-    std::ofstream(pgpass) << "127.0.0.1:" << server->port() << ":*:" << server->user() << ":"
-                          << PgServer::kPassword << "\n";
-    ::chmod(pgpass.c_str(), 0600);
-    ::setenv("PGPASSFILE", pgpass.c_str(), 1);
-    writeAliases("[TEST]\r\nDRIVER=QPSQL\r\nDATABASE=postgres\r\nHOST=127.0.0.1\r\nPORT=" +
-                 std::to_string(server->port()) + "\r\nUSER NAME=" + server->user() + "\r\n");
-#else
-    writeAliases("[TEST]\r\nDATABASE=test.sqlite\r\n");
-#endif
-    previousViewers_ = setViewers(&viewers_);
-    previousMessages_ = setUserMessages(&messages_);
-    db::setStatementObserver(
-        [this](const std::string&, const std::string& sql) { seen_.push_back(sql); });
-    resetTable();
-  }
-  void resetTable() {
-    exec("DROP TABLE IF EXISTS T");
-    exec(
-        "CREATE TABLE T (ID INTEGER PRIMARY KEY, A INTEGER, B VARCHAR(30), C TEXT, D DATE, "
-        "E NUMERIC(10,2), F BOOLEAN, G DOUBLE PRECISION)");
-    exec("INSERT INTO T VALUES (1, 10, 'Ivanov', 'x', '2024-01-31', 12.5, '1', 2.25)");
-    exec("INSERT INTO T VALUES (2, 20, 'Petrov', NULL, NULL, NULL, '0', NULL)");
-    exec("INSERT INTO T VALUES (3, 20, 'Sidorov', 'z', NULL, NULL, '0', NULL)");
-    seen_.clear();
-  }
-  void TearDown() override {
-    db::setStatementObserver({});
-    setViewers(previousViewers_);
-    setUserMessages(previousMessages_);
-    db::closeAllConnections();
-  }
-
-  void writeAliases(const std::string& text) {
-    dir_.file(kAliasFileName, text);
-  }
-  void exec(const std::string& sql) {
-    db::runStatement("TEST", sql);
-  }
-  std::string value(const std::string& sql) {
-    const db::ResultSet rs = db::runStatement("TEST", sql);
-    return rs.rows.empty() || !rs.rows[0][0] ? "" : *rs.rows[0][0];
-  }
-  int count() {
-    return std::stoi(value("SELECT COUNT(*) FROM T"));
-  }
-
-  TempDir dir_;
-  AliasRegistryScope aliases_{dir_.dir()};
-  RecordingViewers viewers_;
-  RecordingUserMessages messages_;
-  Viewers* previousViewers_ = nullptr;
-  UserMessages* previousMessages_ = nullptr;
-  std::vector<std::string> seen_;
-};
-
-LineList lines(std::vector<std::string> l) {
-  return LineList(std::move(l));
-}
 
 // ---- the builders: their lines as run and their effect
 

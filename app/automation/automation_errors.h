@@ -1,0 +1,35 @@
+// The failures of an automation call, each with the OLE status code its caller sees. The bus
+// gives each its own error name (see the README's "Automation over D-Bus").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/runtime/errors.h"
+
+namespace kv::app::automation {
+
+enum class OleStatus : std::uint32_t {
+  Exception = 0x80020009,       // the member raised: the message is the exception's
+  UnknownName = 0x80020006,     // no member of that name
+  BadParamCount = 0x8002000E,   // wrong number of arguments
+  TypeMismatch = 0x80020005,    // an argument or value of the wrong kind
+  MemberNotFound = 0x80020003,  // no such id, or not with that call kind
+  Unavailable = 0x800401E3,     // no running object
+  AccessDenied = 0x80070005,    // a caller of another user
+  Disconnected = 0x800706BE,    // no reply: the server went away
+};
+
+// Raised by members and the value codec; a ScriptError, so a script sees the message.
+class AutomationError : public engine::ScriptError {
+ public:
+  AutomationError(OleStatus status, const std::string& message)
+      : engine::ScriptError(message), status_(status) {}
+  OleStatus status() const { return status_; }
+
+ private:
+  OleStatus status_;
+};
+
+}  // namespace kv::app::automation

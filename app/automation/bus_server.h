@@ -1,0 +1,99 @@
+// The bus service "Kvoran.Tools": the class factory /Kvoran/Tools, one bus object per
+// instance /Kvoran/Tools/<n> owned by the connection that made it, and the objects handed out
+// in results /Kvoran/Objects/<n>. Every call is checked for the caller's user first. The
+// protocol is the README's "Automation over D-Bus".
+//
+//   ToolsBusServer server(host, QDBusConnection::sessionBus(), {startedForAutomation, quit});
+//   server.start();   // at the end of the window's first tick
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "app/automation/tools_object.h"
+#include "app/automation/value_codec.h"
+
+class QDBusServiceWatcher;
+
+namespace kv::app::automation {
+
+inline constexpr const char* kBusName = "Kvoran.Tools";
+inline constexpr const char* kFactoryPath = "/Kvoran/Tools";
+inline constexpr const char* kObjectsPath = "/Kvoran/Objects";
+
+class ToolsBusServer : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Options {
+    // A process started by the bus quits after the call that ended its last instance, and
+    // 60 s after its start when none came.
+    bool startedForAutomation = false;
+    std::function<void()> quit;
+    // How long an automation start waits for its first instance.
+    int firstInstanceTimeoutMs = 60000;
+  };
+
+  ToolsBusServer(ToolsHost& host, QDBusConnection bus, Options options);
+  ~ToolsBusServer() override;
+
+  // Registers the object tree and asks for the name (queued behind an owner, never taking it
+  // from one). False when there is no bus or the tree cannot be registered.
+  bool start();
+
+  // Live instances (the window's close asks before it ends them).
+  int instanceCount() const { return static_cast<int>(instances_.size()); }
+  int exportedObjectCount() const { return static_cast<int>(objects_.size()); }
+
+  // The message handler of the object tree (public for the tree object only).
+  bool handle(const QDBusMessage& message, const QDBusConnection& connection);
+  QString introspect(const QString& path) const;
+
+ private:
+  struct Owned {
+    engine::DispatchPtr object;
+    QString owner;
+  };
+  class CallObjects;
+
+  bool callerAllowed(const QString& sender);
+  void ownerGone(const QString& owner);
+  void watch(const QString& owner);
+  void checkQuit();
+  void reply(const QDBusMessage& call, const QDBusMessage& answer);
+
+  QDBusMessage factoryCall(const QDBusMessage& m, const QString& sender);
+  QDBusMessage objectCall(const QDBusMessage& m, const engine::DispatchPtr& object,
+                          const QString& sender, bool tools);
+  QDBusMessage typedCall(const QDBusMessage& m, ToolsObject& tools, CallObjects& objects);
+  QDBusMessage dispatchCall(const QDBusMessage& m, engine::Dispatch& object,
+                            CallObjects& objects);
+  QDBusMessage propertiesCall(const QDBusMessage& m, ToolsObject& tools);
+
+  ToolsHost& host_;
+  QDBusConnection bus_;
+  Options options_;
+  std::unique_ptr<QObject> tree_;
+  QDBusServiceWatcher* watcher_ = nullptr;
+  std::map<std::uint64_t, Owned> instances_;
+  std::map<std::uint64_t, Owned> objects_;
+  std::uint64_t nextInstance_ = 1;
+  std::uint64_t nextObject_ = 1;
+  bool hadInstance_ = false;
+  bool quitting_ = false;
+  std::unordered_map<std::string, bool> allowedCallers_;
+  QTimer firstInstanceTimer_;
+  // A process started by the bus ends with its bus.
+  QTimer busCheck_;
+};
+
+}  // namespace kv::app::automation

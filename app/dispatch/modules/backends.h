@@ -1,0 +1,31 @@
+// The entries of the backend modules that stand behind a platform seam rather than an area
+// of script functions: the database connection (Qt SQL) and the workbook writer.
+#pragma once
+
+#include "library/table_export_xlsx.h"
+#include "platform/db/connection.h"
+
+namespace kv::app::modules {
+
+// The connection functions of platform/db/connection.h, as the module defines them.
+struct DbBackend {
+  db::AliasResolver (*setAliasResolver)(db::AliasResolver);
+  db::StatementObserver (*setStatementObserver)(db::StatementObserver);
+  std::string (*installedDrivers)();
+  std::string (*connectionName)(std::string_view);
+  void (*closeAllConnections)();
+  db::ResultSet (*runStatement)(const std::string&, std::string_view,
+                                const std::vector<db::Value>&);
+  std::vector<db::Column> (*streamStatement)(const std::string&, std::string_view,
+                                             const std::vector<db::Value>&, const db::RowSink&);
+  std::vector<std::string> (*primaryKeyOf)(const std::string&, std::string_view);
+  bool (*isSqlite)(const std::string&);
+};
+
+using XlsxWriter = std::optional<std::string> (*)(const lib::ExportTable&,
+                                                  const lib::ExportOptions&, const std::string&);
+
+}  // namespace kv::app::modules
+
+// Module "kvoran_db": const DbBackend* kvoran_db_backend();
+// Module "kvoran_xlsx": XlsxWriter kvoran_xlsx_writer();

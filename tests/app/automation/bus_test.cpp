@@ -1,0 +1,571 @@
+// The automation service on a private session bus of each test, started by the bus from its
+// activation file as clients start it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "app/automation/bus_values.h"
+#include "platform/file_io.h"
+
+namespace kv::app::automation {
+namespace {
+
+using namespace std::chrono_literals;
+
+QCoreApplication& app() {
+  static int argc = 1;
+  static char name[] = "app_automation_bus_tests";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication a(argc, argv);
+  return a;
+}
+
+std::string shellQuoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs a shell command line; its standard output and exit status.
+std::pair<std::string, int> run(const std::string& command) {
+  std::string out;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return {"", -1};
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  const int status = pclose(p);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+std::string readmeSection() {
+  std::ifstream in(KVORAN_README, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string text = s.str();
+  const auto from = text.find("## Automation over D-Bus");
+  if (from == std::string::npos) return {};
+  const auto to = text.find("\n## ", from + 3);
+  return text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// The first fenced block of the language in text.
+std::string codeBlock(const std::string& text, const std::string& language) {
+  const std::string fence = "```" + language + "\n";
+  const auto from = text.find(fence);
+  if (from == std::string::npos) return {};
+  const auto body = from + fence.size();
+  return text.substr(body, text.find("```", body) - body);
+}
+
+class Bus : public ::testing::Test {
+ protected:
+  void SetUp() override { startBus(false); }
+
+  void startBus(bool everyUser) {
+    app();
+    char pattern[] = "/tmp/kv_bus_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::filesystem::create_directories(dir_ + "/xdg");
+    std::filesystem::create_directories(dir_ + "/prog");
+    std::filesystem::permissions(dir_, std::filesystem::perms::all);
+    const std::string config =
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig><type>session</type><listen>unix:dir=" + dir_ + "</listen>"
+        "<standard_session_servicedirs/>" +
+        std::string(everyUser ? "<auth>EXTERNAL</auth>" : "") +
+        "<policy context=\"default\">" + std::string(everyUser ? "<allow user=\"*\"/>" : "") +
+        "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+        "<allow own=\"*\"/></policy></busconfig>\n";
+    ASSERT_TRUE(writeFileBytes(dir_ + "/bus.conf", config));
+    setenv("XDG_DATA_HOME", (dir_ + "/xdg").c_str(), 1);
+    setenv("KVORAN_PROGRAM_DIR", (dir_ + "/prog/").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const auto [out, code] = run("dbus-daemon --config-file=" + dir_ +
+                                 "/bus.conf --fork --print-address=1 --print-pid=1");
+    ASSERT_EQ(code, 0) << out;
+    std::istringstream lines(out);
+    std::getline(lines, address_);
+    lines >> daemon_;
+    ASSERT_GT(daemon_, 0) << out;
+    setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+    connection_ = QString::fromStdString("client" + std::to_string(getpid()) + dir_);
+    bus_ = std::make_unique<QDBusConnection>(
+        QDBusConnection::connectToBus(QString::fromStdString(address_), connection_));
+    ASSERT_TRUE(bus_->isConnected());
+    registerBusValueTypes();
+  }
+
+  void TearDown() override {
+    if (const pid_t server = serverPid(); server > 0) kill(server, SIGKILL);
+    bus_.reset();
+    QDBusConnection::disconnectFromBus(connection_);
+    if (daemon_ > 0) kill(daemon_, SIGTERM);
+    daemon_ = 0;
+    // The daemon removes its socket as it ends: the folder goes after it.
+    for (int tries = 0; tries < 50; ++tries) {
+      std::error_code ec;
+      std::filesystem::remove_all(dir_, ec);
+      if (!ec) break;
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+
+  void regServer() {
+    const auto [out, code] = run(std::string(KVORAN_PROGRAM) + " -RegServer");
+    ASSERT_EQ(code, 0) << out;
+  }
+
+  pid_t serverPid() {
+    if (!bus_) return 0;
+    const QDBusReply<uint> pid = bus_->interface()->servicePid(QStringLiteral("Kvoran.Tools"));
+    return pid.isValid() ? static_cast<pid_t>(pid.value()) : 0;
+  }
+
+  bool serverRunning() {
+    return bus_->interface()->isServiceRegistered(QStringLiteral("Kvoran.Tools")).value();
+  }
+
+  QDBusMessage call(const QString& path, const QString& iface, const QString& member,
+                    const QVariantList& args = {}, QDBusConnection* on = nullptr) {
+    QDBusMessage m =
+        QDBusMessage::createMethodCall(QStringLiteral("Kvoran.Tools"), path, iface, member);
+    m.setArguments(args);
+    return (on ? on : bus_.get())->call(m, QDBus::Block, 30000);
+  }
+
+  QString createInstance(QDBusConnection* on = nullptr) {
+    const QDBusMessage r = call(QStringLiteral("/Kvoran/Tools"),
+                                QStringLiteral("Kvoran.ClassFactory"),
+                                QStringLiteral("CreateInstance"), {}, on);
+    EXPECT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
+    return r.arguments().value(0).value<QDBusObjectPath>().path();
+  }
+
+  static WireValue wire(const QVariant& v) { return qdbus_cast<WireValue>(v); }
+  static QVariant text(const char* s) {
+    return QVariant::fromValue(WireValue{8, 's', 0, 0, s, {}, {}});
+  }
+  static QVariant integer(int i) { return QVariant::fromValue(WireValue{3, 'i', i, 0, {}, {}, {}}); }
+  static QVariant list(std::initializer_list<QVariant> values) {
+    QList<WireValue> l;
+    for (const QVariant& v : values) l.push_back(v.value<WireValue>());
+    return QVariant::fromValue(l);
+  }
+
+  std::string dir_;
+  std::string address_;
+  pid_t daemon_ = 0;
+  QString connection_;
+  std::unique_ptr<QDBusConnection> bus_;
+};
+
+const QString kTools = QStringLiteral("Kvoran.ITools");
+const QString kDispatch = QStringLiteral("Kvoran.Dispatch");
+
+TEST_F(Bus, RegistrationActivationAndTheEndOfTheLastInstance) {
+  regServer();
+  std::string file;
+  std::ifstream(dir_ + "/xdg/dbus-1/services/Kvoran.Tools.service") >> std::noskipws >> file;
+  std::ifstream in(dir_ + "/xdg/dbus-1/services/Kvoran.Tools.service");
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(s.str(), "[D-BUS Service]\nName=Kvoran.Tools\nExec='" + std::string(KVORAN_PROGRAM) +
+                         "' -Embedding\n");
+  const QString path = createInstance();
+  EXPECT_TRUE(path.startsWith(QStringLiteral("/Kvoran/Tools/"))) << path.toStdString();
+
+  // Typed and late-bound calls agree.
+  const QDBusMessage typed = call(path, kTools, QStringLiteral("EvalExpr"),
+                                  {QStringLiteral("10 * sin(0.01)"), 0});
+  ASSERT_EQ(typed.type(), QDBusMessage::ReplyMessage) << typed.errorMessage().toStdString();
+  const WireValue t = wire(typed.arguments()[0]);
+  const QDBusMessage ids = call(path, kDispatch, QStringLiteral("GetIDsOfNames"),
+                                {QStringList{QStringLiteral("evalexpr"), QStringLiteral("nope")}});
+  EXPECT_EQ(qdbus_cast<QList<int>>(ids.arguments()[0]), (QList<int>{8, -1}));
+  const QDBusMessage late =
+      call(path, kDispatch, QStringLiteral("Invoke"),
+           {8, QVariant::fromValue<ushort>(1), list({text("10 * sin(0.01)"), integer(0)})});
+  ASSERT_EQ(late.type(), QDBusMessage::ReplyMessage) << late.errorMessage().toStdString();
+  const WireValue l = wire(late.arguments()[0]);
+  EXPECT_EQ(t.type, 5);
+  EXPECT_EQ(l.type, 5);
+  EXPECT_DOUBLE_EQ(t.real, l.real);
+  EXPECT_NEAR(t.real, 0.0999983, 1e-6);
+
+  // 13 and 21 hand the variant back unassigned.
+  for (const char* member : {"DisconnectFrom_1Cv7", "DestroyObject_1Cv7"}) {
+    const QDBusMessage r = call(path, kTools, QString::fromLatin1(member), {integer(4)});
+    ASSERT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
+    ASSERT_EQ(r.signature(), QStringLiteral("i(qv)"));
+    EXPECT_EQ(r.arguments()[0].toInt(), 1);
+    EXPECT_EQ(wire(r.arguments()[1]).type, 0);
+  }
+  // Properties.
+  const QDBusMessage set =
+      call(path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+           {kTools, QStringLiteral("StayOnTop"), QVariant::fromValue(QDBusVariant(1))});
+  EXPECT_EQ(set.type(), QDBusMessage::ReplyMessage) << set.errorMessage().toStdString();
+  const QDBusMessage get = call(path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                QStringLiteral("Get"), {kTools, QStringLiteral("StayOnTop")});
+  EXPECT_EQ(qdbus_cast<QDBusVariant>(get.arguments()[0]).variant().toInt(), 1);
+
+  // Release ends the last instance, and the server started for it.
+  const pid_t server = serverPid();
+  EXPECT_GT(server, 0);
+  EXPECT_EQ(call(path, kDispatch, QStringLiteral("Release")).type(), QDBusMessage::ReplyMessage);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (serverRunning() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(serverRunning());
+
+  // Unregistered: the bus knows no such service.
+  const auto [out, code] = run(std::string(KVORAN_PROGRAM) + " -UnregServer");
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/xdg/dbus-1/services/Kvoran.Tools.service"));
+  const QDBusMessage gone = call(QStringLiteral("/Kvoran/Tools"),
+                                 QStringLiteral("Kvoran.ClassFactory"),
+                                 QStringLiteral("CreateInstance"));
+  EXPECT_EQ(gone.errorName(), QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"));
+}
+
+TEST_F(Bus, BatchesStatusesAndErrorsByName) {
+  regServer();
+  const QString path = createInstance();
+  const QDBusMessage ok = call(path, kTools, QStringLiteral("ExecuteBatch"),
+                               {QStringLiteral("var total: Integer;\nbegin total := LIMIT * 2 end."),
+                                1, QStringLiteral("LIMIT Integer 21")});
+  EXPECT_EQ(ok.arguments().value(0).toInt(), 1) << ok.errorMessage().toStdString();
+  const WireValue total = wire(call(path, kTools, QStringLiteral("fs_GetVal"),
+                                    {QStringLiteral("total")}).arguments()[0]);
+  EXPECT_EQ(total.type, 3);
+  EXPECT_EQ(total.integer, 42);
+  // A run-time error: the call's error carries the message, the status the two empty parts.
+  const QDBusMessage bad = call(path, kTools, QStringLiteral("ExecuteBatch"),
+                                {QStringLiteral("var i: Integer; begin i := StrToInt('boom') end."),
+                                 1, QString()});
+  EXPECT_EQ(bad.errorName(), QStringLiteral("Kvoran.Error.Exception"));
+  EXPECT_TRUE(bad.errorMessage().contains(QStringLiteral("boom"))) << bad.errorMessage().toStdString();
+  EXPECT_EQ(call(path, kTools, QStringLiteral("ExecuteBatch_Result")).arguments().value(0).toString(),
+            QStringLiteral("err: realtime ->  at "));
+  // Cyrillic texts cross as UTF-8.
+  const QDBusMessage cyr = call(path, kTools, QStringLiteral("EvalExpr"),
+                                {QString::fromUtf8("'\xd0\x9f\xd1\x80\xd0\xb8' + '\xd0\xb2'"), 0});
+  EXPECT_EQ(QString::fromStdString(wire(cyr.arguments()[0]).text),
+            QString::fromUtf8("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2"));
+
+  // Each malformed call is refused by name, and the server serves on.
+  const QVariant flags1 = QVariant::fromValue<ushort>(1);
+  WireValue badBounds{0x200C, 'a', 0, 0, {}, {{0, 3}}, {}};
+  WireValue deepDims{0x200C, 'a', 0, 0, {}, std::vector<std::pair<int, int>>(65, {0, 0}), {}};
+  deepDims.elements.push_back(WireValue{3, 'i', 1, 0, {}, {}, {}});
+  const struct {
+    const char* name;
+    QString path, iface, member;
+    QVariantList args;
+    const char* error;
+  } cases[] = {
+      {"wrong signature", path, kTools, QStringLiteral("EvalExpr"), {1, 2},
+       "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"unknown tag", path, kDispatch, QStringLiteral("Invoke"),
+       {8, flags1, list({QVariant::fromValue(WireValue{77, 's', 0, 0, "", {}, {}}), integer(0)})},
+       "Kvoran.Error.TypeMismatch"},
+      {"payload unlike its tag", path, kDispatch, QStringLiteral("Invoke"),
+       {8, flags1, list({QVariant::fromValue(WireValue{3, 's', 0, 0, "1", {}, {}}), integer(0)})},
+       "Kvoran.Error.TypeMismatch"},
+      {"bounds unlike the elements", path, kDispatch, QStringLiteral("Invoke"),
+       {26, flags1, list({QVariant::fromValue(badBounds)})}, "Kvoran.Error.TypeMismatch"},
+      {"65 dimensions", path, kDispatch, QStringLiteral("Invoke"),
+       {26, flags1, list({QVariant::fromValue(deepDims)})}, "Kvoran.Error.TypeMismatch"},
+      {"foreign path", path, kDispatch, QStringLiteral("Invoke"),
+       {26, flags1, list({QVariant::fromValue(WireValue{9, 'o', 0, 0, "/Kvoran/Objects/999", {}, {}})})},
+       "Kvoran.Error.TypeMismatch"},
+      {"wrong count", path, kDispatch, QStringLiteral("Invoke"), {8, flags1, list({integer(0)})},
+       "Kvoran.Error.BadParamCount"},
+      {"unknown id", path, kDispatch, QStringLiteral("Invoke"), {99, flags1, list({})},
+       "Kvoran.Error.MemberNotFound"},
+      {"unknown name", path, kDispatch, QStringLiteral("InvokeByName"),
+       {QStringLiteral("Nope"), flags1, list({})}, "Kvoran.Error.UnknownName"},
+      {"bad flags", path, kDispatch, QStringLiteral("Invoke"),
+       {25, QVariant::fromValue<ushort>(9), list({})}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"an argument that does not convert", path, kTools, QStringLiteral("ExecuteBatch_Result"),
+       {1}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"the 1C bridge", path, kTools, QStringLiteral("Get_Count_Regs_1Cv7"), {integer(1)},
+       "Kvoran.Error.Exception"},
+      {"no running object", QStringLiteral("/Kvoran/Tools"), QStringLiteral("Kvoran.ClassFactory"),
+       QStringLiteral("GetActiveObject"), {}, "Kvoran.Error.Unavailable"},
+      {"unknown object", QStringLiteral("/Kvoran/Tools/424242"), kTools,
+       QStringLiteral("ExecuteBatch_Result"), {}, "org.freedesktop.DBus.Error.UnknownObject"},
+      {"unknown method", path, kTools, QStringLiteral("Nope"), {},
+       "org.freedesktop.DBus.Error.UnknownMethod"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QDBusMessage r = call(c.path, c.iface, c.member, c.args);
+    EXPECT_EQ(r.errorName().toStdString(), c.error) << r.errorMessage().toStdString();
+    const QDBusMessage good = call(path, kTools, QStringLiteral("EvalExpr"),
+                                   {QStringLiteral("6 * 7"), 0});
+    EXPECT_EQ(wire(good.arguments().value(0)).integer, 42);
+  }
+}
+
+TEST_F(Bus, AnInstanceEndsWithItsClient) {
+  regServer();
+  const QString mine = createInstance();
+  const QString otherName = connection_ + QStringLiteral("-other");
+  {
+    QDBusConnection other =
+        QDBusConnection::connectToBus(QString::fromStdString(address_), otherName);
+    const QString theirs = createInstance(&other);
+    EXPECT_NE(theirs, mine);
+    // Only its owner releases an instance.
+    EXPECT_EQ(call(theirs, kDispatch, QStringLiteral("Release")).errorName(),
+              QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
+  }
+  QDBusConnection::disconnectFromBus(otherName);
+  auto children = [&] {
+    return call(QStringLiteral("/Kvoran/Tools"), QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                QStringLiteral("Introspect"))
+        .arguments()
+        .value(0)
+        .toString()
+        .count(QStringLiteral("<node name="));
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (children() != 1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(children(), 1);
+  EXPECT_TRUE(serverRunning());
+}
+
+TEST_F(Bus, TheReadmeExamplesRun) {
+  regServer();
+  const std::string section = readmeSection();
+  ASSERT_FALSE(section.empty());
+  // One-shot calls with gdbus: each line a call of its own.
+  std::istringstream sh(codeBlock(section, "sh"));
+  std::string line;
+  std::vector<std::string> outputs;
+  while (std::getline(sh, line)) {
+    if (line.empty()) continue;
+    const auto [out, code] = run(line);
+    EXPECT_EQ(code, 0) << line << "\n" << out;
+    outputs.push_back(out);
+  }
+  ASSERT_EQ(outputs.size(), 2u);
+  EXPECT_TRUE(std::regex_search(outputs[0], std::regex(R"(^\(\(uint16 5, <0\.0104)"))) << outputs[0];
+  EXPECT_TRUE(outputs[1].starts_with("((uint16 3, <5>)")) << outputs[1];
+  // The Python client with Gio, on Debian's python3.
+  const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+  if (run(python + " -c 'import gi'").second != 0) GTEST_SKIP() << "python3-gi is not installed";
+  ASSERT_TRUE(writeFileBytes(dir_ + "/client.py", codeBlock(section, "python")));
+  const auto [out, code] = run(python + " " + shellQuoted(dir_ + "/client.py"));
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex(R"(^\(5, 0\.0\d+\)\n1 ''\n\(3, 42\)\n$)"))) << out;
+}
+
+std::string python() {
+  return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
+
+bool havePythonGi() {
+  return run(python() + " -c 'import gi'").second == 0;
+}
+
+// Starts a client; its standard output is read from *out.
+pid_t spawnClient(const std::vector<std::string>& args, FILE** out) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    std::vector<std::string> all = {python(), KVORAN_BUS_CLIENTS};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  *out = fdopen(fds[0], "r");
+  return pid;
+}
+
+long residentKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  long value = 0;
+  while (in >> key) {
+    if (key == "VmRSS:") {
+      in >> value;
+      return value;
+    }
+    in.ignore(1 << 16, '\n');
+  }
+  return 0;
+}
+
+TEST_F(Bus, EightClientsAtOnce) {
+  if (!havePythonGi()) GTEST_SKIP() << "python3-gi is not installed";
+  regServer();
+  const QString mine = createInstance();
+  std::string command;
+  for (int c = 0; c < 8; ++c)
+    command += python() + " " + shellQuoted(KVORAN_BUS_CLIENTS) + " eval 500 " +
+               std::to_string(c + 1) + " & ";
+  const auto started = std::chrono::steady_clock::now();
+  const auto [out, code] = run(command + "wait");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(code, 0) << out;
+  std::istringstream lines(out);
+  int clients = 0;
+  std::string word;
+  int good = 0;
+  while (lines >> word >> good) {
+    EXPECT_EQ(word, "ok");
+    EXPECT_EQ(good, 500);
+    ++clients;
+  }
+  EXPECT_EQ(clients, 8) << out;
+  RecordProperty("seconds_for_4000_calls", std::to_string(seconds));
+  std::printf("8 clients x 500 EvalExpr: %.2f s\n", seconds);
+}
+
+TEST_F(Bus, AClientKilledInItsBatch) {
+  if (!havePythonGi()) GTEST_SKIP() << "python3-gi is not installed";
+  regServer();
+  const QString mine = createInstance();
+  FILE* out = nullptr;
+  const pid_t client = spawnClient({"batch", "2"}, &out);
+  ASSERT_GT(client, 0);
+  char line[64] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, out), nullptr);
+  EXPECT_STREQ(line, "started\n");
+  // The batch call is on its way; give it time to begin.
+  std::this_thread::sleep_for(300ms);
+  kill(client, SIGKILL);
+  waitpid(client, nullptr, 0);
+  std::fclose(out);
+  const auto killed = std::chrono::steady_clock::now();
+  const QDBusMessage r = call(mine, kTools, QStringLiteral("EvalExpr"), {QStringLiteral("1 + 1"), 0});
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+  EXPECT_EQ(wire(r.arguments().value(0)).integer, 2) << r.errorMessage().toStdString();
+  // Answered once the batch had ended, not before.
+  EXPECT_GT(waited, 0.8);
+  std::printf("queued call answered %.2f s after the kill\n", waited);
+  auto children = [&] {
+    return call(QStringLiteral("/Kvoran/Tools"), QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                QStringLiteral("Introspect")).arguments().value(0).toString().count(QStringLiteral("<node name="));
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (children() != 1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(children(), 1);
+}
+
+TEST_F(Bus, TheServerKilledMidCall) {
+  regServer();
+  const QString mine = createInstance();
+  QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("Kvoran.Tools"), mine, kTools,
+                                                  QStringLiteral("ExecuteBatch"));
+  m.setArguments({QStringLiteral("var t: Double;\nbegin t := Now;\n"
+                                 "while (Now - t) * 86400 < 5 do ;\nend."),
+                  1, QString()});
+  QDBusPendingCall pending = bus_->asyncCall(m, 60000);
+  std::this_thread::sleep_for(300ms);
+  const pid_t server = serverPid();
+  ASSERT_GT(server, 0);
+  kill(server, SIGKILL);
+  const auto killed = std::chrono::steady_clock::now();
+  pending.waitForFinished();
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+  EXPECT_TRUE(pending.isError());
+  EXPECT_EQ(pending.error().name(), QStringLiteral("org.freedesktop.DBus.Error.NoReply"));
+  EXPECT_LT(waited, 2.0);
+}
+
+TEST_F(Bus, InstancesByTheThousand) {
+  regServer();
+  const QString mine = createInstance();
+  const pid_t server = serverPid();
+  const long before = residentKb(server);
+  // Pipelined, 100 calls at a time (the bus's default limit of pending replies is 128).
+  for (int round = 0; round < 100; ++round) {
+    std::vector<QDBusPendingCall> made;
+    for (int i = 0; i < 100; ++i)
+      made.push_back(bus_->asyncCall(QDBusMessage::createMethodCall(
+          QStringLiteral("Kvoran.Tools"), QStringLiteral("/Kvoran/Tools"),
+          QStringLiteral("Kvoran.ClassFactory"), QStringLiteral("CreateInstance"))));
+    std::vector<QDBusPendingCall> released;
+    for (QDBusPendingCall& c : made) {
+      c.waitForFinished();
+      ASSERT_FALSE(c.isError()) << c.error().message().toStdString();
+      const QString path = c.reply().arguments().value(0).value<QDBusObjectPath>().path();
+      released.push_back(bus_->asyncCall(QDBusMessage::createMethodCall(
+          QStringLiteral("Kvoran.Tools"), path, kDispatch, QStringLiteral("Release"))));
+    }
+    for (QDBusPendingCall& c : released) {
+      c.waitForFinished();
+      ASSERT_FALSE(c.isError()) << c.error().message().toStdString();
+    }
+  }
+  const long afterReleases = residentKb(server);
+  if (havePythonGi()) {
+    const auto [out, code] =
+        run(python() + " " + shellQuoted(KVORAN_BUS_CLIENTS) + " hold 1000");
+    EXPECT_EQ(out, "made 1000\n");
+  }
+  auto children = [&] {
+    return call(QStringLiteral("/Kvoran/Tools"), QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                QStringLiteral("Introspect")).arguments().value(0).toString().count(QStringLiteral("<node name="));
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (children() != 1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(children(), 1);
+  const long afterExit = residentKb(server);
+  std::printf("server resident size: %ld kB at start, %ld kB after 10000 instances released, "
+              "%ld kB after a client left with 1000\n", before, afterReleases, afterExit);
+}
+
+TEST_F(Bus, OtherUsersAreRefused) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to run a client as nobody";
+  if (run("command -v setpriv").second != 0) GTEST_SKIP() << "no setpriv";
+  TearDown();
+  startBus(true);
+  regServer();
+  // Started by our own call, then called by nobody.
+  ASSERT_FALSE(createInstance().isEmpty());
+  const auto [out, code] =
+      run("setpriv --reuid=65534 --regid=65534 --clear-groups gdbus call --session --dest "
+          "Kvoran.Tools --object-path /Kvoran/Tools --method Kvoran.ITools.EvalExpr 1 0");
+  EXPECT_NE(code, 0);
+  EXPECT_NE(out.find("org.freedesktop.DBus.Error.AccessDenied"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace kv::app::automation
