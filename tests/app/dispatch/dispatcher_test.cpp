@@ -534,6 +534,16 @@ TEST(Dispatcher, WiredRoutines) {
       "ConnectTo_1Cv8",
       "ConnectTo_1Cv8_COM",
       "DisconnectFrom_1Cv8",
+      // The Rational Rose bridge.
+      "RRose_Open",
+      "RRose_Close",
+      "RRose_Model_Get",
+      "RRose_Model_Load",
+      "RRose_Model_Reset_ReadOnly",
+      "RRose_Model_Set_ReadOnly",
+      "RRose_Classes_List_Get",
+      "RRose_Packages_List_Get",
+      "RRose_Categories_List_Get",
       // Numeric methods, variant helpers and the controls.
       "RandomGauss",
       "RandomExponent",
