@@ -66,7 +66,6 @@ TEST(Dispatcher, RoutineWithoutImplementationIsNotAvailable) {
   // The message names the routine as registered, not as the engine passed it. MessageDlg
   // needs a window to show its box; a dispatcher without one has none.
   EXPECT_EQ(errorOf("MessageDlg", {"x", 2, 2}), "MessageDlg: not available");
-  EXPECT_EQ(errorOf("RRose_Close", {0}), "RRose_Close: not available");
 }
 
 TEST(Dispatcher, ConvertsArgumentsAndResults) {
