@@ -285,8 +285,10 @@ TEST_F(SoundOutput, AsyncReturnsAtOnceAndTheNextSoundStopsIt) {
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(PlayWAVfromFile(longWave.string(), true));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    // The next sound stops it: far less than the whole file came through.
+    // Wait until a quarter second has come through (longer on a loaded machine), then the
+    // next sound stops it: far less than the whole file came through.
+    for (int i = 0; i < 250 && paced.total() <= 44'100u; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const fs::path second = recordTo("second.wav");
     ASSERT_TRUE(PlayWAVfromFile(shortWave.string(), false));
     const std::size_t through = paced.total();
