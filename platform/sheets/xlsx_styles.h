@@ -12,12 +12,24 @@ namespace kv::sheets::xlsx {
 
 // XLSX border styles in the order of the file format's list (0 is none).
 enum class LineKind : std::uint8_t {
-  None, Thin, Medium, Dashed, Dotted, Thick, Double, Hair, MediumDashed, DashDot,
-  MediumDashDot, DashDotDot, MediumDashDotDot, SlantDashDot
+  None,
+  Thin,
+  Medium,
+  Dashed,
+  Dotted,
+  Thick,
+  Double,
+  Hair,
+  MediumDashed,
+  DashDot,
+  MediumDashDot,
+  DashDotDot,
+  MediumDashDotDot,
+  SlantDashDot
 };
 
 LineKind lineKind(const Border& b);
-void setLine(Border& b, LineKind kind);  // line style and weight, colour untouched
+void setLine(Border& b, LineKind kind);    // line style and weight, colour untouched
 std::string_view lineName(LineKind kind);  // "thin", "mediumDashed"...
 std::optional<LineKind> lineByName(std::string_view name);
 
