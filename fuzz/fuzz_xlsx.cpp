@@ -88,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadLimits limits;
   limits.maxPartBytes = 8u << 20;
   limits.maxCells = 200000;
+  limits.maxTextBytes = 16u << 20;
   Workbook book;
   book.addSheet("kept");
   Status s = readXlsx(bytes, book, limits);

@@ -186,6 +186,9 @@ class Sheet {
   ~Sheet();
 
   const std::string& name() const { return name_; }
+  // A hidden sheet is saved hidden, unless it is the active one.
+  bool hidden() const { return hidden_; }
+  void setHidden(bool hidden) { hidden_ = hidden; }
 
   // Cells. cell() is null where nothing is stored.
   const Cell* cell(int row, int col) const;
@@ -251,6 +254,7 @@ class Sheet {
   std::map<int, double> colWidths_;
   std::map<int, double> rowHeights_;
   std::vector<Picture> pictures_;
+  bool hidden_ = false;
 };
 
 // A defined name: refersTo is a formula without '=' (e.g. "Лист1!$A$1:$B$2"); sheet is the

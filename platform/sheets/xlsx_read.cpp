@@ -612,6 +612,9 @@ struct SheetContext {
   const CellStyles* styles;
   bool date1904 = false;
   std::uint64_t* cellBudget;
+  // Text the cells may copy from shared strings and shared formulas, over all sheets: a
+  // small part must not become a huge workbook.
+  std::uint64_t* textBudget;
 };
 
 class SheetHandler : public XmlHandler {
@@ -650,7 +653,10 @@ class SheetHandler : public XmlHandler {
     } else if (name == "col") {
       auto mn = toInt(attrView(atts, "min")), mx = toInt(attrView(atts, "max"));
       auto w = toDouble(attrView(atts, "width"));
-      if (!mn || !mx || *mn < 1 || *mx < *mn || *mx > kMaxCols) return;
+      // Ranges come in order without overlapping; one that overlaps is ignored, so the widths
+      // cost at most one setting per column.
+      if (!mn || !mx || *mn < 1 || *mx < *mn || *mx > kMaxCols || *mn <= lastColumn_) return;
+      lastColumn_ = static_cast<int>(*mx);
       if (w && attrTrue(atts, "customWidth", false) && *w >= 0 && *w <= 256) {
         const double chars = xlsx::charactersOfWidth(*w);
         for (long long c = *mn; c <= *mx; ++c) sheet_.setColumnWidth(static_cast<int>(c), chars);
@@ -803,6 +809,10 @@ class SheetHandler : public XmlHandler {
     } else if (hasFormula_) {
       cell.formula = std::move(formula_);
     }
+    const std::uint64_t text = cell.value.text.size() + cell.formula.size();
+    if (text > *ctx_.textBudget)
+      return fail(Status::fail(Fault::Limits, "too much text in the cells"));
+    *ctx_.textBudget -= text;
     sheet_.setCell(row_, col_, std::move(cell));
   }
 
@@ -810,6 +820,7 @@ class SheetHandler : public XmlHandler {
   SheetContext ctx_;
   std::string part_;
   int row_ = 0, col_ = 0;
+  int lastColumn_ = 0;
   bool inCell_ = false, capture_ = false, hasFormula_ = false;
   std::string type_;
   std::size_t style_ = 0;
@@ -918,8 +929,9 @@ class WorkbookHandler : public XmlHandler {
 
   void start(std::string_view name, const char** atts) override {
     if (name == "sheet") {
-      sheets.push_back({std::string(attrView(atts, "name")), std::string(attrView(atts, "id")),
-                        attrView(atts, "state") == "hidden"});
+      sheets.push_back(
+          {std::string(attrView(atts, "name")), std::string(attrView(atts, "id")),
+           attrView(atts, "state") == "hidden" || attrView(atts, "state") == "veryHidden"});
     } else if (name == "workbookPr") {
       date1904 = attrTrue(atts, "date1904", false);
     } else if (name == "workbookView") {
@@ -965,7 +977,8 @@ bool harmless(const std::string& name) {
 
 class Reader {
  public:
-  Reader(const Zip& zip, const ReadLimits& limits) : zip_(zip), cellBudget_(limits.maxCells) {}
+  Reader(const Zip& zip, const ReadLimits& limits)
+      : zip_(zip), cellBudget_(limits.maxCells), textBudget_(limits.maxTextBytes) {}
 
   Status run(Workbook& book) {
     std::map<std::string, Relationship> rootRels;
@@ -1005,28 +1018,40 @@ class Reader {
     CellStyles styles = internStyles(styleSheet, book);
     if (wh.builtinNames) dropped_.emplace_back("print ranges or filter ranges of " + wbPart);
 
-    SheetContext ctx{&strings, &styles, wh.date1904, &cellBudget_};
+    SheetContext ctx{&strings, &styles, wh.date1904, &cellBudget_, &textBudget_};
+    // The file counts chart sheets among its sheets; the store keeps worksheets only.
+    std::vector<int> storeIndex;
     for (const SheetEntry& e : wh.sheets) {
       auto rel = wbRels.find(e.rel);
       if (rel == wbRels.end() || rel->second.external)
         return Status::fail(Fault::Format, "the sheet " + e.name + " has no part");
+      storeIndex.push_back(book.sheetCount());
       if (rel->second.type != "worksheet") {
         // Chart sheets and dialog sheets: not kept.
         dropped_.push_back(rel->second.target);
+        storeIndex.back() = -1;
         continue;
       }
       Status added;
       Sheet* sheet = book.addSheet(e.name, -1, &added);
       if (!sheet) return Status::fail(Fault::Format, "a bad sheet name: " + added.message());
+      sheet->setHidden(e.hidden);
       if (Status s = readSheet(*sheet, rel->second.target, ctx); !s) return s;
     }
     if (book.sheetCount() == 0) return Status::fail(Fault::Format, "the workbook has no sheets");
-    for (std::size_t i = 0; i < wh.names.size(); ++i) {
-      DefinedName n = std::move(wh.names[i]);
-      if (n.sheet >= book.sheetCount()) n.sheet = -1;
+    auto mapped = [&](int fileIndex) {
+      return fileIndex >= 0 && static_cast<std::size_t>(fileIndex) < storeIndex.size()
+                 ? storeIndex[static_cast<std::size_t>(fileIndex)]
+                 : -1;
+    };
+    for (DefinedName& n : wh.names) {
+      if (n.sheet >= 0) {
+        n.sheet = mapped(n.sheet);
+        if (n.sheet < 0) continue;  // local to a sheet that is not kept
+      }
       book.names().push_back(std::move(n));
     }
-    book.setActiveSheet(wh.activeTab);
+    book.setActiveSheet(std::max(0, mapped(wh.activeTab)));
 
     for (const std::string& name : zip_.names())
       if (!harmless(name) && !consumed_.count(name) &&
@@ -1101,6 +1126,7 @@ class Reader {
 
   const Zip& zip_;
   std::uint64_t cellBudget_;
+  std::uint64_t textBudget_;
   std::set<std::string> consumed_;
   std::vector<std::string> dropped_;
 };

@@ -268,6 +268,11 @@ Status writeXlsx(const Workbook& book, const std::string& path) {
   std::vector<lxw_worksheet*> sheets;
   if (book.sheetCount() == 0) workbook_add_worksheet(wb, nullptr);
   for (int i = 0; i < book.sheetCount() && status; ++i) status = writeSheet(wb, w, book.sheet(i));
+  for (int i = 0; i < book.sheetCount() && status; ++i)
+    if (book.sheet(i).hidden() && i != book.activeSheet())
+      if (lxw_worksheet* ws =
+              workbook_get_worksheet_by_name(wb, cleanText(book.sheet(i).name()).c_str()))
+        worksheet_hide(ws);
   if (status && book.sheetCount() > 0) {
     if (lxw_worksheet* active = workbook_get_worksheet_by_name(
             wb, cleanText(book.sheet(book.activeSheet()).name()).c_str()))

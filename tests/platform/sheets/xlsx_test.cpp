@@ -65,6 +65,7 @@ Workbook richBook() {
   t.setValue(100, 200, Value::ofNumber(7));
   book.names().push_back({"Total", "'Second sheet'!$GR$100", -1});
   book.names().push_back({"Local", "Данные!$A$2", 0});
+  book.addSheet("Hidden")->setHidden(true);
   book.setActiveSheet(1);
   return book;
 }
@@ -78,9 +79,11 @@ TEST(Xlsx, WhatIsWrittenReadsBack) {
   ASSERT_TRUE(s) << s.message();
   EXPECT_EQ(back.sourcePath(), dir / "rich.xlsx");
   EXPECT_TRUE(back.droppedParts().empty()) << back.droppedParts()[0];
-  ASSERT_EQ(back.sheetCount(), 2);
+  ASSERT_EQ(back.sheetCount(), 3);
   EXPECT_EQ(back.sheet(0).name(), "Данные");
   EXPECT_EQ(back.sheet(1).name(), "Second sheet");
+  EXPECT_TRUE(back.sheet(2).hidden());
+  EXPECT_FALSE(back.sheet(1).hidden());
   EXPECT_EQ(back.activeSheet(), 1);
   const Sheet& a = book.sheet(0);
   const Sheet& b = back.sheet(0);
@@ -283,6 +286,17 @@ TEST(Xlsx, PartsLargerThanAllowed) {
   few.maxCells = 150;
   EXPECT_EQ(readXlsx(good, other, few).fault(), Fault::Limits);
   EXPECT_EQ(other.sheetCount(), 0);
+  // One long shared string in many cells: the copies count.
+  std::string refs;
+  for (int r = 1; r <= 100; ++r) refs += "<row><c t=\"s\"><v>0</v></c></row>";
+  const std::string copies =
+      zipOf(minimalParts(sheetXml(refs), "<si><t>" + std::string(10000, 'x') + "</t></si>"),
+            dir / "copies.zip");
+  ReadLimits text;
+  text.maxTextBytes = 500000;
+  EXPECT_EQ(readXlsx(copies, other, text).fault(), Fault::Limits);
+  text.maxTextBytes = 1000000;
+  EXPECT_TRUE(readXlsx(copies, other, text));
 }
 
 TEST(Xlsx, PartsTheStoreDoesNotKeepAreListed) {
