@@ -793,8 +793,7 @@ class SheetHandler : public XmlHandler {
         if (!n) return fail(Status::fail(Fault::Format, "a bad number " + value_.substr(0, 30)));
         double v = *n;
         if (date) {
-          if (ctx_.date1904) v += xlsx::k1904Offset;
-          cell.value = Value::ofDate(v);
+          cell.value = Value::ofDate(ctx_.date1904 ? v + xlsx::k1904Offset : xlsx::dayFromFile(v));
         } else {
           cell.value = Value::ofNumber(v);
         }

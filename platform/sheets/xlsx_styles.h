@@ -48,6 +48,15 @@ double charactersOfWidth(double fileWidth);
 // "#DIV/0!", "#N/A" and the other error constants of formulas.
 bool isErrorCode(std::string_view s);
 
+// Day serials of files count 29 February 1900, a day that never was: before 1 March 1900
+// (file days 1 to 59) they are one below the store's. Times of day alone (below 1) agree.
+inline double dayFromFile(double d) {
+  return d >= 1 && d < 60 ? d + 1 : d;
+}
+inline double dayToFile(double d) {
+  return d >= 2 && d < 61 ? d - 1 : d;
+}
+
 // A day serial in the 1904 system -> the 1900 system.
 inline constexpr double k1904Offset = 1462;
 

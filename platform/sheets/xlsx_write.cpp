@@ -195,7 +195,8 @@ Status writeCell(lxw_worksheet* ws, Writer& w, int row, int col, const Cell& c) 
       case Value::Kind::Number:
       case Value::Kind::Date:
         if (std::isfinite(v.number)) {
-          e = worksheet_write_number(ws, r, k, v.number, f);
+          e = worksheet_write_number(
+              ws, r, k, v.kind == Value::Kind::Date ? xlsx::dayToFile(v.number) : v.number, f);
         } else {
           e = worksheet_write_formula_str(ws, r, k, "=#NUM!", f, "#NUM!");
         }

@@ -128,6 +128,39 @@ TEST(Xlsx, WhatIsWrittenReadsBack) {
   EXPECT_TRUE(saveWorkbook(back, dir / "rich.xlsx"));
 }
 
+// The sheet part of a file, inflated.
+std::string sheetPart(const std::string& path) {
+  int err = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
+  if (!z) return {};
+  std::string out;
+  if (zip_file_t* f = zip_fopen(z, "xl/worksheets/sheet1.xml", 0)) {
+    char buf[4096];
+    zip_int64_t n;
+    while ((n = zip_fread(f, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    zip_fclose(f);
+  }
+  zip_discard(z);
+  return out;
+}
+
+TEST(Xlsx, DaysBeforeMarch1900CountTheDayThatNeverWas) {
+  TempDir dir;
+  Workbook book;
+  Sheet& s = *book.addSheet("S");
+  s.setValue(1, 1, Value::ofDate(*kv::date::encodeDate(1900, 2, 1)));  // day 32 in files
+  s.setValue(1, 2, Value::ofDate(*kv::date::encodeDate(1900, 3, 1)));  // 61 both ways
+  s.setValue(1, 3, Value::ofDate(0.75));                               // a time of day alone
+  ASSERT_TRUE(saveWorkbook(book, dir / "d.xlsx"));
+  const std::string xml = sheetPart(dir / "d.xlsx");
+  EXPECT_NE(xml.find("<v>32</v>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<v>61</v>"), std::string::npos);
+  EXPECT_NE(xml.find("<v>0.75</v>"), std::string::npos);
+  Workbook back;
+  ASSERT_TRUE(loadWorkbook(dir / "d.xlsx", back));
+  for (int c = 1; c <= 3; ++c) EXPECT_EQ(back.sheet(0).value(1, c), s.value(1, c)) << c;
+}
+
 TEST(Xlsx, AnEmptyWorkbookGetsOneSheet) {
   TempDir dir;
   ASSERT_TRUE(saveWorkbook(Workbook{}, dir / "empty.xlsx"));
