@@ -41,7 +41,7 @@ bool isXlsName(std::string_view path);
 // LibreOffice's converter, for ".xls". program is looked up in PATH when it has no '/'.
 struct Converter {
   std::string program = "soffice";
-  std::chrono::milliseconds timeLimit{120000};
+  std::chrono::milliseconds timeLimit{300000};  // a loaded machine takes a minute per run
 };
 void setConverter(const Converter& converter);
 Converter converter();

@@ -300,6 +300,10 @@ Sheet* Workbook::findSheet(std::string_view name) {
   return nullptr;
 }
 
+const Sheet* Workbook::findSheet(std::string_view name) const {
+  return const_cast<Workbook*>(this)->findSheet(name);
+}
+
 int Workbook::indexOf(const Sheet& sheet) const {
   for (std::size_t i = 0; i < sheets_.size(); ++i)
     if (sheets_[i].get() == &sheet) return static_cast<int>(i);

@@ -278,7 +278,8 @@ class Workbook {
   Sheet& sheet(int index) { return *sheets_.at(static_cast<std::size_t>(index)); }
   const Sheet& sheet(int index) const { return *sheets_.at(static_cast<std::size_t>(index)); }
   Sheet* findSheet(std::string_view name);  // case-insensitive, as sheet names compare
-  int indexOf(const Sheet& sheet) const;    // -1 when not in this workbook
+  const Sheet* findSheet(std::string_view name) const;
+  int indexOf(const Sheet& sheet) const;  // -1 when not in this workbook
   // Adds a sheet at position (the end when out of range). Names: 1..31 characters, none of
   // : \ / ? * [ ], not starting or ending with an apostrophe, unique regardless of case.
   // Null with error set when the name is not allowed.
