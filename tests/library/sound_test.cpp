@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -266,11 +267,13 @@ class PacedPipe {
     reader_.join();
     return bytes_;
   }
+  // The bytes read so far, while the writer is still writing.
+  std::size_t soFar() const { return bytes_.load(); }
 
  private:
   fs::path path_;
   int fd_ = -1;
-  std::size_t bytes_ = 0;
+  std::atomic<std::size_t> bytes_ = 0;
   std::thread reader_;
 };
 
@@ -287,7 +290,7 @@ TEST_F(SoundOutput, AsyncReturnsAtOnceAndTheNextSoundStopsIt) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     // Wait until a quarter second has come through (longer on a loaded machine), then the
     // next sound stops it: far less than the whole file came through.
-    for (int i = 0; i < 250 && paced.total() <= 44'100u; ++i)
+    for (int i = 0; i < 250 && paced.soFar() <= 44'100u; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const fs::path second = recordTo("second.wav");
     ASSERT_TRUE(PlayWAVfromFile(shortWave.string(), false));
