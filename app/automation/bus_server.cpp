@@ -144,6 +144,8 @@ ToolsBusServer::ToolsBusServer(ToolsHost& host, QDBusConnection bus, Options opt
   connect(&firstInstanceTimer_, &QTimer::timeout, this, [this] {
     if (!hadInstance_ && options_.quit) options_.quit();
   });
+  graceTimer_.setSingleShot(true);
+  connect(&graceTimer_, &QTimer::timeout, this, [this] { endOfGrace(); });
 }
 
 ToolsBusServer::~ToolsBusServer() {
@@ -218,6 +220,24 @@ void ToolsBusServer::ownerGone(const QString& owner) {
 
 void ToolsBusServer::checkQuit() {
   if (!options_.startedForAutomation || !hadInstance_ || !instances_.empty() || quitting_) return;
+  if (nameReleased_) {
+    quitNow();
+  } else if (!graceTimer_.isActive()) {
+    graceTimer_.start(options_.lastInstanceGraceMs);
+  }
+}
+
+void ToolsBusServer::endOfGrace() {
+  if (!instances_.empty() || quitting_) return;
+  // The name goes first, so a client's next call starts a new server rather than meeting
+  // this one as it ends. Calls the bus routed here before the release are already queued:
+  // they are served, and an instance one of them makes keeps the process until it ends.
+  bus_.interface()->unregisterService(QString::fromLatin1(kBusName));
+  nameReleased_ = true;
+  QTimer::singleShot(0, this, [this] { checkQuit(); });
+}
+
+void ToolsBusServer::quitNow() {
   quitting_ = true;
   QTimer::singleShot(0, this, [this] {
     // A round trip to the bus: every reply sent before it has left the process.
@@ -334,6 +354,7 @@ QDBusMessage ToolsBusServer::factoryCall(const QDBusMessage& m, const QString& s
       instances_[n] = {engine::makeIntrusive<ToolsObject>(host_, ToolsObject::Client::Outside),
                        sender};
       hadInstance_ = true;
+      graceTimer_.stop();
       watch(sender);
       return m.createReply(QVariant::fromValue(QDBusObjectPath(pathOf(kFactoryPath, n))));
     }
