@@ -129,8 +129,7 @@ int main(int argc, char* argv[]) {
           toolsHost, kv::app::automation::ToolsObject::Client::InProcess));
     });
     // Every other ProgID is looked for on the session bus.
-    kv::engine::SetOleResolver(
-        kv::app::automation::BusOleResolver(QDBusConnection::sessionBus()));
+    kv::engine::SetOleResolver(kv::app::automation::BusOleResolver(QDBusConnection::sessionBus()));
     struct Unregister {
       ~Unregister() {
         kv::engine::SetOleResolver({});

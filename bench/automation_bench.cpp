@@ -164,7 +164,7 @@ BENCHMARK(BM_ToolsEvalExpr)
 
 // What every evaluation does: reset, registration (with the constants file, when there is
 // one), then the evaluation. Arg 0: no constants file; 100: a file of 100 constants.
-void BM_ResetRegisterEvaluate(benchmark::State& state) {
+void BM_EvaluationWithConstantsFile(benchmark::State& state) {
   kv::bench::ensureQtApplication();
   kv::bench::ProgramDir dir;
   if (state.range(0) > 0) {
@@ -176,7 +176,7 @@ void BM_ResetRegisterEvaluate(benchmark::State& state) {
   kv::app::CalculatorEngine calc(dir.dir());
   for (auto _ : state) benchmark::DoNotOptimize(calc.EvaluateExpression(kSample));
 }
-BENCHMARK(BM_ResetRegisterEvaluate)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EvaluationWithConstantsFile)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 #endif  // KVORAN_BENCH_APP
 

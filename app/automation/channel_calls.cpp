@@ -19,7 +19,8 @@ engine::Variant InvokeMember(engine::Dispatch& object, int id, CallKind kind,
   engine::Variant result;
   engine::OleStatus status;
   try {
-    status = object.invoke(id, flags, args, byRef, kind == CallKind::PropertyPut ? nullptr : &result);
+    status =
+        object.invoke(id, flags, args, byRef, kind == CallKind::PropertyPut ? nullptr : &result);
   } catch (const AutomationError&) {
     throw;
   } catch (const std::exception& e) {

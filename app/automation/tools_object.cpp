@@ -51,16 +51,17 @@ constexpr OneCMember kOneCMembers[] = {
      [](const Variant* a) {
        return lib::ConnectTo_1Cv7(a[0].toString(), a[1].toString(), a[2].toString());
      }},
-    {4, [](const Variant* a) { return Variant::fromLongWord(lib::FindAndShow_1Cv7(a[0].toString())); }},
+    {4,
+     [](const Variant* a) {
+       return Variant::fromLongWord(lib::FindAndShow_1Cv7(a[0].toString()));
+     }},
     {6,
      [](const Variant* a) {
        return listText([&](LineList* l) { lib::Get_SbCnts_to_List_1Cv7(a[0], l); });
      }},
     {7, [](const Variant* a) { return count(lib::Get_Count_SbCnts_1Cv7(a[0])); }},
     {9,
-     [](const Variant* a) {
-       return count(lib::Get_CountAttrOfSbcnt_1Cv7(a[0], a[1].toString()));
-     }},
+     [](const Variant* a) { return count(lib::Get_CountAttrOfSbcnt_1Cv7(a[0], a[1].toString())); }},
     {10,
      [](const Variant* a) {
        return listText(

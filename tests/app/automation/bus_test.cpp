@@ -18,8 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -588,7 +588,6 @@ TEST_F(Bus, OtherUsersAreRefused) {
   EXPECT_NE(out.find("org.freedesktop.DBus.Error.AccessDenied"), std::string::npos) << out;
 }
 
-
 // Scripts of this test process reach the server through the bus client, as scripts of the
 // program reach any object another program serves.
 class ScriptsOverTheBus : public Bus {
@@ -661,9 +660,9 @@ TEST_F(ScriptsOverTheBus, MembersStatusesAndTheServersErrors) {
   // By reference, as a bridge passes its handle: the variant comes back unassigned.
   engine::Variant tools = engine::CreateOleObject("Kvoran.Tools");
   engine::Variant args[] = {engine::Variant(4)};
-  EXPECT_EQ(engine::CallMember(tools, "DisconnectFrom_1Cv7", engine::kDispatchMethod, args, 1)
-                .toInt(),
-            1);
+  EXPECT_EQ(
+      engine::CallMember(tools, "DisconnectFrom_1Cv7", engine::kDispatchMethod, args, 1).toInt(),
+      1);
   EXPECT_TRUE(args[0].isEmpty());
   // The last reference releases the instance, and the server started for it ends.
   tools = engine::Variant();

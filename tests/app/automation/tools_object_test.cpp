@@ -251,34 +251,45 @@ TEST_F(ToolsObjectTest, TheOneCMembersCallTheBridge) {
     Variant expected;
   };
   const Case cases[] = {
-      {"Get_SbCnts_to_List_1Cv7", {conn},
-       Variant(text([&](LineList* l) { lib::Get_SbCnts_to_List_1Cv7(conn, l); }))},
+      {"Get_SbCnts_to_List_1Cv7", {conn}, Variant(text([&](LineList* l) {
+         lib::Get_SbCnts_to_List_1Cv7(conn, l);
+       }))},
       {"Get_Count_SbCnts_1Cv7", {conn}, Variant(lib::Get_Count_SbCnts_1Cv7(conn))},
-      {"Get_CountAttrOfSbcnt_1Cv7", {conn, Variant(goods)},
+      {"Get_CountAttrOfSbcnt_1Cv7",
+       {conn, Variant(goods)},
        Variant(lib::Get_CountAttrOfSbcnt_1Cv7(conn, goods))},
-      {"Get_AttrOfSbcnt_to_List_1Cv7", {conn, Variant(goods)},
-       Variant(text([&](LineList* l) { lib::Get_AttrOfSbcnt_to_List_1Cv7(conn, goods, l); }))},
-      {"Get_InfoSbcnt_to_List_1Cv7", {conn, Variant(goods)},
-       Variant(text([&](LineList* l) { lib::Get_InfoSbcnt_to_List_1Cv7(conn, goods, l); }))},
-      {"Get_InfoAttrOfSbcnt_to_List_1Cv7", {conn, Variant(goods), Variant(attr)},
+      {"Get_AttrOfSbcnt_to_List_1Cv7", {conn, Variant(goods)}, Variant(text([&](LineList* l) {
+         lib::Get_AttrOfSbcnt_to_List_1Cv7(conn, goods, l);
+       }))},
+      {"Get_InfoSbcnt_to_List_1Cv7", {conn, Variant(goods)}, Variant(text([&](LineList* l) {
+         lib::Get_InfoSbcnt_to_List_1Cv7(conn, goods, l);
+       }))},
+      {"Get_InfoAttrOfSbcnt_to_List_1Cv7",
+       {conn, Variant(goods), Variant(attr)},
        Variant(text(
            [&](LineList* l) { lib::Get_InfoAttrOfSbcnt_to_List_1Cv7(conn, goods, attr, l); }))},
-      {"Get_TypeDocs_to_List_1Cv7", {conn},
-       Variant(text([&](LineList* l) { lib::Get_TypeDocs_to_List_1Cv7(conn, l); }))},
-      {"Get_Regs_to_List_1Cv7", {conn, Variant(2)},
-       Variant(text([&](LineList* l) { lib::Get_Regs_to_List_1Cv7(conn, 2, l); }))},
-      {"Get_Regs_to_List_1Cv7", {conn, Variant(0)},
-       Variant(text([&](LineList* l) { lib::Get_Regs_to_List_1Cv7(conn, 0, l); }))},
-      {"Get_Consts_to_List_1Cv7", {conn},
-       Variant(text([&](LineList* l) { lib::Get_Consts_to_List_1Cv7(conn, l); }))},
+      {"Get_TypeDocs_to_List_1Cv7", {conn}, Variant(text([&](LineList* l) {
+         lib::Get_TypeDocs_to_List_1Cv7(conn, l);
+       }))},
+      {"Get_Regs_to_List_1Cv7", {conn, Variant(2)}, Variant(text([&](LineList* l) {
+         lib::Get_Regs_to_List_1Cv7(conn, 2, l);
+       }))},
+      {"Get_Regs_to_List_1Cv7", {conn, Variant(0)}, Variant(text([&](LineList* l) {
+         lib::Get_Regs_to_List_1Cv7(conn, 0, l);
+       }))},
+      {"Get_Consts_to_List_1Cv7", {conn}, Variant(text([&](LineList* l) {
+         lib::Get_Consts_to_List_1Cv7(conn, l);
+       }))},
       {"Get_Count_TypeDocs_1Cv7", {conn}, Variant(lib::Get_Count_TypeDocs_1Cv7(conn))},
       {"Get_Count_Regs_1Cv7", {conn}, Variant(lib::Get_Count_Regs_1Cv7(conn))},
       {"Get_Count_Consts_1Cv7", {conn}, Variant(lib::Get_Count_Consts_1Cv7(conn))},
       // YesUpCaseNameProp > 0 is the routine's switch.
-      {"GetProperty_1Cv7", {conn, Variant(1)},
-       Variant(text([&](LineList* l) { lib::GetProperty_1Cv7(conn, l, true); }))},
-      {"GetProperty_1Cv7", {conn, Variant(0)},
-       Variant(text([&](LineList* l) { lib::GetProperty_1Cv7(conn, l, false); }))},
+      {"GetProperty_1Cv7", {conn, Variant(1)}, Variant(text([&](LineList* l) {
+         lib::GetProperty_1Cv7(conn, l, true);
+       }))},
+      {"GetProperty_1Cv7", {conn, Variant(0)}, Variant(text([&](LineList* l) {
+         lib::GetProperty_1Cv7(conn, l, false);
+       }))},
       // An empty handle: the neutral results, nothing called.
       {"Get_SbCnts_to_List_1Cv7", {Variant()}, Variant("")},
       {"Get_Count_Consts_1Cv7", {Variant()}, Variant(0)},
@@ -298,8 +309,8 @@ TEST_F(ToolsObjectTest, TheOneCMembersCallTheBridge) {
   EXPECT_TRUE(call("CreateObject_1Cv7", {Variant(), Variant("x")}).isEmpty());
   std::vector<Variant> byRef{conn};
   conn = Variant();
-  EXPECT_EQ(tools_->callMember(DispIdOfName("DisconnectFrom_1Cv7"), CallKind::Method, byRef).toInt(),
-            1);
+  EXPECT_EQ(
+      tools_->callMember(DispIdOfName("DisconnectFrom_1Cv7"), CallKind::Method, byRef).toInt(), 1);
   EXPECT_TRUE(byRef[0].isEmpty());
   // 1C's own failures reach the caller as the member's exception.
   std::string message;
