@@ -32,22 +32,6 @@ constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 constexpr const char* kPeer = "org.freedesktop.DBus.Peer";
 constexpr int kMaxCachedCallers = 4096;
 
-// ORDER: the bus error name of each status.
-struct ErrorName {
-  OleStatus status;
-  const char* name;
-};
-constexpr ErrorName kErrorNames[] = {
-    {OleStatus::Exception, "Kvoran.Error.Exception"},
-    {OleStatus::UnknownName, "Kvoran.Error.UnknownName"},
-    {OleStatus::BadParamCount, "Kvoran.Error.BadParamCount"},
-    {OleStatus::TypeMismatch, "Kvoran.Error.TypeMismatch"},
-    {OleStatus::MemberNotFound, "Kvoran.Error.MemberNotFound"},
-    {OleStatus::Unavailable, "Kvoran.Error.Unavailable"},
-    {OleStatus::AccessDenied, "org.freedesktop.DBus.Error.AccessDenied"},
-    {OleStatus::Disconnected, "org.freedesktop.DBus.Error.NoReply"},
-};
-
 QString busText(std::string_view cp1251) {
   const std::string utf8 = cp1251::toUtf8(cp1251);
   return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
@@ -58,7 +42,7 @@ std::string scriptText(const QString& s) {
 }
 
 QDBusMessage errorOf(const QDBusMessage& m, OleStatus status, const QString& text) {
-  for (const ErrorName& e : kErrorNames)
+  for (const BusErrorName& e : kBusErrorNames)
     if (e.status == status) return m.createErrorReply(QString::fromLatin1(e.name), text);
   return m.createErrorReply(QStringLiteral("Kvoran.Error.Exception"), text);
 }

@@ -27,21 +27,14 @@ constexpr const char* kFactoryIface = "Kvoran.ClassFactory";
 // libdbus's "no timeout": automation clients wait as long as a call runs.
 constexpr int kNoTimeout = INT_MAX;
 
-// ORDER: each error name of the protocol and of the bus with the status a script sees.
+// ORDER: any. The bus's own error names that a call may meet beside the protocol's, with the
+// status a script sees.
 struct ErrorStatus {
   const char* name;
   Status status;
 };
-constexpr ErrorStatus kErrorStatuses[] = {
-    {"Kvoran.Error.Exception", engine::kOleException},
-    {"Kvoran.Error.UnknownName", engine::kOleUnknownName},
-    {"Kvoran.Error.BadParamCount", engine::kOleBadParamCount},
-    {"Kvoran.Error.TypeMismatch", engine::kOleTypeMismatch},
-    {"Kvoran.Error.MemberNotFound", engine::kOleMemberNotFound},
-    {"Kvoran.Error.Unavailable", engine::kOleNotRunning},
-    {"org.freedesktop.DBus.Error.AccessDenied", 0x80070005},
+constexpr ErrorStatus kBusOwnErrors[] = {
     // The server ended, or never answered.
-    {"org.freedesktop.DBus.Error.NoReply", kOleDisconnected},
     {"org.freedesktop.DBus.Error.Timeout", kOleDisconnected},
     {"org.freedesktop.DBus.Error.Disconnected", kOleDisconnected},
     {"org.freedesktop.DBus.Error.ServiceUnknown", kOleDisconnected},
@@ -56,7 +49,9 @@ constexpr ErrorStatus kErrorStatuses[] = {
 
 Status statusOf(const QDBusMessage& reply) {
   const QString name = reply.errorName();
-  for (const ErrorStatus& e : kErrorStatuses)
+  for (const BusErrorName& e : kBusErrorNames)
+    if (name == QLatin1String(e.name)) return static_cast<Status>(e.status);
+  for (const ErrorStatus& e : kBusOwnErrors)
     if (name == QLatin1String(e.name)) return e.status;
   return engine::kOleException;
 }

@@ -27,12 +27,13 @@
 #include <optional>
 #include <string_view>
 
+#include "app/automation/automation_errors.h"
 #include "engine/runtime/ole_registry.h"
 
 namespace kv::app::automation {
 
 // The status a script sees when a server gives no reply or has gone.
-inline constexpr engine::OleStatus kOleDisconnected = 0x800706BE;
+inline constexpr auto kOleDisconnected = static_cast<engine::OleStatus>(OleStatus::Disconnected);
 // A bus program that could not be started for the name.
 inline constexpr engine::OleStatus kOleServerFailed = 0x80080005;
 

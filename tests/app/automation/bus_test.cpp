@@ -14,6 +14,7 @@
 #include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -709,6 +710,107 @@ TEST_F(ScriptsOverTheBus, TheServerGone) {
     message = e.what();
   }
   EXPECT_EQ(message, "OLE error 800706BE: EvalExpr");
+}
+
+
+TEST(BusNames, OfProgIds) {
+  struct Case {
+    const char* progId;
+    const char* name;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"Kvoran.Tools", "Kvoran.Tools", "/Kvoran/Tools"},
+      {"V77.Application", "V77.Application", "/V77/Application"},
+      {"1C.Enterprise.8", "_1C.Enterprise._8", "/_1C/Enterprise/_8"},
+      {"My-App.Main Window", "My_App.Main_Window", "/My_App/Main_Window"},
+      {"Single", "", ""},
+      {"Two..Dots", "", ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.progId);
+    const QString name = BusNameOfProgId(c.progId);
+    EXPECT_EQ(name.toStdString(), c.name);
+    if (!name.isEmpty()) {
+      EXPECT_EQ(FactoryPathOf(name).toStdString(), c.path);
+    }
+  }
+}
+
+// A server of this process, on a connection of its own, whose replies are wrong in one way
+// per member: the script sees each as the status of its kind, and the next call works.
+class BadServer : public QDBusVirtualObject {
+ public:
+  static constexpr const char* kMembers[] = {"Fine", "UnknownTag", "UnlikePayload", "BoundsUnlike",
+                                             "OtherSignature", "Raises", "Refuses"};
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage& m, const QDBusConnection& c) override {
+    if (m.type() != QDBusMessage::MethodCallMessage) return false;
+    c.send(answer(m));
+    return true;
+  }
+
+ private:
+  static QDBusMessage pair(const QDBusMessage& m, WireValue w) {
+    return m.createReply(
+        QList<QVariant>{QVariant::fromValue(w), QVariant::fromValue(QList<WireValue>())});
+  }
+  QDBusMessage answer(const QDBusMessage& m) const {
+    const QString member = m.member();
+    if (member == QLatin1String("CreateInstance"))
+      return m.createReply(QVariant::fromValue(QDBusObjectPath(QStringLiteral("/Kvoran/Bad/1"))));
+    if (member == QLatin1String("GetIDsOfNames")) {
+      const QString name = m.arguments().value(0).toStringList().value(0);
+      if (name == QLatin1String("BadIds")) return m.createReply(QStringLiteral("seven"));
+      for (int i = 0; i < int(std::size(kMembers)); ++i)
+        if (name == QLatin1String(kMembers[i])) return m.createReply(QVariant::fromValue(QList<int>{i}));
+      return m.createReply(QVariant::fromValue(QList<int>{-1}));
+    }
+    if (member != QLatin1String("Invoke")) return m.createReply();
+    switch (m.arguments().value(0).toInt()) {
+      case 0: return pair(m, WireValue{3, 'i', 7, 0, {}, {}, {}});
+      case 1: return pair(m, WireValue{77, 's', 0, 0, {}, {}, {}});
+      case 2: return pair(m, WireValue{3, 's', 0, 0, "three", {}, {}});
+      case 3: return pair(m, WireValue{0x2003, 'a', 0, 0, {}, {{0, 2}}, {WireValue{3, 'i', 1, 0, {}, {}, {}}}});
+      case 4: return m.createReply(QVariant::fromValue(qint32{42}));
+      case 5: return m.createErrorReply(QStringLiteral("Kvoran.Error.Exception"), QStringLiteral("no"));
+      default: return m.createErrorReply(QStringLiteral("Kvoran.Error.TypeMismatch"), QStringLiteral("no"));
+    }
+  }
+};
+
+TEST_F(ScriptsOverTheBus, MalformedRepliesAreErrorsOfTheirKind) {
+  const QString own = connection_ + QStringLiteral("-bad");
+  QDBusConnection serving = QDBusConnection::connectToBus(QString::fromStdString(address_), own);
+  BadServer server;
+  ASSERT_TRUE(serving.registerVirtualObject(QStringLiteral("/Kvoran"), &server,
+                                            QDBusConnection::SubPath));
+  ASSERT_TRUE(serving.registerService(QStringLiteral("Kvoran.Bad")));
+  struct Case {
+    const char* member;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"BadIds", "error: OLE error 80020005: BadIds"},
+      {"UnknownTag", "error: OLE error 80020005: UnknownTag"},
+      {"UnlikePayload", "error: OLE error 80020005: UnlikePayload"},
+      {"BoundsUnlike", "error: OLE error 80020005: BoundsUnlike"},
+      {"OtherSignature", "error: OLE error 80020005: OtherSignature"},
+      {"Raises", "error: OLE error 80020009: Raises"},
+      {"Refuses", "error: OLE error 80020005: Refuses"},
+      {"Missing", "error: OLE error 80020006: Missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    EXPECT_EQ(runScript(std::string("var o: Variant;\nbegin o := CreateOleObject('kvoran.bad');\n"
+                                    "ShowMessage(o.Fine); ShowMessage(o.") +
+                        c.member + ") end."),
+              (std::vector<std::string>{"7", c.shown}));
+  }
+  serving.unregisterService(QStringLiteral("Kvoran.Bad"));
+  serving.unregisterObject(QStringLiteral("/Kvoran"), QDBusConnection::UnregisterTree);
+  QDBusConnection::disconnectFromBus(own);
 }
 
 }  // namespace
