@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/automation/bus_server.h"
+#include "app/automation/dbus_proxy.h"
 #include "app/automation/service_file.h"
 #include "app/window_tools_host.h"
 
@@ -127,8 +128,13 @@ int main(int argc, char* argv[]) {
       return kv::engine::DispatchPtr(kv::engine::makeIntrusive<kv::app::automation::ToolsObject>(
           toolsHost, kv::app::automation::ToolsObject::Client::InProcess));
     });
+    // Every other ProgID is looked for on the session bus.
+    kv::engine::SetOleResolver(kv::app::automation::BusOleResolver(QDBusConnection::sessionBus()));
     struct Unregister {
-      ~Unregister() { kv::engine::UnregisterProgId(kv::app::automation::kProgId); }
+      ~Unregister() {
+        kv::engine::SetOleResolver({});
+        kv::engine::UnregisterProgId(kv::app::automation::kProgId);
+      }
     } unregister;
     form.automationCloseQuery = [&server, &form] {
       return server.instanceCount() == 0 ||

@@ -21,6 +21,23 @@ enum class OleStatus : std::uint32_t {
   Disconnected = 0x800706BE,    // no reply: the server went away
 };
 
+// ORDER: the bus error name of each status, one row each; a server replies with the name and
+// a client reads the status back from it.
+struct BusErrorName {
+  OleStatus status;
+  const char* name;
+};
+inline constexpr BusErrorName kBusErrorNames[] = {
+    {OleStatus::Exception, "Kvoran.Error.Exception"},
+    {OleStatus::UnknownName, "Kvoran.Error.UnknownName"},
+    {OleStatus::BadParamCount, "Kvoran.Error.BadParamCount"},
+    {OleStatus::TypeMismatch, "Kvoran.Error.TypeMismatch"},
+    {OleStatus::MemberNotFound, "Kvoran.Error.MemberNotFound"},
+    {OleStatus::Unavailable, "Kvoran.Error.Unavailable"},
+    {OleStatus::AccessDenied, "org.freedesktop.DBus.Error.AccessDenied"},
+    {OleStatus::Disconnected, "org.freedesktop.DBus.Error.NoReply"},
+};
+
 // Raised by members and the value codec; a ScriptError, so a script sees the message.
 class AutomationError : public engine::ScriptError {
  public:

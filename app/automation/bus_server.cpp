@@ -32,22 +32,6 @@ constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 constexpr const char* kPeer = "org.freedesktop.DBus.Peer";
 constexpr int kMaxCachedCallers = 4096;
 
-// ORDER: the bus error name of each status.
-struct ErrorName {
-  OleStatus status;
-  const char* name;
-};
-constexpr ErrorName kErrorNames[] = {
-    {OleStatus::Exception, "Kvoran.Error.Exception"},
-    {OleStatus::UnknownName, "Kvoran.Error.UnknownName"},
-    {OleStatus::BadParamCount, "Kvoran.Error.BadParamCount"},
-    {OleStatus::TypeMismatch, "Kvoran.Error.TypeMismatch"},
-    {OleStatus::MemberNotFound, "Kvoran.Error.MemberNotFound"},
-    {OleStatus::Unavailable, "Kvoran.Error.Unavailable"},
-    {OleStatus::AccessDenied, "org.freedesktop.DBus.Error.AccessDenied"},
-    {OleStatus::Disconnected, "org.freedesktop.DBus.Error.NoReply"},
-};
-
 QString busText(std::string_view cp1251) {
   const std::string utf8 = cp1251::toUtf8(cp1251);
   return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
@@ -58,7 +42,7 @@ std::string scriptText(const QString& s) {
 }
 
 QDBusMessage errorOf(const QDBusMessage& m, OleStatus status, const QString& text) {
-  for (const ErrorName& e : kErrorNames)
+  for (const BusErrorName& e : kBusErrorNames)
     if (e.status == status) return m.createErrorReply(QString::fromLatin1(e.name), text);
   return m.createErrorReply(QStringLiteral("Kvoran.Error.Exception"), text);
 }
@@ -144,6 +128,8 @@ ToolsBusServer::ToolsBusServer(ToolsHost& host, QDBusConnection bus, Options opt
   connect(&firstInstanceTimer_, &QTimer::timeout, this, [this] {
     if (!hadInstance_ && options_.quit) options_.quit();
   });
+  graceTimer_.setSingleShot(true);
+  connect(&graceTimer_, &QTimer::timeout, this, [this] { endOfGrace(); });
 }
 
 ToolsBusServer::~ToolsBusServer() {
@@ -218,6 +204,24 @@ void ToolsBusServer::ownerGone(const QString& owner) {
 
 void ToolsBusServer::checkQuit() {
   if (!options_.startedForAutomation || !hadInstance_ || !instances_.empty() || quitting_) return;
+  if (nameReleased_) {
+    quitNow();
+  } else if (!graceTimer_.isActive()) {
+    graceTimer_.start(options_.lastInstanceGraceMs);
+  }
+}
+
+void ToolsBusServer::endOfGrace() {
+  if (!instances_.empty() || quitting_) return;
+  // The name goes first, so a client's next call starts a new server rather than meeting
+  // this one as it ends. Calls the bus routed here before the release are already queued:
+  // they are served, and an instance one of them makes keeps the process until it ends.
+  bus_.interface()->unregisterService(QString::fromLatin1(kBusName));
+  nameReleased_ = true;
+  QTimer::singleShot(0, this, [this] { checkQuit(); });
+}
+
+void ToolsBusServer::quitNow() {
   quitting_ = true;
   QTimer::singleShot(0, this, [this] {
     // A round trip to the bus: every reply sent before it has left the process.
@@ -334,6 +338,7 @@ QDBusMessage ToolsBusServer::factoryCall(const QDBusMessage& m, const QString& s
       instances_[n] = {engine::makeIntrusive<ToolsObject>(host_, ToolsObject::Client::Outside),
                        sender};
       hadInstance_ = true;
+      graceTimer_.stop();
       watch(sender);
       return m.createReply(QVariant::fromValue(QDBusObjectPath(pathOf(kFactoryPath, n))));
     }

@@ -41,6 +41,9 @@ class ToolsBusServer : public QObject {
     std::function<void()> quit;
     // How long an automation start waits for its first instance.
     int firstInstanceTimeoutMs = 60000;
+    // How long it stays after its last instance ended, for a client that releases and
+    // creates again at once.
+    int lastInstanceGraceMs = 1000;
   };
 
   ToolsBusServer(ToolsHost& host, QDBusConnection bus, Options options);
@@ -69,6 +72,8 @@ class ToolsBusServer : public QObject {
   void ownerGone(const QString& owner);
   void watch(const QString& owner);
   void checkQuit();
+  void endOfGrace();
+  void quitNow();
   void reply(const QDBusMessage& call, const QDBusMessage& answer);
 
   QDBusMessage factoryCall(const QDBusMessage& m, const QString& sender);
@@ -90,6 +95,9 @@ class ToolsBusServer : public QObject {
   std::uint64_t nextObject_ = 1;
   bool hadInstance_ = false;
   bool quitting_ = false;
+  // Given up after the grace period: new clients start a new server.
+  bool nameReleased_ = false;
+  QTimer graceTimer_;
   std::unordered_map<std::string, bool> allowedCallers_;
   QTimer firstInstanceTimer_;
   // A process started by the bus ends with its bus.

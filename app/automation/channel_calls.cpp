@@ -1,6 +1,5 @@
 #include "app/automation/channel_calls.h"
 
-#include <cstdio>
 #include <exception>
 
 namespace kv::app::automation {
@@ -13,23 +12,22 @@ int LookupMember(engine::Dispatch& object, std::string_view name) {
 engine::Variant InvokeMember(engine::Dispatch& object, int id, CallKind kind,
                              std::span<engine::Variant> args) {
   if (auto* tools = dynamic_cast<ToolsObject*>(&object)) return tools->callMember(id, kind, args);
-  const engine::DispatchFlags flags = kind == CallKind::PropertyGet   ? engine::kDispatchPropertyGet
-                                      : kind == CallKind::PropertyPut ? engine::kDispatchPropertyPut
-                                                                      : engine::kDispatchMethod;
+  // The kinds are the channel's flags; every argument may come back changed (argsAfter).
+  const auto flags = static_cast<engine::DispatchFlags>(kind);
+  const engine::ByRefMask byRef =
+      args.size() >= 64 ? ~engine::ByRefMask{0} : (engine::ByRefMask{1} << args.size()) - 1;
   engine::Variant result;
   engine::OleStatus status;
   try {
-    status = object.invoke(id, flags, args, 0, &result);
+    status =
+        object.invoke(id, flags, args, byRef, kind == CallKind::PropertyPut ? nullptr : &result);
   } catch (const AutomationError&) {
     throw;
   } catch (const std::exception& e) {
     throw AutomationError(OleStatus::Exception, e.what());
   }
-  if (engine::OleFailed(status)) {
-    char text[32];
-    std::snprintf(text, sizeof text, "OLE error %08X", static_cast<unsigned>(status));
-    throw AutomationError(static_cast<OleStatus>(status), text);
-  }
+  if (engine::OleFailed(status))
+    throw AutomationError(static_cast<OleStatus>(status), engine::OleErrorText(status, {}));
   return result;
 }
 

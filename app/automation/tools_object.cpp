@@ -6,6 +6,7 @@
 #include "app/automation/batch.h"
 #include "app/dispatch/introspection.h"
 #include "library/files.h"
+#include "library/onec.h"
 #include "library/str_basics.h"
 #include "library/str_convert.h"
 
@@ -23,6 +24,86 @@ LineList linesOfText(std::string_view text) {
   LineList lines;
   lines.setText(lib::Trim(text));
   return lines;
+}
+
+// The 1C:Enterprise members over the bridge's routines of the same names, by dispatch id, the
+// arguments already in their parameters' types: a list routine fills a fresh list whose text
+// is the result, a count routine gives its count, the rest their own results.
+// ORDER: any; looked up by id.
+struct OneCMember {
+  int dispId;
+  Variant (*call)(const Variant* a);
+};
+
+template <class Fill>
+Variant listText(Fill fill) {
+  LineList list;
+  fill(&list);
+  return Variant(list.text());
+}
+
+Variant count(int n) {
+  return Variant(static_cast<std::int32_t>(n));
+}
+
+constexpr OneCMember kOneCMembers[] = {
+    {3,
+     [](const Variant* a) {
+       return lib::ConnectTo_1Cv7(a[0].toString(), a[1].toString(), a[2].toString());
+     }},
+    {4,
+     [](const Variant* a) {
+       return Variant::fromLongWord(lib::FindAndShow_1Cv7(a[0].toString()));
+     }},
+    {6,
+     [](const Variant* a) {
+       return listText([&](LineList* l) { lib::Get_SbCnts_to_List_1Cv7(a[0], l); });
+     }},
+    {7, [](const Variant* a) { return count(lib::Get_Count_SbCnts_1Cv7(a[0])); }},
+    {9,
+     [](const Variant* a) { return count(lib::Get_CountAttrOfSbcnt_1Cv7(a[0], a[1].toString())); }},
+    {10,
+     [](const Variant* a) {
+       return listText(
+           [&](LineList* l) { lib::Get_AttrOfSbcnt_to_List_1Cv7(a[0], a[1].toString(), l); });
+     }},
+    {11,
+     [](const Variant* a) {
+       return listText(
+           [&](LineList* l) { lib::Get_InfoSbcnt_to_List_1Cv7(a[0], a[1].toString(), l); });
+     }},
+    {12,
+     [](const Variant* a) {
+       return listText([&](LineList* l) {
+         lib::Get_InfoAttrOfSbcnt_to_List_1Cv7(a[0], a[1].toString(), a[2].toString(), l);
+       });
+     }},
+    {14,
+     [](const Variant* a) {
+       return listText([&](LineList* l) { lib::Get_TypeDocs_to_List_1Cv7(a[0], l); });
+     }},
+    {15,
+     [](const Variant* a) {
+       return listText([&](LineList* l) { lib::Get_Regs_to_List_1Cv7(a[0], a[1].toInt(), l); });
+     }},
+    {16,
+     [](const Variant* a) {
+       return listText([&](LineList* l) { lib::Get_Consts_to_List_1Cv7(a[0], l); });
+     }},
+    {17, [](const Variant* a) { return count(lib::Get_Count_TypeDocs_1Cv7(a[0])); }},
+    {18, [](const Variant* a) { return count(lib::Get_Count_Regs_1Cv7(a[0])); }},
+    {19, [](const Variant* a) { return count(lib::Get_Count_Consts_1Cv7(a[0])); }},
+    {20, [](const Variant* a) { return lib::CreateObject_1Cv7(a[0], a[1].toString()); }},
+    {22,
+     [](const Variant* a) {
+       return listText([&](LineList* l) { lib::GetProperty_1Cv7(a[0], l, a[1].toInt() > 0); });
+     }},
+};
+
+const OneCMember* oneCMember(int dispId) {
+  for (const OneCMember& m : kOneCMembers)
+    if (m.dispId == dispId) return &m;
+  return nullptr;
 }
 
 }  // namespace
@@ -163,12 +244,10 @@ Variant ToolsObject::call(const ToolsEntry& entry, std::span<Variant> args) {
       script.SyntaxType = language;
       return script.Evaluate(lib::Trim(expr));
     }
-    case 13:    // DisconnectFrom_1Cv7
-    case 21: {  // DestroyObject_1Cv7
-      const bool linked = !args[0].isEmpty();
-      args[0] = Variant();
-      return Variant(linked ? 1 : 0);
-    }
+    case 13:  // DisconnectFrom_1Cv7: the variant goes back unassigned
+      return Variant(lib::DisconnectFrom_1Cv7(args[0]) ? 1 : 0);
+    case 21:  // DestroyObject_1Cv7
+      return Variant(lib::DestroyObject_1Cv7(args[0]) ? 1 : 0);
     case 23:
     case 24: {  // ExecuteBatch, ExecuteBatchF
       std::string status(kStatusUnknown);
@@ -188,7 +267,7 @@ Variant ToolsObject::call(const ToolsEntry& entry, std::span<Variant> args) {
     case 26:  // fs_GetVal
       return ScriptItemValue(&script, text(0));
     default:
-      // The 1C:Enterprise members need the bridge to 1C.
+      if (const OneCMember* m = oneCMember(entry.dispId)) return m->call(a);
       throw AutomationError(OleStatus::Exception, memberText(entry, "not available"));
   }
 }

@@ -43,11 +43,17 @@ bool serialisableKind(VarType t) {
 
 }  // namespace
 
+std::string OleErrorText(OleStatus status, std::string_view member) {
+  std::string code = hex8(status);
+  if (!member.empty()) {
+    code += ": ";
+    code += member;
+  }
+  return formatMessage(msg::kOleError, code);
+}
+
 void RaiseOleError(OleStatus status, std::string_view member) {
-  std::string text = hex8(status);
-  text += ": ";
-  text += member;
-  raise(msg::kOleError, text);
+  throw ScriptError(OleErrorText(status, member));
 }
 
 Dispatch& DispatchOf(const Variant& value) {

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "engine/runtime/refcounted.h"
@@ -68,8 +69,11 @@ class Dispatch : public RefCounted {
 
 using DispatchPtr = IntrusivePtr<Dispatch>;
 
-// Raises "OLE error %08X: <member>" (the code in 8 upper-case hexadecimal digits). A server's
-// own description of its error never enters the text.
+// The text of a failed call: "OLE error %08X: <member>" (the code in 8 upper-case hexadecimal
+// digits); "OLE error %08X" alone when member is empty. A server's own description of its
+// error never enters the text.
+std::string OleErrorText(OleStatus status, std::string_view member);
+// Raises the run-time error of OleErrorText(status, member).
 [[noreturn]] void RaiseOleError(OleStatus status, std::string_view member);
 
 // The interface of a dispatch value. Any other value, a nil interface included, raises

@@ -70,13 +70,62 @@ class OneCStandIn {
     app->value(W("Метаданные"), Variant(DispatchPtr(metadata())))
         .value("RMTrade", Variant(DispatchPtr(object())))
         .on("Initialize", answer(&OneCStandIn::initializeAnswer))
-        .on("CreateObject", [this](std::span<Variant>, Variant* r) {
-          if (r) *r = Variant(DispatchPtr(object()));
+        .on("CreateObject", [this](std::span<Variant> a, Variant* r) {
+          // "Справочник.Номенклатура" walks its elements; any other name is a bare object.
+          const bool goods = !a.empty() && a[0].isString() &&
+                             cp1251::sameText(a[0].str(), W("Справочник.Номенклатура"));
+          if (r) *r = Variant(goods ? DispatchPtr(catalogueObject()) : DispatchPtr(object()));
           return engine::kOleOk;
         });
     made_.push_back(app);
     return app;
   }
+  // A catalogue object as 1C makes it: ВыбратьЭлементы starts a selection in code order,
+  // ПолучитьЭлемент steps to the next element (0 after the last), and Код, Наименование and
+  // ЭтоГруппа read the current one. The first element is a group.
+  IntrusivePtr<RecordingDispatch> catalogueObject() {
+    struct Element {
+      const char* code;
+      const char* name;
+      int group;
+    };
+    static const Element kElements[] = {
+        {"00001", "Мебель", 1}, {"00002", "Стол", 0}, {"00003", "Стул", 0}};
+    constexpr int kCount = 3;
+    auto at = std::make_shared<int>(0);
+    auto reply = [](Variant v) {
+      return [v](std::span<Variant>, Variant* r) {
+        if (r) *r = v;
+        return engine::kOleOk;
+      };
+    };
+    auto current = [at](auto field) {
+      return [at, field](std::span<Variant>, Variant* r) {
+        if (*at < 1 || *at > kCount) return engine::kOleException;
+        if (r) *r = field(kElements[*at - 1]);
+        return engine::kOleOk;
+      };
+    };
+    auto o = object();
+    o->on(W("ПорядокКодов"), reply(Variant()))
+        .on(W("ВыбратьЭлементы"),
+            [at](std::span<Variant>, Variant* r) {
+              *at = 0;
+              if (r) *r = Variant(1);
+              return engine::kOleOk;
+            })
+        .on(W("ПолучитьЭлемент"),
+            [at](std::span<Variant>, Variant* r) {
+              if (*at <= kCount) ++*at;
+              if (r) *r = Variant(*at <= kCount ? 1 : 0);
+              return engine::kOleOk;
+            })
+        .on(W("ЭтоГруппа"), current([](const Element& e) { return Variant(e.group); }))
+        .on(W("Код"), current([](const Element& e) { return Variant(std::string(e.code)); }))
+        .on(W("Наименование"), current([](const Element& e) { return Variant(W(e.name)); }));
+    return o;
+  }
+
   IntrusivePtr<RecordingDispatch> app8() {
     auto app = object();
     app->on("Connect", answer(&OneCStandIn::connectAnswer)).value("Visible", Variant());

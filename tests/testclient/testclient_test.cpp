@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -251,6 +252,55 @@ TEST_F(TestClient, OneCWithoutOneCShowsTheError) {
               messages == QStringList{QStringLiteral("Ошибка при подключении к 1С")})
       << errors.join('\n').toStdString() << messages.join('\n').toStdString();
   EXPECT_TRUE(labelShown());
+}
+
+// The walk reaches 1C through the server: the client calls the server's 1C members and the
+// objects it handed out, and the server calls a 1C stand-in that the bus starts.
+TEST_F(TestClient, OneCWalkThroughTheServerToOneCOnTheBus) {
+  const QString oneC = QStringLiteral("V77.Application");
+  const QString file = qEnvironmentVariable("XDG_DATA_HOME") +
+                       QStringLiteral("/dbus-1/services/V77.Application.service");
+  auto reload = [] {
+    bus().call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReloadConfig")));
+  };
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[D-BUS Service]\nName=V77.Application\nExec='" ONEC_STANDIN "'\n");
+  }
+  reload();
+  struct Cleanup {
+    QString file, oneC;
+    std::function<void()> reload;
+    ~Cleanup() {
+      QFile::remove(file);
+      reload();
+      if (const uint pid = bus().interface()->servicePid(oneC).value(); pid != 0)
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+  } cleanup{file, oneC, reload};
+
+  click("SpeedButton1");
+  ASSERT_TRUE(form->server());
+  click("SpeedButton7");
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_EQ(messages,
+            (QStringList{
+                QStringLiteral("Окно 1С не найдено в памяти компьютера"),
+                QStringLiteral("Если список справочников - не пуст, то прочитаем свойства 1-го (в "
+                               "списке) справочника"),
+                QStringLiteral("Сейчас прочитаем список реквизитов для этого же справочника"),
+                QStringLiteral("Если список реквизитов - не пуст, то прочитаем свойства 1-го (в "
+                               "списке) реквизита"),
+                QStringLiteral("Сейчас прочитаем список элементов этого же справочника")}))
+      << messages.join('\n').toStdString();
+  // The group "Мебель" is left out.
+  EXPECT_EQ(list(), (QStringList{QStringLiteral("00002  Стол"), QStringLiteral("00003  Стул")}));
+  EXPECT_TRUE(bus().interface()->isServiceRegistered(oneC).value());
+  // The walk's references are gone with it: only the client's own instance is left.
+  EXPECT_TRUE(waitFor([] { return instanceCount() == 1; }, 5000));
 }
 
 TEST_F(TestClient, GetListFilesUsesARunningServer) {

@@ -14,23 +14,35 @@
 #include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/automation/bus_values.h"
+#include "app/automation/dbus_proxy.h"
+#include "engine/runtime/errors.h"
+#include "engine/runtime/ole_registry.h"
+#include "engine/runtime/script.h"
+#include "engine/stdlib/functions.h"
 #include "platform/file_io.h"
+#include "tests/app/test_environment.h"
 
 namespace kv::app::automation {
 namespace {
 
 using namespace std::chrono_literals;
+
+[[maybe_unused]] ::testing::Environment* const kEngine =
+    ::testing::AddGlobalTestEnvironment(new test::EngineEnvironment);
 
 QCoreApplication& app() {
   static int argc = 1;
@@ -135,6 +147,10 @@ class Bus : public ::testing::Test {
   void regServer() {
     const auto [out, code] = run(std::string(KVORAN_PROGRAM) + " -RegServer");
     ASSERT_EQ(code, 0) << out;
+    // The bus lists the new file at once (it would otherwise notice it a moment later).
+    bus_->call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReloadConfig")));
   }
 
   pid_t serverPid() {
@@ -231,14 +247,20 @@ TEST_F(Bus, RegistrationActivationAndTheEndOfTheLastInstance) {
                                 QStringLiteral("Get"), {kTools, QStringLiteral("StayOnTop")});
   EXPECT_EQ(qdbus_cast<QDBusVariant>(get.arguments()[0]).variant().toInt(), 1);
 
-  // Release ends the last instance, and the server started for it.
+  // Released and made again at once: the same server serves the new instance.
   const pid_t server = serverPid();
   EXPECT_GT(server, 0);
   EXPECT_EQ(call(path, kDispatch, QStringLiteral("Release")).type(), QDBusMessage::ReplyMessage);
+  const QString again = createInstance();
+  EXPECT_EQ(serverPid(), server);
+
+  // Release ends the last instance, and the server started for it.
+  EXPECT_EQ(call(again, kDispatch, QStringLiteral("Release")).type(), QDBusMessage::ReplyMessage);
   const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (serverRunning() && std::chrono::steady_clock::now() < deadline)
+  while ((serverRunning() || kill(server, 0) == 0) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(20ms);
   EXPECT_FALSE(serverRunning());
+  EXPECT_NE(kill(server, 0), 0);
 
   // Unregistered: the bus knows no such service.
   const auto [out, code] = run(std::string(KVORAN_PROGRAM) + " -UnregServer");
@@ -565,6 +587,230 @@ TEST_F(Bus, OtherUsersAreRefused) {
           "Kvoran.Tools --object-path /Kvoran/Tools --method Kvoran.ITools.EvalExpr 1 0");
   EXPECT_NE(code, 0);
   EXPECT_NE(out.find("org.freedesktop.DBus.Error.AccessDenied"), std::string::npos) << out;
+}
+
+// Scripts of this test process reach the server through the bus client, as scripts of the
+// program reach any object another program serves.
+class ScriptsOverTheBus : public Bus {
+ protected:
+  void SetUp() override {
+    Bus::SetUp();
+    engine::SetOleResolver(BusOleResolver(*bus_));
+  }
+  void TearDown() override {
+    engine::SetOleResolver({});
+    Bus::TearDown();
+  }
+
+  // The ShowMessage texts of the run, then "error: ..." when it ends in an error.
+  std::vector<std::string> runScript(std::string_view text) {
+    std::vector<std::string> shown;
+    engine::SetShowMessageHook([&](std::string_view t) { shown.emplace_back(t); });
+    {
+      engine::TfsScript script;
+      script.Parent = engine::GlobalScript();
+      script.Lines.setText(text);
+      try {
+        if (!script.Compile())
+          shown.push_back("compile error: " + script.ErrorMsg + " at " + script.ErrorPos);
+        else
+          script.Execute();
+      } catch (const std::exception& e) {
+        shown.push_back(std::string("error: ") + e.what());
+      }
+    }
+    engine::SetShowMessageHook(nullptr);
+    return shown;
+  }
+
+  bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      app().processEvents();
+      std::this_thread::sleep_for(20ms);
+    }
+    return done();
+  }
+};
+
+TEST_F(ScriptsOverTheBus, MembersStatusesAndTheServersErrors) {
+  regServer();
+  EXPECT_EQ(engine::LookupClass("kvoran.tools"), engine::kOleOk);
+  EXPECT_EQ(runScript("var t, h: Variant;\n"
+                      "begin\n"
+                      "  t := CreateOleObject('kvoran.tools');\n"
+                      "  ShowMessage(t.EvalExpr('2 + 3', 0));\n"
+                      "  ShowMessage(t.ExecuteBatch('var total: Integer; begin total := LIMIT * 2 "
+                      "end.', 1, 'LIMIT Integer 21'));\n"
+                      "  ShowMessage(t.fs_GetVal('Total'));\n"
+                      "  ShowMessage(t.ExecuteBatch('', 1, ''));\n"
+                      "  ShowMessage(t.ExecuteBatch_Result);\n"
+                      "  h := 4;\n"
+                      "  ShowMessage(t.DisconnectFrom_1Cv7(h));\n"
+                      "  t.ExecuteBatch('var i: Integer; begin i := StrToInt(''boom'') end.', 1, "
+                      "'');\n"
+                      "end."),
+            (std::vector<std::string>{"5", "1", "42", "0", "err: text is empty", "1",
+                                      "error: OLE error 80020009: ExecuteBatch"}));
+  // A member the server lacks, and one it refuses for its arguments.
+  EXPECT_EQ(runScript("var t: Variant;\nbegin t := CreateOleObject('Kvoran.Tools'); t.Nope end."),
+            (std::vector<std::string>{"error: OLE error 80020006: Nope"}));
+  EXPECT_EQ(runScript("var t: Variant;\nbegin t := CreateOleObject('Kvoran.Tools'); "
+                      "t.EvalExpr('1') end."),
+            (std::vector<std::string>{"error: OLE error 8002000E: EvalExpr"}));
+  // By reference, as a bridge passes its handle: the variant comes back unassigned.
+  engine::Variant tools = engine::CreateOleObject("Kvoran.Tools");
+  engine::Variant args[] = {engine::Variant(4)};
+  EXPECT_EQ(
+      engine::CallMember(tools, "DisconnectFrom_1Cv7", engine::kDispatchMethod, args, 1).toInt(),
+      1);
+  EXPECT_TRUE(args[0].isEmpty());
+  // The last reference releases the instance, and the server started for it ends.
+  tools = engine::Variant();
+  EXPECT_TRUE(waitUntil([&] { return !serverRunning(); }, 5s));
+}
+
+TEST_F(ScriptsOverTheBus, NothingOffersTheName) {
+  EXPECT_EQ(engine::LookupClass("No.Such.Server"), engine::kOleInvalidClass);
+  EXPECT_EQ(runScript("var o: Variant;\nbegin o := CreateOleObject('No.Such.Server') end."),
+            (std::vector<std::string>{"error: Invalid class string"}));
+  // Not registered: the bus cannot start it either.
+  EXPECT_EQ(runScript("var o: Variant;\nbegin o := CreateOleObject('Kvoran.Tools') end."),
+            (std::vector<std::string>{"error: Invalid class string"}));
+}
+
+TEST_F(ScriptsOverTheBus, TheServerGone) {
+  regServer();
+  engine::Variant tools = engine::CreateOleObject("Kvoran.Tools");
+  const pid_t server = serverPid();
+  ASSERT_GT(server, 0);
+  // Killed in the middle of a long batch: the call fails at once.
+  std::thread killer([server] {
+    std::this_thread::sleep_for(500ms);
+    kill(server, SIGKILL);
+  });
+  engine::Variant batch[] = {
+      engine::Variant("var t: Double;\nbegin t := Now;\nwhile (Now - t) * 86400 < 5 do ;\nend."),
+      engine::Variant(1), engine::Variant("")};
+  std::string message;
+  try {
+    engine::CallMember(tools, "ExecuteBatch", engine::kDispatchMethod, batch);
+  } catch (const engine::ScriptError& e) {
+    message = e.what();
+  }
+  killer.join();
+  EXPECT_EQ(message, "OLE error 800706BE: ExecuteBatch");
+  // Every later call too.
+  EXPECT_TRUE(waitUntil([&] { return !serverRunning(); }, 5s));
+  message.clear();
+  try {
+    engine::Variant none[] = {engine::Variant("1"), engine::Variant(0)};
+    engine::CallMember(tools, "EvalExpr", engine::kDispatchMethod, none);
+  } catch (const engine::ScriptError& e) {
+    message = e.what();
+  }
+  EXPECT_EQ(message, "OLE error 800706BE: EvalExpr");
+}
+
+
+TEST(BusNames, OfProgIds) {
+  struct Case {
+    const char* progId;
+    const char* name;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"Kvoran.Tools", "Kvoran.Tools", "/Kvoran/Tools"},
+      {"V77.Application", "V77.Application", "/V77/Application"},
+      {"1C.Enterprise.8", "_1C.Enterprise._8", "/_1C/Enterprise/_8"},
+      {"My-App.Main Window", "My_App.Main_Window", "/My_App/Main_Window"},
+      {"Single", "", ""},
+      {"Two..Dots", "", ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.progId);
+    const QString name = BusNameOfProgId(c.progId);
+    EXPECT_EQ(name.toStdString(), c.name);
+    if (!name.isEmpty()) {
+      EXPECT_EQ(FactoryPathOf(name).toStdString(), c.path);
+    }
+  }
+}
+
+// A server of this process, on a connection of its own, whose replies are wrong in one way
+// per member: the script sees each as the status of its kind, and the next call works.
+class BadServer : public QDBusVirtualObject {
+ public:
+  static constexpr const char* kMembers[] = {"Fine", "UnknownTag", "UnlikePayload", "BoundsUnlike",
+                                             "OtherSignature", "Raises", "Refuses"};
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage& m, const QDBusConnection& c) override {
+    if (m.type() != QDBusMessage::MethodCallMessage) return false;
+    c.send(answer(m));
+    return true;
+  }
+
+ private:
+  static QDBusMessage pair(const QDBusMessage& m, WireValue w) {
+    return m.createReply(
+        QList<QVariant>{QVariant::fromValue(w), QVariant::fromValue(QList<WireValue>())});
+  }
+  QDBusMessage answer(const QDBusMessage& m) const {
+    const QString member = m.member();
+    if (member == QLatin1String("CreateInstance"))
+      return m.createReply(QVariant::fromValue(QDBusObjectPath(QStringLiteral("/Kvoran/Bad/1"))));
+    if (member == QLatin1String("GetIDsOfNames")) {
+      const QString name = m.arguments().value(0).toStringList().value(0);
+      if (name == QLatin1String("BadIds")) return m.createReply(QStringLiteral("seven"));
+      for (int i = 0; i < int(std::size(kMembers)); ++i)
+        if (name == QLatin1String(kMembers[i])) return m.createReply(QVariant::fromValue(QList<int>{i}));
+      return m.createReply(QVariant::fromValue(QList<int>{-1}));
+    }
+    if (member != QLatin1String("Invoke")) return m.createReply();
+    switch (m.arguments().value(0).toInt()) {
+      case 0: return pair(m, WireValue{3, 'i', 7, 0, {}, {}, {}});
+      case 1: return pair(m, WireValue{77, 's', 0, 0, {}, {}, {}});
+      case 2: return pair(m, WireValue{3, 's', 0, 0, "three", {}, {}});
+      case 3: return pair(m, WireValue{0x2003, 'a', 0, 0, {}, {{0, 2}}, {WireValue{3, 'i', 1, 0, {}, {}, {}}}});
+      case 4: return m.createReply(QVariant::fromValue(qint32{42}));
+      case 5: return m.createErrorReply(QStringLiteral("Kvoran.Error.Exception"), QStringLiteral("no"));
+      default: return m.createErrorReply(QStringLiteral("Kvoran.Error.TypeMismatch"), QStringLiteral("no"));
+    }
+  }
+};
+
+TEST_F(ScriptsOverTheBus, MalformedRepliesAreErrorsOfTheirKind) {
+  const QString own = connection_ + QStringLiteral("-bad");
+  QDBusConnection serving = QDBusConnection::connectToBus(QString::fromStdString(address_), own);
+  BadServer server;
+  ASSERT_TRUE(serving.registerVirtualObject(QStringLiteral("/Kvoran"), &server,
+                                            QDBusConnection::SubPath));
+  ASSERT_TRUE(serving.registerService(QStringLiteral("Kvoran.Bad")));
+  struct Case {
+    const char* member;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"BadIds", "error: OLE error 80020005: BadIds"},
+      {"UnknownTag", "error: OLE error 80020005: UnknownTag"},
+      {"UnlikePayload", "error: OLE error 80020005: UnlikePayload"},
+      {"BoundsUnlike", "error: OLE error 80020005: BoundsUnlike"},
+      {"OtherSignature", "error: OLE error 80020005: OtherSignature"},
+      {"Raises", "error: OLE error 80020009: Raises"},
+      {"Refuses", "error: OLE error 80020005: Refuses"},
+      {"Missing", "error: OLE error 80020006: Missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    EXPECT_EQ(runScript(std::string("var o: Variant;\nbegin o := CreateOleObject('kvoran.bad');\n"
+                                    "ShowMessage(o.Fine); ShowMessage(o.") +
+                        c.member + ") end."),
+              (std::vector<std::string>{"7", c.shown}));
+  }
+  serving.unregisterService(QStringLiteral("Kvoran.Bad"));
+  serving.unregisterObject(QStringLiteral("/Kvoran"), QDBusConnection::UnregisterTree);
+  QDBusConnection::disconnectFromBus(own);
 }
 
 }  // namespace

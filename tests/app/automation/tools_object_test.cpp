@@ -11,8 +11,10 @@
 #include "app/automation/batch.h"
 #include "engine/runtime/errors.h"
 #include "library/message_pump.h"
+#include "library/onec.h"
 #include "platform/file_io.h"
 #include "tests/app/test_environment.h"
+#include "tests/library/onec_standin.h"
 
 namespace kv::app::automation {
 namespace {
@@ -227,10 +229,94 @@ TEST_F(ToolsObjectTest, ListFilesAndTheOneCMembers) {
     EXPECT_TRUE(args[0].isEmpty());
     EXPECT_EQ(tools_->callMember(DispIdOfName(member), CallKind::Method, args).toInt(), 0);
   }
+}
+
+// Each 1C member gives what the bridge's routine of the same name gives on the same
+// connection: a list as its CR LF text, a count, an object.
+TEST_F(ToolsObjectTest, TheOneCMembersCallTheBridge) {
+  kv::testing::OneCStandIn oneC;
+  using kv::testing::W;
+  Variant conn = call("ConnectTo_1Cv7", {Variant(""), Variant(""), Variant("")});
+  ASSERT_NE(conn.dispatch(), nullptr);
+  auto text = [](auto fill) {
+    LineList l;
+    fill(&l);
+    return l.text();
+  };
+  const std::string goods = W("Номенклатура");
+  const std::string attr = W("Артикул");
+  struct Case {
+    const char* member;
+    std::vector<Variant> args;
+    Variant expected;
+  };
+  const Case cases[] = {
+      {"Get_SbCnts_to_List_1Cv7", {conn}, Variant(text([&](LineList* l) {
+         lib::Get_SbCnts_to_List_1Cv7(conn, l);
+       }))},
+      {"Get_Count_SbCnts_1Cv7", {conn}, Variant(lib::Get_Count_SbCnts_1Cv7(conn))},
+      {"Get_CountAttrOfSbcnt_1Cv7",
+       {conn, Variant(goods)},
+       Variant(lib::Get_CountAttrOfSbcnt_1Cv7(conn, goods))},
+      {"Get_AttrOfSbcnt_to_List_1Cv7", {conn, Variant(goods)}, Variant(text([&](LineList* l) {
+         lib::Get_AttrOfSbcnt_to_List_1Cv7(conn, goods, l);
+       }))},
+      {"Get_InfoSbcnt_to_List_1Cv7", {conn, Variant(goods)}, Variant(text([&](LineList* l) {
+         lib::Get_InfoSbcnt_to_List_1Cv7(conn, goods, l);
+       }))},
+      {"Get_InfoAttrOfSbcnt_to_List_1Cv7",
+       {conn, Variant(goods), Variant(attr)},
+       Variant(text(
+           [&](LineList* l) { lib::Get_InfoAttrOfSbcnt_to_List_1Cv7(conn, goods, attr, l); }))},
+      {"Get_TypeDocs_to_List_1Cv7", {conn}, Variant(text([&](LineList* l) {
+         lib::Get_TypeDocs_to_List_1Cv7(conn, l);
+       }))},
+      {"Get_Regs_to_List_1Cv7", {conn, Variant(2)}, Variant(text([&](LineList* l) {
+         lib::Get_Regs_to_List_1Cv7(conn, 2, l);
+       }))},
+      {"Get_Regs_to_List_1Cv7", {conn, Variant(0)}, Variant(text([&](LineList* l) {
+         lib::Get_Regs_to_List_1Cv7(conn, 0, l);
+       }))},
+      {"Get_Consts_to_List_1Cv7", {conn}, Variant(text([&](LineList* l) {
+         lib::Get_Consts_to_List_1Cv7(conn, l);
+       }))},
+      {"Get_Count_TypeDocs_1Cv7", {conn}, Variant(lib::Get_Count_TypeDocs_1Cv7(conn))},
+      {"Get_Count_Regs_1Cv7", {conn}, Variant(lib::Get_Count_Regs_1Cv7(conn))},
+      {"Get_Count_Consts_1Cv7", {conn}, Variant(lib::Get_Count_Consts_1Cv7(conn))},
+      // YesUpCaseNameProp > 0 is the routine's switch.
+      {"GetProperty_1Cv7", {conn, Variant(1)}, Variant(text([&](LineList* l) {
+         lib::GetProperty_1Cv7(conn, l, true);
+       }))},
+      {"GetProperty_1Cv7", {conn, Variant(0)}, Variant(text([&](LineList* l) {
+         lib::GetProperty_1Cv7(conn, l, false);
+       }))},
+      // An empty handle: the neutral results, nothing called.
+      {"Get_SbCnts_to_List_1Cv7", {Variant()}, Variant("")},
+      {"Get_Count_Consts_1Cv7", {Variant()}, Variant(0)},
+      {"FindAndShow_1Cv7", {Variant("no such window caption")}, Variant::fromLongWord(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    std::vector<Variant> args = c.args;
+    const Variant r = call(c.member, args);
+    EXPECT_EQ(r.type(), c.expected.type());
+    EXPECT_EQ(r.toString(), c.expected.toString());
+  }
+  EXPECT_NE(call("Get_Count_SbCnts_1Cv7", {conn}).toInt(), 0);
+  // Objects come back as objects; the connection is released by reference.
+  EXPECT_NE(call("CreateObject_1Cv7", {conn, Variant(W("Справочник.") + goods)}).dispatch(),
+            nullptr);
+  EXPECT_TRUE(call("CreateObject_1Cv7", {Variant(), Variant("x")}).isEmpty());
+  std::vector<Variant> byRef{conn};
+  conn = Variant();
+  EXPECT_EQ(
+      tools_->callMember(DispIdOfName("DisconnectFrom_1Cv7"), CallKind::Method, byRef).toInt(), 1);
+  EXPECT_TRUE(byRef[0].isEmpty());
+  // 1C's own failures reach the caller as the member's exception.
   std::string message;
   EXPECT_EQ(failure("Get_Count_Regs_1Cv7", {Variant(1)}, CallKind::Method, &message),
             OleStatus::Exception);
-  EXPECT_EQ(message, "Get_Count_Regs_1Cv7: not available");
+  EXPECT_EQ(message, "Invalid variant type conversion");
 }
 
 TEST_F(ToolsObjectTest, CallsOfTheWrongShapeAreRefusedByName) {
