@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -314,11 +315,12 @@ class GridModel final : public QAbstractTableModel {
   int shownCols_ = 0;
 };
 
-// Paints the fixed cells as the platform's grid does: raised, like header sections.
-class FixedCellDelegate final : public QStyledItemDelegate {
+// Paints the fixed cells as the platform's grid does (raised, like header sections), and edits
+// the others as the platform's grid does: the cell takes the text as it is typed.
+class GridDelegate final : public QStyledItemDelegate {
  public:
-  FixedCellDelegate(const StringGrid& grid, QObject* parent)
-      : QStyledItemDelegate(parent), grid_(grid) {}
+  GridDelegate(const StringGrid& grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
+
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
     if (!isFixed(grid_, index)) {
@@ -336,6 +338,24 @@ class FixedCellDelegate final : public QStyledItemDelegate {
     header.section = index.row() < grid_.fixedRows() ? index.column() : index.row();
     QStyle* style = option.widget ? option.widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_Header, &header, painter, option.widget);
+  }
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+      auto* self = const_cast<GridDelegate*>(this);
+      QObject::connect(line, &QLineEdit::textEdited, self,
+                       [self, line] { emit self->commitData(line); });
+    }
+    return editor;
+  }
+  // The cell shown anew while it is edited keeps the editor (and its caret) as it is.
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    if (auto* line = qobject_cast<QLineEdit*>(editor);
+        line && line->text() == index.data(Qt::EditRole).toString())
+      return;
+    QStyledItemDelegate::setEditorData(editor, index);
   }
 
  private:
@@ -512,7 +532,7 @@ class QtView final : public ControlView {
     auto* table = new QTableView(parent);
     model_ = new GridModel(grid, table);
     table->setModel(model_);
-    table->setItemDelegate(new FixedCellDelegate(grid, table));
+    table->setItemDelegate(new GridDelegate(grid, table));
     // The fixed rows and columns are cells of the grid, drawn as headers.
     table->horizontalHeader()->hide();
     table->verticalHeader()->hide();

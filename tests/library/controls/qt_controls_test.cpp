@@ -7,15 +7,25 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/dispatch/script_host.h"
 #include "engine/runtime/engine_init.h"
 #include "engine/runtime/format_settings.h"
+#include "engine/stdlib/functions.h"
 #include "library/controls/controls.h"
+#include "library/user_messages.h"
 
 namespace kv::controls {
 namespace {
@@ -136,6 +146,101 @@ TEST(QtControls, GridWithoutParentIsNotShown) {
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_FALSE(qobject_cast<QTableView*>(w) && w->isVisible());
 }
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What the user does with the script's form while its ShowModal runs: picks the second item,
+// clicks cell (2, 1), types "abc" into it (the first key goes to the grid, the rest to the
+// cell's editor) and closes the form twice.
+void actOn(const QString& title, std::vector<std::string>& problems) {
+  QDialog* form = formTitled(title);
+  if (!form || !form->isVisible()) {
+    problems.push_back("no modal form");
+    if (form) form->reject();
+    return;
+  }
+  auto* table = form->findChild<QTableView*>();
+  const auto buttons = form->findChildren<QRadioButton*>();
+  if (!table || buttons.size() != 3) {
+    problems.push_back("the form's controls are missing");
+    form->close();
+    form->close();
+    return;
+  }
+  // On the button's mark, where a click takes.
+  QTest::mouseClick(buttons[1], Qt::LeftButton, {}, QPoint(6, buttons[1]->height() / 2));
+  const QModelIndex cell = table->model()->index(1, 2);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+  QTest::keyClick(table, Qt::Key_A, Qt::NoModifier);
+  if (auto* editor = table->findChild<QLineEdit*>()) {
+    QTest::keyClicks(editor, "bc");
+    // No Enter: the cell takes the text as it is typed.
+  } else {
+    problems.push_back("typing opened no editor");
+  }
+  form->close();  // refused by the script's OnCloseQuery
+  if (!form->isVisible()) problems.push_back("the refused close closed the form");
+  form->close();
+}
+
+struct LanguageCase {
+  const char* language;
+  const char* file;
+};
+
+class ScriptForms : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(ScriptForms, AScriptAnswersTheUserOfItsForm) {
+  const LanguageCase& c = GetParam();
+  std::vector<std::string> shown;
+  engine::SetShowMessageHook([&shown](std::string_view t) { shown.emplace_back(t); });
+  lib::RecordingUserMessages messages;  // an error of a handler would be shown here
+  lib::setUserMessages(&messages);
+
+  app::ScriptHost host;
+  host.reset();
+  host.script().SyntaxType = c.language;
+  host.script().Lines.setText(readFile(std::string(KVORAN_CONTROL_SCRIPTS) + "/" + c.file));
+  ASSERT_TRUE(host.script().Compile()) << host.script().ErrorMsg << " at "
+                                       << host.script().ErrorPos;
+  std::vector<std::string> problems;
+  const QString title = QString("Events ") + c.language;
+  QTimer::singleShot(0, [&] { actOn(title, problems); });
+  std::string error;
+  try {
+    host.script().Execute();
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  engine::SetShowMessageHook(nullptr);
+  lib::setUserMessages(nullptr);
+
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(problems, std::vector<std::string>{});
+  EXPECT_EQ(shown, std::vector<std::string>{}) << "the script's own checks";
+  EXPECT_TRUE(messages.log.empty()) << messages.log.front().text;
+  EXPECT_EQ(host.script().FindLocal("failures")->GetValue().toInt(), 0);
+  EXPECT_EQ(host.script().FindLocal("seen")->GetValue().toString(),
+            "show;pick 1;cell 2,1;query;query;close 1;hide;");
+  EXPECT_EQ(formTitled(title), nullptr) << "the script freed its form";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ScriptForms,
+                         ::testing::Values(LanguageCase{"PascalScript", "form_events.pas"},
+                                           LanguageCase{"C++Script", "form_events.cpp"},
+                                           LanguageCase{"JScript", "form_events.js"},
+                                           LanguageCase{"BasicScript", "form_events.vb"}),
+                         [](const auto& info) {
+                           std::string name = info.param.file;
+                           for (char& ch : name)
+                             if (ch == '.') ch = '_';
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace kv::controls
