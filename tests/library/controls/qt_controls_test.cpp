@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,8 @@
 
 namespace kv::controls {
 namespace {
+
+using lib::StringGrid;
 
 class QtEnvironment : public ::testing::Environment {
  public:
@@ -145,6 +149,133 @@ TEST(QtControls, GridWithoutParentIsNotShown) {
   ASSERT_NE(grid.view(), nullptr);
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_FALSE(qobject_cast<QTableView*>(w) && w->isVisible());
+}
+
+TEST(QtControls, TheGridShowsFixedCellsAsHeadersEditsWithGoEditingAndSizesAnyColumn) {
+  Form form;
+  GridControl grid;
+  grid.setParent(&form);
+  grid.setColCount(2000);
+  grid.setRowCount(3);
+  grid.setColWidth(1500, 17);
+  grid.setColWidth(3, 40);
+  grid.setRowHeight(2, 33);
+  grid.setCell(0, 0, "corner");
+  QCoreApplication::processEvents();
+  auto* table = qobject_cast<QDialog*>(formTitled(""))->findChild<QTableView*>();
+  ASSERT_NE(table, nullptr);
+  QAbstractItemModel& model = *table->model();
+  EXPECT_EQ(table->horizontalHeader()->sectionSize(1500), 17) << "past any fixed limit";
+  EXPECT_EQ(table->horizontalHeader()->sectionSize(3), 40);
+  EXPECT_EQ(table->horizontalHeader()->sectionSize(4), StringGrid::kDefaultColWidth);
+  EXPECT_EQ(table->verticalHeader()->sectionSize(2), 33);
+  // A width set back to the default is shown so.
+  grid.setColWidth(3, StringGrid::kDefaultColWidth);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(table->horizontalHeader()->sectionSize(3), StringGrid::kDefaultColWidth);
+
+  // Only a non-fixed cell of a grid with goEditing is edited; fixed cells are never chosen.
+  struct Case {
+    int options;
+    int row, col;
+    bool editable, selectable;
+  };
+  const int editing = StringGrid::kDefaultOptions | StringGrid::goEditing;
+  const Case cases[] = {
+      {StringGrid::kDefaultOptions, 0, 0, false, false},
+      {StringGrid::kDefaultOptions, 0, 1, false, false},
+      {StringGrid::kDefaultOptions, 1, 0, false, false},
+      {StringGrid::kDefaultOptions, 1, 1, false, true},
+      {editing, 0, 0, false, false},
+      {editing, 0, 1, false, false},
+      {editing, 1, 0, false, false},
+      {editing, 1, 1, true, true},
+  };
+  for (const Case& c : cases) {
+    grid.setOptions(c.options);
+    QCoreApplication::processEvents();
+    const Qt::ItemFlags flags = model.flags(model.index(c.row, c.col));
+    EXPECT_EQ(bool(flags & Qt::ItemIsEditable), c.editable) << c.options << ": " << c.row << "," << c.col;
+    EXPECT_EQ(bool(flags & Qt::ItemIsSelectable), c.selectable) << c.row << "," << c.col;
+  }
+  // An edit reaches the grid's model; a fixed cell refuses it.
+  EXPECT_TRUE(model.setData(model.index(1, 1), "typed", Qt::EditRole));
+  EXPECT_EQ(grid.cell(1, 1), "typed");
+  EXPECT_FALSE(model.setData(model.index(0, 1), "no", Qt::EditRole));
+  EXPECT_EQ(grid.cell(1, 0), "");
+
+  // The fixed cell paints as a header: its pixels differ from an ordinary empty cell's.
+  table->resize(300, 120);
+  const QImage shot = table->viewport()->grab().toImage();
+  const QRect fixedCell = table->visualRect(model.index(0, 1));
+  const QRect plainCell = table->visualRect(model.index(1, 2));
+  EXPECT_NE(shot.pixelColor(fixedCell.center()), shot.pixelColor(plainCell.center()));
+}
+
+// A form whose widget events raise the script's events: mouse, keys and their copy-back, and
+// an error of a handler shown, not thrown through the event loop.
+TEST(QtControls, WidgetEventsReachTheHandlers) {
+  lib::RecordingUserMessages messages;
+  lib::setUserMessages(&messages);
+  auto* form = static_cast<Form*>(Create_Object_ByClassName("TForm", nullptr, nullptr));
+  const auto formId = HandleTable::instance().idOf(form);
+  form->setCaption("Mouse");
+  form->show();
+  std::vector<std::string> seen;
+  const auto record = [&seen](std::string what) {
+    return [&seen, what](Control&, EventArgs& a) {
+      seen.push_back(what + " " + std::to_string(a.button) + " " + std::to_string(a.shift) + " " +
+                     std::to_string(a.x) + "," + std::to_string(a.y));
+    };
+  };
+  form->setHandler(ControlEvent::OnMouseDown, record("down"));
+  form->setHandler(ControlEvent::OnMouseUp, record("up"));
+  form->setHandler(ControlEvent::OnClick, record("click"));
+  form->setHandler(ControlEvent::OnDblClick, record("dbl"));
+  form->setHandler(ControlEvent::OnKeyDown, [&](Control&, EventArgs& a) {
+    seen.push_back("key " + std::to_string(a.key));
+    if (a.key == 'Q') a.key = 0;  // swallowed
+  });
+  form->setHandler(ControlEvent::OnKeyPress, [&](Control&, EventArgs& a) {
+    seen.push_back(std::string("press ") + a.keyChar);
+  });
+  QDialog* dialog = formTitled("Mouse");
+  ASSERT_NE(dialog, nullptr);
+  QTest::mouseClick(dialog, Qt::LeftButton, Qt::ShiftModifier, QPoint(10, 20));
+  QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 4));
+  QTest::mouseDClick(dialog, Qt::LeftButton, {}, QPoint(3, 4));  // the second press
+  QTest::mouseRelease(dialog, Qt::LeftButton, {}, QPoint(3, 4));
+  QTest::mouseClick(dialog, Qt::RightButton, {}, QPoint(5, 6));
+  QTest::keyClick(dialog, Qt::Key_W);
+  QTest::keyClick(dialog, Qt::Key_Q);
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "down 0 9 10,20", "up 0 1 10,20", "click 0 0 0,0",
+                      // a double click: the platform's press with ssDouble, no click after
+                      "down 0 8 3,4", "up 0 0 3,4", "click 0 0 0,0", "dbl 0 0 0,0",
+                      "down 0 72 3,4", "up 0 0 3,4",
+                      // the right button clicks nothing
+                      "down 1 16 5,6", "up 1 0 5,6",
+                      "key 87", "press w", "key 81"}));
+
+  // A handler's error is shown as the platform's message handling shows it.
+  form->setHandler(ControlEvent::OnClick,
+                   [](Control&, EventArgs&) { throw std::runtime_error("handler failed"); });
+  QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(10, 10));
+  ASSERT_EQ(messages.log.size(), 1u);
+  EXPECT_EQ(messages.log[0].text, "handler failed");
+
+  // A handler that frees its form from the form's own click: the widget goes once the event
+  // is done.
+  QPointer<QDialog> watched = dialog;
+  form->setHandler(ControlEvent::OnClick,
+                   [](Control& c, EventArgs&) {
+                     HandleTable::instance().release(HandleTable::instance().idOf(&c.component()));
+                   });
+  QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(HandleTable::instance().find(formId), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(watched);
+  lib::setUserMessages(nullptr);
 }
 
 std::string readFile(const std::string& path) {
