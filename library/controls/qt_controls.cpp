@@ -337,7 +337,11 @@ class GridDelegate final : public QStyledItemDelegate {
     header.position = QStyleOptionHeader::Middle;
     header.section = index.row() < grid_.fixedRows() ? index.column() : index.row();
     QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    // The style may leave its pen, brush and clip behind; the cells after this one and the
+    // grid lines are painted with the same painter.
+    painter->save();
     style->drawControl(QStyle::CE_Header, &header, painter, option.widget);
+    painter->restore();
   }
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,

@@ -204,12 +204,21 @@ TEST(QtControls, TheGridShowsFixedCellsAsHeadersEditsWithGoEditingAndSizesAnyCol
   EXPECT_FALSE(model.setData(model.index(0, 1), "no", Qt::EditRole));
   EXPECT_EQ(grid.cell(1, 0), "");
 
-  // The fixed cell paints as a header: its pixels differ from an ordinary empty cell's.
+  // The fixed cell paints as a header: its pixels differ from an ordinary empty cell's; and
+  // the cells painted after a header still show their texts.
+  grid.setCell(2, 1, "MMMM");
+  QCoreApplication::processEvents();
   table->resize(300, 120);
   const QImage shot = table->viewport()->grab().toImage();
   const QRect fixedCell = table->visualRect(model.index(0, 1));
-  const QRect plainCell = table->visualRect(model.index(1, 2));
-  EXPECT_NE(shot.pixelColor(fixedCell.center()), shot.pixelColor(plainCell.center()));
+  const QRect emptyCell = table->visualRect(model.index(2, 2));
+  EXPECT_NE(shot.pixelColor(fixedCell.center()), shot.pixelColor(emptyCell.center()));
+  const QRect textCell = table->visualRect(model.index(1, 2));
+  int dark = 0;
+  for (int x = textCell.left(); x <= textCell.right(); ++x)
+    for (int y = textCell.top(); y <= textCell.bottom(); ++y)
+      dark += shot.pixelColor(x, y).lightness() < 100;
+  EXPECT_GT(dark, 0) << "the text of a cell after the fixed ones";
 }
 
 // A form whose widget events raise the script's events: mouse, keys and their copy-back, and
