@@ -138,10 +138,10 @@ struct EventRow {
 constexpr std::array<EventRow, controls::kControlEventCount> kEvents = {{
     {ControlEvent::OnClick, EventClass::Control, engine::AdapterClassOf<engine::TfsNotifyEvent>,
      notify},
-    {ControlEvent::OnDblClick, EventClass::Control,
-     engine::AdapterClassOf<engine::TfsNotifyEvent>, notify},
-    {ControlEvent::OnMouseDown, EventClass::Control,
-     engine::AdapterClassOf<engine::TfsMouseEvent>, mouse},
+    {ControlEvent::OnDblClick, EventClass::Control, engine::AdapterClassOf<engine::TfsNotifyEvent>,
+     notify},
+    {ControlEvent::OnMouseDown, EventClass::Control, engine::AdapterClassOf<engine::TfsMouseEvent>,
+     mouse},
     {ControlEvent::OnMouseMove, EventClass::Control,
      engine::AdapterClassOf<engine::TfsMouseMoveEvent>, mouseMove},
     {ControlEvent::OnMouseUp, EventClass::Control, engine::AdapterClassOf<engine::TfsMouseEvent>,
@@ -150,8 +150,8 @@ constexpr std::array<EventRow, controls::kControlEventCount> kEvents = {{
      notify},
     {ControlEvent::OnCanResize, EventClass::Control,
      engine::AdapterClassOf<engine::TfsCanResizeEvent>, canResize},
-    {ControlEvent::OnEnter, EventClass::WinControl,
-     engine::AdapterClassOf<engine::TfsNotifyEvent>, notify},
+    {ControlEvent::OnEnter, EventClass::WinControl, engine::AdapterClassOf<engine::TfsNotifyEvent>,
+     notify},
     {ControlEvent::OnExit, EventClass::WinControl, engine::AdapterClassOf<engine::TfsNotifyEvent>,
      notify},
     {ControlEvent::OnKeyDown, EventClass::WinControl, engine::AdapterClassOf<engine::TfsKeyEvent>,
@@ -166,8 +166,8 @@ constexpr std::array<EventRow, controls::kControlEventCount> kEvents = {{
      notify},
     {ControlEvent::OnActivate, EventClass::Form, engine::AdapterClassOf<engine::TfsNotifyEvent>,
      notify},
-    {ControlEvent::OnDeactivate, EventClass::Form,
-     engine::AdapterClassOf<engine::TfsNotifyEvent>, notify},
+    {ControlEvent::OnDeactivate, EventClass::Form, engine::AdapterClassOf<engine::TfsNotifyEvent>,
+     notify},
     {ControlEvent::OnClose, EventClass::Form, engine::AdapterClassOf<engine::TfsCloseEvent>,
      closing},
     {ControlEvent::OnCloseQuery, EventClass::Form,
@@ -199,10 +199,10 @@ void setEvent(HandleObject& o, const EventRow& row, engine::TfsCustomEvent* adap
     control->setHandler(row.event, nullptr);
     return;
   }
-  control->setHandler(row.event, [adapter, deliver = row.deliver](Control& sender,
-                                                                  controls::EventArgs& args) {
-    if (adapterLives(adapter)) deliver(*adapter, &sender.component(), args);
-  });
+  control->setHandler(row.event,
+                      [adapter, deliver = row.deliver](Control& sender, controls::EventArgs& args) {
+                        if (adapterLives(adapter)) deliver(*adapter, &sender.component(), args);
+                      });
 }
 
 void publishEvents(HostClass& cls, EventClass publisher) {

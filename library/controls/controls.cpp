@@ -23,9 +23,9 @@ constexpr Bounds kGridBounds{0, 0, 320, 120};
 
 // ORDER: ControlEvent.
 constexpr std::array<std::string_view, kControlEventCount> kEventNames = {
-    "OnClick",   "OnDblClick", "OnMouseDown", "OnMouseMove",  "OnMouseUp", "OnResize",
-    "OnCanResize", "OnEnter",  "OnExit",      "OnKeyDown",    "OnKeyPress", "OnKeyUp",
-    "OnShow",    "OnHide",     "OnActivate",  "OnDeactivate", "OnClose",   "OnCloseQuery",
+    "OnClick",     "OnDblClick", "OnMouseDown", "OnMouseMove",  "OnMouseUp",  "OnResize",
+    "OnCanResize", "OnEnter",    "OnExit",      "OnKeyDown",    "OnKeyPress", "OnKeyUp",
+    "OnShow",      "OnHide",     "OnActivate",  "OnDeactivate", "OnClose",    "OnCloseQuery",
 };
 static_assert(static_cast<std::size_t>(ControlEvent::OnCloseQuery) + 1 == kControlEventCount);
 

@@ -319,7 +319,8 @@ class GridModel final : public QAbstractTableModel {
 // the others as the platform's grid does: the cell takes the text as it is typed.
 class GridDelegate final : public QStyledItemDelegate {
  public:
-  GridDelegate(const StringGrid& grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
+  GridDelegate(const StringGrid& grid, QObject* parent)
+      : QStyledItemDelegate(parent), grid_(grid) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
@@ -390,7 +391,8 @@ struct ShownSizes {
   }
 };
 
-// ---- the views -----------------------------------------------------------------------------------
+// ---- the views
+// -----------------------------------------------------------------------------------
 
 class QtView final : public ControlView {
  public:
@@ -416,7 +418,8 @@ class QtView final : public ControlView {
     if (!widget_) return;
     const Bounds& b = control_.bounds();
     const bool form = control_.kind() == ControlKind::Form;
-    if (b.width > 0 && b.height > 0 && widget_->geometry() != QRect(b.left, b.top, b.width, b.height))
+    if (b.width > 0 && b.height > 0 &&
+        widget_->geometry() != QRect(b.left, b.top, b.width, b.height))
       widget_->setGeometry(b.left, b.top, b.width, b.height);
     widget_->setEnabled(control_.enabled());
     const bool tracking = control_.hasHandler(ControlEvent::OnMouseMove);
@@ -584,8 +587,8 @@ class QtView final : public ControlView {
 
   void showGrid(const StringGrid& grid) {
     auto* table = static_cast<QTableView*>(widget_.data());
-    const bool reset = model_->rowCount({}) != grid.rowCount() ||
-                       model_->columnCount({}) != grid.colCount();
+    const bool reset =
+        model_->rowCount({}) != grid.rowCount() || model_->columnCount({}) != grid.colCount();
     syncing_ = true;
     model_->refresh();
     // Only the sizes that differ from the default are set, so any count costs what the

@@ -177,10 +177,10 @@ struct Raised {
   void watch(Control& c, std::initializer_list<ControlEvent> events) {
     for (ControlEvent e : events)
       c.setHandler(e, [this, e](Control&, EventArgs& a) {
-        names.push_back(std::string(eventName(e)) +
-                        (e == ControlEvent::OnCanResize
-                             ? "(" + std::to_string(a.newWidth) + "x" + std::to_string(a.newHeight) + ")"
-                             : ""));
+        names.push_back(std::string(eventName(e)) + (e == ControlEvent::OnCanResize
+                                                         ? "(" + std::to_string(a.newWidth) + "x" +
+                                                               std::to_string(a.newHeight) + ")"
+                                                         : ""));
       });
   }
 };
@@ -205,12 +205,12 @@ TEST(ControlEvents, WhatTheModelsRaiseWithoutAScreen) {
   r.names.clear();
   GridControl grid;
   r.watch(grid, {ControlEvent::OnClick});
-  grid.moveTo(2, 3);                      // the script's Row and Col: a new cell
-  grid.moveTo(2, 3);                      // the same: nothing
-  grid.moveTo(0, 0);                      // fixed: refused, nothing
-  EXPECT_FALSE(grid.selectCell(0, 2));    // a fixed column
-  EXPECT_FALSE(grid.selectCell(2, 99));   // outside
-  EXPECT_TRUE(grid.selectCell(2, 3));     // a click on the current cell still clicks
+  grid.moveTo(2, 3);                     // the script's Row and Col: a new cell
+  grid.moveTo(2, 3);                     // the same: nothing
+  grid.moveTo(0, 0);                     // fixed: refused, nothing
+  EXPECT_FALSE(grid.selectCell(0, 2));   // a fixed column
+  EXPECT_FALSE(grid.selectCell(2, 99));  // outside
+  EXPECT_TRUE(grid.selectCell(2, 3));    // a click on the current cell still clicks
   EXPECT_EQ(r.names, (std::vector<std::string>{"OnClick", "OnClick"}));
   EXPECT_EQ(grid.col(), 2);
   EXPECT_EQ(grid.row(), 3);
@@ -306,8 +306,8 @@ TEST(ControlEvents, ClosingAFormAsThePlatformDoes) {
       {"close query refuses", false, caHide, false, -1, true, 0, 0, 0},
       {"caNone keeps it open", true, caNone, true, -1, true, 0, 0, 0},
       {"caFree releases it", true, caFree, false, Form::mrCancel, false, 1, 0, 1},
-      {"caMinimize minimizes a modeless form", true, caMinimize, false, Form::mrCancel, true, 0,
-       1, 0},
+      {"caMinimize minimizes a modeless form", true, caMinimize, false, Form::mrCancel, true, 0, 1,
+       0},
   };
   for (const Case& c : cases) {
     Form form;
@@ -333,8 +333,9 @@ TEST(ControlEvents, ClosingAFormAsThePlatformDoes) {
     EXPECT_EQ(result, c.expectedResult) << c.name;
     EXPECT_FALSE(form.visible()) << c.name << ": the loop has returned";
     EXPECT_FALSE(form.modal()) << c.name;
-    const std::vector<std::string> expected =
-        c.canClose ? std::vector<std::string>{"query", "close 1"} : std::vector<std::string>{"query"};
+    const std::vector<std::string> expected = c.canClose
+                                                  ? std::vector<std::string>{"query", "close 1"}
+                                                  : std::vector<std::string>{"query"};
     EXPECT_EQ(raised, expected) << c.name;
     EXPECT_EQ(view.releases, c.releases) << c.name;
 
@@ -358,8 +359,7 @@ TEST(ControlEvents, AHandlerMayFreeItsOwnControl) {
   };
   {
     auto* form = static_cast<Form*>(Create_Object_ByClassName("TForm", nullptr, nullptr));
-    auto* group =
-        static_cast<RadioGroup*>(Create_Object_ByClassName("TRadioGroup", form, form));
+    auto* group = static_cast<RadioGroup*>(Create_Object_ByClassName("TRadioGroup", form, form));
     group->items().add("a");
     group->setHandler(ControlEvent::OnClick, [](Control& c, EventArgs&) {
       // The group's owner goes, and the group with it.
@@ -379,7 +379,8 @@ TEST(ControlEvents, AHandlerMayFreeItsOwnControl) {
     EXPECT_EQ(table().find(id), nullptr) << eventName(e);
   }
   {
-    auto* control = static_cast<PlainControl*>(Create_Object_ByClassName("TControl", nullptr, nullptr));
+    auto* control =
+        static_cast<PlainControl*>(Create_Object_ByClassName("TControl", nullptr, nullptr));
     const auto id = table().idOf(control);
     control->setHandler(ControlEvent::OnCanResize, freeing);
     control->setBounds({0, 0, 10, 10});

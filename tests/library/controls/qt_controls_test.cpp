@@ -195,7 +195,8 @@ TEST(QtControls, TheGridShowsFixedCellsAsHeadersEditsWithGoEditingAndSizesAnyCol
     grid.setOptions(c.options);
     QCoreApplication::processEvents();
     const Qt::ItemFlags flags = model.flags(model.index(c.row, c.col));
-    EXPECT_EQ(bool(flags & Qt::ItemIsEditable), c.editable) << c.options << ": " << c.row << "," << c.col;
+    EXPECT_EQ(bool(flags & Qt::ItemIsEditable), c.editable)
+        << c.options << ": " << c.row << "," << c.col;
     EXPECT_EQ(bool(flags & Qt::ItemIsSelectable), c.selectable) << c.row << "," << c.col;
   }
   // An edit reaches the grid's model; a fixed cell refuses it.
@@ -260,11 +261,10 @@ TEST(QtControls, WidgetEventsReachTheHandlers) {
   EXPECT_EQ(seen, (std::vector<std::string>{
                       "down 0 9 10,20", "up 0 1 10,20", "click 0 0 0,0",
                       // a double click: the platform's press with ssDouble, no click after
-                      "down 0 8 3,4", "up 0 0 3,4", "click 0 0 0,0", "dbl 0 0 0,0",
-                      "down 0 72 3,4", "up 0 0 3,4",
+                      "down 0 8 3,4", "up 0 0 3,4", "click 0 0 0,0", "dbl 0 0 0,0", "down 0 72 3,4",
+                      "up 0 0 3,4",
                       // the right button clicks nothing
-                      "down 1 16 5,6", "up 1 0 5,6",
-                      "key 87", "press w", "key 81"}));
+                      "down 1 16 5,6", "up 1 0 5,6", "key 87", "press w", "key 81"}));
 
   // A handler's error is shown as the platform's message handling shows it.
   form->setHandler(ControlEvent::OnClick,
@@ -276,10 +276,9 @@ TEST(QtControls, WidgetEventsReachTheHandlers) {
   // A handler that frees its form from the form's own click: the widget goes once the event
   // is done.
   QPointer<QDialog> watched = dialog;
-  form->setHandler(ControlEvent::OnClick,
-                   [](Control& c, EventArgs&) {
-                     HandleTable::instance().release(HandleTable::instance().idOf(&c.component()));
-                   });
+  form->setHandler(ControlEvent::OnClick, [](Control& c, EventArgs&) {
+    HandleTable::instance().release(HandleTable::instance().idOf(&c.component()));
+  });
   QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_EQ(HandleTable::instance().find(formId), nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -346,8 +345,8 @@ TEST_P(ScriptForms, AScriptAnswersTheUserOfItsForm) {
   host.reset();
   host.script().SyntaxType = c.language;
   host.script().Lines.setText(readFile(std::string(KVORAN_CONTROL_SCRIPTS) + "/" + c.file));
-  ASSERT_TRUE(host.script().Compile()) << host.script().ErrorMsg << " at "
-                                       << host.script().ErrorPos;
+  ASSERT_TRUE(host.script().Compile())
+      << host.script().ErrorMsg << " at " << host.script().ErrorPos;
   std::vector<std::string> problems;
   const QString title = QString("Events ") + c.language;
   QTimer::singleShot(0, [&] { actOn(title, problems); });
