@@ -406,7 +406,13 @@ class QtView final : public ControlView {
     if (bridge_) bridge_->forget();
     if (auto* dialog = dynamic_cast<FormDialog*>(widget_.data())) dialog->forget();
     if (!QCoreApplication::instance() || !widget_) return;
+    // Nothing of the widget reaches this view or the control any more.
+    if (buttons_) QObject::disconnect(buttons_, nullptr, widget_.data(), nullptr);
+    auto* table = qobject_cast<QTableView*>(widget_.data());
+    if (table) QObject::disconnect(table->selectionModel(), nullptr, table, nullptr);
     if (delivering() > 0) {
+      // The grid's model reads the control: the widget that stays a while shows none.
+      if (table) table->setModel(nullptr);
       widget_->hide();
       widget_->deleteLater();
     } else {
@@ -616,7 +622,7 @@ class QtView final : public ControlView {
 
   Control& control_;
   QPointer<QWidget> widget_;
-  EventBridge* bridge_ = nullptr;  // a child of the widget
+  QPointer<EventBridge> bridge_;  // a child of the widget: it may go with the widget
   // The context of the deferred showing: it goes with the view, and the showing with it.
   std::unique_ptr<QObject> later_ = std::make_unique<QObject>();
   // Parts of the radio group's and the grid's widgets, children of the widget.

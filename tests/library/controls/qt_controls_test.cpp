@@ -286,6 +286,38 @@ TEST(QtControls, WidgetEventsReachTheHandlers) {
   lib::setUserMessages(nullptr);
 }
 
+// The user's choice in a radio group or a grid whose handler frees the whole form: the widgets
+// go once the event is done, and nothing reads the freed controls meanwhile (ASan).
+TEST(QtControls, AChoiceWhoseHandlerFreesTheForm) {
+  for (const char* kind : {"TRadioGroup", "TStringGrid"}) {
+    auto* form = static_cast<Form*>(Create_Object_ByClassName("TForm", nullptr, nullptr));
+    const auto formId = HandleTable::instance().idOf(form);
+    form->setCaption(kind);
+    HandleObject* made = Create_Object_ByClassName(kind, form, form);
+    Control* control = controlOf(made);
+    ASSERT_NE(control, nullptr);
+    if (auto* group = dynamic_cast<RadioGroup*>(made)) group->items().assignLines({"a", "b"});
+    control->setHandler(ControlEvent::OnClick, [formId](Control&, EventArgs&) {
+      HandleTable::instance().release(formId);
+    });
+    form->show();
+    QCoreApplication::processEvents();
+    QPointer<QDialog> dialog = formTitled(kind);
+    ASSERT_TRUE(dialog);
+    if (auto* table = dialog->findChild<QTableView*>()) {
+      const QRect cell = table->visualRect(table->model()->index(2, 2));
+      QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    } else {
+      QRadioButton* button = dialog->findChildren<QRadioButton*>().value(1);
+      ASSERT_NE(button, nullptr);
+      QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    }
+    EXPECT_EQ(HandleTable::instance().find(formId), nullptr) << kind;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dialog) << kind;
+  }
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
