@@ -5,7 +5,7 @@
 #include "app/core/key_forwarding.h"
 #include "app/core/language_list.h"
 #include "app/help_browser.h"
-#include "app/key_codes.h"
+#include "library/dialogs/key_codes.h"
 #include "library/viewers.h"
 #include "app/script_panels.h"
 #include "library/dialogs/image_view.h"
@@ -58,6 +58,9 @@
 namespace kv::app {
 
 using namespace kv::lib;
+using lib::dialogs::KeyCharacter;
+using lib::dialogs::ShiftByte;
+using lib::dialogs::VirtualKeyCode;
 
 QString toQt(std::string_view cp1251) {
   const std::u16string wide = cp1251::toUtf16(cp1251);

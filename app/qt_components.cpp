@@ -35,8 +35,32 @@ class QtComponent final : public QObject, public ScriptComponent {
     if (const char* property = isControl() ? textProperty() : nullptr)
       target_->setProperty(property, QString::fromStdU16String(cp1251::toUtf16(text)));
   }
+  controls::Bounds bounds() const override {
+    const QWidget* w = widget();
+    if (!w) return {};
+    const QRect g = w->geometry();
+    return {g.x(), g.y(), g.width(), g.height()};
+  }
+  void setBounds(const controls::Bounds& b) override {
+    if (QWidget* w = widget()) w->setGeometry(b.left, b.top, b.width, b.height);
+  }
+  bool visible() const override {
+    const QWidget* w = widget();
+    return w && !w->isHidden();
+  }
+  void setVisible(bool visible) override {
+    if (QWidget* w = widget()) w->setVisible(visible);
+  }
+  bool enabled() const override {
+    const QWidget* w = widget();
+    return w && !w->testAttribute(Qt::WA_Disabled);
+  }
+  void setEnabled(bool enabled) override {
+    if (QWidget* w = widget()) w->setEnabled(enabled);
+  }
 
  private:
+  QWidget* widget() const { return qobject_cast<QWidget*>(target_); }
   const char* textProperty() const {
     for (const char* p : kTextProperties)
       if (target_->metaObject()->indexOfProperty(p) >= 0) return p;

@@ -88,6 +88,9 @@ class StringGrid : public Component {
   void setRowHeight(int r, int height);
   int defaultRowHeight() const { return defaultRowHeight_; }
   void setDefaultRowHeight(int height);  // resets every row height
+  // The columns and rows whose size differs from the default, with their sizes.
+  const std::unordered_map<int, int>& sizedCols() const { return colWidths_; }
+  const std::unordered_map<int, int>& sizedRows() const { return rowHeights_; }
 
   bool visible() const { return visible_; }
   void setVisible(bool v) {
@@ -96,6 +99,12 @@ class StringGrid : public Component {
   }
   // The TGridOptions set as its bits (goFixedVertLine = 1, goFixedHorzLine = 2, ...).
   static constexpr int kDefaultOptions = 0x1F;  // the lines and goRangeSelect
+  static constexpr int goVertLine = 1 << 2;
+  static constexpr int goHorzLine = 1 << 3;
+  static constexpr int goRangeSelect = 1 << 4;
+  static constexpr int goEditing = 1 << 10;
+  static constexpr int goRowSelect = 1 << 12;
+  static constexpr int goAlwaysShowEditor = 1 << 13;
   int options() const { return options_; }
   void setOptions(int options) {
     options_ = options;

@@ -4,15 +4,17 @@
 // it, so a script that kept the id afterwards holds nil.
 //
 // Scripts read the wrappers through the base class binding "TComponent" (Name, Tag) and
-// "TControl" (a TComponent) with Text and Caption, both the control's text; TControl is the
-// class of the controls scripts create too (control_classes.h). It is registered into the
-// parent script with the calculator's own classes.
+// "TControl" (a TComponent) with Text and Caption, both the control's text, and its place,
+// size, visibility and enabled state; TControl is the class of the controls scripts create too
+// (control_classes.h). It is registered into the parent script with the calculator's own
+// classes.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "engine/runtime/host_class.h"
+#include "library/controls/controls.h"
 #include "platform/component.h"
 
 namespace kv::engine {
@@ -29,6 +31,15 @@ class ScriptComponent : public Component {
   // The text a control shows (its text, caption or title; CP1251); '' for a component.
   virtual std::string text() const = 0;
   virtual void setText(std::string_view text) = 0;
+  // A control's place and size in its parent (its window's, for a window), whether it is
+  // shown (its own setting, not its parent's) and enabled. Components read 0 and false and
+  // ignore writes.
+  virtual controls::Bounds bounds() const = 0;
+  virtual void setBounds(const controls::Bounds& bounds) = 0;
+  virtual bool visible() const = 0;
+  virtual void setVisible(bool visible) = 0;
+  virtual bool enabled() const = 0;
+  virtual void setEnabled(bool enabled) = 0;
 };
 
 const engine::HostClass& componentHostClass();

@@ -1,7 +1,10 @@
 #include "app/dispatch/control_classes.h"
 
+#include <array>
+
 #include "app/dispatch/components.h"
 #include "engine/runtime/errors.h"
+#include "engine/runtime/events.h"
 #include "engine/runtime/items.h"
 #include "engine/runtime/script.h"
 #include "engine/stdlib/classes.h"
@@ -11,6 +14,7 @@ namespace kv::app {
 namespace {
 
 using controls::Control;
+using controls::ControlEvent;
 using engine::HostClass;
 using engine::PropKind;
 using engine::PublishedProperty;
@@ -42,16 +46,34 @@ PublishedProperty property(const char* name, PropKind kind, const char* typeName
           [set](HandleObject& o, const Variant& v) { set(self<T>(o), v); }};
 }
 
+// What TControl reads and writes, of a control scripts made or of a component of the main
+// window.
+struct Face {
+  HandleObject& o;
+  Control* control = dynamic_cast<Control*>(&o);
+
+  ScriptComponent& component() const { return self<ScriptComponent>(o); }
+  controls::Bounds bounds() const { return control ? control->bounds() : component().bounds(); }
+  void setBounds(const controls::Bounds& b) const {
+    control ? control->setBounds(b) : component().setBounds(b);
+  }
+  bool visible() const { return control ? control->visible() : component().visible(); }
+  void setVisible(bool v) const { control ? control->setVisible(v) : component().setVisible(v); }
+  bool enabled() const { return control ? control->enabled() : component().enabled(); }
+  void setEnabled(bool v) const { control ? control->setEnabled(v) : component().setEnabled(v); }
+};
+
 // One side of the bounds.
 template <int controls::Bounds::*Side>
 PublishedProperty side(const char* name) {
-  return property<Control>(
-      name, PropKind::Integer, "", [](Control& c) { return Variant(c.bounds().*Side); },
-      [](Control& c, const Variant& v) {
-        controls::Bounds b = c.bounds();
-        b.*Side = v.toInt();
-        c.setBounds(b);
-      });
+  return {name, PropKind::Integer, "",
+          [](HandleObject& o) { return Variant(Face{o}.bounds().*Side); },
+          [](HandleObject& o, const Variant& v) {
+            const Face face{o};
+            controls::Bounds b = face.bounds();
+            b.*Side = v.toInt();
+            face.setBounds(b);
+          }};
 }
 
 // The text a control shows: a control's caption, or the text of a main window's component.
@@ -66,6 +88,140 @@ void setTextOf(HandleObject& o, const Variant& v) {
     self<ScriptComponent>(o).setText(v.toString());
 }
 
+// ---- events
+
+// The class that publishes an event, as the platform's classes do.
+enum class EventClass : std::uint8_t { Control, WinControl, Form };
+
+// Hands the control's event to the script's adapter of its signature.
+using Deliver = void (*)(engine::TfsCustomEvent& adapter, HandleObject* sender,
+                         controls::EventArgs& args);
+
+template <class Adapter>
+Adapter& as(engine::TfsCustomEvent& a) {
+  return static_cast<Adapter&>(a);
+}
+
+void notify(engine::TfsCustomEvent& a, HandleObject* sender, controls::EventArgs&) {
+  as<engine::TfsNotifyEvent>(a).DoEvent(sender);
+}
+void mouse(engine::TfsCustomEvent& a, HandleObject* sender, controls::EventArgs& e) {
+  as<engine::TfsMouseEvent>(a).DoEvent(sender, e.button, e.shift, e.x, e.y);
+}
+void mouseMove(engine::TfsCustomEvent& a, HandleObject* sender, controls::EventArgs& e) {
+  as<engine::TfsMouseMoveEvent>(a).DoEvent(sender, e.shift, e.x, e.y);
+}
+void key(engine::TfsCustomEvent& a, HandleObject* sender, controls::EventArgs& e) {
+  as<engine::TfsKeyEvent>(a).DoEvent(sender, e.key, e.shift);
+}
+void keyPress(engine::TfsCustomEvent& a, HandleObject* sender, controls::EventArgs& e) {
+  as<engine::TfsKeyPressEvent>(a).DoEvent(sender, e.keyChar);
+}
+void closing(engine::TfsCustomEvent& a, HandleObject* sender, controls::EventArgs& e) {
+  as<engine::TfsCloseEvent>(a).DoEvent(sender, e.action);
+}
+void closeQuery(engine::TfsCustomEvent& a, HandleObject* sender, controls::EventArgs& e) {
+  as<engine::TfsCloseQueryEvent>(a).DoEvent(sender, e.canClose);
+}
+void canResize(engine::TfsCustomEvent& a, HandleObject* sender, controls::EventArgs& e) {
+  as<engine::TfsCanResizeEvent>(a).DoEvent(sender, e.newWidth, e.newHeight, e.resize);
+}
+
+struct EventRow {
+  ControlEvent event;
+  EventClass publisher;
+  engine::TfsEventAdapterClass (*adapterClass)();
+  Deliver deliver;
+};
+
+// ORDER: ControlEvent.
+constexpr std::array<EventRow, controls::kControlEventCount> kEvents = {{
+    {ControlEvent::OnClick, EventClass::Control, engine::AdapterClassOf<engine::TfsNotifyEvent>,
+     notify},
+    {ControlEvent::OnDblClick, EventClass::Control, engine::AdapterClassOf<engine::TfsNotifyEvent>,
+     notify},
+    {ControlEvent::OnMouseDown, EventClass::Control, engine::AdapterClassOf<engine::TfsMouseEvent>,
+     mouse},
+    {ControlEvent::OnMouseMove, EventClass::Control,
+     engine::AdapterClassOf<engine::TfsMouseMoveEvent>, mouseMove},
+    {ControlEvent::OnMouseUp, EventClass::Control, engine::AdapterClassOf<engine::TfsMouseEvent>,
+     mouse},
+    {ControlEvent::OnResize, EventClass::Control, engine::AdapterClassOf<engine::TfsNotifyEvent>,
+     notify},
+    {ControlEvent::OnCanResize, EventClass::Control,
+     engine::AdapterClassOf<engine::TfsCanResizeEvent>, canResize},
+    {ControlEvent::OnEnter, EventClass::WinControl, engine::AdapterClassOf<engine::TfsNotifyEvent>,
+     notify},
+    {ControlEvent::OnExit, EventClass::WinControl, engine::AdapterClassOf<engine::TfsNotifyEvent>,
+     notify},
+    {ControlEvent::OnKeyDown, EventClass::WinControl, engine::AdapterClassOf<engine::TfsKeyEvent>,
+     key},
+    {ControlEvent::OnKeyPress, EventClass::WinControl,
+     engine::AdapterClassOf<engine::TfsKeyPressEvent>, keyPress},
+    {ControlEvent::OnKeyUp, EventClass::WinControl, engine::AdapterClassOf<engine::TfsKeyEvent>,
+     key},
+    {ControlEvent::OnShow, EventClass::Form, engine::AdapterClassOf<engine::TfsNotifyEvent>,
+     notify},
+    {ControlEvent::OnHide, EventClass::Form, engine::AdapterClassOf<engine::TfsNotifyEvent>,
+     notify},
+    {ControlEvent::OnActivate, EventClass::Form, engine::AdapterClassOf<engine::TfsNotifyEvent>,
+     notify},
+    {ControlEvent::OnDeactivate, EventClass::Form, engine::AdapterClassOf<engine::TfsNotifyEvent>,
+     notify},
+    {ControlEvent::OnClose, EventClass::Form, engine::AdapterClassOf<engine::TfsCloseEvent>,
+     closing},
+    {ControlEvent::OnCloseQuery, EventClass::Form,
+     engine::AdapterClassOf<engine::TfsCloseQueryEvent>, closeQuery},
+}};
+constexpr bool inEventOrder() {
+  for (std::size_t i = 0; i < kEvents.size(); ++i)
+    if (static_cast<std::size_t>(kEvents[i].event) != i) return false;
+  return true;
+}
+static_assert(inEventOrder());
+
+// An adapter lives in the global event list until its object dies or the engine shuts down;
+// a control that outlives the engine (a form left open at exit) holds adapters that are gone.
+bool adapterLives(const engine::TfsCustomEvent* adapter) {
+  const engine::TfsEventList* list = engine::GlobalEventList();
+  if (!list) return false;
+  for (int i = 0; i < list->Count(); ++i)
+    if (list->Item(i) == adapter) return true;
+  return false;
+}
+
+// Installs the adapter as the control's handler of the event, or clears it (nullptr).
+void setEvent(HandleObject& o, const EventRow& row, engine::TfsCustomEvent* adapter) {
+  Control* control = dynamic_cast<Control*>(&o);
+  // The main window's components raise no script events.
+  if (!control) engine::raise(engine::msg::kInvalidCast);
+  if (!adapter) {
+    control->setHandler(row.event, nullptr);
+    return;
+  }
+  control->setHandler(row.event,
+                      [adapter, deliver = row.deliver](Control& sender, controls::EventArgs& args) {
+                        if (adapterLives(adapter)) deliver(*adapter, &sender.component(), args);
+                      });
+}
+
+void publishEvents(HostClass& cls, EventClass publisher) {
+  for (const EventRow& row : kEvents)
+    if (row.publisher == publisher)
+      cls.publishEvent({std::string(controls::eventName(row.event)),
+                        [&row](HandleObject& o, engine::TfsCustomEvent* adapter) {
+                          setEvent(o, row, adapter);
+                        }});
+}
+
+void addEvents(engine::TfsClassVariable& c, EventClass publisher) {
+  for (const EventRow& row : kEvents)
+    if (row.publisher == publisher)
+      c.AddEvent(std::string(controls::eventName(row.event)), row.adapterClass());
+}
+
+// ---- the classes
+
 const HostClass& tControl() {
   static const HostClass c = [] {
     HostClass cls("TControl", &engine::ComponentClass(), {}, [](const HandleObject& o) {
@@ -77,28 +233,39 @@ const HostClass& tControl() {
     cls.publish(side<&controls::Bounds::top>("Top"));
     cls.publish(side<&controls::Bounds::width>("Width"));
     cls.publish(side<&controls::Bounds::height>("Height"));
-    cls.publish(property<Control>(
-        "Visible", PropKind::Enumeration, "Boolean",
-        [](Control& c) { return Variant(c.visible()); },
-        [](Control& c, const Variant& v) { c.setVisible(v.toBool()); }));
-    cls.publish(property<Control>(
-        "Enabled", PropKind::Enumeration, "Boolean",
-        [](Control& c) { return Variant(c.enabled()); },
-        [](Control& c, const Variant& v) { c.setEnabled(v.toBool()); }));
+    cls.publish({"Visible", PropKind::Enumeration, "Boolean",
+                 [](HandleObject& o) { return Variant(Face{o}.visible()); },
+                 [](HandleObject& o, const Variant& v) { Face{o}.setVisible(v.toBool()); }});
+    cls.publish({"Enabled", PropKind::Enumeration, "Boolean",
+                 [](HandleObject& o) { return Variant(Face{o}.enabled()); },
+                 [](HandleObject& o, const Variant& v) { Face{o}.setEnabled(v.toBool()); }});
     for (const char* name : {"Text", "Caption"})
       cls.publish({name, PropKind::String, "", textOf, setTextOf});
+    publishEvents(cls, EventClass::Control);
     return cls;
   }();
   return c;
 }
 
 const HostClass& tWinControl() {
-  static const HostClass c("TWinControl", &tControl(), {}, isWinControl);
+  static const HostClass c = [] {
+    HostClass cls("TWinControl", &tControl(), {}, isWinControl);
+    publishEvents(cls, EventClass::WinControl);
+    return cls;
+  }();
   return c;
 }
 
 const HostClass& tForm() {
-  static const HostClass c = HostClass::of<controls::Form>("TForm", &tWinControl());
+  static const HostClass c = [] {
+    using controls::Form;
+    HostClass cls = HostClass::of<Form>("TForm", &tWinControl());
+    cls.publish(property<Form>(
+        "ModalResult", PropKind::Integer, "", [](Form& f) { return Variant(f.modalResult()); },
+        [](Form& f, const Variant& v) { f.setModalResult(v.toInt()); }));
+    publishEvents(cls, EventClass::Form);
+    return cls;
+  }();
   return c;
 }
 
@@ -163,8 +330,23 @@ const HostClass& tCustomGrid() {
     cls.publish(gridInteger("FixedRows", &G::fixedRows, &G::setFixedRows));
     cls.publish(gridInteger("DefaultColWidth", &G::defaultColWidth, &G::setDefaultColWidth));
     cls.publish(gridInteger("DefaultRowHeight", &G::defaultRowHeight, &G::setDefaultRowHeight));
-    cls.publish(gridInteger("Row", &G::row, &G::setRow));
-    cls.publish(gridInteger("Col", &G::col, &G::setCol));
+    // On a grid control a new current cell raises OnClick, as the user's choice does.
+    cls.publish(property<G>(
+        "Row", PropKind::Integer, "", [](G& g) { return Variant(g.row()); },
+        [](G& g, const Variant& v) {
+          if (auto* c = dynamic_cast<controls::GridControl*>(&g))
+            c->moveTo(c->col(), v.toInt());
+          else
+            g.setRow(v.toInt());
+        }));
+    cls.publish(property<G>(
+        "Col", PropKind::Integer, "", [](G& g) { return Variant(g.col()); },
+        [](G& g, const Variant& v) {
+          if (auto* c = dynamic_cast<controls::GridControl*>(&g))
+            c->moveTo(v.toInt(), c->row());
+          else
+            g.setCol(v.toInt());
+        }));
     cls.publish(property<G>(
         "Options", PropKind::Set, "TGridOptions", [](G& g) { return Variant(g.options()); },
         [](G& g, const Variant& v) { g.setOptions(v.toInt()); }));
@@ -270,9 +452,15 @@ const HostClass& scriptControlClass(std::string_view className) {
 }
 
 void registerControlClasses(engine::TfsScript& parent) {
-  if (auto* c = parent.AddClass(tControl(), "TComponent")) addControlMembers(*c);
-  parent.AddClass(tWinControl(), "TControl");
-  if (auto* c = parent.AddClass(tForm(), "TWinControl")) addFormMembers(*c);
+  if (auto* c = parent.AddClass(tControl(), "TComponent")) {
+    addControlMembers(*c);
+    addEvents(*c, EventClass::Control);
+  }
+  if (auto* c = parent.AddClass(tWinControl(), "TControl")) addEvents(*c, EventClass::WinControl);
+  if (auto* c = parent.AddClass(tForm(), "TWinControl")) {
+    addFormMembers(*c);
+    addEvents(*c, EventClass::Form);
+  }
   parent.AddClass(tSplitter(), "TControl");
   parent.AddClass(tCustomRadioGroup(), "TWinControl");
   if (auto* c = parent.AddClass(tCustomGrid(), "TWinControl")) addGridMembers(*c);

@@ -462,8 +462,9 @@ void TfsEventHelper::SetValue(const Variant& value) {
   TfsProcVariable* handler = nullptr;
   if (text != "0") {
     TfsCustomVariable* item = Program ? Program->Find(text) : nullptr;
+    // Any routine: a function's result is dropped (JScript has no other routines).
     handler = dynamic_cast<TfsProcVariable*>(item);
-    if (!handler || handler->IsFunction) raise(msg::kNotAProcedure);
+    if (!handler) raise(msg::kNotAProcedure);
   }
   if (!instance) raise(msg::kNilObject);
   const PublishedEvent* event = ClassRef ? ClassRef->findEvent(Name) : nullptr;

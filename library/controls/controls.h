@@ -13,9 +13,17 @@
 // it, so their ids die with them; an object freed first leaves its owner's list. The parent
 // (a WinControl) only shows its children: a parent that goes leaves its children without a
 // parent, and their views without a widget, but frees none of them. Nothing is freed twice.
+//
+// Controls raise the platform's events (OnClick, OnMouseDown, OnKeyPress, OnClose...) to the
+// handlers installed with setHandler: the script's event adapters. What the model decides
+// raises them with or without a view (a radio group's or a grid's selection, a resize, a
+// form shown, hidden or closed); the view raises what only a screen sees (mouse, keys, focus,
+// activation).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +47,64 @@ enum class ControlKind : std::uint8_t {
 class Control;
 class WinControl;
 
+// The events of the controls, named as the platform names them. ORDER: kEventNames in
+// controls.cpp.
+enum class ControlEvent : std::uint8_t {
+  // every control
+  OnClick,
+  OnDblClick,
+  OnMouseDown,
+  OnMouseMove,
+  OnMouseUp,
+  OnResize,
+  OnCanResize,
+  // controls that hold controls
+  OnEnter,
+  OnExit,
+  OnKeyDown,
+  OnKeyPress,
+  OnKeyUp,
+  // forms
+  OnShow,
+  OnHide,
+  OnActivate,
+  OnDeactivate,
+  OnClose,
+  OnCloseQuery,
+};
+inline constexpr std::size_t kControlEventCount = 18;
+// The platform's name ("OnClick").
+std::string_view eventName(ControlEvent event);
+
+// The mouse buttons and the shift bits as the events carry them.
+inline constexpr int mbLeft = 0, mbRight = 1, mbMiddle = 2;
+inline constexpr std::uint8_t ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16,
+                              ssMiddle = 32, ssDouble = 64;
+// The close actions of OnClose.
+inline constexpr int caNone = 0, caHide = 1, caFree = 2, caMinimize = 3;
+
+// The arguments of one event. Each event reads and writes only its own, by the platform's
+// signatures: mouse events button (down and up only), shift, x and y in the control's client
+// coordinates; OnKeyDown and OnKeyUp key (the virtual-key code; 0 written back swallows the
+// key) and shift; OnKeyPress keyChar (CP1251; 0 written back swallows it); OnClose action;
+// OnCloseQuery canClose; OnCanResize newWidth, newHeight and resize.
+struct EventArgs {
+  int button = mbLeft;
+  std::uint8_t shift = 0;
+  int x = 0;
+  int y = 0;
+  std::uint16_t key = 0;
+  char keyChar = 0;
+  int action = caHide;
+  bool canClose = true;
+  int newWidth = 0;
+  int newHeight = 0;
+  bool resize = true;
+};
+
+// Runs a script's handler with the sender and the arguments it may change.
+using EventHandler = std::function<void(Control& sender, EventArgs& args)>;
+
 // What shows one control. The control owns its view and tells it of every change; the view
 // reads the control's state and never changes it except through the control's setters.
 class ControlView {
@@ -51,10 +117,15 @@ class ControlView {
   virtual void changedLater() { changed(); }
   // The control's parent changed.
   virtual void parentChanged() = 0;
-  // Forms only: show, show modally (the modal result), hide.
+  // Forms only: show; show modally until endModal (its result); end the modal loop with
+  // that result; hide; minimize; free the form once the running events are done (caFree:
+  // through the handle table, which owns it).
   virtual void show() {}
   virtual int showModal() { return 0; }
+  virtual void endModal(int /*result*/) {}
   virtual void close() {}
+  virtual void minimize() {}
+  virtual void release() {}
 };
 
 // Makes the views; the program installs one (not owned), nullptr removes it. Controls that
@@ -104,6 +175,17 @@ class Control {
 
   ControlView* view() const { return view_.get(); }
 
+  // The handler of an event; an empty one clears it.
+  void setHandler(ControlEvent event, EventHandler handler);
+  bool hasHandler(ControlEvent event) const;
+  // Runs the event's handler, when there is one, and gives whether one ran. The handler may
+  // free this control: the caller touches nothing of it afterwards unless a liveness token
+  // taken before says it still lives. Exceptions of the handler reach the caller.
+  bool fire(ControlEvent event, EventArgs& args);
+  bool fire(ControlEvent event);
+  // Gives false once the control is destroyed.
+  std::weak_ptr<const bool> lifeToken() const { return life_; }
+
  protected:
   // Tells the view; a descendant calls it after changing its own state.
   void notify() const;
@@ -120,6 +202,8 @@ class Control {
   std::string caption_;
   WinControl* parent_ = nullptr;
   std::unique_ptr<ControlView> view_;
+  std::array<EventHandler, kControlEventCount> handlers_;
+  std::shared_ptr<const bool> life_ = std::make_shared<const bool>(true);
 };
 
 // A control that can hold controls (TWinControl). Its children are not owned.
@@ -148,18 +232,34 @@ class PlainControl : public Component, public Control {
   PlainControl(ControlKind kind, Bounds bounds);
 };
 
-// A form (TForm): a window of its own.
+// A form (TForm): a window of its own. Showing and hiding raise OnShow and OnHide.
 class Form : public WinControl {
  public:
   // The modal results.
   static constexpr int mrNone = 0;
+  static constexpr int mrOk = 1;
   static constexpr int mrCancel = 2;
 
   Form();
+  void setVisible(bool visible) override;
   void show();
-  // The modal result; mrCancel at once where no view shows the form.
+  // Shows the form until it closes and gives its modal result; mrCancel at once where no
+  // view shows the form.
   int showModal();
+  bool modal() const { return modal_; }
+  // The platform's closing: OnCloseQuery may refuse it; OnClose chooses the action (caHide
+  // by default; caNone keeps the form open; caFree frees it once the running events are
+  // done; caMinimize minimizes it). A modal form ends its loop with its modal result, or
+  // mrCancel when none is set. A close from the close's own handlers does nothing.
   void close();
+  // Setting a result other than mrNone while the form is modal closes it.
+  int modalResult() const { return modalResult_; }
+  void setModalResult(int result);
+
+ private:
+  bool modal_ = false;
+  bool closing_ = false;
+  int modalResult_ = mrNone;
 };
 
 // A splitter (TSplitter).
@@ -179,6 +279,7 @@ class RadioGroup : public WinControl {
   void itemsChanged();
   // -1 for none; an index outside the items reads as -1.
   int itemIndex() const;
+  // A change to an item raises OnClick, whether the user or the script made it.
   void setItemIndex(int index);
   int columns() const { return columns_; }
   // 1..16.
@@ -197,6 +298,11 @@ class GridControl : public lib::StringGrid, public Control {
   Component& component() override { return *this; }
   bool visible() const override { return lib::StringGrid::visible(); }
   void setVisible(bool visible) override;
+  // Makes (c, r) the current cell, as a click on it does, and raises OnClick. Outside the
+  // non-fixed cells nothing changes and nothing is raised (false).
+  bool selectCell(int c, int r);
+  // The script's Row and Col: a change of the current cell raises OnClick.
+  void moveTo(int c, int r);
 
  protected:
   void modelChanged() override;

@@ -78,6 +78,39 @@ end.)");
   EXPECT_EQ(var("same").toInt(), var("first").toInt());  // one wrapper, one id per object
 }
 
+TEST_F(WindowScripts, TControlPlacesShowsAndEnablesTheWindowsControls) {
+  auto* box = form_->findChild<QCheckBox*>("CheckBox1");
+  ASSERT_NE(box, nullptr);
+  box->setGeometry(11, 12, 113, 24);
+  const bool shownBefore = !box->isHidden();
+  run(R"(var c: TControl; l, t, w, h: Integer; v, e: Boolean;
+begin
+  c := TControl(SYS_FindComponent('CheckBox1'));
+  l := c.Left; t := c.Top; w := c.Width; h := c.Height; v := c.Visible; e := c.Enabled;
+  c.Left := 20; c.Width := 150;
+  c.Enabled := False;
+  c.Visible := False;
+end.)");
+  EXPECT_EQ(var("l").toInt(), 11);
+  EXPECT_EQ(var("t").toInt(), 12);
+  EXPECT_EQ(var("w").toInt(), 113);
+  EXPECT_EQ(var("h").toInt(), 24);
+  EXPECT_EQ(var("v").toBool(), shownBefore);
+  EXPECT_TRUE(var("e").toBool());
+  EXPECT_EQ(box->geometry(), QRect(20, 12, 150, 24));
+  EXPECT_FALSE(box->isEnabled());
+  EXPECT_TRUE(box->isHidden());
+  // The window's components raise no script events.
+  std::string error;
+  try {
+    run(R"(procedure Nothing(Sender: TObject); begin end;
+begin TControl(SYS_FindComponent('CheckBox1')).OnClick := @Nothing; end.)");
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, std::string(engine::msg::kInvalidCast));
+}
+
 TEST_F(WindowScripts, AWrapperDiesWithItsObject) {
   auto* box = form_->findChild<QCheckBox*>("CheckBox1");
   ASSERT_NE(box, nullptr);

@@ -427,14 +427,19 @@ TEST_F(Events, AssigningTwiceKeepsBothAdaptersAndInstallsTheLast) {
   EXPECT_EQ(GlobalEventList()->Count(), before);
 }
 
-TEST_F(Events, OnlyAProcedureMayHandleAnEvent) {
+TEST_F(Events, OnlyARoutineMayHandleAnEvent) {
   auto [w, ref] = make();
   onClick_->ParentValue = ref;
-  for (const char* name : {"Answer", "Counter", "Nobody", ""}) {
+  for (const char* name : {"Counter", "Nobody", ""}) {
     EXPECT_EQ(errorOf([&] { onClick_->SetValue(Variant(name)); }), std::string(msg::kNotAProcedure))
         << name;
   }
   EXPECT_EQ(w->onClick, nullptr);
+  // A function handles it too, its result dropped: JScript declares nothing else.
+  onClick_->SetValue(Variant("Answer"));
+  ASSERT_NE(w->onClick, nullptr);
+  EXPECT_EQ(w->onClick->Handler->Name, "Answer");
+  GlobalEventList()->RemoveInstanceEvents(w);
 }
 
 TEST_F(Events, FreeingTheDeclaringScopeDropsTheHandler) {

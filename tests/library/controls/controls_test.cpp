@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,6 +169,223 @@ TEST(Controls, ModelsAndTheirViews) {
   Form headless;
   EXPECT_EQ(headless.view(), nullptr);
   EXPECT_EQ(headless.showModal(), Form::mrCancel);
+}
+
+// Records which events a control raised, with the arguments a handler saw.
+struct Raised {
+  std::vector<std::string> names;
+  void watch(Control& c, std::initializer_list<ControlEvent> events) {
+    for (ControlEvent e : events)
+      c.setHandler(e, [this, e](Control&, EventArgs& a) {
+        names.push_back(std::string(eventName(e)) + (e == ControlEvent::OnCanResize
+                                                         ? "(" + std::to_string(a.newWidth) + "x" +
+                                                               std::to_string(a.newHeight) + ")"
+                                                         : ""));
+      });
+  }
+};
+
+TEST(ControlEvents, WhatTheModelsRaiseWithoutAScreen) {
+  Raised r;
+  RadioGroup group;
+  group.items().assignLines({"a", "b", "c"});
+  r.watch(group, {ControlEvent::OnClick, ControlEvent::OnResize});
+  group.setItemIndex(1);   // a change: OnClick
+  group.setItemIndex(1);   // the same item: nothing
+  group.setItemIndex(-1);  // none: nothing
+  group.setItemIndex(7);   // outside: none, nothing
+  group.setItemIndex(2);
+  Bounds b = group.bounds();
+  b.left += 5;
+  group.setBounds(b);  // a move is no resize
+  b.width += 5;
+  group.setBounds(b);
+  EXPECT_EQ(r.names, (std::vector<std::string>{"OnClick", "OnClick", "OnResize"}));
+
+  r.names.clear();
+  GridControl grid;
+  r.watch(grid, {ControlEvent::OnClick});
+  grid.moveTo(2, 3);                     // the script's Row and Col: a new cell
+  grid.moveTo(2, 3);                     // the same: nothing
+  grid.moveTo(0, 0);                     // fixed: refused, nothing
+  EXPECT_FALSE(grid.selectCell(0, 2));   // a fixed column
+  EXPECT_FALSE(grid.selectCell(2, 99));  // outside
+  EXPECT_TRUE(grid.selectCell(2, 3));    // a click on the current cell still clicks
+  EXPECT_EQ(r.names, (std::vector<std::string>{"OnClick", "OnClick"}));
+  EXPECT_EQ(grid.col(), 2);
+  EXPECT_EQ(grid.row(), 3);
+
+  r.names.clear();
+  Form form;
+  r.watch(form, {ControlEvent::OnShow, ControlEvent::OnHide});
+  form.show();
+  form.show();
+  form.close();
+  form.close();
+  EXPECT_EQ(r.names, (std::vector<std::string>{"OnShow", "OnHide"}));
+  EXPECT_FALSE(form.visible());
+}
+
+TEST(ControlEvents, CanResizeDecidesTheSize) {
+  struct Case {
+    const char* name;
+    bool resize;
+    int width;  // written back
+    Bounds expected;
+    std::vector<std::string> raised;
+  };
+  const Case cases[] = {
+      {"allowed as asked", true, 150, {1, 2, 150, 60}, {"OnCanResize(150x60)", "OnResize"}},
+      {"changed by the handler", true, 90, {1, 2, 90, 60}, {"OnCanResize(150x60)", "OnResize"}},
+      {"refused: only the move stays", false, 150, {1, 2, 100, 50}, {"OnCanResize(150x60)"}},
+  };
+  for (const Case& c : cases) {
+    PlainControl control;
+    control.setBounds({0, 0, 100, 50});
+    Raised r;
+    r.watch(control, {ControlEvent::OnResize});
+    control.setHandler(ControlEvent::OnCanResize, [&](Control&, EventArgs& a) {
+      r.names.push_back("OnCanResize(" + std::to_string(a.newWidth) + "x" +
+                        std::to_string(a.newHeight) + ")");
+      a.newWidth = c.width;
+      a.resize = c.resize;
+    });
+    control.setBounds({1, 2, 150, 60});
+    EXPECT_EQ(control.bounds(), c.expected) << c.name;
+    EXPECT_EQ(r.names, c.raised) << c.name;
+  }
+}
+
+// A view with a modal loop: the loop runs `during` (the user's doing) and ends with the
+// result that endModal gave.
+class LoopView : public ControlView {
+ public:
+  void changed() override {}
+  void parentChanged() override {}
+  int showModal() override {
+    ended = -1;
+    if (during) during();
+    return ended;
+  }
+  void endModal(int result) override { ended = result; }
+  void close() override { ++closes; }
+  void minimize() override { ++minimizes; }
+  void release() override { ++releases; }
+
+  std::function<void()> during;
+  int ended = -1;
+  int closes = 0;
+  int minimizes = 0;
+  int releases = 0;
+};
+class LoopFactory : public ViewFactory {
+ public:
+  std::unique_ptr<ControlView> viewOf(Control&) override {
+    auto view = std::make_unique<LoopView>();
+    last = view.get();
+    return view;
+  }
+  LoopView* last = nullptr;
+};
+
+TEST(ControlEvents, ClosingAFormAsThePlatformDoes) {
+  LoopFactory factory;
+  setViewFactory(&factory);
+  struct Case {
+    const char* name;
+    bool canClose;
+    int action;
+    bool byModalResult;  // the handler sets ModalResult (mrOk) instead of calling Close
+    int expectedResult;
+    bool stillVisible;  // after a plain (not modal) close
+    int closes, minimizes, releases;
+  };
+  const Case cases[] = {
+      {"hide by default", true, caHide, false, Form::mrCancel, false, 1, 0, 0},
+      {"modal result set", true, caHide, true, Form::mrOk, false, 1, 0, 0},
+      {"close query refuses", false, caHide, false, -1, true, 0, 0, 0},
+      {"caNone keeps it open", true, caNone, true, -1, true, 0, 0, 0},
+      {"caFree releases it", true, caFree, false, Form::mrCancel, false, 1, 0, 1},
+      {"caMinimize minimizes a modeless form", true, caMinimize, false, Form::mrCancel, true, 0, 1,
+       0},
+  };
+  for (const Case& c : cases) {
+    Form form;
+    LoopView& view = *factory.last;
+    std::vector<std::string> raised;
+    form.setHandler(ControlEvent::OnCloseQuery, [&](Control&, EventArgs& a) {
+      raised.push_back("query");
+      a.canClose = c.canClose;
+    });
+    form.setHandler(ControlEvent::OnClose, [&](Control&, EventArgs& a) {
+      raised.push_back("close " + std::to_string(a.action));
+      a.action = c.action;
+      form.close();  // from the close's own handler: nothing
+    });
+    view.during = [&] {
+      if (c.byModalResult)
+        form.setModalResult(Form::mrOk);
+      else
+        form.close();
+    };
+    const int result = form.showModal();
+    // A modal loop that nothing ended gives the view's own result (here -1).
+    EXPECT_EQ(result, c.expectedResult) << c.name;
+    EXPECT_FALSE(form.visible()) << c.name << ": the loop has returned";
+    EXPECT_FALSE(form.modal()) << c.name;
+    const std::vector<std::string> expected = c.canClose
+                                                  ? std::vector<std::string>{"query", "close 1"}
+                                                  : std::vector<std::string>{"query"};
+    EXPECT_EQ(raised, expected) << c.name;
+    EXPECT_EQ(view.releases, c.releases) << c.name;
+
+    // The same close without a modal loop.
+    view.releases = 0;
+    form.show();
+    form.close();
+    EXPECT_EQ(form.visible(), c.stillVisible) << c.name;
+    EXPECT_EQ(view.closes, c.closes) << c.name;
+    EXPECT_EQ(view.minimizes, c.minimizes) << c.name;
+    EXPECT_EQ(view.releases, c.releases) << c.name;
+  }
+  setViewFactory(nullptr);
+}
+
+TEST(ControlEvents, AHandlerMayFreeItsOwnControl) {
+  // Each handler frees the control that raised the event, through the table that owns it;
+  // the model touches nothing of it afterwards (ASan would tell).
+  const auto freeing = [](Control& c, EventArgs&) {
+    table().release(table().idOf(&c.component()));
+  };
+  {
+    auto* form = static_cast<Form*>(Create_Object_ByClassName("TForm", nullptr, nullptr));
+    auto* group = static_cast<RadioGroup*>(Create_Object_ByClassName("TRadioGroup", form, form));
+    group->items().add("a");
+    group->setHandler(ControlEvent::OnClick, [](Control& c, EventArgs&) {
+      // The group's owner goes, and the group with it.
+      table().release(table().idOf(&c.parent()->component()));
+    });
+    const auto formId = table().idOf(form);
+    group->setItemIndex(0);
+    EXPECT_EQ(table().find(formId), nullptr);
+  }
+  for (ControlEvent e : {ControlEvent::OnCloseQuery, ControlEvent::OnClose, ControlEvent::OnHide,
+                         ControlEvent::OnShow}) {
+    auto* form = static_cast<Form*>(Create_Object_ByClassName("TForm", nullptr, nullptr));
+    const auto id = table().idOf(form);
+    form->setHandler(e, freeing);
+    form->show();
+    if (table().find(id)) form->close();
+    EXPECT_EQ(table().find(id), nullptr) << eventName(e);
+  }
+  {
+    auto* control =
+        static_cast<PlainControl*>(Create_Object_ByClassName("TControl", nullptr, nullptr));
+    const auto id = table().idOf(control);
+    control->setHandler(ControlEvent::OnCanResize, freeing);
+    control->setBounds({0, 0, 10, 10});
+    EXPECT_EQ(table().find(id), nullptr);
+  }
 }
 
 }  // namespace

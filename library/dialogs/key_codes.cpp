@@ -1,4 +1,4 @@
-#include "app/key_codes.h"
+#include "library/dialogs/key_codes.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -7,7 +7,7 @@
 
 #include "platform/cp1251.h"
 
-namespace kv::app {
+namespace kv::lib::dialogs {
 namespace {
 
 // X11 key codes (evdev + 8) of the letter and digit keys, by position.
@@ -75,4 +75,4 @@ std::optional<char> KeyCharacter(const QKeyEvent& event) {
   return static_cast<char>(byte);
 }
 
-}  // namespace kv::app
+}  // namespace kv::lib::dialogs
