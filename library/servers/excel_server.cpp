@@ -130,6 +130,19 @@ std::string osPathOf(std::string_view scriptPath) {
 
 // ---------------------------------------------------------------- Args
 
+void answer(Variant* result, Variant&& v) {
+  if (result) *result = std::move(v);
+}
+void answer(Variant* result, bool v) {
+  if (result) *result = Variant(v);
+}
+void answer(Variant* result, std::int32_t v) {
+  if (result) *result = Variant(v);
+}
+void answer(Variant* result, double v) {
+  if (result) *result = Variant(v);
+}
+
 int Args::integer(std::size_t i) const {
   return at(i).toInt();
 }
@@ -636,16 +649,16 @@ std::span<const Member<RangeObject>> RangeObject::members() {
          answer(out, rangeValue(r.ref(), {{r.block().first.row, 1}, {r.block().last.row, kMaxColumns}},
                                 RangeKind::Rows));
        }},
-      {"Row", [](RangeObject& r, A, Variant* out) { answer(out, Variant(r.block().first.row)); }},
+      {"Row", [](RangeObject& r, A, Variant* out) { answer(out, r.block().first.row); }},
       {"Column",
-       [](RangeObject& r, A, Variant* out) { answer(out, Variant(r.block().first.column)); }},
+       [](RangeObject& r, A, Variant* out) { answer(out, r.block().first.column); }},
       {"Count",
        [](RangeObject& r, A, Variant* out) {
          const CellBlock& b = r.block();
          const std::int64_t n = r.kind() == RangeKind::Columns ? b.columns()
                                 : r.kind() == RangeKind::Rows  ? b.rows()
                                                                : cellCount(b);
-         answer(out, Variant(static_cast<double>(n)));
+         answer(out, static_cast<double>(n));
        }},
       {"Address",
        [](RangeObject& r, A a, Variant* out) {
@@ -670,8 +683,8 @@ std::span<const Member<RangeObject>> RangeObject::members() {
        }},
       {"ColumnWidth",
        [](RangeObject& r, A, Variant* out) {
-         answer(out, Variant(r.sheet().columnWidth(r.block().first.column)
-                                 .value_or(sheets::Sheet::kDefaultColumnWidth)));
+         answer(out, r.sheet().columnWidth(r.block().first.column)
+                                 .value_or(sheets::Sheet::kDefaultColumnWidth));
        },
        [](RangeObject& r, A, const Variant& v) {
          const double w = v.toDouble();
@@ -682,8 +695,8 @@ std::span<const Member<RangeObject>> RangeObject::members() {
        }},
       {"RowHeight",
        [](RangeObject& r, A, Variant* out) {
-         answer(out, Variant(r.sheet().rowHeight(r.block().first.row)
-                                 .value_or(sheets::Sheet::kDefaultRowHeight)));
+         answer(out, r.sheet().rowHeight(r.block().first.row)
+                                 .value_or(sheets::Sheet::kDefaultRowHeight));
        },
        [](RangeObject& r, A, const Variant& v) {
          const double h = v.toDouble();
@@ -702,10 +715,10 @@ std::span<const Member<RangeObject>> RangeObject::members() {
            for (int c = r.block().first.column; c <= last; ++c) s.fitColumn(c);
            r.ref().touched();
          }
-         answer(out, Variant(true));
+         answer(out, true);
        }},
       {"WrapText",
-       [](RangeObject& r, A, Variant* out) { answer(out, Variant(r.firstFormat().wrap)); },
+       [](RangeObject& r, A, Variant* out) { answer(out, r.firstFormat().wrap); },
        [](RangeObject& r, A, const Variant& v) {
          const bool on = v.toBool();
          r.editFormats([on](sheets::Format& f) { f.wrap = on; });
@@ -713,7 +726,7 @@ std::span<const Member<RangeObject>> RangeObject::members() {
       {"HorizontalAlignment",
        [](RangeObject& r, A, Variant* out) {
          for (const HAlignCode& h : kHAligns)
-           if (h.align == r.firstFormat().horizontal) return answer(out, Variant(h.code));
+           if (h.align == r.firstFormat().horizontal) return answer(out, h.code);
        },
        [](RangeObject& r, A, const Variant& v) {
          const int code = v.toInt();
@@ -724,7 +737,7 @@ std::span<const Member<RangeObject>> RangeObject::members() {
       {"VerticalAlignment",
        [](RangeObject& r, A, Variant* out) {
          for (const VAlignCode& h : kVAligns)
-           if (h.align == r.firstFormat().vertical) return answer(out, Variant(h.code));
+           if (h.align == r.firstFormat().vertical) return answer(out, h.code);
        },
        [](RangeObject& r, A, const Variant& v) {
          const int code = v.toInt();
@@ -735,9 +748,9 @@ std::span<const Member<RangeObject>> RangeObject::members() {
       {"Orientation",
        [](RangeObject& r, A, Variant* out) {
          const int rot = r.firstFormat().rotation;
-         answer(out, Variant(rot == sheets::Format::kStacked ? kVertical
+         answer(out, rot == sheets::Format::kStacked ? kVertical
                              : rot == 0                      ? kHorizontal
-                                                             : rot));
+                                                             : rot);
        },
        [](RangeObject& r, A, const Variant& v) {
          const int rot = rotationOf(v.toInt());
@@ -759,7 +772,7 @@ std::span<const Member<RangeObject>> RangeObject::members() {
          r.sheet();
          b.book.setActiveSheet(r.ref().index());
          b.activeCell(r.ref().index()) = {r.block().first.row, r.block().first.column};
-         answer(out, Variant(true));
+         answer(out, true);
        }},
       {"Activate",
        [](RangeObject& r, A, Variant* out) {
@@ -767,7 +780,7 @@ std::span<const Member<RangeObject>> RangeObject::members() {
          r.sheet();
          b.book.setActiveSheet(r.ref().index());
          b.activeCell(r.ref().index()) = {r.block().first.row, r.block().first.column};
-         answer(out, Variant(true));
+         answer(out, true);
        }},
       {"SpecialCells",
        [](RangeObject& r, A a, Variant* out) {
@@ -783,7 +796,7 @@ std::span<const Member<RangeObject>> RangeObject::members() {
          sheets::Sheet& s = r.sheet();
          r.eachCell([&](int row, int c) { s.clearContents(row, c); });
          r.ref().touched();
-         answer(out, Variant(true));
+         answer(out, true);
        }},
       {"Clear",
        [](RangeObject& r, A, Variant* out) {
@@ -793,7 +806,7 @@ std::span<const Member<RangeObject>> RangeObject::members() {
            s.setFormat(row, c, sheets::Format{});
          });
          r.ref().touched();
-         answer(out, Variant(true));
+         answer(out, true);
        }},
       {"Worksheet", [](RangeObject& r, A, Variant* out) { answer(out, sheetValue(r.ref(), r.sheet())); }},
       {"Parent", [](RangeObject& r, A, Variant* out) { answer(out, sheetValue(r.ref(), r.sheet())); }},
@@ -805,13 +818,13 @@ std::span<const Member<RangeObject>> RangeObject::members() {
 
 std::span<const Member<FontObject>> FontObject::members() {
   static const Member<FontObject> table[] = {
-      {"Bold", [](FontObject& f, A, Variant* out) { answer(out, Variant(f.range_->firstFormat().font.bold)); },
+      {"Bold", [](FontObject& f, A, Variant* out) { answer(out, f.range_->firstFormat().font.bold); },
        [](FontObject& f, A, const Variant& v) {
          const bool on = v.toBool();
          f.range_->editFormats([on](sheets::Format& fmt) { fmt.font.bold = on; });
        }},
       {"Italic",
-       [](FontObject& f, A, Variant* out) { answer(out, Variant(f.range_->firstFormat().font.italic)); },
+       [](FontObject& f, A, Variant* out) { answer(out, f.range_->firstFormat().font.italic); },
        [](FontObject& f, A, const Variant& v) {
          const bool on = v.toBool();
          f.range_->editFormats([on](sheets::Format& fmt) { fmt.font.italic = on; });
@@ -819,7 +832,7 @@ std::span<const Member<FontObject>> FontObject::members() {
       {"Underline",
        [](FontObject& f, A, Variant* out) {
          // xlUnderlineStyleSingle 2, xlUnderlineStyleNone -4142
-         answer(out, Variant(f.range_->firstFormat().font.underline ? 2 : -4142));
+         answer(out, f.range_->firstFormat().font.underline ? 2 : -4142);
        },
        [](FontObject& f, A, const Variant& v) {
          const int u = v.isBoolean() ? (v.rawBool() ? 2 : -4142) : v.toInt();
@@ -828,7 +841,7 @@ std::span<const Member<FontObject>> FontObject::members() {
       {"Size",
        [](FontObject& f, A, Variant* out) {
          const double s = f.range_->firstFormat().font.size;
-         answer(out, Variant(s > 0 ? s : 11.0));
+         answer(out, s > 0 ? s : 11.0);
        },
        [](FontObject& f, A, const Variant& v) {
          const double s = v.toDouble();
@@ -866,7 +879,7 @@ std::span<const Member<InteriorObject>> InteriorObject::members() {
        }},
       {"ColorIndex",
        [](InteriorObject& i, A, Variant* out) {
-         answer(out, Variant(i.range_->firstFormat().fill ? 1 : -4142));
+         answer(out, i.range_->firstFormat().fill ? 1 : -4142);
        },
        [](InteriorObject& i, A, const Variant& v) {
          // Only "no fill" (xlNone) is served; the palette of indexes is not.
@@ -879,12 +892,12 @@ std::span<const Member<InteriorObject>> InteriorObject::members() {
 
 std::span<const Member<BorderObject>> BorderObject::members() {
   static const Member<BorderObject> table[] = {
-      {"LineStyle", [](BorderObject& b, A, Variant* out) { answer(out, Variant(b.first().lineStyle)); },
+      {"LineStyle", [](BorderObject& b, A, Variant* out) { answer(out, b.first().lineStyle); },
        [](BorderObject& b, A, const Variant& v) {
          const int style = v.toInt();
          b.edit([style](sheets::Border& e) { e.lineStyle = style == 0 ? sheets::Border::kLineNone : style; });
        }},
-      {"Weight", [](BorderObject& b, A, Variant* out) { answer(out, Variant(b.first().weight)); },
+      {"Weight", [](BorderObject& b, A, Variant* out) { answer(out, b.first().weight); },
        [](BorderObject& b, A, const Variant& v) {
          const int w = v.toInt();
          b.edit([w](sheets::Border& e) {
@@ -901,7 +914,7 @@ std::span<const Member<BorderObject>> BorderObject::members() {
        [](BorderObject& b, A a, Variant* out) {
          answer(out, Variant(engine::DispatchPtr(makeIntrusive<BorderObject>(b.range_, edgeOf(a.integer(0))))));
        }},
-      {"Count", [](BorderObject&, A, Variant* out) { answer(out, Variant(4)); }},
+      {"Count", [](BorderObject&, A, Variant* out) { answer(out, 4); }},
   };
   return table;
 }
@@ -912,12 +925,12 @@ std::span<const Member<PictureObject>> PictureObject::members() {
       {"Width",
        [](PictureObject& p, A, Variant* out) {
          const sheets::Picture& pic = p.get();
-         answer(out, Variant(pic.info.width * pic.scaleX * 0.75));  // pixels to points
+         answer(out, pic.info.width * pic.scaleX * 0.75);  // pixels to points
        }},
       {"Height",
        [](PictureObject& p, A, Variant* out) {
          const sheets::Picture& pic = p.get();
-         answer(out, Variant(pic.info.height * pic.scaleY * 0.75));
+         answer(out, pic.info.height * pic.scaleY * 0.75);
        }},
   };
   return table;
@@ -939,7 +952,7 @@ std::span<const Member<PicturesObject>> PicturesObject::members() {
        }},
       {"Count",
        [](PicturesObject& p, A, Variant* out) {
-         answer(out, Variant(static_cast<std::int32_t>(p.ref_.get().pictures().size())));
+         answer(out, static_cast<std::int32_t>(p.ref_.get().pictures().size()));
        }},
       {"Item",
        [](PicturesObject& p, A a, Variant* out) {
@@ -962,7 +975,7 @@ std::span<const Member<SheetObject>> SheetObject::members() {
        }},
       {"Index", [](SheetObject& s, A, Variant* out) {
          s.ref_.get();
-         answer(out, Variant(s.ref_.index() + 1));
+         answer(out, s.ref_.index() + 1);
        }},
       {"Cells",
        [](SheetObject& s, A a, Variant* out) {
@@ -1006,13 +1019,13 @@ std::span<const Member<SheetObject>> SheetObject::members() {
        [](SheetObject& s, A, Variant* out) {
          s.ref_.get();
          s.ref_.book->book.setActiveSheet(s.ref_.index());
-         answer(out, Variant(true));
+         answer(out, true);
        }},
       {"Select",
        [](SheetObject& s, A, Variant* out) {
          s.ref_.get();
          s.ref_.book->book.setActiveSheet(s.ref_.index());
-         answer(out, Variant(true));
+         answer(out, true);
        }},
       {"Parent", [](SheetObject& s, A, Variant* out) {
          s.ref_.get();
@@ -1059,7 +1072,7 @@ Variant SheetsObject::add(const Args& a) {
 std::span<const Member<SheetsObject>> SheetsObject::members() {
   static const Member<SheetsObject> table[] = {
       {"Count",
-       [](SheetsObject& s, A, Variant* out) { answer(out, Variant(s.ref_.get().book.sheetCount())); }},
+       [](SheetsObject& s, A, Variant* out) { answer(out, s.ref_.get().book.sheetCount()); }},
       {"Item",
        [](SheetsObject& s, A a, Variant* out) {
          a.exactly(1);
@@ -1110,7 +1123,7 @@ std::span<const Member<WorkbookObject>> WorkbookObject::members() {
          answer(out, scriptText(b.path.empty() ? std::string()
                                                : std::filesystem::path(b.path).parent_path().string()));
        }},
-      {"Saved", [](WorkbookObject& w, A, Variant* out) { answer(out, Variant(w.ref_.get().saved)); },
+      {"Saved", [](WorkbookObject& w, A, Variant* out) { answer(out, w.ref_.get().saved); },
        [](WorkbookObject& w, A, const Variant& v) { w.ref_.get().saved = v.toBool(); }},
       {"SaveAs",
        [](WorkbookObject& w, A a, Variant* out) {
@@ -1118,7 +1131,7 @@ std::span<const Member<WorkbookObject>> WorkbookObject::members() {
          const std::string name = a.text(0);
          if (name.find_first_not_of(" \t") == std::string::npos) fault("an empty file name");
          w.ref_.app->saveAs(w.ref_.get(), osPathOf(name));
-         answer(out, Variant(true));
+         answer(out, true);
        }},
       {"Save",
        [](WorkbookObject& w, A, Variant* out) {
@@ -1127,7 +1140,7 @@ std::span<const Member<WorkbookObject>> WorkbookObject::members() {
          const sheets::Status st = sheets::saveWorkbook(b.book, b.path);
          if (!st) fault(st.message());
          b.saved = true;
-         answer(out, Variant(true));
+         answer(out, true);
        }},
       {"Close",
        [](WorkbookObject& w, A a, Variant* out) {
@@ -1136,13 +1149,13 @@ std::span<const Member<WorkbookObject>> WorkbookObject::members() {
          if (a.given(1) && a.given(0) && a.boolean(0)) w.ref_.app->saveAs(b, osPathOf(a.text(1)));
          const int save = a.given(0) ? (a.boolean(0) ? 1 : 0) : -1;
          w.ref_.app->close(w.ref_.book, save);
-         answer(out, Variant(true));
+         answer(out, true);
        }},
       {"Activate",
        [](WorkbookObject& w, A, Variant* out) {
          w.ref_.get();
          w.ref_.app->activate(w.ref_.book);
-         answer(out, Variant(true));
+         answer(out, true);
        }},
       {"Application",
        [](WorkbookObject& w, A, Variant* out) { answer(out, Variant(engine::DispatchPtr(w.ref_.app))); }},
@@ -1159,7 +1172,7 @@ std::span<const Member<WorkbooksObject>> WorkbooksObject::members() {
       {"Count",
        [](WorkbooksObject& w, A, Variant* out) {
          checkRunning(*w.app_);
-         answer(out, Variant(static_cast<std::int32_t>(w.app_->books().size())));
+         answer(out, static_cast<std::int32_t>(w.app_->books().size()));
        }},
       {"Item",
        [](WorkbooksObject& w, A a, Variant* out) {
@@ -1193,7 +1206,7 @@ std::span<const Member<WorkbooksObject>> WorkbooksObject::members() {
          checkRunning(*w.app_);
          const auto books = w.app_->books();
          for (const BookPtr& b : books) w.app_->close(b, -1);
-         answer(out, Variant(true));
+         answer(out, true);
        }},
   };
   return table;
@@ -1314,15 +1327,15 @@ void ExcelApplication::doQuit() {
 std::span<const Member<ExcelApplication>> ExcelApplication::members() {
   using App = ExcelApplication;
   static const Member<App> table[] = {
-      {"Visible", [](App& app, A, Variant* out) { answer(out, Variant(app.visible())); },
+      {"Visible", [](App& app, A, Variant* out) { answer(out, app.visible()); },
        [](App& app, A, const Variant& v) { app.setVisible(v.toBool()); }},
-      {"DisplayAlerts", [](App& app, A, Variant* out) { answer(out, Variant(app.displayAlerts())); },
+      {"DisplayAlerts", [](App& app, A, Variant* out) { answer(out, app.displayAlerts()); },
        [](App& app, A, const Variant& v) { app.setDisplayAlerts(v.toBool()); }},
-      {"ScreenUpdating", [](App&, A, Variant* out) { answer(out, Variant(true)); },
+      {"ScreenUpdating", [](App&, A, Variant* out) { answer(out, true); },
        [](App&, A, const Variant&) {}},
-      {"Interactive", [](App&, A, Variant* out) { answer(out, Variant(true)); },
+      {"Interactive", [](App&, A, Variant* out) { answer(out, true); },
        [](App&, A, const Variant&) {}},
-      {"UserControl", [](App&, A, Variant* out) { answer(out, Variant(false)); },
+      {"UserControl", [](App&, A, Variant* out) { answer(out, false); },
        [](App&, A, const Variant&) {}},
       {"Name", [](App&, A, Variant* out) { answer(out, Variant::fromOleStr("Microsoft Excel")); }},
       {"Version", [](App&, A, Variant* out) { answer(out, Variant::fromOleStr("11.0")); }},

@@ -94,7 +94,7 @@ class AdoConnection : public TableObject<AdoConnection> {
     if (!insert) fault(why);
     appendRow(book_, *insert);
     dirty_ = true;
-    a.setByRef(1, Variant(1));
+    a.setByRef(1, 1);
   }
   void close() {
     if (!open_) fault("the connection is closed");
@@ -137,7 +137,7 @@ std::span<const Member<AdoConnection>> AdoConnection::members() {
          c.close();
          answer(out, Variant());
        }},
-      {"State", [](AdoConnection& c, A, Variant* out) { answer(out, Variant(c.open_ ? 1 : 0)); }},
+      {"State", [](AdoConnection& c, A, Variant* out) { answer(out, c.open_ ? 1 : 0); }},
       {"ConnectionString", [](AdoConnection& c, A, Variant* out) { answer(out, Variant::fromOleStr(c.connection_)); },
        [](AdoConnection& c, A, const Variant& v) {
          if (c.open_) fault("the connection is open");

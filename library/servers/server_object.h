@@ -55,8 +55,8 @@ class Args {
   bool boolean(std::size_t i) const;
   std::string text(std::size_t i) const;  // CP1251
   // Writes back an argument passed by reference (nothing when it was passed by value).
-  void setByRef(std::size_t i, Variant v) const {
-    if (i < args_.size() && (byRef_ >> i) & 1u) args_[i] = std::move(v);
+  void setByRef(std::size_t i, std::int32_t v) const {
+    if (i < args_.size() && (byRef_ >> i) & 1u) args_[i] = Variant(v);
   }
 
  private:
@@ -126,8 +126,14 @@ class TableObject : public engine::Dispatch {
 };
 
 // Sets the result when one is wanted.
-inline void answer(Variant* result, Variant v) {
-  if (result) *result = std::move(v);
+void answer(Variant* result, Variant&& v);
+inline void answer(Variant* result, const Variant& v) {
+  answer(result, Variant(v));
 }
+// Plain results, made out of line (a value built inline next to an unknown call trips the
+// compiler's bounds analysis over the payload).
+void answer(Variant* result, bool v);
+void answer(Variant* result, std::int32_t v);
+void answer(Variant* result, double v);
 
 }  // namespace kv::lib::servers
