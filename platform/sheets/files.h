@@ -16,6 +16,7 @@ namespace kv::sheets {
 // inflated, or larger than the size its entry declares, is refused.
 struct ReadLimits {
   std::uint64_t maxPartBytes = 512ull << 20;
+  std::uint64_t maxCells = 32ull << 20;  // over all sheets
 };
 
 // Reads the file into out. On any failure out is unchanged. The workbook remembers the path

@@ -126,6 +126,14 @@ bool Sheet::setFormula(int row, int col, std::string formula, Value cached) {
 
 bool Sheet::clearContents(int row, int col) { return setValue(row, col, Value{}); }
 
+bool Sheet::setCell(int row, int col, Cell cell) {
+  if (!validCell(row, col) || cell.style >= book_->formatCount()) return false;
+  if (!cell.formula.empty() && cell.formula.front() == '=') cell.formula.erase(0, 1);
+  *cellForWrite(row, col) = std::move(cell);
+  dropIfBare(row, col);
+  return true;
+}
+
 const Format& Sheet::format(int row, int col) const {
   const Cell* c = cell(row, col);
   return c ? book_->formatAt(c->style) : defaultFormat();
@@ -203,16 +211,19 @@ Status Sheet::insertPicture(int row, int col, const std::string& path) {
 }
 
 Status Sheet::insertPictureData(int row, int col, std::string bytes, std::string name) {
-  if (!validCell(row, col)) return Status::fail(Fault::Argument, "cell outside the sheet");
-  PictureInfo info;
-  if (Status s = identifyPicture(bytes, info); !s)
-    return Status::fail(Fault::Picture, name + ": " + s.message());
   Picture p;
   p.row = row;
   p.col = col;
-  p.info = info;
   p.data = std::move(bytes);
   p.name = std::move(name);
+  return addPicture(std::move(p));
+}
+
+Status Sheet::addPicture(Picture p) {
+  if (!validCell(p.row, p.col)) return Status::fail(Fault::Argument, "cell outside the sheet");
+  if (Status s = identifyPicture(p.data, p.info); !s)
+    return Status::fail(Fault::Picture, p.name + ": " + s.message());
+  if (!(p.scaleX > 0) || !(p.scaleY > 0) || p.scaleX > 100 || p.scaleY > 100) p.scaleX = p.scaleY = 1;
   pictures_.push_back(std::move(p));
   return {};
 }

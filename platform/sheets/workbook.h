@@ -189,6 +189,8 @@ class Sheet {
   bool setFormula(int row, int col, std::string formula, Value cached = {});
   // Value and formula go, the format stays.
   bool clearContents(int row, int col);
+  // Stores a whole cell; its style must be an index of this workbook's format table.
+  bool setCell(int row, int col, Cell cell);
 
   // Formats.
   const Format& format(int row, int col) const;
@@ -210,6 +212,8 @@ class Sheet {
   // Pictures. insertPicture reads and checks the file (an operating-system path) at once.
   Status insertPicture(int row, int col, const std::string& path);
   Status insertPictureData(int row, int col, std::string bytes, std::string name);
+  // Stores a picture as given (its info is taken from its data, which is checked).
+  Status addPicture(Picture picture);
   const std::vector<Picture>& pictures() const { return pictures_; }
 
   // The smallest block holding every cell with a value, a formula or a format other than the
