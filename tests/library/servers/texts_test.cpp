@@ -1,6 +1,7 @@
 // The servers' texts: cell addresses, typed entry, the Jet connection text and statement.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -93,9 +94,12 @@ TEST(TypedEntry, EntersTextAsASpreadsheetTakesTyping) {
   for (const Case& c : cases) {
     const TypedEntry e = enterAsTyped(c.text);
     EXPECT_EQ(e.kind, c.kind) << c.name;
-    if (c.kind == EntryKind::Number || c.kind == EntryKind::Date)
+    if (c.kind == EntryKind::Number || c.kind == EntryKind::Date) {
       EXPECT_NEAR(e.number, c.number, 1e-9) << c.name;
-    if (c.kind == EntryKind::Text) EXPECT_EQ(e.text, c.asText) << c.name;
+    }
+    if (c.kind == EntryKind::Text) {
+      EXPECT_EQ(e.text, c.asText) << c.name;
+    }
   }
   EXPECT_FALSE(std::signbit(enterAsTyped("-0").number));
 }
