@@ -22,6 +22,7 @@
 #include "app/qt_file_dialogs.h"
 #include "engine/runtime/engine_init.h"
 #include "engine/runtime/ole_registry.h"
+#include "library/servers/excel_server.h"
 #include "library/clipboard.h"
 #include "library/controls/qt_controls.h"
 #include "library/db_aliases.h"
@@ -130,6 +131,8 @@ int main(int argc, char* argv[]) {
     struct Unregister {
       ~Unregister() { kv::engine::UnregisterProgId(kv::app::automation::kProgId); }
     } unregister;
+    // The spreadsheet application and the workbook connection, served in-process.
+    kv::lib::servers::SpreadsheetServersScope spreadsheetServers;
     form.automationCloseQuery = [&server, &form] {
       return server.instanceCount() == 0 ||
              QMessageBox::warning(&form, QString::fromLatin1(kComServerWarningCaption),
