@@ -22,6 +22,7 @@
 #include "app/qt_file_dialogs.h"
 #include "engine/runtime/engine_init.h"
 #include "engine/runtime/ole_registry.h"
+#include "library/dialogs/sheet_window.h"
 #include "library/servers/excel_server.h"
 #include "library/clipboard.h"
 #include "library/controls/qt_controls.h"
@@ -105,6 +106,8 @@ int main(int argc, char* argv[]) {
   kv::lib::AliasRegistryScope aliases(kv::programDir());
   // The viewers' forms, the grids' text measurer and the screen's width.
   kv::lib::dialogs::installQtViewers();
+  // Visible spreadsheet applications show in sheet windows.
+  kv::lib::dialogs::installQtSheetView();
   // The controls scripts create get widgets.
   kv::controls::installQtViews();
   kv::app::QtUserMessages userMessages;
@@ -144,6 +147,7 @@ int main(int argc, char* argv[]) {
     code = application.exec();
   }
   kv::lib::setViewers(nullptr);
+  kv::lib::dialogs::removeQtSheetView();
   kv::controls::removeQtViews();
   kv::lib::StopAllSounds();
   kv::lib::setUserMessages(nullptr);

@@ -1281,9 +1281,9 @@ std::shared_ptr<OpenBook> ExcelApplication::openBook(const std::string& path) {
   return book;
 }
 
-void ExcelApplication::saveAs(OpenBook& book, const std::string& path) {
+void ExcelApplication::saveAs(OpenBook& book, const std::string& path, bool ask) {
   std::error_code ec;
-  if (displayAlerts_ && std::filesystem::exists(path, ec)) {
+  if (ask && displayAlerts_ && std::filesystem::exists(path, ec)) {
     const std::string question = std::string("Файл \""_cp1251) + cp1251::fromUtf8(path) +
                                  std::string("\" уже существует. Заменить его?"_cp1251);
     if (!gView || !gView->askYesNo(*this, question)) fault("the user kept the existing file");

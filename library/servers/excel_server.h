@@ -72,8 +72,8 @@ class ExcelApplication : public TableObject<ExcelApplication> {
   bool displayAlerts() const { return displayAlerts_; }
 
   // Saves a workbook under a path (UTF-8), asking before replacing another file when alerts
-  // are on; throws ServerFault on failure, the old file intact.
-  void saveAs(OpenBook& book, const std::string& path);
+  // are on and ask is true; throws ServerFault on failure, the old file intact.
+  void saveAs(OpenBook& book, const std::string& path, bool ask = true);
   // Closes a workbook; with alerts on a changed one asks whether to save it first.
   void close(const std::shared_ptr<OpenBook>& book, int saveChanges /* -1 ask, 0 no, 1 yes */);
   // Quits: every workbook closed as Close with the question, the view closed.
