@@ -593,7 +593,7 @@ class SheetHandler : public XmlHandler {
       startCell(atts);
     } else if (inCell_ && (name == "v" || name == "t")) {
       capture_ = true;
-      (name == "v" ? value_ : inline_).clear();
+      if (name == "v") value_.clear();  // the <t> runs of an inline string add up
       target_ = name == "v" ? &value_ : &inline_;
     } else if (inCell_ && name == "f") {
       startFormula(atts);
@@ -614,8 +614,10 @@ class SheetHandler : public XmlHandler {
       auto mn = toInt(attrView(atts, "min")), mx = toInt(attrView(atts, "max"));
       auto w = toDouble(attrView(atts, "width"));
       if (!mn || !mx || *mn < 1 || *mx < *mn || *mx > kMaxCols) return;
-      if (w && attrTrue(atts, "customWidth", false) && *w >= 0 && *w <= 255)
-        for (long long c = *mn; c <= *mx; ++c) sheet_.setColumnWidth(static_cast<int>(c), *w);
+      if (w && attrTrue(atts, "customWidth", false) && *w >= 0 && *w <= 256) {
+        const double chars = xlsx::charactersOfWidth(*w);
+        for (long long c = *mn; c <= *mx; ++c) sheet_.setColumnWidth(static_cast<int>(c), chars);
+      }
     } else if (name == "drawing") {
       drawingRel = attrView(atts, "id");
     } else {
@@ -755,7 +757,12 @@ class SheetHandler : public XmlHandler {
     } else {
       return fail(Status::fail(Fault::Format, "an unknown cell type " + std::string(type_.substr(0, 20))));
     }
-    if (hasFormula_) cell.formula = std::move(formula_);
+    // An error constant written as the formula of its own value is that value.
+    if (hasFormula_ && xlsx::isErrorCode(formula_) && cell.value.text == formula_) {
+      cell.value = Value::ofError(std::move(formula_));
+    } else if (hasFormula_) {
+      cell.formula = std::move(formula_);
+    }
     sheet_.setCell(row_, col_, std::move(cell));
   }
 

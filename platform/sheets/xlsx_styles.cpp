@@ -1,6 +1,7 @@
 #include "platform/sheets/xlsx_styles.h"
 
 #include <array>
+#include <cmath>
 
 namespace kv::sheets::xlsx {
 
@@ -108,6 +109,19 @@ std::string_view builtinNumberFormat(int id) {
 bool isBuiltinDateFormat(int id) {
   return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
          (id >= 50 && id <= 58);
+}
+
+bool isErrorCode(std::string_view s) {
+  static constexpr std::string_view kCodes[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
+                                                "#NAME?", "#NUM!",   "#N/A"};
+  for (std::string_view c : kCodes)
+    if (c == s) return true;
+  return false;
+}
+
+double charactersOfWidth(double w) {
+  const double pixels = std::trunc((256 * w + std::trunc(128.0 / 7)) / 256 * 7);
+  return pixels <= 12 ? pixels / 12 : std::trunc((pixels - 5) / 7 * 100 + 0.5) / 100;
 }
 
 std::optional<std::uint32_t> indexedColor(int index) {

@@ -29,6 +29,13 @@ bool isBuiltinDateFormat(int id);
 // The legacy 64-colour palette: index -> 0xRRGGBB; none for system colours (64, 65...).
 std::optional<std::uint32_t> indexedColor(int index);
 
+// Column widths: a file holds characters of the default font's digit (7 pixels) plus the
+// cell's padding; the store, as the automation interface, counts characters alone.
+double charactersOfWidth(double fileWidth);
+
+// "#DIV/0!", "#N/A" and the other error constants of formulas.
+bool isErrorCode(std::string_view s);
+
 // A day serial in the 1904 system -> the 1900 system.
 inline constexpr double k1904Offset = 1462;
 

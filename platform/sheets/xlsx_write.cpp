@@ -1,6 +1,7 @@
 // XLSX out through libxlsxwriter.
 #include <xlsxwriter.h>
 
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <string>
@@ -37,13 +38,22 @@ std::string cleanText(std::string_view s) {
   return out;
 }
 
-bool isErrorCode(std::string_view s) {
-  static constexpr std::string_view kCodes[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
-                                                "#NAME?", "#NUM!",   "#N/A"};
-  for (std::string_view c : kCodes)
-    if (c == s) return true;
-  return false;
+// A text that looks like the file format's escape _xHHHH_ gets its underscore escaped, so
+// readers take it literally.
+std::string cellText(std::string_view s) {
+  std::string clean = cleanText(s);
+  if (clean.find("_x") == std::string::npos) return clean;
+  std::string out;
+  for (std::size_t i = 0; i < clean.size(); ++i) {
+    if (clean[i] == '_' && i + 6 < clean.size() && clean[i + 1] == 'x' && clean[i + 6] == '_' &&
+        std::isxdigit(static_cast<unsigned char>(clean[i + 2])) && std::isxdigit(static_cast<unsigned char>(clean[i + 3])) &&
+        std::isxdigit(static_cast<unsigned char>(clean[i + 4])) && std::isxdigit(static_cast<unsigned char>(clean[i + 5])))
+      out += "_x005F";
+    out += clean[i];
+  }
+  return out;
 }
+
 
 std::string cellName(int row, int col) {
   std::string letters;
@@ -156,7 +166,7 @@ Status writeCell(lxw_worksheet* ws, Writer& w, int row, int col, const Cell& c) 
   if (c.hasFormula()) {
     std::string formula = "=" + cleanText(c.formula);
     if (v.kind == Value::Kind::Text || v.kind == Value::Kind::Error) {
-      e = worksheet_write_formula_str(ws, r, k, formula.c_str(), f, cleanText(v.text).c_str());
+      e = worksheet_write_formula_str(ws, r, k, formula.c_str(), f, cellText(v.text).c_str());
     } else {
       double n = std::isfinite(v.number) ? v.number : 0;
       e = worksheet_write_formula_num(ws, r, k, formula.c_str(), f, n);
@@ -177,11 +187,11 @@ Status writeCell(lxw_worksheet* ws, Writer& w, int row, int col, const Cell& c) 
         if (utf16Length(v.text) > kMaxCellText)
           return Status::fail(Fault::Limits, "cell " + cellName(row, col) + " holds more than 32767 characters");
         e = v.text.empty() ? worksheet_write_blank(ws, r, k, f)
-                           : worksheet_write_string(ws, r, k, cleanText(v.text).c_str(), f);
+                           : worksheet_write_string(ws, r, k, cellText(v.text).c_str(), f);
         break;
       }
       case Value::Kind::Error:
-        if (isErrorCode(v.text)) {
+        if (xlsx::isErrorCode(v.text)) {
           std::string formula = "=" + v.text;
           e = worksheet_write_formula_str(ws, r, k, formula.c_str(), f, v.text.c_str());
         } else {
