@@ -191,8 +191,8 @@ TEST_F(ScriptCalls, FailuresEndTheScriptWithAClearRunTimeError) {
   EXPECT_EQ(runError("begin Log10(0); end."), "Floating point division by zero");
   EXPECT_EQ(runError("begin RomanToDec('XQ'); end."), "Invalid character: Q");
   // Registered but not built: it compiles with only its two required arguments.
-  EXPECT_EQ(runError("begin JetOLEDB40_Create_to_Excel('a.xls', 'x'); end."),
-            "JetOLEDB40_Create_to_Excel: not available");
+  EXPECT_EQ(runError("begin RRose_Classes_List_Get(0); end."),
+            "RRose_Classes_List_Get: not available");
 }
 
 // The command-line runner, as a user runs it.
