@@ -26,6 +26,11 @@ namespace {
 
 SheetView* gView = nullptr;
 
+// The application's questions (quoted names go between the parts).
+constexpr std::string_view kReplaceFile = "Файл "_cp1251;
+constexpr std::string_view kReplaceFileEnd = " уже существует. Заменить его?"_cp1251;
+constexpr std::string_view kSaveChanges = "Сохранить изменения в файле "_cp1251;
+
 // ---- texts at the script's edge: CP1251 outside, UTF-8 in the store.
 std::string utf8Of(std::string_view cp1251Text) {
   return cp1251::toUtf8(cp1251Text);
@@ -1284,8 +1289,8 @@ std::shared_ptr<OpenBook> ExcelApplication::openBook(const std::string& path) {
 void ExcelApplication::saveAs(OpenBook& book, const std::string& path, bool ask) {
   std::error_code ec;
   if (ask && displayAlerts_ && std::filesystem::exists(path, ec)) {
-    const std::string question = std::string("Файл \""_cp1251) + cp1251::fromUtf8(path) +
-                                 std::string("\" уже существует. Заменить его?"_cp1251);
+    const std::string question = std::string(kReplaceFile) + '"' + cp1251::fromUtf8(path) + '"' +
+                                 std::string(kReplaceFileEnd);
     if (!gView || !gView->askYesNo(*this, question)) fault("the user kept the existing file");
   }
   if (const sheets::Status st = sheets::saveWorkbook(book.book, path); !st) fault(st.message());
@@ -1300,7 +1305,7 @@ void ExcelApplication::saveAs(OpenBook& book, const std::string& path, bool ask)
 void ExcelApplication::close(const std::shared_ptr<OpenBook>& book, int saveChanges) {
   if (!book || book->closed) return;
   if (saveChanges < 0 && !book->saved && displayAlerts_) {
-    const std::string question = std::string("Сохранить изменения в файле \""_cp1251) +
+    const std::string question = std::string(kSaveChanges) + '"' +
                                  cp1251::fromUtf8(book->name) + "\"?";
     saveChanges = gView && gView->askYesNo(*this, question) ? 1 : 0;
   }
