@@ -66,7 +66,8 @@ std::string zipOf(std::string_view rest) {
   if (zip_close(z) == 0 && zip_source_open(src) == 0) {
     char buf[4096];
     zip_int64_t n;
-    while ((n = zip_source_read(src, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    while ((n = zip_source_read(src, buf, sizeof buf)) > 0)
+      out.append(buf, static_cast<std::size_t>(n));
     zip_source_close(src);
   } else {
     zip_discard(z);
@@ -87,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadLimits limits;
   limits.maxPartBytes = 8u << 20;
   limits.maxCells = 200000;
+  limits.maxTextBytes = 16u << 20;
   Workbook book;
   book.addSheet("kept");
   Status s = readXlsx(bytes, book, limits);
@@ -103,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sheet.forEachCell([&](int row, int col, const Cell& cell) {
       ++cells;
       check(validCell(row, col));
-      check(row >= used.firstRow && row <= used.lastRow && col >= used.firstCol && col <= used.lastCol);
+      check(row >= used.firstRow && row <= used.lastRow && col >= used.firstCol &&
+            col <= used.lastCol);
       check(cell.style < book.formatCount());
     });
     check(cells == sheet.cellCount());

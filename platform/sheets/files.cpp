@@ -12,14 +12,16 @@ namespace {
 
 bool sameFile(const std::string& a, const std::string& b) {
   if (a.empty() || b.empty()) return false;
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
 
 Status readFileChecked(const std::string& path, std::string& bytes, std::uint64_t maxBytes) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return Status::fail(Fault::Io, "the file " + path + " does not exist");
+  if (::stat(path.c_str(), &st) != 0)
+    return Status::fail(Fault::Io, "the file " + path + " does not exist");
   if (!S_ISREG(st.st_mode)) return Status::fail(Fault::Io, path + " is not a file");
   if (static_cast<std::uint64_t>(st.st_size) > maxBytes)
     return Status::fail(Fault::Limits, "the file " + path + " is too large");
@@ -44,14 +46,17 @@ Status loadWorkbook(const std::string& path, Workbook& out, const ReadLimits& li
     ScratchDir scratch;
     if (!scratch.ok()) return Status::fail(Fault::Io, "cannot make a temporary folder");
     const std::string input = scratch.path() + "/book.xls";
-    if (!writeFileBytes(input, bytes)) return Status::fail(Fault::Io, "cannot write a temporary file");
+    if (!writeFileBytes(input, bytes))
+      return Status::fail(Fault::Io, "cannot write a temporary file");
     std::string converted;
-    if (Status s = officeConvert(scratch, input, "xlsx:Calc MS Excel 2007 XML", "xlsx", converted); !s)
+    if (Status s = officeConvert(scratch, input, "xlsx:Calc MS Excel 2007 XML", "xlsx", converted);
+        !s)
       return Status::fail(s.fault(), path + ": " + s.message());
     if (Status s = readFileChecked(converted, bytes, maxFile); !s) return s;
   }
   Workbook book;
-  if (Status s = readXlsx(bytes, book, limits); !s) return Status::fail(s.fault(), path + ": " + s.message());
+  if (Status s = readXlsx(bytes, book, limits); !s)
+    return Status::fail(s.fault(), path + ": " + s.message());
   std::vector<std::string> dropped = book.droppedParts();
   book.setSource(path, std::move(dropped));
   out = std::move(book);
@@ -77,7 +82,8 @@ Status saveWorkbook(const Workbook& book, const std::string& path) {
     written = converted;
   }
   std::string bytes;
-  if (!readWholeFile(written, bytes, std::uint64_t{1} << 34)) return Status::fail(Fault::Io, "cannot read back " + written);
+  if (!readWholeFile(written, bytes, std::uint64_t{1} << 34))
+    return Status::fail(Fault::Io, "cannot read back " + written);
   if (!writeFileAtomic(path, bytes)) return Status::fail(Fault::Io, "cannot write " + path);
   return {};
 }

@@ -16,7 +16,8 @@ namespace kv::sheets {
 // inflated, or larger than the size its entry declares, is refused.
 struct ReadLimits {
   std::uint64_t maxPartBytes = 512ull << 20;
-  std::uint64_t maxCells = 32ull << 20;  // over all sheets
+  std::uint64_t maxCells = 32ull << 20;     // over all sheets
+  std::uint64_t maxTextBytes = 2ull << 30;  // cell texts and formulas, over all sheets
 };
 
 // Reads the file into out. On any failure out is unchanged. The workbook remembers the path
@@ -40,7 +41,7 @@ bool isXlsName(std::string_view path);
 // LibreOffice's converter, for ".xls". program is looked up in PATH when it has no '/'.
 struct Converter {
   std::string program = "soffice";
-  std::chrono::milliseconds timeLimit{120000};
+  std::chrono::milliseconds timeLimit{300000};  // a loaded machine takes a minute per run
 };
 void setConverter(const Converter& converter);
 Converter converter();

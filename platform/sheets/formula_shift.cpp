@@ -6,8 +6,12 @@ namespace kv::sheets {
 
 namespace {
 
-bool letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool digit(char c) { return c >= '0' && c <= '9'; }
+bool letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool digit(char c) {
+  return c >= '0' && c <= '9';
+}
 bool nameChar(char c) {
   return letter(c) || digit(c) || c == '$' || c == '_' || c == '.' || c == '\\' ||
          static_cast<unsigned char>(c) >= 0x80;
@@ -36,7 +40,8 @@ bool shiftRef(std::string_view t, int dRow, int dCol, std::string& out) {
   }
   if (absCol) out += '$';
   std::string letters;
-  for (long long c = col; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+  for (long long c = col; c > 0; c = (c - 1) / 26)
+    letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
   out += letters;
   if (absRow) out += '$';
   out += std::to_string(row);
@@ -79,7 +84,8 @@ std::string shiftFormula(std::string_view f, int dRow, int dCol) {
       std::size_t j = i;
       while (j < n && (digit(f[j]) || f[j] == '.')) ++j;
       if (j < n && (f[j] == 'E' || f[j] == 'e') && j + 1 < n &&
-          (digit(f[j + 1]) || ((f[j + 1] == '+' || f[j + 1] == '-') && j + 2 < n && digit(f[j + 2])))) {
+          (digit(f[j + 1]) ||
+           ((f[j + 1] == '+' || f[j + 1] == '-') && j + 2 < n && digit(f[j + 2])))) {
         j += 2;
         while (j < n && digit(f[j])) ++j;
       }

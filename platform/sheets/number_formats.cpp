@@ -14,10 +14,14 @@ bool isDateFormat(std::string_view f) {
       continue;
     }
     switch (c) {
-      case '"': quoted = true; break;
+      case '"':
+        quoted = true;
+        break;
       case '\\':
       case '_':
-      case '*': ++i; break;  // the next character is literal or padding
+      case '*':
+        ++i;
+        break;  // the next character is literal or padding
       case '[': {
         // [h], [mm], [ss] are elapsed times; colours and conditions are not dates.
         std::size_t end = f.find(']', i);

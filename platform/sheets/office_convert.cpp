@@ -85,7 +85,9 @@ Converter converter() {
   return settings();
 }
 
-bool converterAvailable() { return executable(converter().program); }
+bool converterAvailable() {
+  return executable(converter().program);
+}
 
 ScratchDir::ScratchDir() {
   const char* tmp = std::getenv("TMPDIR");
@@ -159,9 +161,11 @@ Status officeConvert(const ScratchDir& scratch, const std::string& input, std::s
   }
   // Helpers it left behind in its group go too.
   ::kill(-pid, SIGKILL);
-  output = outDir + "/" + std::filesystem::path(input).stem().string() + "." + std::string(extension);
+  output =
+      outDir + "/" + std::filesystem::path(input).stem().string() + "." + std::string(extension);
   struct stat st {};
-  if (!done || !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0 || ::stat(output.c_str(), &st) != 0) {
+  if (!done || !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0 ||
+      ::stat(output.c_str(), &st) != 0) {
     std::string tail = logTail(log);
     return Status::fail(Fault::Converter, "LibreOffice could not convert the file" +
                                               (tail.empty() ? std::string() : ": " + tail));

@@ -9,7 +9,7 @@
 namespace kv::sheets {
 
 bool validUtf8(std::string_view s);
-std::size_t utf8Length(std::string_view s);   // code points (bytes of a bad sequence count one each)
+std::size_t utf8Length(std::string_view s);  // code points (bytes of a bad sequence count one each)
 std::size_t utf16Length(std::string_view s);  // UTF-16 units, as spreadsheet limits count
 // Lower case for comparing names: ASCII, Latin-1, Greek and Cyrillic capitals.
 std::string foldCase(std::string_view s);

@@ -41,11 +41,15 @@ const std::string& noText() {
 // Characters a cell shows, for fitting a column.
 std::size_t shownLength(const Value& v) {
   switch (v.kind) {
-    case Value::Kind::Empty: return 0;
+    case Value::Kind::Empty:
+      return 0;
     case Value::Kind::Text:
-    case Value::Kind::Error: return utf8Length(v.text);
-    case Value::Kind::Bool: return v.number != 0 ? 4 : 5;
-    case Value::Kind::Date: return std::floor(v.number) == v.number ? 10 : 19;
+    case Value::Kind::Error:
+      return utf8Length(v.text);
+    case Value::Kind::Bool:
+      return v.number != 0 ? 4 : 5;
+    case Value::Kind::Date:
+      return std::floor(v.number) == v.number ? 10 : 19;
     case Value::Kind::Number: {
       char buf[40];
       int n = std::snprintf(buf, sizeof buf, "%.10g", v.number);
@@ -124,7 +128,9 @@ bool Sheet::setFormula(int row, int col, std::string formula, Value cached) {
   return true;
 }
 
-bool Sheet::clearContents(int row, int col) { return setValue(row, col, Value{}); }
+bool Sheet::clearContents(int row, int col) {
+  return setValue(row, col, Value{});
+}
 
 bool Sheet::setCell(int row, int col, Cell cell) {
   if (!validCell(row, col) || cell.style >= book_->formatCount()) return false;
@@ -223,7 +229,8 @@ Status Sheet::addPicture(Picture p) {
   if (!validCell(p.row, p.col)) return Status::fail(Fault::Argument, "cell outside the sheet");
   if (Status s = identifyPicture(p.data, p.info); !s)
     return Status::fail(Fault::Picture, p.name + ": " + s.message());
-  if (!(p.scaleX > 0) || !(p.scaleY > 0) || p.scaleX > 100 || p.scaleY > 100) p.scaleX = p.scaleY = 1;
+  if (!(p.scaleX > 0) || !(p.scaleY > 0) || p.scaleX > 100 || p.scaleY > 100)
+    p.scaleX = p.scaleY = 1;
   pictures_.push_back(std::move(p));
   return {};
 }
@@ -293,6 +300,10 @@ Sheet* Workbook::findSheet(std::string_view name) {
   return nullptr;
 }
 
+const Sheet* Workbook::findSheet(std::string_view name) const {
+  return const_cast<Workbook*>(this)->findSheet(name);
+}
+
 int Workbook::indexOf(const Sheet& sheet) const {
   for (std::size_t i = 0; i < sheets_.size(); ++i)
     if (sheets_[i].get() == &sheet) return static_cast<int>(i);
@@ -309,11 +320,13 @@ Status Workbook::checkSheetName(std::string_view name, int exceptIndex) const {
   if (name.front() == '\'' || name.back() == '\'')
     return Status::fail(Fault::Argument, "a sheet name cannot start or end with an apostrophe");
   for (unsigned char ch : name)
-    if (ch < 0x20) return Status::fail(Fault::Argument, "a sheet name cannot hold control characters");
+    if (ch < 0x20)
+      return Status::fail(Fault::Argument, "a sheet name cannot hold control characters");
   std::string key = foldCase(name);
   for (std::size_t i = 0; i < sheets_.size(); ++i)
     if (static_cast<int>(i) != exceptIndex && foldCase(sheets_[i]->name()) == key)
-      return Status::fail(Fault::Argument, "a sheet named " + std::string(name) + " already exists");
+      return Status::fail(Fault::Argument,
+                          "a sheet named " + std::string(name) + " already exists");
   return {};
 }
 
@@ -347,8 +360,10 @@ bool Workbook::removeSheet(int index) {
   std::erase_if(names_, [index](const DefinedName& n) { return n.sheet == index; });
   for (auto& n : names_)
     if (n.sheet > index) --n.sheet;
-  if (active_ >= sheetCount()) active_ = std::max(0, sheetCount() - 1);
-  else if (active_ > index) --active_;
+  if (active_ >= sheetCount())
+    active_ = std::max(0, sheetCount() - 1);
+  else if (active_ > index)
+    --active_;
   return true;
 }
 
@@ -356,9 +371,15 @@ void Workbook::setActiveSheet(int index) {
   if (index >= 0 && index < sheetCount()) active_ = index;
 }
 
-const Format& Workbook::formatAt(std::uint32_t style) const { return formats_->at(style); }
-std::uint32_t Workbook::intern(const Format& format) { return formats_->intern(format); }
-std::size_t Workbook::formatCount() const { return formats_->size(); }
+const Format& Workbook::formatAt(std::uint32_t style) const {
+  return formats_->at(style);
+}
+std::uint32_t Workbook::intern(const Format& format) {
+  return formats_->intern(format);
+}
+std::size_t Workbook::formatCount() const {
+  return formats_->size();
+}
 
 void Workbook::setSource(std::string path, std::vector<std::string> droppedParts) {
   sourcePath_ = std::move(path);

@@ -36,14 +36,14 @@ constexpr bool validCell(int row, int col) {
 // Why an operation failed. The message is UTF-8 and names the file or the part at fault.
 enum class Fault {
   None,
-  Argument,    // a bad cell, sheet name, index or value given by the caller
-  Io,          // the file could not be read, written, synced or renamed
-  Format,      // the file is not a workbook the store can read (corrupt zip, malformed XML...)
-  Limits,      // the file exceeds a limit (cells past the grid, a part too large when inflated)
-  Picture,     // not a PNG, JPEG, GIF or BMP picture, or a damaged one
-  KeptParts,   // saving over the source would drop parts the store does not hold
-  NoConverter, // ".xls" needs LibreOffice, which is not installed
-  Converter,   // LibreOffice failed or ran past its time limit
+  Argument,     // a bad cell, sheet name, index or value given by the caller
+  Io,           // the file could not be read, written, synced or renamed
+  Format,       // the file is not a workbook the store can read (corrupt zip, malformed XML...)
+  Limits,       // the file exceeds a limit (cells past the grid, a part too large when inflated)
+  Picture,      // not a PNG, JPEG, GIF or BMP picture, or a damaged one
+  KeptParts,    // saving over the source would drop parts the store does not hold
+  NoConverter,  // ".xls" needs LibreOffice, which is not installed
+  Converter,    // LibreOffice failed or ran past its time limit
 };
 
 class Status {
@@ -96,7 +96,16 @@ struct Border {
 
 enum class BorderEdge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
-enum class HAlign : std::uint8_t { General, Left, Center, Right, Fill, Justify, CenterAcross, Distributed };
+enum class HAlign : std::uint8_t {
+  General,
+  Left,
+  Center,
+  Right,
+  Fill,
+  Justify,
+  CenterAcross,
+  Distributed
+};
 enum class VAlign : std::uint8_t { Bottom, Top, Center, Justify, Distributed };
 
 struct Font {
@@ -134,8 +143,8 @@ struct Format {
 bool isDateFormat(std::string_view numberFormat);
 
 struct Cell {
-  Value value;          // the value, or the cached result when formula is not empty
-  std::string formula;  // without the leading '=', as a file holds it; empty: none
+  Value value;              // the value, or the cached result when formula is not empty
+  std::string formula;      // without the leading '=', as a file holds it; empty: none
   std::uint32_t style = 0;  // index into the workbook's format table; 0 is the default format
   bool hasFormula() const { return !formula.empty(); }
 };
@@ -177,6 +186,9 @@ class Sheet {
   ~Sheet();
 
   const std::string& name() const { return name_; }
+  // A hidden sheet is saved hidden, unless it is the active one.
+  bool hidden() const { return hidden_; }
+  void setHidden(bool hidden) { hidden_ = hidden; }
 
   // Cells. cell() is null where nothing is stored.
   const Cell* cell(int row, int col) const;
@@ -242,6 +254,7 @@ class Sheet {
   std::map<int, double> colWidths_;
   std::map<int, double> rowHeights_;
   std::vector<Picture> pictures_;
+  bool hidden_ = false;
 };
 
 // A defined name: refersTo is a formula without '=' (e.g. "Лист1!$A$1:$B$2"); sheet is the
@@ -265,7 +278,8 @@ class Workbook {
   Sheet& sheet(int index) { return *sheets_.at(static_cast<std::size_t>(index)); }
   const Sheet& sheet(int index) const { return *sheets_.at(static_cast<std::size_t>(index)); }
   Sheet* findSheet(std::string_view name);  // case-insensitive, as sheet names compare
-  int indexOf(const Sheet& sheet) const;    // -1 when not in this workbook
+  const Sheet* findSheet(std::string_view name) const;
+  int indexOf(const Sheet& sheet) const;  // -1 when not in this workbook
   // Adds a sheet at position (the end when out of range). Names: 1..31 characters, none of
   // : \ / ? * [ ], not starting or ending with an apostrophe, unique regardless of case.
   // Null with error set when the name is not allowed.

@@ -58,7 +58,8 @@ class Zip {
     std::vector<std::string> out;
     zip_int64_t n = zip_get_num_entries(zip_, 0);
     for (zip_int64_t i = 0; i < n; ++i)
-      if (const char* name = zip_get_name(zip_, static_cast<zip_uint64_t>(i), 0)) out.emplace_back(name);
+      if (const char* name = zip_get_name(zip_, static_cast<zip_uint64_t>(i), 0))
+        out.emplace_back(name);
     return out;
   }
 
@@ -71,30 +72,40 @@ class Zip {
     if (index < 0) return Status::fail(Fault::Format, "the part " + name + " is missing");
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+    if (zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) != 0 ||
+        !(st.valid & ZIP_STAT_SIZE))
       return Status::fail(Fault::Format, "the part " + name + " is damaged");
     if (st.size > limits_.maxPartBytes)
       return Status::fail(Fault::Limits, "the part " + name + " is too large");
     zip_file_t* f = zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0);
-    if (!f) return Status::fail(Fault::Format, "the part " + name + " cannot be read: " + zip_strerror(zip_));
+    if (!f)
+      return Status::fail(Fault::Format,
+                          "the part " + name + " cannot be read: " + zip_strerror(zip_));
+    // Grown as the data really inflates, so a small entry that claims a huge size costs
+    // nothing until it delivers.
     std::string data;
-    data.resize(static_cast<std::size_t>(st.size));
-    std::size_t got = 0;
+    const std::size_t declared = static_cast<std::size_t>(st.size);
+    data.reserve(std::min<std::size_t>(declared, std::size_t{1} << 20));
     bool ok = true;
-    while (got < data.size()) {
-      zip_int64_t n = zip_fread(f, data.data() + got, data.size() - got);
+    constexpr std::size_t kChunk = 1 << 16;
+    while (data.size() < declared) {
+      const std::size_t at = data.size();
+      const std::size_t want = std::min(kChunk, declared - at);
+      data.resize(at + want);
+      zip_int64_t n = zip_fread(f, data.data() + at, want);
       if (n <= 0) {
         ok = false;
         break;
       }
-      got += static_cast<std::size_t>(n);
+      data.resize(at + static_cast<std::size_t>(n));
     }
     char extra = 0;
     zip_int64_t more = ok ? zip_fread(f, &extra, 1) : 0;
     std::string why = ok && more < 0 ? zip_file_strerror(f) : "";
     zip_fclose(f);
     if (!ok) return Status::fail(Fault::Format, "the part " + name + " is damaged or truncated");
-    if (more > 0) return Status::fail(Fault::Limits, "the part " + name + " inflates past its declared size");
+    if (more > 0)
+      return Status::fail(Fault::Limits, "the part " + name + " inflates past its declared size");
     if (more < 0) return Status::fail(Fault::Format, "the part " + name + " is damaged: " + why);
     out = std::move(data);
     return {};
@@ -140,9 +151,11 @@ std::optional<long long> toInt(std::string_view s) {
 }
 
 std::optional<double> toDouble(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+  while (!s.empty() &&
+         (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
     s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
     s.remove_suffix(1);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   double v = 0;
@@ -192,13 +205,15 @@ Status parseXml(std::string_view bytes, XmlHandler& h, const std::string& part) 
   });
   // A workbook part never declares a document type; refusing one refuses every entity
   // definition and with them any expansion.
-  XML_SetStartDoctypeDeclHandler(p, [](void* ud, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+  XML_SetStartDoctypeDeclHandler(p, [](void* ud, const XML_Char*, const XML_Char*, const XML_Char*,
+                                       int) {
     static_cast<XmlHandler*>(ud)->fail(Status::fail(Fault::Format, "a document type declaration"));
   });
-  XML_SetEntityDeclHandler(p, [](void* ud, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
-                                 const XML_Char*, const XML_Char*, const XML_Char*) {
-    static_cast<XmlHandler*>(ud)->fail(Status::fail(Fault::Format, "an entity declaration"));
-  });
+  XML_SetEntityDeclHandler(
+      p, [](void* ud, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*,
+            const XML_Char*, const XML_Char*) {
+        static_cast<XmlHandler*>(ud)->fail(Status::fail(Fault::Format, "an entity declaration"));
+      });
   XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_NEVER);
   XML_Status rc = XML_Parse(p, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE);
   h.parser_ = nullptr;
@@ -275,7 +290,8 @@ class RelsHandler : public XmlHandler {
     Relationship r;
     r.type = std::string(slash == std::string_view::npos ? type : type.substr(slash + 1));
     r.external = attrView(atts, "TargetMode") == "External";
-    r.target = r.external ? std::string(attrView(atts, "Target")) : resolveTarget(from_, attrView(atts, "Target"));
+    r.target = r.external ? std::string(attrView(atts, "Target"))
+                          : resolveTarget(from_, attrView(atts, "Target"));
     rels[std::string(attrView(atts, "Id"))] = std::move(r);
   }
   void end(std::string_view) override {}
@@ -400,19 +416,27 @@ class StylesHandler : public XmlHandler {
       sheet.fonts.emplace_back();
     } else if (under("fonts") && path_[depth - 2] == "font" && !sheet.fonts.empty()) {
       Font& f = sheet.fonts.back();
-      if (name == "b") f.bold = attrTrue(atts, "val", true);
-      else if (name == "i") f.italic = attrTrue(atts, "val", true);
-      else if (name == "strike") f.strikeout = attrTrue(atts, "val", true);
-      else if (name == "u") f.underline = attrView(atts, "val") != "none";
-      else if (name == "sz") f.size = toDouble(attrView(atts, "val")).value_or(0);
-      else if (name == "color") f.color = colorOf(atts);
-      else if (name == "name") f.name = attrView(atts, "val");
+      if (name == "b")
+        f.bold = attrTrue(atts, "val", true);
+      else if (name == "i")
+        f.italic = attrTrue(atts, "val", true);
+      else if (name == "strike")
+        f.strikeout = attrTrue(atts, "val", true);
+      else if (name == "u")
+        f.underline = attrView(atts, "val") != "none";
+      else if (name == "sz")
+        f.size = toDouble(attrView(atts, "val")).value_or(0);
+      else if (name == "color")
+        f.color = colorOf(atts);
+      else if (name == "name")
+        f.name = attrView(atts, "val");
     } else if (name == "fill" && parentIs("fills")) {
       sheet.fills.emplace_back();
       pattern_.clear();
     } else if (name == "patternFill" && under("fills")) {
       pattern_ = attrView(atts, "patternType");
-    } else if (name == "fgColor" && depth >= 4 && path_[depth - 4] == "fills" && !sheet.fills.empty()) {
+    } else if (name == "fgColor" && depth >= 4 && path_[depth - 4] == "fills" &&
+               !sheet.fills.empty()) {
       if (!pattern_.empty() && pattern_ != "none") sheet.fills.back() = colorOf(atts);
     } else if (name == "border" && parentIs("borders")) {
       sheet.borders.emplace_back();
@@ -435,12 +459,17 @@ class StylesHandler : public XmlHandler {
     } else if (name == "alignment" && under("cellXfs") && !sheet.xfs.empty()) {
       StyleSheet::Xf& xf = sheet.xfs.back();
       static constexpr std::pair<std::string_view, HAlign> kH[] = {
-          {"left", HAlign::Left},       {"center", HAlign::Center},
-          {"right", HAlign::Right},     {"fill", HAlign::Fill},
-          {"justify", HAlign::Justify}, {"centerContinuous", HAlign::CenterAcross},
+          {"left", HAlign::Left},
+          {"center", HAlign::Center},
+          {"right", HAlign::Right},
+          {"fill", HAlign::Fill},
+          {"justify", HAlign::Justify},
+          {"centerContinuous", HAlign::CenterAcross},
           {"distributed", HAlign::Distributed}};
       static constexpr std::pair<std::string_view, VAlign> kV[] = {
-          {"top", VAlign::Top}, {"center", VAlign::Center}, {"justify", VAlign::Justify},
+          {"top", VAlign::Top},
+          {"center", VAlign::Center},
+          {"justify", VAlign::Justify},
           {"distributed", VAlign::Distributed}};
       std::string_view h = attrView(atts, "horizontal"), v = attrView(atts, "vertical");
       for (const auto& [n, a] : kH)
@@ -449,9 +478,10 @@ class StylesHandler : public XmlHandler {
         if (n == v) xf.vertical = a;
       xf.wrap = attrTrue(atts, "wrapText", false);
       long long r = toInt(attrView(atts, "textRotation")).value_or(0);
-      xf.rotation = r == 255 ? Format::kStacked : r > 90 && r <= 180 ? static_cast<int>(90 - r)
-                                                : r >= 0 && r <= 90   ? static_cast<int>(r)
-                                                                      : 0;
+      xf.rotation = r == 255             ? Format::kStacked
+                    : r > 90 && r <= 180 ? static_cast<int>(90 - r)
+                    : r >= 0 && r <= 90  ? static_cast<int>(r)
+                                         : 0;
     }
   }
   void end(std::string_view name) override {
@@ -523,12 +553,14 @@ Status parseRef(std::string_view s, int& row, int& col) {
   long long c = 0, r = 0;
   while (i < s.size() && ((s[i] >= 'A' && s[i] <= 'Z') || (s[i] >= 'a' && s[i] <= 'z'))) {
     c = c * 26 + ((s[i] | 0x20) - 'a' + 1);
-    if (++i > 4) return Status::fail(Fault::Limits, "cell " + std::string(s) + " is outside the sheet");
+    if (++i > 4)
+      return Status::fail(Fault::Limits, "cell " + std::string(s) + " is outside the sheet");
   }
   std::size_t digits = i;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
     r = r * 10 + (s[i] - '0');
-    if (i - digits > 9) return Status::fail(Fault::Limits, "cell " + std::string(s) + " is outside the sheet");
+    if (i - digits > 9)
+      return Status::fail(Fault::Limits, "cell " + std::string(s) + " is outside the sheet");
     ++i;
   }
   if (digits == 0 || i == digits || i != s.size())
@@ -551,12 +583,14 @@ std::optional<double> isoDate(std::string_view s) {
     out = static_cast<int>(*v);
     return true;
   };
-  if (!num(0, 4, y) || s.size() < 10 || s[4] != '-' || !num(5, 2, mo) || s[7] != '-' || !num(8, 2, d))
+  if (!num(0, 4, y) || s.size() < 10 || s[4] != '-' || !num(5, 2, mo) || s[7] != '-' ||
+      !num(8, 2, d))
     return std::nullopt;
   auto day = kv::date::encodeDate(y, mo, d);
   if (!day) return std::nullopt;
   if (s.size() > 10) {
-    if (s[10] != 'T' || !num(11, 2, h) || s.size() < 16 || s[13] != ':' || !num(14, 2, mi)) return std::nullopt;
+    if (s[10] != 'T' || !num(11, 2, h) || s.size() < 16 || s[13] != ':' || !num(14, 2, mi))
+      return std::nullopt;
     if (s.size() > 16) {
       if (s[16] != ':') return std::nullopt;
       std::string_view rest = s.substr(17);
@@ -578,6 +612,9 @@ struct SheetContext {
   const CellStyles* styles;
   bool date1904 = false;
   std::uint64_t* cellBudget;
+  // Text the cells may copy from shared strings and shared formulas, over all sheets: a
+  // small part must not become a huge workbook.
+  std::uint64_t* textBudget;
 };
 
 class SheetHandler : public XmlHandler {
@@ -601,7 +638,9 @@ class SheetHandler : public XmlHandler {
       if (const char* r = attr(atts, "r")) {
         auto v = toInt(r);
         if (!v) return fail(Status::fail(Fault::Format, "a bad row number"));
-        if (*v < 1 || *v > kMaxRows) return fail(Status::fail(Fault::Limits, "row " + std::string(r) + " is outside the sheet"));
+        if (*v < 1 || *v > kMaxRows)
+          return fail(
+              Status::fail(Fault::Limits, "row " + std::string(r) + " is outside the sheet"));
         row_ = static_cast<int>(*v);
       } else {
         ++row_;
@@ -609,11 +648,15 @@ class SheetHandler : public XmlHandler {
       }
       col_ = 0;
       if (attrTrue(atts, "customHeight", false))
-        if (auto ht = toDouble(attrView(atts, "ht")); ht && *ht >= 0 && *ht <= 409) sheet_.setRowHeight(row_, *ht);
+        if (auto ht = toDouble(attrView(atts, "ht")); ht && *ht >= 0 && *ht <= 409)
+          sheet_.setRowHeight(row_, *ht);
     } else if (name == "col") {
       auto mn = toInt(attrView(atts, "min")), mx = toInt(attrView(atts, "max"));
       auto w = toDouble(attrView(atts, "width"));
-      if (!mn || !mx || *mn < 1 || *mx < *mn || *mx > kMaxCols) return;
+      // Ranges come in order without overlapping; one that overlaps is ignored, so the widths
+      // cost at most one setting per column.
+      if (!mn || !mx || *mn < 1 || *mx < *mn || *mx > kMaxCols || *mn <= lastColumn_) return;
+      lastColumn_ = static_cast<int>(*mx);
       if (w && attrTrue(atts, "customWidth", false) && *w >= 0 && *w <= 256) {
         const double chars = xlsx::charactersOfWidth(*w);
         for (long long c = *mn; c <= *mx; ++c) sheet_.setColumnWidth(static_cast<int>(c), chars);
@@ -690,9 +733,11 @@ class SheetHandler : public XmlHandler {
     std::string_view t = attrView(atts, "t");
     sharedIndex_ = -1;
     if (t == "shared") {
-      if (auto si = toInt(attrView(atts, "si")); si && *si >= 0 && *si < (1 << 24)) sharedIndex_ = static_cast<int>(*si);
+      if (auto si = toInt(attrView(atts, "si")); si && *si >= 0 && *si < (1 << 24))
+        sharedIndex_ = static_cast<int>(*si);
     } else if (t == "dataTable") {
-      if (std::find(dropped.begin(), dropped.end(), "data tables") == dropped.end()) dropped.emplace_back("data tables");
+      if (std::find(dropped.begin(), dropped.end(), "data tables") == dropped.end())
+        dropped.emplace_back("data tables");
     }
   }
 
@@ -748,14 +793,14 @@ class SheetHandler : public XmlHandler {
         if (!n) return fail(Status::fail(Fault::Format, "a bad number " + value_.substr(0, 30)));
         double v = *n;
         if (date) {
-          if (ctx_.date1904) v += xlsx::k1904Offset;
-          cell.value = Value::ofDate(v);
+          cell.value = Value::ofDate(ctx_.date1904 ? v + xlsx::k1904Offset : xlsx::dayFromFile(v));
         } else {
           cell.value = Value::ofNumber(v);
         }
       }
     } else {
-      return fail(Status::fail(Fault::Format, "an unknown cell type " + std::string(type_.substr(0, 20))));
+      return fail(
+          Status::fail(Fault::Format, "an unknown cell type " + std::string(type_.substr(0, 20))));
     }
     // An error constant written as the formula of its own value is that value.
     if (hasFormula_ && xlsx::isErrorCode(formula_) && cell.value.text == formula_) {
@@ -763,6 +808,10 @@ class SheetHandler : public XmlHandler {
     } else if (hasFormula_) {
       cell.formula = std::move(formula_);
     }
+    const std::uint64_t text = cell.value.text.size() + cell.formula.size();
+    if (text > *ctx_.textBudget)
+      return fail(Status::fail(Fault::Limits, "too much text in the cells"));
+    *ctx_.textBudget -= text;
     sheet_.setCell(row_, col_, std::move(cell));
   }
 
@@ -770,6 +819,7 @@ class SheetHandler : public XmlHandler {
   SheetContext ctx_;
   std::string part_;
   int row_ = 0, col_ = 0;
+  int lastColumn_ = 0;
   bool inCell_ = false, capture_ = false, hasFormula_ = false;
   std::string type_;
   std::size_t style_ = 0;
@@ -878,8 +928,9 @@ class WorkbookHandler : public XmlHandler {
 
   void start(std::string_view name, const char** atts) override {
     if (name == "sheet") {
-      sheets.push_back({std::string(attrView(atts, "name")), std::string(attrView(atts, "id")),
-                        attrView(atts, "state") == "hidden"});
+      sheets.push_back(
+          {std::string(attrView(atts, "name")), std::string(attrView(atts, "id")),
+           attrView(atts, "state") == "hidden" || attrView(atts, "state") == "veryHidden"});
     } else if (name == "workbookPr") {
       date1904 = attrTrue(atts, "date1904", false);
     } else if (name == "workbookView") {
@@ -916,7 +967,8 @@ constexpr std::string_view kHarmlessPrefixes[] = {"docProps/", "xl/theme/", "xl/
 
 bool harmless(const std::string& name) {
   if (name.empty() || name.back() == '/') return true;
-  if (name == "[Content_Types].xml" || name == "_rels/.rels" || name == "xl/calcChain.xml") return true;
+  if (name == "[Content_Types].xml" || name == "_rels/.rels" || name == "xl/calcChain.xml")
+    return true;
   for (std::string_view p : kHarmlessPrefixes)
     if (name.compare(0, p.size(), p) == 0) return true;
   return false;
@@ -924,7 +976,8 @@ bool harmless(const std::string& name) {
 
 class Reader {
  public:
-  Reader(const Zip& zip, const ReadLimits& limits) : zip_(zip), cellBudget_(limits.maxCells) {}
+  Reader(const Zip& zip, const ReadLimits& limits)
+      : zip_(zip), cellBudget_(limits.maxCells), textBudget_(limits.maxTextBytes) {}
 
   Status run(Workbook& book) {
     std::map<std::string, Relationship> rootRels;
@@ -964,28 +1017,40 @@ class Reader {
     CellStyles styles = internStyles(styleSheet, book);
     if (wh.builtinNames) dropped_.emplace_back("print ranges or filter ranges of " + wbPart);
 
-    SheetContext ctx{&strings, &styles, wh.date1904, &cellBudget_};
+    SheetContext ctx{&strings, &styles, wh.date1904, &cellBudget_, &textBudget_};
+    // The file counts chart sheets among its sheets; the store keeps worksheets only.
+    std::vector<int> storeIndex;
     for (const SheetEntry& e : wh.sheets) {
       auto rel = wbRels.find(e.rel);
       if (rel == wbRels.end() || rel->second.external)
         return Status::fail(Fault::Format, "the sheet " + e.name + " has no part");
+      storeIndex.push_back(book.sheetCount());
       if (rel->second.type != "worksheet") {
         // Chart sheets and dialog sheets: not kept.
         dropped_.push_back(rel->second.target);
+        storeIndex.back() = -1;
         continue;
       }
       Status added;
       Sheet* sheet = book.addSheet(e.name, -1, &added);
       if (!sheet) return Status::fail(Fault::Format, "a bad sheet name: " + added.message());
+      sheet->setHidden(e.hidden);
       if (Status s = readSheet(*sheet, rel->second.target, ctx); !s) return s;
     }
     if (book.sheetCount() == 0) return Status::fail(Fault::Format, "the workbook has no sheets");
-    for (std::size_t i = 0; i < wh.names.size(); ++i) {
-      DefinedName n = std::move(wh.names[i]);
-      if (n.sheet >= book.sheetCount()) n.sheet = -1;
+    auto mapped = [&](int fileIndex) {
+      return fileIndex >= 0 && static_cast<std::size_t>(fileIndex) < storeIndex.size()
+                 ? storeIndex[static_cast<std::size_t>(fileIndex)]
+                 : -1;
+    };
+    for (DefinedName& n : wh.names) {
+      if (n.sheet >= 0) {
+        n.sheet = mapped(n.sheet);
+        if (n.sheet < 0) continue;  // local to a sheet that is not kept
+      }
       book.names().push_back(std::move(n));
     }
-    book.setActiveSheet(wh.activeTab);
+    book.setActiveSheet(std::max(0, mapped(wh.activeTab)));
 
     for (const std::string& name : zip_.names())
       if (!harmless(name) && !consumed_.count(name) &&
@@ -1060,6 +1125,7 @@ class Reader {
 
   const Zip& zip_;
   std::uint64_t cellBudget_;
+  std::uint64_t textBudget_;
   std::set<std::string> consumed_;
   std::vector<std::string> dropped_;
 };

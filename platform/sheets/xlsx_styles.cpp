@@ -35,26 +35,39 @@ constexpr std::array<LineRow, 14> kLines{{
     {LineKind::SlantDashDot, "slantDashDot", kSlantDashDot, kMedium},
 }};
 
-bool heavy(int weight) { return weight == kMedium || weight == kThick; }
+bool heavy(int weight) {
+  return weight == kMedium || weight == kThick;
+}
 
 }  // namespace
 
 LineKind lineKind(const Border& b) {
   switch (b.lineStyle) {
     case Border::kLineNone:
-    case 0: return LineKind::None;
-    case kDash: return heavy(b.weight) ? LineKind::MediumDashed : LineKind::Dashed;
-    case kDot: return LineKind::Dotted;
-    case kDouble: return LineKind::Double;
-    case kDashDot: return heavy(b.weight) ? LineKind::MediumDashDot : LineKind::DashDot;
-    case kDashDotDot: return heavy(b.weight) ? LineKind::MediumDashDotDot : LineKind::DashDotDot;
-    case kSlantDashDot: return LineKind::SlantDashDot;
+    case 0:
+      return LineKind::None;
+    case kDash:
+      return heavy(b.weight) ? LineKind::MediumDashed : LineKind::Dashed;
+    case kDot:
+      return LineKind::Dotted;
+    case kDouble:
+      return LineKind::Double;
+    case kDashDot:
+      return heavy(b.weight) ? LineKind::MediumDashDot : LineKind::DashDot;
+    case kDashDotDot:
+      return heavy(b.weight) ? LineKind::MediumDashDotDot : LineKind::DashDotDot;
+    case kSlantDashDot:
+      return LineKind::SlantDashDot;
     default:  // continuous, and any other number the automation side was given
       switch (b.weight) {
-        case kHairline: return LineKind::Hair;
-        case kMedium: return LineKind::Medium;
-        case kThick: return LineKind::Thick;
-        default: return LineKind::Thin;
+        case kHairline:
+          return LineKind::Hair;
+        case kMedium:
+          return LineKind::Medium;
+        case kThick:
+          return LineKind::Thick;
+        default:
+          return LineKind::Thin;
       }
   }
 }
@@ -65,7 +78,9 @@ void setLine(Border& b, LineKind kind) {
   b.weight = row.weight;
 }
 
-std::string_view lineName(LineKind kind) { return kLines[static_cast<std::size_t>(kind)].name; }
+std::string_view lineName(LineKind kind) {
+  return kLines[static_cast<std::size_t>(kind)].name;
+}
 
 std::optional<LineKind> lineByName(std::string_view name) {
   for (const LineRow& row : kLines)
@@ -75,34 +90,62 @@ std::optional<LineKind> lineByName(std::string_view name) {
 
 std::string_view builtinNumberFormat(int id) {
   switch (id) {
-    case 1: return "0";
-    case 2: return "0.00";
-    case 3: return "#,##0";
-    case 4: return "#,##0.00";
-    case 9: return "0%";
-    case 10: return "0.00%";
-    case 11: return "0.00E+00";
-    case 12: return "# ?/?";
-    case 13: return "# ?\?/?\?";
-    case 14: return "mm-dd-yy";
-    case 15: return "d-mmm-yy";
-    case 16: return "d-mmm";
-    case 17: return "mmm-yy";
-    case 18: return "h:mm AM/PM";
-    case 19: return "h:mm:ss AM/PM";
-    case 20: return "h:mm";
-    case 21: return "h:mm:ss";
-    case 22: return "m/d/yy h:mm";
-    case 37: return "#,##0 ;(#,##0)";
-    case 38: return "#,##0 ;[Red](#,##0)";
-    case 39: return "#,##0.00;(#,##0.00)";
-    case 40: return "#,##0.00;[Red](#,##0.00)";
-    case 45: return "mm:ss";
-    case 46: return "[h]:mm:ss";
-    case 47: return "mmss.0";
-    case 48: return "##0.0E+0";
-    case 49: return "@";
-    default: return {};
+    case 1:
+      return "0";
+    case 2:
+      return "0.00";
+    case 3:
+      return "#,##0";
+    case 4:
+      return "#,##0.00";
+    case 9:
+      return "0%";
+    case 10:
+      return "0.00%";
+    case 11:
+      return "0.00E+00";
+    case 12:
+      return "# ?/?";
+    case 13:
+      return "# ?\?/?\?";
+    case 14:
+      return "mm-dd-yy";
+    case 15:
+      return "d-mmm-yy";
+    case 16:
+      return "d-mmm";
+    case 17:
+      return "mmm-yy";
+    case 18:
+      return "h:mm AM/PM";
+    case 19:
+      return "h:mm:ss AM/PM";
+    case 20:
+      return "h:mm";
+    case 21:
+      return "h:mm:ss";
+    case 22:
+      return "m/d/yy h:mm";
+    case 37:
+      return "#,##0 ;(#,##0)";
+    case 38:
+      return "#,##0 ;[Red](#,##0)";
+    case 39:
+      return "#,##0.00;(#,##0.00)";
+    case 40:
+      return "#,##0.00;[Red](#,##0.00)";
+    case 45:
+      return "mm:ss";
+    case 46:
+      return "[h]:mm:ss";
+    case 47:
+      return "mmss.0";
+    case 48:
+      return "##0.0E+0";
+    case 49:
+      return "@";
+    default:
+      return {};
   }
 }
 

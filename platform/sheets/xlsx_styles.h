@@ -12,12 +12,24 @@ namespace kv::sheets::xlsx {
 
 // XLSX border styles in the order of the file format's list (0 is none).
 enum class LineKind : std::uint8_t {
-  None, Thin, Medium, Dashed, Dotted, Thick, Double, Hair, MediumDashed, DashDot,
-  MediumDashDot, DashDotDot, MediumDashDotDot, SlantDashDot
+  None,
+  Thin,
+  Medium,
+  Dashed,
+  Dotted,
+  Thick,
+  Double,
+  Hair,
+  MediumDashed,
+  DashDot,
+  MediumDashDot,
+  DashDotDot,
+  MediumDashDotDot,
+  SlantDashDot
 };
 
 LineKind lineKind(const Border& b);
-void setLine(Border& b, LineKind kind);  // line style and weight, colour untouched
+void setLine(Border& b, LineKind kind);    // line style and weight, colour untouched
 std::string_view lineName(LineKind kind);  // "thin", "mediumDashed"...
 std::optional<LineKind> lineByName(std::string_view name);
 
@@ -35,6 +47,15 @@ double charactersOfWidth(double fileWidth);
 
 // "#DIV/0!", "#N/A" and the other error constants of formulas.
 bool isErrorCode(std::string_view s);
+
+// Day serials of files count 29 February 1900, a day that never was: before 1 March 1900
+// (file days 1 to 59) they are one below the store's. Times of day alone (below 1) agree.
+inline double dayFromFile(double d) {
+  return d >= 1 && d < 60 ? d + 1 : d;
+}
+inline double dayToFile(double d) {
+  return d >= 2 && d < 61 ? d - 1 : d;
+}
 
 // A day serial in the 1904 system -> the 1900 system.
 inline constexpr double k1904Offset = 1462;

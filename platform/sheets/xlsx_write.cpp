@@ -46,42 +46,57 @@ std::string cellText(std::string_view s) {
   std::string out;
   for (std::size_t i = 0; i < clean.size(); ++i) {
     if (clean[i] == '_' && i + 6 < clean.size() && clean[i + 1] == 'x' && clean[i + 6] == '_' &&
-        std::isxdigit(static_cast<unsigned char>(clean[i + 2])) && std::isxdigit(static_cast<unsigned char>(clean[i + 3])) &&
-        std::isxdigit(static_cast<unsigned char>(clean[i + 4])) && std::isxdigit(static_cast<unsigned char>(clean[i + 5])))
+        std::isxdigit(static_cast<unsigned char>(clean[i + 2])) &&
+        std::isxdigit(static_cast<unsigned char>(clean[i + 3])) &&
+        std::isxdigit(static_cast<unsigned char>(clean[i + 4])) &&
+        std::isxdigit(static_cast<unsigned char>(clean[i + 5])))
       out += "_x005F";
     out += clean[i];
   }
   return out;
 }
 
-
 std::string cellName(int row, int col) {
   std::string letters;
-  for (int c = col; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+  for (int c = col; c > 0; c = (c - 1) / 26)
+    letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
   return letters + std::to_string(row);
 }
 
 uint8_t hAlign(HAlign a) {
   switch (a) {
-    case HAlign::General: return LXW_ALIGN_NONE;
-    case HAlign::Left: return LXW_ALIGN_LEFT;
-    case HAlign::Center: return LXW_ALIGN_CENTER;
-    case HAlign::Right: return LXW_ALIGN_RIGHT;
-    case HAlign::Fill: return LXW_ALIGN_FILL;
-    case HAlign::Justify: return LXW_ALIGN_JUSTIFY;
-    case HAlign::CenterAcross: return LXW_ALIGN_CENTER_ACROSS;
-    case HAlign::Distributed: return LXW_ALIGN_DISTRIBUTED;
+    case HAlign::General:
+      return LXW_ALIGN_NONE;
+    case HAlign::Left:
+      return LXW_ALIGN_LEFT;
+    case HAlign::Center:
+      return LXW_ALIGN_CENTER;
+    case HAlign::Right:
+      return LXW_ALIGN_RIGHT;
+    case HAlign::Fill:
+      return LXW_ALIGN_FILL;
+    case HAlign::Justify:
+      return LXW_ALIGN_JUSTIFY;
+    case HAlign::CenterAcross:
+      return LXW_ALIGN_CENTER_ACROSS;
+    case HAlign::Distributed:
+      return LXW_ALIGN_DISTRIBUTED;
   }
   return LXW_ALIGN_NONE;
 }
 
 uint8_t vAlign(VAlign a) {
   switch (a) {
-    case VAlign::Bottom: return LXW_ALIGN_VERTICAL_BOTTOM;
-    case VAlign::Top: return LXW_ALIGN_VERTICAL_TOP;
-    case VAlign::Center: return LXW_ALIGN_VERTICAL_CENTER;
-    case VAlign::Justify: return LXW_ALIGN_VERTICAL_JUSTIFY;
-    case VAlign::Distributed: return LXW_ALIGN_VERTICAL_DISTRIBUTED;
+    case VAlign::Bottom:
+      return LXW_ALIGN_VERTICAL_BOTTOM;
+    case VAlign::Top:
+      return LXW_ALIGN_VERTICAL_TOP;
+    case VAlign::Center:
+      return LXW_ALIGN_VERTICAL_CENTER;
+    case VAlign::Justify:
+      return LXW_ALIGN_VERTICAL_JUSTIFY;
+    case VAlign::Distributed:
+      return LXW_ALIGN_VERTICAL_DISTRIBUTED;
   }
   return LXW_ALIGN_VERTICAL_BOTTOM;
 }
@@ -118,7 +133,8 @@ class Writer {
     }
     using Setter = void (*)(lxw_format*, uint8_t);
     using ColorSetter = void (*)(lxw_format*, lxw_color_t);
-    static constexpr Setter kLine[] = {format_set_left, format_set_right, format_set_top, format_set_bottom};
+    static constexpr Setter kLine[] = {format_set_left, format_set_right, format_set_top,
+                                       format_set_bottom};
     static constexpr ColorSetter kColor[] = {format_set_left_color, format_set_right_color,
                                              format_set_top_color, format_set_bottom_color};
     for (std::size_t e = 0; e < 4; ++e) {
@@ -173,19 +189,25 @@ Status writeCell(lxw_worksheet* ws, Writer& w, int row, int col, const Cell& c) 
     }
   } else {
     switch (v.kind) {
-      case Value::Kind::Empty: e = worksheet_write_blank(ws, r, k, f); break;
+      case Value::Kind::Empty:
+        e = worksheet_write_blank(ws, r, k, f);
+        break;
       case Value::Kind::Number:
       case Value::Kind::Date:
         if (std::isfinite(v.number)) {
-          e = worksheet_write_number(ws, r, k, v.number, f);
+          e = worksheet_write_number(
+              ws, r, k, v.kind == Value::Kind::Date ? xlsx::dayToFile(v.number) : v.number, f);
         } else {
           e = worksheet_write_formula_str(ws, r, k, "=#NUM!", f, "#NUM!");
         }
         break;
-      case Value::Kind::Bool: e = worksheet_write_boolean(ws, r, k, v.number != 0, f); break;
+      case Value::Kind::Bool:
+        e = worksheet_write_boolean(ws, r, k, v.number != 0, f);
+        break;
       case Value::Kind::Text: {
         if (utf16Length(v.text) > kMaxCellText)
-          return Status::fail(Fault::Limits, "cell " + cellName(row, col) + " holds more than 32767 characters");
+          return Status::fail(Fault::Limits,
+                              "cell " + cellName(row, col) + " holds more than 32767 characters");
         e = v.text.empty() ? worksheet_write_blank(ws, r, k, f)
                            : worksheet_write_string(ws, r, k, cellText(v.text).c_str(), f);
         break;
@@ -212,7 +234,8 @@ Status writeSheet(lxw_workbook* wb, Writer& w, const Sheet& sheet) {
   lxw_worksheet* ws = workbook_add_worksheet(wb, name.c_str());
   if (!ws) return Status::fail(Fault::Io, "cannot add the sheet " + name);
   for (const auto& [col, width] : sheet.columnWidths())
-    worksheet_set_column(ws, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1), width, nullptr);
+    worksheet_set_column(ws, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1),
+                         width, nullptr);
   for (const auto& [row, height] : sheet.rowHeights())
     worksheet_set_row(ws, static_cast<lxw_row_t>(row - 1), height, nullptr);
   Status status;
@@ -246,17 +269,25 @@ Status writeXlsx(const Workbook& book, const std::string& path) {
   std::vector<lxw_worksheet*> sheets;
   if (book.sheetCount() == 0) workbook_add_worksheet(wb, nullptr);
   for (int i = 0; i < book.sheetCount() && status; ++i) status = writeSheet(wb, w, book.sheet(i));
+  for (int i = 0; i < book.sheetCount() && status; ++i)
+    if (book.sheet(i).hidden() && i != book.activeSheet())
+      if (lxw_worksheet* ws =
+              workbook_get_worksheet_by_name(wb, cleanText(book.sheet(i).name()).c_str()))
+        worksheet_hide(ws);
   if (status && book.sheetCount() > 0) {
-    if (lxw_worksheet* active = workbook_get_worksheet_by_name(wb, cleanText(book.sheet(book.activeSheet()).name()).c_str()))
+    if (lxw_worksheet* active = workbook_get_worksheet_by_name(
+            wb, cleanText(book.sheet(book.activeSheet()).name()).c_str()))
       worksheet_activate(active);
   }
   for (const DefinedName& n : book.names()) {
     if (!status) break;
     std::string name = cleanText(n.name);
-    if (n.sheet >= 0 && n.sheet < book.sheetCount()) name = quotedSheet(cleanText(book.sheet(n.sheet).name())) + "!" + name;
+    if (n.sheet >= 0 && n.sheet < book.sheetCount())
+      name = quotedSheet(cleanText(book.sheet(n.sheet).name())) + "!" + name;
     std::string formula = "=" + cleanText(n.refersTo);
     if (workbook_define_name(wb, name.c_str(), formula.c_str()) != LXW_NO_ERROR)
-      status = Status::fail(Fault::Argument, "the name " + cleanText(n.name) + " cannot be written");
+      status =
+          Status::fail(Fault::Argument, "the name " + cleanText(n.name) + " cannot be written");
   }
   lxw_error closed = workbook_close(wb);
   if (!status) return status;

@@ -23,8 +23,8 @@ const std::string kFixture = std::string(KVORAN_TEST_DATA) + "/fixture.fods";
 // soffice converting files into dir/out; true when it ran.
 bool office(const TempDir& dir, const std::string& filter, const std::vector<std::string>& files) {
   std::string command = "cd '" + dir.dir() + "' && timeout 300 soffice --headless --norestore " +
-                        "'-env:UserInstallation=file://" + dir.dir() + "profile' --convert-to '" + filter +
-                        "' --outdir out";
+                        "'-env:UserInstallation=file://" + dir.dir() + "profile' --convert-to '" +
+                        filter + "' --outdir out";
   for (const auto& f : files) command += " '" + f + "'";
   command += " > soffice.log 2>&1";
   return std::system(command.c_str()) == 0;
@@ -66,7 +66,9 @@ Rows readCsv(const std::string& text) {
   return rows;
 }
 
-double day(int y, int m, int d) { return *kv::date::encodeDate(y, m, d); }
+double day(int y, int m, int d) {
+  return *kv::date::encodeDate(y, m, d);
+}
 
 // What the fixture holds, as read from the file LibreOffice made of it.
 void expectFixture(const Workbook& book) {
@@ -149,10 +151,12 @@ TEST(Office, WorkbooksTheStoreWritesOpenInLibreOffice) {
   ASSERT_TRUE(s) << s.message();
   // No XLSX bytes under the ".xls" name: BIFF8 lives in an OLE compound file.
   EXPECT_EQ(TempDir::read(dir / "copy.xls")->substr(0, 4), "\xD0\xCF\x11\xE0");
-  ASSERT_TRUE(office(dir, "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1",
+  ASSERT_TRUE(office(dir,
+                     "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1",
                      {"store.xlsx", "copy.xls"}))
       << *TempDir::read(dir / "soffice.log");
-  const Rows first = {{"Привет", "3.25", "6.5", "01.03.2024"}, {"日本語 ✓, \"quoted\"", "TRUE", "Привет!", "-0.001"}};
+  const Rows first = {{"Привет", "3.25", "6.5", "01.03.2024"},
+                      {"日本語 ✓, \"quoted\"", "TRUE", "Привет!", "-0.001"}};
   const Rows second = {{"", ""}, {"", "10"}};
   // Sheet names in these file names are UTF-8, read as they are.
   auto csv = [&](const std::string& name) {
@@ -230,7 +234,8 @@ TEST(Office, AConverterThatFailsOrHangsIsStopped) {
     EXPECT_EQ(loadWorkbook(dir / "old.xls", book).fault(), Fault::Converter);
     EXPECT_EQ(book.sheetCount(), 0);
   }
-  ConverterGuard guard({fakeOffice(dir, "echo 'General Error' >&2; exit 1"), std::chrono::seconds(5)});
+  ConverterGuard guard(
+      {fakeOffice(dir, "echo 'General Error' >&2; exit 1"), std::chrono::seconds(5)});
   Status s = saveWorkbook(storeBook(), dir / "old.xls");
   EXPECT_NE(s.message().find("General Error"), std::string::npos) << s.message();
 }

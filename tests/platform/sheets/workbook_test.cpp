@@ -142,8 +142,9 @@ std::string le(unsigned v, int bytes) {
 }
 
 TEST(Pictures, TypesAndSizesFromTheHeaders) {
-  const std::string jpeg = std::string("\xFF\xD8\xFF\xE0\0\x04xx\xFF\xC0\0\x11\x08\0\x20\0\x30", 18) +
-                           std::string(12, '\0');
+  const std::string jpeg =
+      std::string("\xFF\xD8\xFF\xE0\0\x04xx\xFF\xC0\0\x11\x08\0\x20\0\x30", 18) +
+      std::string(12, '\0');
   const std::string gif = "GIF89a" + le(7, 2) + le(9, 2) + std::string(3, '\0');
   const std::string bmp = "BM" + le(0, 4) + le(0, 4) + le(54, 4) + le(40, 4) + le(5, 4) +
                           le(static_cast<unsigned>(-6), 4) + std::string(28, '\0');
@@ -223,14 +224,15 @@ TEST(SharedFormulas, RelativeReferencesMove) {
       {"$A1+A$1+$A$1", 2, 3, "$A3+D$1+$A$1"},
       {"SUM(A1:B2)*2", 0, 1, "SUM(B1:C2)*2"},
       {"Лист1!A1+'My sheet'!B1", 1, 0, "Лист1!A2+'My sheet'!B2"},
-      {"\"A1\"&A1", 1, 0, "\"A1\"&A2"},            // text in quotes stays
+      {"\"A1\"&A1", 1, 0, "\"A1\"&A2"},                    // text in quotes stays
       {"LOG10(A1)+1E+5+0.5", 1, 1, "LOG10(B2)+1E+5+0.5"},  // a function name is no reference
-      {"A1-1", -1, 0, "#REF!-1"},                // moved off the sheet
+      {"A1-1", -1, 0, "#REF!-1"},                          // moved off the sheet
       {"XFD1", 0, 1, "#REF!"},
       {"TRUE", 1, 1, "TRUE"},
       {"Table1[Col]", 1, 1, "Table1[Col]"},
   };
-  for (const Case& c : cases) EXPECT_EQ(shiftFormula(c.formula, c.dr, c.dc), c.shifted) << c.formula;
+  for (const Case& c : cases)
+    EXPECT_EQ(shiftFormula(c.formula, c.dr, c.dc), c.shifted) << c.formula;
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ Workbook richBook() {
   t.setValue(100, 200, Value::ofNumber(7));
   book.names().push_back({"Total", "'Second sheet'!$GR$100", -1});
   book.names().push_back({"Local", "Данные!$A$2", 0});
+  book.addSheet("Hidden")->setHidden(true);
   book.setActiveSheet(1);
   return book;
 }
@@ -78,9 +79,11 @@ TEST(Xlsx, WhatIsWrittenReadsBack) {
   ASSERT_TRUE(s) << s.message();
   EXPECT_EQ(back.sourcePath(), dir / "rich.xlsx");
   EXPECT_TRUE(back.droppedParts().empty()) << back.droppedParts()[0];
-  ASSERT_EQ(back.sheetCount(), 2);
+  ASSERT_EQ(back.sheetCount(), 3);
   EXPECT_EQ(back.sheet(0).name(), "Данные");
   EXPECT_EQ(back.sheet(1).name(), "Second sheet");
+  EXPECT_TRUE(back.sheet(2).hidden());
+  EXPECT_FALSE(back.sheet(1).hidden());
   EXPECT_EQ(back.activeSheet(), 1);
   const Sheet& a = book.sheet(0);
   const Sheet& b = back.sheet(0);
@@ -125,6 +128,39 @@ TEST(Xlsx, WhatIsWrittenReadsBack) {
   EXPECT_TRUE(saveWorkbook(back, dir / "rich.xlsx"));
 }
 
+// The sheet part of a file, inflated.
+std::string sheetPart(const std::string& path) {
+  int err = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
+  if (!z) return {};
+  std::string out;
+  if (zip_file_t* f = zip_fopen(z, "xl/worksheets/sheet1.xml", 0)) {
+    char buf[4096];
+    zip_int64_t n;
+    while ((n = zip_fread(f, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    zip_fclose(f);
+  }
+  zip_discard(z);
+  return out;
+}
+
+TEST(Xlsx, DaysBeforeMarch1900CountTheDayThatNeverWas) {
+  TempDir dir;
+  Workbook book;
+  Sheet& s = *book.addSheet("S");
+  s.setValue(1, 1, Value::ofDate(*kv::date::encodeDate(1900, 2, 1)));  // day 32 in files
+  s.setValue(1, 2, Value::ofDate(*kv::date::encodeDate(1900, 3, 1)));  // 61 both ways
+  s.setValue(1, 3, Value::ofDate(0.75));                               // a time of day alone
+  ASSERT_TRUE(saveWorkbook(book, dir / "d.xlsx"));
+  const std::string xml = sheetPart(dir / "d.xlsx");
+  EXPECT_NE(xml.find("<v>32</v>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<v>61</v>"), std::string::npos);
+  EXPECT_NE(xml.find("<v>0.75</v>"), std::string::npos);
+  Workbook back;
+  ASSERT_TRUE(loadWorkbook(dir / "d.xlsx", back));
+  for (int c = 1; c <= 3; ++c) EXPECT_EQ(back.sheet(0).value(1, c), s.value(1, c)) << c;
+}
+
 TEST(Xlsx, AnEmptyWorkbookGetsOneSheet) {
   TempDir dir;
   ASSERT_TRUE(saveWorkbook(Workbook{}, dir / "empty.xlsx"));
@@ -137,13 +173,16 @@ TEST(Xlsx, AnEmptyWorkbookGetsOneSheet) {
 TEST(Xlsx, CellTypesOtherProgramsWrite) {
   TempDir dir;
   const std::string data =
-      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>in</t><t>line</t></is></c>"
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+      "t=\"inlineStr\"><is><t>in</t><t>line</t></is></c>"
       "<c r=\"C1\" t=\"b\"><v>1</v></c><c r=\"D1\" t=\"e\"><v>#N/A</v></c>"
-      "<c r=\"E1\" t=\"d\"><v>2024-03-01T06:00:00</v></c><c r=\"F1\" t=\"str\"><f>A1</f><v>один</v></c></row>"
+      "<c r=\"E1\" t=\"d\"><v>2024-03-01T06:00:00</v></c><c r=\"F1\" "
+      "t=\"str\"><f>A1</f><v>один</v></c></row>"
       // Rows and cells without r follow the previous ones.
       "<row><c><v>1</v></c><c><v>2.5E3</v></c></row>"
       // A shared formula copied down.
-      "<row r=\"5\"><c r=\"A5\"><f t=\"shared\" ref=\"A5:A7\" si=\"0\">B5*2+$C$1</f><v>0</v></c></row>"
+      "<row r=\"5\"><c r=\"A5\"><f t=\"shared\" ref=\"A5:A7\" "
+      "si=\"0\">B5*2+$C$1</f><v>0</v></c></row>"
       "<row r=\"6\"><c r=\"A6\"><f t=\"shared\" si=\"0\"/><v>0</v></c></row>"
       "<row r=\"7\"><c r=\"A7\"><f t=\"shared\" si=\"0\"/><v>0</v></c></row>";
   const std::string bytes = zipOf(minimalParts(sheetXml(data)), dir / "t.zip");
@@ -172,30 +211,36 @@ TEST(Xlsx, BadInputIsAnErrorAndChangesNothing) {
       "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">"
       "<!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">"
       "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">]>"
-      "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&lol3;</t></is></c></row></sheetData></worksheet>";
+      "<worksheet><sheetData><row><c "
+      "t=\"inlineStr\"><is><t>&lol3;</t></is></c></row></sheetData></worksheet>";
   Parts noWorkbook = sheet("");
   noWorkbook.erase(noWorkbook.begin() + 1);
   Parts badName = sheet("");
-  badName[1].second = std::string("<workbook xmlns=\"") + test::kMainNs + "\" xmlns:r=\"" + test::kRelNs +
-                      "\"><sheets><sheet name=\"a:b\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+  badName[1].second =
+      std::string("<workbook xmlns=\"") + test::kMainNs + "\" xmlns:r=\"" + test::kRelNs +
+      "\"><sheets><sheet name=\"a:b\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
   struct Case {
     const char* what;
     Parts parts;
     Fault fault;
   };
   const Case cases[] = {
-      {"shared string index out of range", sheet("<row><c r=\"A1\" t=\"s\"><v>1</v></c></row>"), Fault::Format},
-      {"negative shared string index", sheet("<row><c r=\"A1\" t=\"s\"><v>-1</v></c></row>"), Fault::Format},
+      {"shared string index out of range", sheet("<row><c r=\"A1\" t=\"s\"><v>1</v></c></row>"),
+       Fault::Format},
+      {"negative shared string index", sheet("<row><c r=\"A1\" t=\"s\"><v>-1</v></c></row>"),
+       Fault::Format},
       {"column past the grid", sheet("<row><c r=\"XFE1\"><v>1</v></c></row>"), Fault::Limits},
       {"row past the grid", sheet("<row><c r=\"A1048577\"><v>1</v></c></row>"), Fault::Limits},
       {"row number past the grid", sheet("<row r=\"1048577\"/>"), Fault::Limits},
-      {"huge row number", sheet("<row><c r=\"A99999999999999999999\"><v>1</v></c></row>"), Fault::Limits},
+      {"huge row number", sheet("<row><c r=\"A99999999999999999999\"><v>1</v></c></row>"),
+       Fault::Limits},
       {"row zero", sheet("<row><c r=\"A0\"><v>1</v></c></row>"), Fault::Limits},
       {"a reference without a row", sheet("<row><c r=\"AB\"><v>1</v></c></row>"), Fault::Format},
       {"a bad number", sheet("<row><c r=\"A1\"><v>12abc</v></c></row>"), Fault::Format},
       {"a bad date", sheet("<row><c r=\"A1\" t=\"d\"><v>2024-13-45</v></c></row>"), Fault::Format},
       {"a style out of range", sheet("<row><c r=\"A1\" s=\"7\"><v>1</v></c></row>"), Fault::Format},
-      {"an unknown cell type", sheet("<row><c r=\"A1\" t=\"zz\"><v>1</v></c></row>"), Fault::Format},
+      {"an unknown cell type", sheet("<row><c r=\"A1\" t=\"zz\"><v>1</v></c></row>"),
+       Fault::Format},
       {"malformed XML", sheet("<row><c r=\"A1\"><v>1</v></row>"), Fault::Format},
       {"entity expansion", minimalParts(laughs), Fault::Format},
       {"no workbook part", noWorkbook, Fault::Format},
@@ -218,8 +263,8 @@ TEST(Xlsx, DamagedZipsAreErrors) {
   ASSERT_TRUE(saveWorkbook(richBook(), dir / "rich.xlsx"));
   const std::string good = *TempDir::read(dir / "rich.xlsx");
   // Truncated anywhere, or with bytes changed in the middle.
-  for (std::size_t len : {std::size_t{0}, std::size_t{4}, std::size_t{30}, good.size() / 3, good.size() / 2,
-                          good.size() - 23, good.size() - 1}) {
+  for (std::size_t len : {std::size_t{0}, std::size_t{4}, std::size_t{30}, good.size() / 3,
+                          good.size() / 2, good.size() - 23, good.size() - 1}) {
     Workbook book;
     Status s = readXlsx(good.substr(0, len), book);
     EXPECT_FALSE(s) << len;
@@ -227,7 +272,8 @@ TEST(Xlsx, DamagedZipsAreErrors) {
   }
   for (std::size_t at = 40; at < good.size(); at += good.size() / 7) {
     std::string bad = good;
-    for (std::size_t k = at; k < std::min(at + 16, bad.size()); ++k) bad[k] = static_cast<char>(bad[k] ^ 0x5A);
+    for (std::size_t k = at; k < std::min(at + 16, bad.size()); ++k)
+      bad[k] = static_cast<char>(bad[k] ^ 0x5A);
     Workbook book;
     readXlsx(bad, book);  // an error or, where only slack bytes changed, a workbook: no crash
   }
@@ -238,11 +284,14 @@ TEST(Xlsx, DamagedZipsAreErrors) {
 // The declared size of the sheet part, in its local and central headers, set below its real size.
 std::string understate(std::string zip, const std::string& part, std::uint32_t size) {
   auto patch = [&](std::size_t at) {
-    for (int i = 0; i < 4; ++i) zip[at + static_cast<std::size_t>(i)] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+      zip[at + static_cast<std::size_t>(i)] = static_cast<char>((size >> (8 * i)) & 0xFF);
   };
-  for (std::size_t p = zip.find("PK\x03\x04"); p != std::string::npos; p = zip.find("PK\x03\x04", p + 4))
+  for (std::size_t p = zip.find("PK\x03\x04"); p != std::string::npos;
+       p = zip.find("PK\x03\x04", p + 4))
     if (zip.compare(p + 30, part.size(), part) == 0) patch(p + 22);
-  for (std::size_t p = zip.find("PK\x01\x02"); p != std::string::npos; p = zip.find("PK\x01\x02", p + 4))
+  for (std::size_t p = zip.find("PK\x01\x02"); p != std::string::npos;
+       p = zip.find("PK\x01\x02", p + 4))
     if (zip.compare(p + 46, part.size(), part) == 0) patch(p + 24);
   return zip;
 }
@@ -250,7 +299,9 @@ std::string understate(std::string zip, const std::string& part, std::uint32_t s
 TEST(Xlsx, PartsLargerThanAllowed) {
   TempDir dir;
   std::string rows;
-  for (int r = 1; r <= 200; ++r) rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>1</v></c></row>";
+  for (int r = 1; r <= 200; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) +
+            "\"><v>1</v></c></row>";
   const std::string good = zipOf(minimalParts(sheetXml(rows)), dir / "big.zip");
   Workbook book;
   ASSERT_TRUE(readXlsx(good, book));
@@ -268,12 +319,24 @@ TEST(Xlsx, PartsLargerThanAllowed) {
   few.maxCells = 150;
   EXPECT_EQ(readXlsx(good, other, few).fault(), Fault::Limits);
   EXPECT_EQ(other.sheetCount(), 0);
+  // One long shared string in many cells: the copies count.
+  std::string refs;
+  for (int r = 1; r <= 100; ++r) refs += "<row><c t=\"s\"><v>0</v></c></row>";
+  const std::string copies =
+      zipOf(minimalParts(sheetXml(refs), "<si><t>" + std::string(10000, 'x') + "</t></si>"),
+            dir / "copies.zip");
+  ReadLimits text;
+  text.maxTextBytes = 500000;
+  EXPECT_EQ(readXlsx(copies, other, text).fault(), Fault::Limits);
+  text.maxTextBytes = 1000000;
+  EXPECT_TRUE(readXlsx(copies, other, text));
 }
 
 TEST(Xlsx, PartsTheStoreDoesNotKeepAreListed) {
   TempDir dir;
-  Parts parts = minimalParts(sheetXml("<row><c r=\"A1\"><v>1</v></c></row>", "",
-                                      "<mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/></mergeCells>"));
+  Parts parts =
+      minimalParts(sheetXml("<row><c r=\"A1\"><v>1</v></c></row>", "",
+                            "<mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/></mergeCells>"));
   parts.push_back({"xl/charts/chart1.xml", "<chartSpace/>"});
   parts.push_back({"xl/vbaProject.bin", "macros"});
   parts.push_back({"docProps/app.xml", "<Properties/>"});  // harmless
@@ -284,7 +347,8 @@ TEST(Xlsx, PartsTheStoreDoesNotKeepAreListed) {
   ASSERT_TRUE(loadWorkbook(path, book));
   const auto& dropped = book.droppedParts();
   auto listed = [&](std::string_view what) {
-    return std::any_of(dropped.begin(), dropped.end(), [&](const std::string& d) { return d.find(what) != std::string::npos; });
+    return std::any_of(dropped.begin(), dropped.end(),
+                       [&](const std::string& d) { return d.find(what) != std::string::npos; });
   };
   EXPECT_TRUE(listed("xl/charts/chart1.xml"));
   EXPECT_TRUE(listed("xl/vbaProject.bin"));
@@ -336,8 +400,12 @@ TEST(Xlsx, LoadingFailuresLeaveTheWorkbookAlone) {
 }
 
 TEST(Xlsx, FileFormatFollowsTheName) {
-  for (auto [name, xls] : {std::pair{"a.xls", true}, {"/d/A.XLS", true}, {"a.xlsx", false}, {".xls", false},
-                           {"/d.xls/a", false}, {"a.xlsm", false}})
+  for (auto [name, xls] : {std::pair{"a.xls", true},
+                           {"/d/A.XLS", true},
+                           {"a.xlsx", false},
+                           {".xls", false},
+                           {"/d.xls/a", false},
+                           {"a.xlsm", false}})
     EXPECT_EQ(isXlsName(name), xls) << name;
 }
 
