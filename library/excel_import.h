@@ -125,6 +125,8 @@ class ExcelOpenDialog {
   virtual bool RunModal() { return false; }
   // The open-file dialog, starting from a name; nullopt when cancelled. Headless: cancelled.
   virtual std::optional<std::string> PickFile(std::string_view /*start*/) { return std::nullopt; }
+  // Shows the controls as the logic left them (after Execute, when no handler runs).
+  virtual void Refresh() {}
 };
 
 // The dialog Excel_SelectFile runs; nullptr puts the headless one back. Returns the previous

@@ -230,7 +230,7 @@ TDlg_Excel_Open::TDlg_Excel_Open(QWidget* parent) : QDialog(parent) {
   connect(SG_Fields_, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
     if (syncing_) return;
     take();
-    SG_Fields.setRow(row);
+    SG_Fields.setRow(row + 1);  // the table shows the grid without its header row
     SG_Fields.setCol(col);
     handle(&ExcelOpenDialog::SG_FieldsDblClick);
   });
