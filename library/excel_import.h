@@ -32,7 +32,7 @@ struct ExcelImportSettings {
   int row0 = 0;          // Excel_Row_0: the row of the field names
   int row1 = 0, row2 = 0;
   int col1 = 0, col2 = 0;
-  std::string keyField;  // DB_TableFieldKey
+  std::string keyField;   // DB_TableFieldKey
   bool yesInsert = true;  // DB_YesInsert
   bool yesUpdate = true;  // DB_YesUpdate
 };
