@@ -86,6 +86,8 @@ void wireMessageWindowFunctions(BindingTable& table);
 void wire1CFunctions(BindingTable& table);
 // The spreadsheet bridge, Jet workbook files and the import settings dialog.
 void wireSpreadsheetFunctions(BindingTable& table);
+// The Rational Rose bridge.
+void wireRoseFunctions(BindingTable& table);
 // Random numbers, rounding, interpolation, the fits and the convolution.
 void wireNumericFunctions(BindingTable& table);
 // The variant helpers and the controls scripts create.

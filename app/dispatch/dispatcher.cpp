@@ -43,6 +43,7 @@ const BindingTable& BindingTable::instance() {
     wireMessageWindowFunctions(t);
     wire1CFunctions(t);
     wireSpreadsheetFunctions(t);
+    wireRoseFunctions(t);
     wireNumericFunctions(t);
     wireVariantFunctions(t);
     return t;
