@@ -188,12 +188,14 @@ bool ExcelOpenDialog::Execute(kv::LineList* ListParam, kv::LineList* ListFields)
   } catch (...) {
     CloseExcel();
     CB_YesCloseExcelEnabled = true;
+    Refresh();
     throw;
   }
   CloseExcel();
   ListFields->clear();
   if (!accepted) {
     CB_YesCloseExcelEnabled = true;
+    Refresh();
     return false;
   }
 
@@ -222,6 +224,7 @@ bool ExcelOpenDialog::Execute(kv::LineList* ListParam, kv::LineList* ListFields)
   }
   if (ListFields->count() == 0) result = false;
   CB_YesCloseExcelEnabled = true;
+  Refresh();
   return result;
 }
 

@@ -32,7 +32,7 @@ struct ExcelImportSettings {
   int row0 = 0;          // Excel_Row_0: the row of the field names
   int row1 = 0, row2 = 0;
   int col1 = 0, col2 = 0;
-  std::string keyField;  // DB_TableFieldKey
+  std::string keyField;   // DB_TableFieldKey
   bool yesInsert = true;  // DB_YesInsert
   bool yesUpdate = true;  // DB_YesUpdate
 };
@@ -125,6 +125,8 @@ class ExcelOpenDialog {
   virtual bool RunModal() { return false; }
   // The open-file dialog, starting from a name; nullopt when cancelled. Headless: cancelled.
   virtual std::optional<std::string> PickFile(std::string_view /*start*/) { return std::nullopt; }
+  // Shows the controls as the logic left them (after Execute, when no handler runs).
+  virtual void Refresh() {}
 };
 
 // The dialog Excel_SelectFile runs; nullptr puts the headless one back. Returns the previous

@@ -46,9 +46,8 @@ Variant item(const Variant& o, std::string_view member, std::span<Variant> args)
 }
 
 // The sheet's header row and its name, then the save; the caller quits the application.
-bool fillAndSave(const Variant& excel, const std::string& fn, std::string_view Names,
-                 int NumSheet, int NumRow_ColNames, int NumFirstCol_ColNames,
-                 const std::string& table) {
+bool fillAndSave(const Variant& excel, const std::string& fn, std::string_view Names, int NumSheet,
+                 int NumRow_ColNames, int NumFirstCol_ColNames, const std::string& table) {
   if (Excel_GetListCount(excel) < NumSheet) return false;
   const Variant sheet = Excel_GetList(excel, NumSheet);
   if (!YesLinkToOLE(sheet)) return false;

@@ -39,7 +39,8 @@ int DataSet_ToExcelSheet(const Variant& Excel, int SheetNo, int FirstRow, db::Da
     return 0;
   std::array<Variant, 1> number{Variant(SheetNo)};
   const Variant book = engine::CallMember(Excel, "ActiveWorkbook", engine::kDispatchMethod, {});
-  const Variant sheet = engine::CallMember(book, "WorkSheets", engine::kDispatchPropertyGet, number);
+  const Variant sheet =
+      engine::CallMember(book, "WorkSheets", engine::kDispatchPropertyGet, number);
 
   const std::string head = AllTrim(Head);
   int row = std::max(FirstRow - 1, 0);
@@ -63,8 +64,7 @@ int DataSet_ToExcelSheet(const Variant& Excel, int SheetNo, int FirstRow, db::Da
     // Found again for every record: a pump may have closed and reopened the dataset.
     for (const db::Field* f : chosenFields(*DataSet, *FieldList)) {
       const bool asText = AllText || f->DataType == db::FieldType::ftString;
-      Excel_PutValue_to_Cell(sheet, row, ++col, 0, 0,
-                             asText ? "'" + f->asString() : f->asString());
+      Excel_PutValue_to_Cell(sheet, row, ++col, 0, 0, asText ? "'" + f->asString() : f->asString());
     }
     ++written;
     pumpMessages();

@@ -177,16 +177,16 @@ bool Excel_SaveFile(const Variant& Excel, std::string_view fn, bool YesRewrite, 
   return true;
 }
 
-bool Excel_GetCoordLastCellInList(const Variant& Excel, int NumList, bool SetCursorToCell,
-                                  int& Row, int& Col) {
+bool Excel_GetCoordLastCellInList(const Variant& Excel, int NumList, bool SetCursorToCell, int& Row,
+                                  int& Col) {
   Row = 0;
   Col = 0;
   if (NumList < 1 || !YesLinkToOLE(Excel)) return false;
   const Variant sheet = checkedSheet(Excel, NumList);
   if (!YesLinkToOLE(sheet)) return false;
   if (SetCursorToCell) {
-    const Variant selected = read(read(read(sheet, "Cells"), "SpecialCells", {Variant(kLastCellType)}),
-                                  "Select");
+    const Variant selected =
+        read(read(read(sheet, "Cells"), "SpecialCells", {Variant(kLastCellType)}), "Select");
     // The server answers a successful Select with True (-1 as an integer).
     if (!(selected.isBoolean() ? selected.rawBool() : selected.toInt() == -1)) return false;
     const Variant active = read(Excel, "ActiveCell");
@@ -194,8 +194,8 @@ bool Excel_GetCoordLastCellInList(const Variant& Excel, int NumList, bool SetCur
     Col = read(active, "Column").toInt();
     return true;
   }
-  const Variant cell = read(item(sheet, "Range", {text("A1")}), "SpecialCells",
-                            {Variant(kLastCellType)});
+  const Variant cell =
+      read(item(sheet, "Range", {text("A1")}), "SpecialCells", {Variant(kLastCellType)});
   if (!YesLinkToOLE(cell)) return false;
   Row = read(cell, "Row").toInt();
   Col = read(cell, "Column").toInt();
@@ -272,13 +272,15 @@ bool Excel_SetOrientation_to_Cell(const Variant& ListExcel, int NRow, int NCol, 
   return true;
 }
 
-bool Excel_SetBorder1_to_Cell(const Variant& ListExcel, int NRow, int NCol, int Num,
-                              int LineStyle, int Size, std::int32_t bColor) {
+bool Excel_SetBorder1_to_Cell(const Variant& ListExcel, int NRow, int NCol, int Num, int LineStyle,
+                              int Size, std::int32_t bColor) {
   if (NRow < 1 || NCol < 1 || !YesLinkToOLE(ListExcel)) return false;
   Num = adjustBorder(Num);
   if (LineStyle < 1) LineStyle = 1;
   if (Size <= 0) Size = 2;
-  const auto border = [&] { return item(cellOf(ListExcel, NRow, NCol), "Borders", {Variant(Num)}); };
+  const auto border = [&] {
+    return item(cellOf(ListExcel, NRow, NCol), "Borders", {Variant(Num)});
+  };
   put(border(), "LineStyle", Variant(LineStyle));
   put(border(), "Weight", Variant(Size));
   put(border(), "Color", Variant(bColor));
@@ -294,8 +296,8 @@ int Excel_GetBorder1_LineStyle_in_Cell(const Variant& ListExcel, int NRow, int N
 
 // ---- rows and blocks
 
-int Excel_GetRow_to_Strings(const Variant& Excel, int NumList, int NumRow, int NumCol1,
-                            int NumCol2, kv::LineList* List) {
+int Excel_GetRow_to_Strings(const Variant& Excel, int NumList, int NumRow, int NumCol1, int NumCol2,
+                            kv::LineList* List) {
   if (!List) return 0;
   List->clear();
   if (NumList <= 0 || NumRow <= 0 || NumCol1 <= 0 || NumCol2 < NumCol1 || !YesLinkToOLE(Excel))
@@ -314,8 +316,8 @@ Variant ListExcel_GetCells_to_Variant(const Variant& ListExcel, int NRow1, int N
                                       int NCol2) {
   if (NRow1 <= 0 || NRow2 < NRow1 || NCol1 <= 0 || NCol2 < NCol1 || !YesLinkToOLE(ListExcel))
     return {};
-  Variant result = Variant::createArray({{1, NRow2 - NRow1 + 1}, {1, NCol2 - NCol1 + 1}},
-                                        engine::varVariant);
+  Variant result =
+      Variant::createArray({{1, NRow2 - NRow1 + 1}, {1, NCol2 - NCol1 + 1}}, engine::varVariant);
   const Variant range =
       item(ListExcel, "Range", {cellOf(ListExcel, NRow1, NCol1), cellOf(ListExcel, NRow2, NCol2)});
   result = read(range, "Value");

@@ -28,10 +28,13 @@ T& self(HandleObject* o) {
 const HostClass& tTreeNode() {
   static const HostClass c = [] {
     HostClass cls = HostClass::of<TreeNode>("TTreeNode", &engine::PersistentClass());
-    cls.publish({"Text", PropKind::String, "",
-                 [](HandleObject& o) { return Variant(self<TreeNode>(&o).text()); },
-                 [](HandleObject& o, const Variant& v) { self<TreeNode>(&o).setText(v.toString()); }});
-    cls.publish({"Level", PropKind::Integer, "",
+    cls.publish(
+        {"Text", PropKind::String, "",
+         [](HandleObject& o) { return Variant(self<TreeNode>(&o).text()); },
+         [](HandleObject& o, const Variant& v) { self<TreeNode>(&o).setText(v.toString()); }});
+    cls.publish({"Level",
+                 PropKind::Integer,
+                 "",
                  [](HandleObject& o) { return Variant(self<TreeNode>(&o).level()); },
                  {}});
     return cls;
@@ -44,7 +47,9 @@ const HostClass& tTreeNodes() {
     HostClass cls("TTreeNodes", &engine::PersistentClass(), {}, [](const HandleObject& o) {
       return dynamic_cast<const TreeNodes*>(&o) != nullptr;
     });
-    cls.publish({"Count", PropKind::Integer, "",
+    cls.publish({"Count",
+                 PropKind::Integer,
+                 "",
                  [](HandleObject& o) { return Variant(self<TreeNodes>(&o).count()); },
                  {}});
     return cls;
@@ -55,7 +60,9 @@ const HostClass& tTreeNodes() {
 const HostClass& tTreeView() {
   static const HostClass c = [] {
     HostClass cls = HostClass::of<TreeView>("TTreeView", &engine::ComponentClass());
-    cls.publish({"Items", PropKind::Class, "TTreeNodes",
+    cls.publish({"Items",
+                 PropKind::Class,
+                 "TTreeNodes",
                  [](HandleObject& o) { return engine::ValueOfObject(&self<TreeView>(&o).items()); },
                  {}});
     return cls;
@@ -88,14 +95,15 @@ Event adding() {
 void registerTreeViewClasses(engine::TfsScript& parent) {
   parent.AddClass(tTreeNode(), "TPersistent");
   if (auto* c = parent.AddClass(tTreeNodes(), "TPersistent")) {
-    c->AddMethod("function Add(Sibling: TTreeNode; S: string): TTreeNode", adding<&TreeNodes::add>());
+    c->AddMethod("function Add(Sibling: TTreeNode; S: string): TTreeNode",
+                 adding<&TreeNodes::add>());
     c->AddMethod("function AddChild(Parent: TTreeNode; S: string): TTreeNode",
                  adding<&TreeNodes::addChild>());
-    c->AddMethod("procedure Clear", [](HandleObject* i, const HostClass*, std::string_view,
-                                       Variant&) -> Variant {
-      self<TreeNodes>(i).clear();
-      return Variant(0);
-    });
+    c->AddMethod("procedure Clear",
+                 [](HandleObject* i, const HostClass*, std::string_view, Variant&) -> Variant {
+                   self<TreeNodes>(i).clear();
+                   return Variant(0);
+                 });
     c->AddDefaultProperty(
         "Item", "Integer", "TTreeNode",
         [](HandleObject* i, const HostClass*, std::string_view, Variant& params) -> Variant {

@@ -47,9 +47,8 @@ Binding excelOpen() {
 void wireSpreadsheetFunctions(BindingTable& t) {
   t.add("ConnectToExcel", excelOpen());
   t.add("Excel_Open", excelOpen());
-  t.add("Excel_GetList", bind([](OleCopy Excel, int NumList) {
-          return lib::Excel_GetList(Excel, NumList);
-        }));
+  t.add("Excel_GetList",
+        bind([](OleCopy Excel, int NumList) { return lib::Excel_GetList(Excel, NumList); }));
   t.add("Excel_OpenFile", bind([](BlankTrimmed fn) { return lib::Excel_OpenFile(fn); }));
   t.add("Excel_SelectFile", bind([](lib::ListId ListParam, lib::ListId ListFields) {
           return lib::Excel_SelectFile(lib::listOf(ListParam), lib::listOf(ListFields));
@@ -62,32 +61,29 @@ void wireSpreadsheetFunctions(BindingTable& t) {
         bind([](Trimmed fn, Trimmed Names, bool YesRewrite, int NumSheet, int NumRow_ColNames,
                 int NumFirstCol_ColNames, Trimmed prefixSheetName, bool YesVisible) {
           return lib::JetOLEDB40_Create_to_Excel(fn, Names, YesRewrite, NumSheet, NumRow_ColNames,
-                                                 NumFirstCol_ColNames, prefixSheetName,
-                                                 YesVisible);
+                                                 NumFirstCol_ColNames, prefixSheetName, YesVisible);
         }));
   t.add("JetOLEDB40_Close", bind([](const Variant& cnn) { return lib::JetOLEDB40_Close(cnn); }));
   t.add("JetOLEDB40_Insert_in_Excel", bind([](const Variant& cnn, int NumSheet, Trimmed Names,
                                               Trimmed Values, Trimmed prefixSheetName) {
           return lib::JetOLEDB40_Insert_in_Excel(cnn, NumSheet, Names, Values, prefixSheetName);
         }));
-  t.add("Excel_GetCoordLastCellInList",
-        bind([](OleCopy Excel, int NumList, bool SetCursorToCell, InOut<int>& Row,
-                InOut<int>& Col) {
+  t.add("Excel_GetCoordLastCellInList", bind([](OleCopy Excel, int NumList, bool SetCursorToCell,
+                                                InOut<int>& Row, InOut<int>& Col) {
           return lib::Excel_GetCoordLastCellInList(Excel, NumList, SetCursorToCell, Row.value,
                                                    Col.value);
         }));
   t.add("Excel_GetNameList", bind([](OleCopy Excel, int NumList) {
           return lib::AllTrim(lib::Excel_GetNameList(Excel, NumList));
         }));
-  t.add("Excel_PutValue_to_Cell", bind([](const Variant& ListExcel, int NRow, int NCol,
-                                          int YesBold, int YesBorder, const std::string& Value) {
+  t.add("Excel_PutValue_to_Cell", bind([](const Variant& ListExcel, int NRow, int NCol, int YesBold,
+                                          int YesBorder, const std::string& Value) {
           return lib::Excel_PutValue_to_Cell(ListExcel, NRow, NCol, YesBold, YesBorder, Value);
         }));
   t.add("Excel_GetValue_from_Cell", bind([](const Variant& ListExcel, int NRow, int NCol) {
           return lib::Excel_GetValue_from_Cell(ListExcel, NRow, NCol);
         }));
-  t.add("Excel_PutPicture_to_Cell",
-        bind([](OleCopy ListExcel, int NRow, int NCol, Trimmed fnPict) {
+  t.add("Excel_PutPicture_to_Cell", bind([](OleCopy ListExcel, int NRow, int NCol, Trimmed fnPict) {
           return lib::Excel_PutPicture_to_Cell(ListExcel, NRow, NCol, fnPict);
         }));
   t.add("Excel_SetBkColor_to_Cell",
@@ -106,11 +102,9 @@ void wireSpreadsheetFunctions(BindingTable& t) {
   t.add("Excel_Columns_Autofit", bind([](const Variant& ListExcel, int NCol1, int NCol2) {
           return lib::Excel_Columns_Autofit(ListExcel, NCol1, NCol2);
         }));
-  t.add("Excel_SetBorder1_to_Cell",
-        bind([](const Variant& ListExcel, int NRow, int NCol, int Num, int LineStyle, int Size,
-                std::int32_t bColor) {
-          return lib::Excel_SetBorder1_to_Cell(ListExcel, NRow, NCol, Num, LineStyle, Size,
-                                               bColor);
+  t.add("Excel_SetBorder1_to_Cell", bind([](const Variant& ListExcel, int NRow, int NCol, int Num,
+                                            int LineStyle, int Size, std::int32_t bColor) {
+          return lib::Excel_SetBorder1_to_Cell(ListExcel, NRow, NCol, Num, LineStyle, Size, bColor);
         }));
   t.add("Excel_GetBorder1_LineStyle_in_Cell",
         bind([](const Variant& ListExcel, int NRow, int NCol, int Num) {
@@ -125,18 +119,16 @@ void wireSpreadsheetFunctions(BindingTable& t) {
           return lib::Excel_GetRow_to_Strings(Excel, NumList, NumRow, NumCol1, NumCol2,
                                               lib::listOf(List));
         }));
-  t.add("Excel_GetCells_to_Variant", bind([](OleCopy Excel, int NumList, int NRow1, int NCol1,
-                                             int NRow2, int NCol2) {
+  t.add("Excel_GetCells_to_Variant",
+        bind([](OleCopy Excel, int NumList, int NRow1, int NCol1, int NRow2, int NCol2) {
           return lib::Excel_GetCells_to_Variant(Excel, NumList, NRow1, NCol1, NRow2, NCol2);
         }));
-  t.add("Excel_PutCells_from_Variant",
-        bind([](OleCopy Excel, int NumList, int NRow1, int NCol1, int NRow2, int NCol2,
-                OleCopy ArrayData) {
+  t.add("Excel_PutCells_from_Variant", bind([](OleCopy Excel, int NumList, int NRow1, int NCol1,
+                                               int NRow2, int NCol2, OleCopy ArrayData) {
           return lib::Excel_PutCells_from_Variant(Excel, NumList, NRow1, NCol1, NRow2, NCol2,
                                                   ArrayData);
         }));
-  t.add("Excel_TreeViewToExcel",
-        bind([](Trimmed sHead, OleCopy ListExcel, std::int32_t ListTree) {
+  t.add("Excel_TreeViewToExcel", bind([](Trimmed sHead, OleCopy ListExcel, std::int32_t ListTree) {
           return lib::Excel_TreeViewToExcel(sHead, ListExcel, treeOf(ListTree));
         }));
   t.add("YesLinkToOLE", bind([](OleCopy HandleAny) { return lib::YesLinkToOLE(HandleAny); }));

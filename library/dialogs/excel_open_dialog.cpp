@@ -92,16 +92,17 @@ TDlg_Excel_Open::TDlg_Excel_Open(QWidget* parent) : QDialog(parent) {
   fileRow->addWidget(Edit_Excel_FN_, 1);
   SpeedButton4 = speedButton(excel, "SpeedButton4", "Выбрать Excel-файл"_cp1251,
                              QStyle::SP_DirOpenIcon, "...");
-  SpeedButton5 = speedButton(excel, "SpeedButton5", "Открыть Excel-файл"_cp1251,
-                             QStyle::SP_DialogOpenButton);
-  SpeedButton1 = speedButton(excel, "SpeedButton1", "Закрыть Excel-файл"_cp1251,
-                             QStyle::SP_DialogCloseButton);
+  SpeedButton5 =
+      speedButton(excel, "SpeedButton5", "Открыть Excel-файл"_cp1251, QStyle::SP_DialogOpenButton);
+  SpeedButton1 =
+      speedButton(excel, "SpeedButton1", "Закрыть Excel-файл"_cp1251, QStyle::SP_DialogCloseButton);
   for (QToolButton* b : {SpeedButton4, SpeedButton5, SpeedButton1}) fileRow->addWidget(b);
   main->addLayout(fileRow);
 
   auto* sheetRow = new QHBoxLayout;
   sheetRow->addWidget(label(excel, "Лист "_cp1251));
-  SE_ListNum_ = spinEdit(excel, "SE_ListNum", "Номер листа Excel, откуда импортируются данные"_cp1251);
+  SE_ListNum_ =
+      spinEdit(excel, "SE_ListNum", "Номер листа Excel, откуда импортируются данные"_cp1251);
   sheetRow->addWidget(SE_ListNum_);
   ListExcel_Name_ = new QLabel(excel);
   ListExcel_Name_->setObjectName("ListExcel_Name");
@@ -129,11 +130,11 @@ TDlg_Excel_Open::TDlg_Excel_Open(QWidget* parent) : QDialog(parent) {
   auto* metaBox = new QVBoxLayout(meta);
   auto* namesRow = new QHBoxLayout;
   namesRow->addWidget(label(meta, "Строка с именами полей"_cp1251));
-  SE_Row_0_ =
-      spinEdit(meta, "SE_Row_0", "Номер строки в листе Excel, где имена импортируемых полей"_cp1251);
+  SE_Row_0_ = spinEdit(meta, "SE_Row_0",
+                       "Номер строки в листе Excel, где имена импортируемых полей"_cp1251);
   namesRow->addWidget(SE_Row_0_);
-  SpeedButton6 = speedButton(meta, "SpeedButton6", "Прочитать имена полей"_cp1251,
-                             QStyle::SP_BrowserReload);
+  SpeedButton6 =
+      speedButton(meta, "SpeedButton6", "Прочитать имена полей"_cp1251, QStyle::SP_BrowserReload);
   namesRow->addWidget(SpeedButton6);
   namesRow->addStretch(1);
   metaBox->addLayout(namesRow);
@@ -153,7 +154,8 @@ TDlg_Excel_Open::TDlg_Excel_Open(QWidget* parent) : QDialog(parent) {
 
   auto* fieldsBox = new QGroupBox(toQ("Список полей для импорта в таблицу Б.Д. : "_cp1251), meta);
   auto* fieldsLayout = new QVBoxLayout(fieldsBox);
-  fieldsLayout->addWidget(label(fieldsBox, "Двойной щелчок по таблице полей - изменить значение ..."_cp1251));
+  fieldsLayout->addWidget(
+      label(fieldsBox, "Двойной щелчок по таблице полей - изменить значение ..."_cp1251));
   SG_Fields_ = new QTableWidget(fieldsBox);
   SG_Fields_->setObjectName("SG_Fields");
   SG_Fields_->setToolTip(toQ("Двойной щелчок - изменить"_cp1251));
@@ -162,11 +164,12 @@ TDlg_Excel_Open::TDlg_Excel_Open(QWidget* parent) : QDialog(parent) {
   SG_Fields_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   fieldsLayout->addWidget(SG_Fields_, 1);
   auto* markRow = new QHBoxLayout;
-  SpeedButton2 = speedButton(fieldsBox, "SpeedButton2", "Пометить ВСЕ"_cp1251, QStyle::SP_DialogYesButton);
-  SpeedButton3 =
-      speedButton(fieldsBox, "SpeedButton3", "Снять пометку везде"_cp1251, QStyle::SP_DialogNoButton);
-  SpeedButton7 =
-      speedButton(fieldsBox, "SpeedButton7", "Инвертировать пометку"_cp1251, QStyle::SP_BrowserReload);
+  SpeedButton2 =
+      speedButton(fieldsBox, "SpeedButton2", "Пометить ВСЕ"_cp1251, QStyle::SP_DialogYesButton);
+  SpeedButton3 = speedButton(fieldsBox, "SpeedButton3", "Снять пометку везде"_cp1251,
+                             QStyle::SP_DialogNoButton);
+  SpeedButton7 = speedButton(fieldsBox, "SpeedButton7", "Инвертировать пометку"_cp1251,
+                             QStyle::SP_BrowserReload);
   for (QToolButton* b : {SpeedButton2, SpeedButton3, SpeedButton7}) markRow->addWidget(b);
   markRow->addStretch(1);
   fieldsLayout->addLayout(markRow);
@@ -230,7 +233,7 @@ TDlg_Excel_Open::TDlg_Excel_Open(QWidget* parent) : QDialog(parent) {
   connect(SG_Fields_, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
     if (syncing_) return;
     take();
-    SG_Fields.setRow(row);
+    SG_Fields.setRow(row + 1);  // the table shows the grid without its header row
     SG_Fields.setCol(col);
     handle(&ExcelOpenDialog::SG_FieldsDblClick);
   });

@@ -33,6 +33,7 @@ class TDlg_Excel_Open : public QDialog, public ExcelOpenDialog {
  protected:
   bool RunModal() override;
   std::optional<std::string> PickFile(std::string_view start) override;
+  void Refresh() override { showState(); }
 
  private:
   // Runs a handler of the logic between take() and showState().

@@ -92,8 +92,8 @@ TEST_F(ExcelImport, TheControlsStartFromTheLinesOrCleared) {
   d.Edit_Excel_FN = "old";
   d.onModal = [](ScriptedDialog& s) {
     EXPECT_EQ(s.Edit_Excel_FN, "");
-    for (const std::string* n : {&s.SE_ListNum, &s.SE_Row_0, &s.SE_ROW_1, &s.SE_ROW_2,
-                                 &s.SE_COL_1, &s.SE_COL_2})
+    for (const std::string* n :
+         {&s.SE_ListNum, &s.SE_Row_0, &s.SE_ROW_1, &s.SE_ROW_2, &s.SE_COL_1, &s.SE_COL_2})
       EXPECT_EQ(*n, "0");
     EXPECT_EQ(s.Edit_KeyField, "");
     EXPECT_TRUE(s.Yes_Insert && s.Yes_UpDate);
@@ -141,8 +141,7 @@ TEST_F(ExcelImport, AcceptedSettingsAndFieldsComeBackAndExcelIsQuit) {
                                       "Excel_Row_0=1", "Excel_Row_1=2", "Excel_Row_2=9",
                                       "Excel_Col_1=1", "Excel_Col_2=5", "DB_TableFieldKey=price",
                                       "DB_YesInsert=TRUE", "DB_YesUpdate=FALSE"}));
-  EXPECT_EQ(fields.lines(), (std::vector<std::string>{W("Код=STRING 0 0 2"),
-                                                      W("Имя=STRING 0 0 3"),
+  EXPECT_EQ(fields.lines(), (std::vector<std::string>{W("Код=STRING 0 0 2"), W("Имя=STRING 0 0 3"),
                                                       "Price=STRING 0 0 4"}));
   EXPECT_EQ(xl_.quits, 1);
   EXPECT_TRUE(d.ExcelApp.isEmpty() && d.ExcelList.isEmpty());
@@ -188,9 +187,9 @@ TEST_F(ExcelImport, FieldLinesNormaliseTypesAndALaterRowReplacesAnEarlierOne) {
     s.ExcelList = xl_.sheet(1);
     s.InitFieldGrid();
     const std::vector<std::vector<std::string>> rows = {
-        {"+", "A", W(" Ч "), "10", "2", "", "1"},   {"+", "B", "varchar", "x", "0", "", "2"},
-        {"+", "C", W("Д"), "8", "0", "", "3"},       {"+", "D", "memo", "0", "0", "", "4"},
-        {"", "E", "String", "0", "0", "", "5"},      {" + ", "B", "date", "8", "0", "", "6"},
+        {"+", "A", W(" Ч "), "10", "2", "", "1"}, {"+", "B", "varchar", "x", "0", "", "2"},
+        {"+", "C", W("Д"), "8", "0", "", "3"},    {"+", "D", "memo", "0", "0", "", "4"},
+        {"", "E", "String", "0", "0", "", "5"},   {" + ", "B", "date", "8", "0", "", "6"},
     };
     s.SG_Fields.setRowCount(static_cast<int>(rows.size()) + 1);
     for (std::size_t r = 0; r < rows.size(); ++r)
@@ -208,12 +207,11 @@ TEST_F(ExcelImport, TypeSynonyms) {
     const char* text;
     const char* type;
   };
-  const Case cases[] = {{"Ч", "NUMBER"},      {" число ", "NUMBER"}, {"num", "NUMBER"},
-                        {"n", "NUMBER"},      {"varchar", "STRING"}, {"С", "STRING"},
-                        {"char", "STRING"},   {"Д", "DATE"},         {"dat", "DATE"},
-                        {"memo", "MEMO"},     {"Целое", "ЦЕЛОЕ"},    {"", ""}};
-  for (const Case& c : cases)
-    EXPECT_EQ(NormaliseExcelFieldType(W(c.text)), W(c.type)) << c.text;
+  const Case cases[] = {{"Ч", "NUMBER"},    {" число ", "NUMBER"}, {"num", "NUMBER"},
+                        {"n", "NUMBER"},    {"varchar", "STRING"}, {"С", "STRING"},
+                        {"char", "STRING"}, {"Д", "DATE"},         {"dat", "DATE"},
+                        {"memo", "MEMO"},   {"Целое", "ЦЕЛОЕ"},    {"", ""}};
+  for (const Case& c : cases) EXPECT_EQ(NormaliseExcelFieldType(W(c.text)), W(c.type)) << c.text;
   EXPECT_FALSE(ExcelFieldTypeOf("memo"));
   EXPECT_FALSE(ExcelFieldTypeOf(""));
 }
@@ -302,11 +300,16 @@ TEST_F(ExcelImport, ExitHandlersRepairInvalidValues) {
   };
   using D = ExcelOpenDialog;
   const Case cases[] = {
-      {&D::SE_Row_0, &D::SE_Row_0Exit, "0", "1"},  {&D::SE_Row_0, &D::SE_Row_0Exit, "x", "1"},
-      {&D::SE_Row_0, &D::SE_Row_0Exit, "3", "3"},  {&D::SE_ROW_1, &D::SE_ROW_1Exit, "1", "2"},
-      {&D::SE_ROW_1, &D::SE_ROW_1Exit, "5", "5"},  {&D::SE_ROW_2, &D::SE_ROW_2Exit, "-4", "2"},
-      {&D::SE_COL_1, &D::SE_COL_1Exit, "0", "1"},  {&D::SE_COL_2, &D::SE_COL_2Exit, "", "1"},
-      {&D::SE_COL_2, &D::SE_COL_2Exit, "7", "7"},  {&D::SE_ListNum, &D::SE_ListNumExit, "0", "1"},
+      {&D::SE_Row_0, &D::SE_Row_0Exit, "0", "1"},
+      {&D::SE_Row_0, &D::SE_Row_0Exit, "x", "1"},
+      {&D::SE_Row_0, &D::SE_Row_0Exit, "3", "3"},
+      {&D::SE_ROW_1, &D::SE_ROW_1Exit, "1", "2"},
+      {&D::SE_ROW_1, &D::SE_ROW_1Exit, "5", "5"},
+      {&D::SE_ROW_2, &D::SE_ROW_2Exit, "-4", "2"},
+      {&D::SE_COL_1, &D::SE_COL_1Exit, "0", "1"},
+      {&D::SE_COL_2, &D::SE_COL_2Exit, "", "1"},
+      {&D::SE_COL_2, &D::SE_COL_2Exit, "7", "7"},
+      {&D::SE_ListNum, &D::SE_ListNumExit, "0", "1"},
       {&D::SE_ListNum, &D::SE_ListNumExit, "a", "1"},
   };
   ScriptedDialog d;
@@ -385,7 +388,7 @@ TEST_F(ExcelImport, DoubleClicksEditTheFieldGrid) {
   click(1, D::kSize);
   EXPECT_EQ(d.SG_Fields.cell(D::kSize, 1), "12");
   const std::size_t asked = messages_.log.size();
-  click(2, D::kSize);  // a Date: not asked
+  click(2, D::kSize);       // a Date: not asked
   click(3, D::kPrecision);  // a String: not asked
   click(1, D::kColumn);
   EXPECT_EQ(messages_.log.size(), asked);

@@ -78,17 +78,17 @@ TEST_F(Jet, TheBuildWritesTheHeaderRowNamesTheSheetSavesAndQuits) {
   const std::string fn = dir_.file("t.xls", "old");
   const Variant cnn = JetOLEDB40_Create_to_Excel(fn, "A, ,C", true, 2, 3, 2, "T", true);
   EXPECT_TRUE(cnn.isDispatch()) << "the file exists, so the connection is made";
-  EXPECT_EQ(log(), logOf({// Excel_Open(visible, one workbook)
-                          "Visible 4 (11)", "Workbooks 1 ()", "Add 1 ()",
-                          // the sheet count, the sheet, its name
-                          "ActiveWorkBook 1 ()", "WorkSheets 1 ()", "Count 1 ()",
-                          "ActiveWorkBook 1 ()", "WorkSheets 1 ()", "Count 1 ()",
-                          "ActiveWorkBook 1 ()", "WorkSheets 2 (3)", "ActiveWorkbook 1 ()",
-                          "WorkSheets 2 (3)", "Name 1 ()", "Name 4 (8)",
-                          // the names A and C; the blank word keeps its column
-                          "Cells 2 (3,3)", "Value 4 (8)", "Cells 2 (3,3)", "Value 4 (8)",
-                          "DisplayAlerts 4 (11)", "ActiveWorkbook 1 ()", "SaveAs 1 (8)",
-                          "Quit 1 ()", "Open 1 (8)"}));
+  EXPECT_EQ(
+      log(),
+      logOf({// Excel_Open(visible, one workbook)
+             "Visible 4 (11)", "Workbooks 1 ()", "Add 1 ()",
+             // the sheet count, the sheet, its name
+             "ActiveWorkBook 1 ()", "WorkSheets 1 ()", "Count 1 ()", "ActiveWorkBook 1 ()",
+             "WorkSheets 1 ()", "Count 1 ()", "ActiveWorkBook 1 ()", "WorkSheets 2 (3)",
+             "ActiveWorkbook 1 ()", "WorkSheets 2 (3)", "Name 1 ()", "Name 4 (8)",
+             // the names A and C; the blank word keeps its column
+             "Cells 2 (3,3)", "Value 4 (8)", "Cells 2 (3,3)", "Value 4 (8)", "DisplayAlerts 4 (11)",
+             "ActiveWorkbook 1 ()", "SaveAs 1 (8)", "Quit 1 ()", "Open 1 (8)"}));
   EXPECT_TRUE(xl_.at("app.Visible").toBool());
   EXPECT_EQ(xl_.sheetNames[1], "T2");
   EXPECT_EQ(xl_.cell(2, 3, 2), "A");
@@ -143,8 +143,8 @@ TEST_F(Jet, InvalidNumbersOrAnUnwritableFolderSkipTheBuild) {
   }
   const std::string locked = dir_.dir() + "locked";
   std::filesystem::create_directory(locked);
-  std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
-                                           std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   EXPECT_TRUE(JetOLEDB40_Create_to_Excel(locked + "/t.xls", "A").isEmpty());
   EXPECT_EQ(xl_.created, 0);
   EXPECT_TRUE(log().empty());

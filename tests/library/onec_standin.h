@@ -12,8 +12,8 @@
 
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -272,7 +272,6 @@ class OneCStandIn {
   std::vector<IntrusivePtr<RecordingDispatch>> made_;
 };
 
-
 // A recording object whose every lookup fails once `gone` is set (a sheet whose workbook the
 // user closed).
 class GoneableDispatch : public RecordingDispatch {
@@ -378,9 +377,9 @@ class ExcelStandIn {
     bag(*app, "app.", {"Visible", "DisplayAlerts"});
     auto books = object();
     books->on("Add", answer([this](std::span<Variant>) {
-      workbookOpen = true;
-      return Variant(DispatchPtr(book()));
-    }));
+                workbookOpen = true;
+                return Variant(DispatchPtr(book()));
+              }));
     books->on("Open", answer(
                           [this](std::span<Variant> a) {
                             opened.push_back(a.empty() ? "" : a[0].toString());
@@ -390,12 +389,12 @@ class ExcelStandIn {
                           "Open"));
     app->value("Workbooks", Variant(DispatchPtr(books)));
     app->on("ActiveWorkbook", answer([this](std::span<Variant>) {
-      return workbookOpen ? Variant(DispatchPtr(book())) : Variant();
-    }));
+              return workbookOpen ? Variant(DispatchPtr(book())) : Variant();
+            }));
     app->on("WorkSheets", answer([this](std::span<Variant> a) { return sheets(a); }));
     app->on("ActiveCell", answer([this](std::span<Variant>) {
-      return Variant(DispatchPtr(cellObject(1, activeRow_, activeCol_)));
-    }));
+              return Variant(DispatchPtr(cellObject(1, activeRow_, activeCol_)));
+            }));
     app->on("Quit", answer(
                         [this](std::span<Variant>) {
                           ++quits;
@@ -422,8 +421,8 @@ class ExcelStandIn {
     if (a.empty()) {
       auto c = object();
       c->on("Count", answer([this](std::span<Variant>) {
-        return Variant(static_cast<std::int32_t>(workbookOpen ? sheetNames.size() : 0));
-      }));
+              return Variant(static_cast<std::int32_t>(workbookOpen ? sheetNames.size() : 0));
+            }));
       return Variant(DispatchPtr(c));
     }
     return Variant(DispatchPtr(sheetObject(a[0].toInt())));
@@ -432,54 +431,58 @@ class ExcelStandIn {
   Obj sheetObject(int n) {
     auto s = makeIntrusive<GoneableDispatch>(log, sheetsGone);
     const std::string p = std::to_string(n) + "!";
-    s->on("Name", answer([this, n](std::span<Variant> a) {
-      if (n < 1 || n > static_cast<int>(sheetNames.size())) return Variant();
-      if (a.size() == 1) sheetNames[static_cast<std::size_t>(n - 1)] = a[0].toString();
-      return Variant(sheetNames[static_cast<std::size_t>(n - 1)]);
-    }, "Name"));
+    s->on("Name", answer(
+                      [this, n](std::span<Variant> a) {
+                        if (n < 1 || n > static_cast<int>(sheetNames.size())) return Variant();
+                        if (a.size() == 1)
+                          sheetNames[static_cast<std::size_t>(n - 1)] = a[0].toString();
+                        return Variant(sheetNames[static_cast<std::size_t>(n - 1)]);
+                      },
+                      "Name"));
     s->on("Cells", answer([this, n](std::span<Variant> a) {
-      if (a.size() == 2) return Variant(DispatchPtr(cellObject(n, a[0].toInt(), a[1].toInt())));
-      auto all = object();  // the whole sheet: its last cell
-      all->on("SpecialCells", answer([this, n](std::span<Variant>) {
-        return Variant(DispatchPtr(lastCell(n, true)));
-      }));
-      return Variant(DispatchPtr(all));
-    }));
+            if (a.size() == 2)
+              return Variant(DispatchPtr(cellObject(n, a[0].toInt(), a[1].toInt())));
+            auto all = object();  // the whole sheet: its last cell
+            all->on("SpecialCells", answer([this, n](std::span<Variant>) {
+                      return Variant(DispatchPtr(lastCell(n, true)));
+                    }));
+            return Variant(DispatchPtr(all));
+          }));
     s->on("Range", answer([this, n](std::span<Variant> a) {
-      auto r = object();
-      if (a.size() == 1) {
-        r->on("SpecialCells", answer([this, n](std::span<Variant>) {
-          const auto [row, col] = lastUsed(n);
-          return row ? Variant(DispatchPtr(lastCell(n, false))) : Variant();
-        }));
-      } else {
-        block(*r, n, corners_.at(a[0].dispatch()), corners_.at(a[1].dispatch()));
-      }
-      return Variant(DispatchPtr(r));
-    }));
+            auto r = object();
+            if (a.size() == 1) {
+              r->on("SpecialCells", answer([this, n](std::span<Variant>) {
+                      const auto [row, col] = lastUsed(n);
+                      return row ? Variant(DispatchPtr(lastCell(n, false))) : Variant();
+                    }));
+            } else {
+              block(*r, n, corners_.at(a[0].dispatch()), corners_.at(a[1].dispatch()));
+            }
+            return Variant(DispatchPtr(r));
+          }));
     s->on("Columns", answer([this, p](std::span<Variant> a) {
-      auto c = object();
-      const std::string k = p + "C" + std::to_string(a.empty() ? 0 : a[0].toInt()) + ".";
-      bag(*c, k, {"ColumnWidth"});
-      c->on("Autofit", answer([this, k](std::span<Variant>) {
-        values[k + "Autofit"] = Variant(true);
-        return Variant();
-      }));
-      return Variant(DispatchPtr(c));
-    }));
+            auto c = object();
+            const std::string k = p + "C" + std::to_string(a.empty() ? 0 : a[0].toInt()) + ".";
+            bag(*c, k, {"ColumnWidth"});
+            c->on("Autofit", answer([this, k](std::span<Variant>) {
+                    values[k + "Autofit"] = Variant(true);
+                    return Variant();
+                  }));
+            return Variant(DispatchPtr(c));
+          }));
     s->on("Rows", answer([this, p](std::span<Variant> a) {
-      auto r = object();
-      bag(*r, p + "R" + std::to_string(a.empty() ? 0 : a[0].toInt()) + ".", {"RowHeight"});
-      return Variant(DispatchPtr(r));
-    }));
+            auto r = object();
+            bag(*r, p + "R" + std::to_string(a.empty() ? 0 : a[0].toInt()) + ".", {"RowHeight"});
+            return Variant(DispatchPtr(r));
+          }));
     s->on("Pictures", answer([this](std::span<Variant>) {
-      auto pics = object();
-      pics->on("Insert", answer([this](std::span<Variant> a) {
-        opened.push_back(a.empty() ? "" : a[0].toString());
-        return Variant(DispatchPtr(object()));
-      }));
-      return Variant(DispatchPtr(pics));
-    }));
+            auto pics = object();
+            pics->on("Insert", answer([this](std::span<Variant> a) {
+                       opened.push_back(a.empty() ? "" : a[0].toString());
+                       return Variant(DispatchPtr(object()));
+                     }));
+            return Variant(DispatchPtr(pics));
+          }));
     return s;
   }
 
@@ -489,10 +492,10 @@ class ExcelStandIn {
     bag(*c, k, {"WrapText", "HorizontalAlignment", "VerticalAlignment", "Value", "Orientation"});
     c->value("Row", Variant(row)).value("Column", Variant(col));
     c->on("Select", answer([this, row, col](std::span<Variant>) {
-      activeRow_ = row;
-      activeCol_ = col;
-      return Variant(true);
-    }));
+            activeRow_ = row;
+            activeCol_ = col;
+            return Variant(true);
+          }));
     auto font = object();
     bag(*font, k + "Font.", {"Bold", "Color"});
     c->value("Font", Variant(DispatchPtr(font)));
@@ -500,11 +503,11 @@ class ExcelStandIn {
     bag(*interior, k + "Interior.", {"Color"});
     c->value("Interior", Variant(DispatchPtr(interior)));
     c->on("Borders", answer([this, k](std::span<Variant> a) {
-      auto b = object();
-      bag(*b, k + "Borders(" + std::to_string(a.empty() ? 0 : a[0].toInt()) + ").",
-          {"LineStyle", "Weight", "Color"});
-      return Variant(DispatchPtr(b));
-    }));
+            auto b = object();
+            bag(*b, k + "Borders(" + std::to_string(a.empty() ? 0 : a[0].toInt()) + ").",
+                {"LineStyle", "Weight", "Color"});
+            return Variant(DispatchPtr(b));
+          }));
     corners_[c.get()] = {row, col};
     return c;
   }
@@ -526,10 +529,10 @@ class ExcelStandIn {
     c->value("Row", Variant(row)).value("Column", Variant(col));
     if (selecting)
       c->on("Select", answer([this, row, col](std::span<Variant>) {
-        activeRow_ = row;
-        activeCol_ = col;
-        return selectAnswer;
-      }));
+              activeRow_ = row;
+              activeCol_ = col;
+              return selectAnswer;
+            }));
     return c;
   }
 
@@ -576,9 +579,9 @@ class ExcelStandIn {
                          },
                          "Execute"));
     c->on("close", answer([this](std::span<Variant>) {
-      ++closes;
-      return Variant();
-    }));
+            ++closes;
+            return Variant();
+          }));
     return c;
   }
 
@@ -587,4 +590,3 @@ class ExcelStandIn {
 };
 
 }  // namespace kv::testing
-

@@ -163,9 +163,9 @@ TEST_F(Spreadsheet, LastCellWithAndWithoutMovingTheSelection) {
   EXPECT_TRUE(Excel_GetCoordLastCellInList(app, 2, false, row, col));
   EXPECT_EQ(row, 7);
   EXPECT_EQ(col, 5);
-  EXPECT_EQ(log(), logOf({"WorkSheets 1 ()", "Count 1 ()", "ActiveWorkbook 1 ()",
-                          "WorkSheets 2 (3)", "Range 2 (8)", "SpecialCells 1 (3)", "Row 1 ()",
-                          "Column 1 ()"}));
+  EXPECT_EQ(log(),
+            logOf({"WorkSheets 1 ()", "Count 1 ()", "ActiveWorkbook 1 ()", "WorkSheets 2 (3)",
+                   "Range 2 (8)", "SpecialCells 1 (3)", "Row 1 ()", "Column 1 ()"}));
 
   // Select answering -1 counts as success; anything else leaves 0, 0.
   xl_.selectAnswer = Variant(-1);
@@ -256,7 +256,9 @@ TEST_F(Spreadsheet, FormattingRoutinesGuardThenMakeTheirCalls) {
       {"autofit 3..2", [&] { return Excel_Columns_Autofit(s, 3, 2); }, false, {}},
       {"orientation", [&] { return Excel_SetOrientation_to_Cell(s, 1, 1, 90); }, true,
        logOf({"Cells 2 (3,3)", "Orientation 4 (3)"})},
-      {"orientation, column 0", [&] { return Excel_SetOrientation_to_Cell(s, 1, 0, 90); }, false,
+      {"orientation, column 0",
+       [&] { return Excel_SetOrientation_to_Cell(s, 1, 0, 90); },
+       false,
        {}},
       {"unlinked", [&] { return Excel_SetColWidth_to_Cell(Variant(), 1, 1); }, false, {}},
   };
@@ -390,18 +392,17 @@ TEST_F(TreeExport, OneRootAndOneChildWithoutAHeading) {
   EXPECT_EQ(xl_.at("1!C2.ColumnWidth").toInt(), 2);
   EXPECT_EQ(xl_.at("1!4,2.Borders(1).LineStyle").toInt(), 3);
   EXPECT_TRUE(xl_.at("1!3,2.Borders(1).LineStyle").isEmpty()) << "the walk stops at the parent";
-  EXPECT_EQ(log(),
-            logOf({"Cells 2 (3,3)", "Value 4 (8)",
-                   // the nodes
-                   "Cells 2 (3,3)", "Value 4 (8)", "Cells 2 (3,3)", "Borders 2 (3)",
-                   "LineStyle 4 (3)", "Cells 2 (3,3)", "Value 4 (8)", "Cells 2 (3,3)",
-                   "Borders 2 (3)", "LineStyle 4 (3)",
-                   // the widths
-                   "Columns 2 (3)", "ColumnWidth 4 (3)", "Columns 2 (3)", "ColumnWidth 4 (3)",
-                   // row 4: B4 holds the node, A4 is empty, A3 holds the parent
-                   "Cells 2 (3,3)", "Value 1 ()", "Cells 2 (3,3)", "Value 1 ()",
-                   "Cells 2 (3,3)", "Borders 2 (3)", "LineStyle 4 (3)", "Cells 2 (3,3)",
-                   "Value 1 ()"}));
+  EXPECT_EQ(
+      log(),
+      logOf({"Cells 2 (3,3)", "Value 4 (8)",
+             // the nodes
+             "Cells 2 (3,3)", "Value 4 (8)", "Cells 2 (3,3)", "Borders 2 (3)", "LineStyle 4 (3)",
+             "Cells 2 (3,3)", "Value 4 (8)", "Cells 2 (3,3)", "Borders 2 (3)", "LineStyle 4 (3)",
+             // the widths
+             "Columns 2 (3)", "ColumnWidth 4 (3)", "Columns 2 (3)", "ColumnWidth 4 (3)",
+             // row 4: B4 holds the node, A4 is empty, A3 holds the parent
+             "Cells 2 (3,3)", "Value 1 ()", "Cells 2 (3,3)", "Value 1 ()", "Cells 2 (3,3)",
+             "Borders 2 (3)", "LineStyle 4 (3)", "Cells 2 (3,3)", "Value 1 ()"}));
   EXPECT_EQ(pumps_, 3) << "after each node and each connecting row";
 }
 
@@ -425,7 +426,8 @@ TEST_F(TreeExport, AHeadingMovesTheNodesDownAndEmptyTreesStopAtTheHead) {
   EXPECT_EQ(xl_.cell(1, 8, 2), "'D");
   EXPECT_EQ(xl_.cell(1, 9, 1), "'E");
   // D's line runs up past B's rows to A.
-  for (int r : {6, 7, 8}) EXPECT_EQ(xl_.at(ExcelStandIn::key(1, r, 2) + ".Borders(1).LineStyle").toInt(), 3) << r;
+  for (int r : {6, 7, 8})
+    EXPECT_EQ(xl_.at(ExcelStandIn::key(1, r, 2) + ".Borders(1).LineStyle").toInt(), 3) << r;
   EXPECT_EQ(xl_.at("1!7,3.Borders(1).LineStyle").toInt(), 3);
   EXPECT_EQ(xl_.at("1!C3.ColumnWidth").toInt(), 2);
   EXPECT_TRUE(xl_.at("1!C4.ColumnWidth").isEmpty());

@@ -116,7 +116,8 @@ TEST_F(SpreadsheetCalls, AScriptMadeTreeGoesOutAsAnOutline) {
   EXPECT_EQ(var("lvl").toInt(), 1);
   EXPECT_EQ(var("n").toInt(), 4);
   EXPECT_EQ(xl_.cell(1, 4, 2), "'Child");
-  EXPECT_EQ(run("var n: Integer; e: Variant; begin n := Excel_TreeViewToExcel('', e, nil); end."), "");
+  EXPECT_EQ(run("var n: Integer; e: Variant; begin n := Excel_TreeViewToExcel('', e, nil); end."),
+            "");
   EXPECT_EQ(var("n").toInt(), 0);
 }
 
