@@ -23,6 +23,8 @@
 #include "app/qt_file_dialogs.h"
 #include "engine/runtime/engine_init.h"
 #include "engine/runtime/ole_registry.h"
+#include "library/dialogs/sheet_window.h"
+#include "library/servers/excel_server.h"
 #include "library/clipboard.h"
 #include "library/controls/qt_controls.h"
 #include "library/db_aliases.h"
@@ -105,6 +107,8 @@ int main(int argc, char* argv[]) {
   kv::lib::AliasRegistryScope aliases(kv::programDir());
   // The viewers' forms, the grids' text measurer and the screen's width.
   kv::lib::dialogs::installQtViewers();
+  // Visible spreadsheet applications show in sheet windows.
+  kv::lib::dialogs::installQtSheetView();
   // The controls scripts create get widgets.
   kv::controls::installQtViews();
   kv::app::QtUserMessages userMessages;
@@ -136,6 +140,8 @@ int main(int argc, char* argv[]) {
         kv::engine::UnregisterProgId(kv::app::automation::kProgId);
       }
     } unregister;
+    // The spreadsheet application and the workbook connection, served in-process.
+    kv::lib::servers::SpreadsheetServersScope spreadsheetServers;
     form.automationCloseQuery = [&server, &form] {
       return server.instanceCount() == 0 ||
              QMessageBox::warning(&form, QString::fromLatin1(kComServerWarningCaption),
@@ -147,6 +153,7 @@ int main(int argc, char* argv[]) {
     code = application.exec();
   }
   kv::lib::setViewers(nullptr);
+  kv::lib::dialogs::removeQtSheetView();
   kv::controls::removeQtViews();
   kv::lib::StopAllSounds();
   kv::lib::setUserMessages(nullptr);

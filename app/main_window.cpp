@@ -11,6 +11,7 @@
 #include "library/dialogs/image_view.h"
 #include "library/db_dialogs.h"
 #include "library/dialogs/db_forms.h"
+#include "library/dialogs/excel_open_dialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -251,6 +252,8 @@ TForm1::TForm1(Options options, QWidget* parent)
   Dlg_ImageView = std::make_unique<lib::TDlg_ImageView>(this);
   lib::setCanvas(&Dlg_ImageView->canvas());
   lib::setGraphicsWindow(Dlg_ImageView.get());
+  Dlg_Excel_Open = std::make_unique<lib::dialogs::TDlg_Excel_Open>(this);
+  lib::setExcelOpenDialog(Dlg_Excel_Open.get());
   Dlg_ListFunc_Scripts = std::make_unique<TDlg_ListFunc_Scripts>(programDir_, this);
   databaseDialogs_ = std::make_unique<lib::dialogs::QtDatabaseDialogs>(this);
   lib::setDatabaseDialogs(databaseDialogs_.get());

@@ -40,6 +40,7 @@ namespace kv::lib {
 class TDlg_ImageView;
 namespace dialogs {
 class QtDatabaseDialogs;
+class TDlg_Excel_Open;
 }
 }
 
@@ -207,6 +208,7 @@ class TForm1 : public QMainWindow {
   // The dialogs made at start and kept for the run.
   std::unique_ptr<TAboutBox> AboutBox;
   std::unique_ptr<lib::TDlg_ImageView> Dlg_ImageView;
+  std::unique_ptr<lib::dialogs::TDlg_Excel_Open> Dlg_Excel_Open;
   std::unique_ptr<TDlg_ListFunc_Scripts> Dlg_ListFunc_Scripts;
   // DlgView_Query_1, DlgEdit_Table_2 and Dlg_EditMemo, behind Query_View and DB_Table_Edit.
   std::unique_ptr<lib::dialogs::QtDatabaseDialogs> databaseDialogs_;

@@ -42,6 +42,7 @@ const BindingTable& BindingTable::instance() {
     wireDesktopFunctions(t);
     wireMessageWindowFunctions(t);
     wire1CFunctions(t);
+    wireSpreadsheetFunctions(t);
     wireRoseFunctions(t);
     wireNumericFunctions(t);
     wireVariantFunctions(t);

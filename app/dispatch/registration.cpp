@@ -5,6 +5,7 @@
 #include "app/dispatch/components.h"
 #include "app/dispatch/control_classes.h"
 #include "app/dispatch/function_table.h"
+#include "app/dispatch/tree_view_class.h"
 #include "engine/frontend/prototype.h"
 #include "engine/stdlib/classes.h"
 
@@ -88,6 +89,7 @@ bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispat
       script.Parent->AddClass(scriptControlClass(c.className), c.ancestorName);
     RegisterDatabaseClasses(*script.Parent);
     registerComponentClasses(*script.Parent);
+    registerTreeViewClasses(*script.Parent);
   }
   return true;
 }

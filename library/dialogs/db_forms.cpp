@@ -28,6 +28,7 @@
 #include "library/dialogs/modal.h"
 #include "library/dialogs/qt_text.h"
 #include "library/dialogs/spin_edit.h"
+#include "library/sheet_export.h"
 #include "library/sql_comment_lines.h"
 #include "library/str_basics.h"
 #include "library/str_convert.h"
@@ -811,11 +812,11 @@ void TDlgView_Query_1::editParams() {
 }
 
 void TDlgView_Query_1::excelExport(bool allText) {
-  const db::Query* q = query();
+  db::Query* q = query();
   if (!q || !q->active()) return;
   if (const auto head = askExportHeading()) {
-    (void)allText;
-    showUserMessage("Query_ToExcel: not available", MessageIcon::Error);
+    runCommand([&] { Query_ToExcel(q, Trim(*head), allText); });
+    model_->reload();
   }
 }
 
@@ -953,7 +954,10 @@ void TDlgEdit_Table_2::refresh() {
 void TDlgEdit_Table_2::excelExport() {
   runCommand([&] { DataSet_PostIfEditing(Table1.get()); });
   if (!Table1->active()) return;
-  if (askExportHeading()) showUserMessage("Table_ToExcel: not available", MessageIcon::Error);
+  if (const auto head = askExportHeading()) {
+    runCommand([&] { Table_ToExcel(Table1.get(), Trim(*head), CB_AllFieldsIsText->isChecked()); });
+    model_->reload();
+  }
 }
 
 void TDlgEdit_Table_2::exportDialog() {

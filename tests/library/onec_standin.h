@@ -4,10 +4,16 @@
 // application answers from a small configuration (documents, catalogues with owners, both
 // register kinds, constants, the configuration's properties with some empty). Every call is
 // logged with its member, flags, argument kinds and by-reference marks; no value is.
+//
+// ExcelStandIn, in the same manner, serves "Excel.Application" and "ADODB.Connection": an
+// application over a workbook of a few sheets whose cells, formats and texts it keeps, so a
+// test checks the conversation in the log and what landed where in its values.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -313,6 +319,323 @@ class OneCStandIn {
   }
 
   std::vector<IntrusivePtr<RecordingDispatch>> made_;
+};
+
+// A recording object whose every lookup fails once `gone` is set (a sheet whose workbook the
+// user closed).
+class GoneableDispatch : public RecordingDispatch {
+ public:
+  GoneableDispatch(std::shared_ptr<CallLog> log, std::shared_ptr<bool> gone)
+      : RecordingDispatch(std::move(log)), gone_(std::move(gone)) {}
+  engine::OleStatus lookup(std::string_view name, engine::DispId& id) override {
+    if (*gone_) return engine::kOleUnknownName;
+    return RecordingDispatch::lookup(name, id);
+  }
+
+ private:
+  std::shared_ptr<bool> gone_;
+};
+
+class ExcelStandIn {
+ public:
+  // What the application's sheets are called; a new workbook has all of them.
+  std::vector<std::string> sheetNames = {W("Лист1"), W("Лист2"), W("Лист3")};
+  // What Select of the last cell answers.
+  Variant selectAnswer = Variant(true);
+  // A member that fails with the server's error (kOleException) from now on.
+  std::set<std::string> failing;
+  bool workbookOpen = false;
+
+  // Every put and read-back value, by "sheet!row,col.Member" ("1!3,1.Value",
+  // "1!4,2.Borders(1).LineStyle"), "1!C2.ColumnWidth", "app.Visible" and so on.
+  std::map<std::string, Variant> values;
+  // Texts the servers received: opened and saved files, connection texts, statements.
+  std::vector<std::string> opened, savedAs, connections, statements;
+  int quits = 0, closes = 0, created = 0;
+  // Set to make sheet lookups fail (the workbook closed under a running export).
+  std::shared_ptr<bool> sheetsGone = std::make_shared<bool>(false);
+
+  std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
+
+  ExcelStandIn() {
+    engine::RegisterProgId("Excel.Application", [this] {
+      ++created;
+      return DispatchPtr(application());
+    });
+    engine::RegisterProgId("ADODB.Connection", [this] { return DispatchPtr(connection()); });
+  }
+  ~ExcelStandIn() {
+    for (const char* id : {"Excel.Application", "ADODB.Connection"}) engine::UnregisterProgId(id);
+  }
+  ExcelStandIn(const ExcelStandIn&) = delete;
+  ExcelStandIn& operator=(const ExcelStandIn&) = delete;
+
+  // A cell's value as a script would read it ('' when never written).
+  std::string cell(int sheet, int row, int col) const {
+    auto it = values.find(key(sheet, row, col) + ".Value");
+    return it == values.end() || it->second.isEmpty() ? "" : it->second.toString();
+  }
+  Variant at(const std::string& k) const {
+    auto it = values.find(k);
+    return it == values.end() ? Variant() : it->second;
+  }
+  void setCell(int sheet, int row, int col, Variant v) {
+    values[key(sheet, row, col) + ".Value"] = std::move(v);
+  }
+  // A sheet handle as Excel_GetList gives it, without logging the way there.
+  Variant sheet(int n) { return Variant(DispatchPtr(sheetObject(n))); }
+
+  static std::string key(int sheet, int row, int col) {
+    return std::to_string(sheet) + "!" + std::to_string(row) + "," + std::to_string(col);
+  }
+
+ private:
+  using Obj = IntrusivePtr<RecordingDispatch>;
+  Obj object() { return makeIntrusive<RecordingDispatch>(log); }
+
+  // A member that fails when the test says so, else runs the handler.
+  RecordingDispatch::Handler guarded(std::string name, RecordingDispatch::Handler h) {
+    return [this, name = std::move(name), h = std::move(h)](std::span<Variant> a, Variant* r) {
+      if (failing.count(name)) return engine::kOleException;
+      return h(a, r);
+    };
+  }
+  // Properties kept under prefix + name: a put (one argument, no result) stores, a read gives.
+  void bag(RecordingDispatch& o, const std::string& prefix,
+           std::initializer_list<const char*> names) {
+    for (const char* n : names)
+      o.on(n, guarded(n, [this, k = prefix + n](std::span<Variant> a, Variant* r) {
+             if (!r && a.size() == 1)
+               values[k] = a[0];
+             else if (r)
+               *r = at(k);
+             return engine::kOleOk;
+           }));
+  }
+  RecordingDispatch::Handler answer(std::function<Variant(std::span<Variant>)> f,
+                                    std::string name = "") {
+    return guarded(std::move(name), [f = std::move(f)](std::span<Variant> a, Variant* r) {
+      Variant v = f(a);
+      if (r) *r = v;
+      return engine::kOleOk;
+    });
+  }
+
+  Obj application() {
+    auto app = object();
+    bag(*app, "app.", {"Visible", "DisplayAlerts"});
+    auto books = object();
+    books->on("Add", answer([this](std::span<Variant>) {
+                workbookOpen = true;
+                return Variant(DispatchPtr(book()));
+              }));
+    books->on("Open", answer(
+                          [this](std::span<Variant> a) {
+                            opened.push_back(a.empty() ? "" : a[0].toString());
+                            workbookOpen = true;
+                            return Variant(DispatchPtr(book()));
+                          },
+                          "Open"));
+    app->value("Workbooks", Variant(DispatchPtr(books)));
+    app->on("ActiveWorkbook", answer([this](std::span<Variant>) {
+              return workbookOpen ? Variant(DispatchPtr(book())) : Variant();
+            }));
+    app->on("WorkSheets", answer([this](std::span<Variant> a) { return sheets(a); }));
+    app->on("ActiveCell", answer([this](std::span<Variant>) {
+              return Variant(DispatchPtr(cellObject(1, activeRow_, activeCol_)));
+            }));
+    app->on("Quit", answer(
+                        [this](std::span<Variant>) {
+                          ++quits;
+                          return Variant();
+                        },
+                        "Quit"));
+    return app;
+  }
+
+  Obj book() {
+    auto b = object();
+    b->on("WorkSheets", answer([this](std::span<Variant> a) { return sheets(a); }));
+    b->on("SaveAs", answer(
+                        [this](std::span<Variant> a) {
+                          savedAs.push_back(a.empty() ? "" : a[0].toString());
+                          return Variant();
+                        },
+                        "SaveAs"));
+    return b;
+  }
+
+  // WorkSheets: the collection without an argument, sheet n (from 1) with one.
+  Variant sheets(std::span<Variant> a) {
+    if (a.empty()) {
+      auto c = object();
+      c->on("Count", answer([this](std::span<Variant>) {
+              return Variant(static_cast<std::int32_t>(workbookOpen ? sheetNames.size() : 0));
+            }));
+      return Variant(DispatchPtr(c));
+    }
+    return Variant(DispatchPtr(sheetObject(a[0].toInt())));
+  }
+
+  Obj sheetObject(int n) {
+    auto s = makeIntrusive<GoneableDispatch>(log, sheetsGone);
+    const std::string p = std::to_string(n) + "!";
+    s->on("Name", answer(
+                      [this, n](std::span<Variant> a) {
+                        if (n < 1 || n > static_cast<int>(sheetNames.size())) return Variant();
+                        if (a.size() == 1)
+                          sheetNames[static_cast<std::size_t>(n - 1)] = a[0].toString();
+                        return Variant(sheetNames[static_cast<std::size_t>(n - 1)]);
+                      },
+                      "Name"));
+    s->on("Cells", answer([this, n](std::span<Variant> a) {
+            if (a.size() == 2)
+              return Variant(DispatchPtr(cellObject(n, a[0].toInt(), a[1].toInt())));
+            auto all = object();  // the whole sheet: its last cell
+            all->on("SpecialCells", answer([this, n](std::span<Variant>) {
+                      return Variant(DispatchPtr(lastCell(n, true)));
+                    }));
+            return Variant(DispatchPtr(all));
+          }));
+    s->on("Range", answer([this, n](std::span<Variant> a) {
+            auto r = object();
+            if (a.size() == 1) {
+              r->on("SpecialCells", answer([this, n](std::span<Variant>) {
+                      const auto [row, col] = lastUsed(n);
+                      return row ? Variant(DispatchPtr(lastCell(n, false))) : Variant();
+                    }));
+            } else {
+              block(*r, n, corners_.at(a[0].dispatch()), corners_.at(a[1].dispatch()));
+            }
+            return Variant(DispatchPtr(r));
+          }));
+    s->on("Columns", answer([this, p](std::span<Variant> a) {
+            auto c = object();
+            const std::string k = p + "C" + std::to_string(a.empty() ? 0 : a[0].toInt()) + ".";
+            bag(*c, k, {"ColumnWidth"});
+            c->on("Autofit", answer([this, k](std::span<Variant>) {
+                    values[k + "Autofit"] = Variant(true);
+                    return Variant();
+                  }));
+            return Variant(DispatchPtr(c));
+          }));
+    s->on("Rows", answer([this, p](std::span<Variant> a) {
+            auto r = object();
+            bag(*r, p + "R" + std::to_string(a.empty() ? 0 : a[0].toInt()) + ".", {"RowHeight"});
+            return Variant(DispatchPtr(r));
+          }));
+    s->on("Pictures", answer([this](std::span<Variant>) {
+            auto pics = object();
+            pics->on("Insert", answer([this](std::span<Variant> a) {
+                       opened.push_back(a.empty() ? "" : a[0].toString());
+                       return Variant(DispatchPtr(object()));
+                     }));
+            return Variant(DispatchPtr(pics));
+          }));
+    return s;
+  }
+
+  Obj cellObject(int sheet, int row, int col) {
+    auto c = object();
+    const std::string k = key(sheet, row, col) + ".";
+    bag(*c, k, {"WrapText", "HorizontalAlignment", "VerticalAlignment", "Value", "Orientation"});
+    c->value("Row", Variant(row)).value("Column", Variant(col));
+    c->on("Select", answer([this, row, col](std::span<Variant>) {
+            activeRow_ = row;
+            activeCol_ = col;
+            return Variant(true);
+          }));
+    auto font = object();
+    bag(*font, k + "Font.", {"Bold", "Color"});
+    c->value("Font", Variant(DispatchPtr(font)));
+    auto interior = object();
+    bag(*interior, k + "Interior.", {"Color"});
+    c->value("Interior", Variant(DispatchPtr(interior)));
+    c->on("Borders", answer([this, k](std::span<Variant> a) {
+            auto b = object();
+            bag(*b, k + "Borders(" + std::to_string(a.empty() ? 0 : a[0].toInt()) + ").",
+                {"LineStyle", "Weight", "Color"});
+            return Variant(DispatchPtr(b));
+          }));
+    corners_[c.get()] = {row, col};
+    return c;
+  }
+
+  std::pair<int, int> lastUsed(int sheet) const {
+    int row = 0, col = 0;
+    const std::string p = std::to_string(sheet) + "!";
+    for (const auto& [k, v] : values)
+      if (k.starts_with(p) && k.ends_with(".Value") && !v.isEmpty()) {
+        const auto comma = k.find(',');
+        row = std::max(row, std::stoi(k.substr(p.size(), comma - p.size())));
+        col = std::max(col, std::stoi(k.substr(comma + 1)));
+      }
+    return {row, col};
+  }
+  Obj lastCell(int sheet, bool selecting) {
+    const auto [row, col] = lastUsed(sheet);
+    auto c = object();
+    c->value("Row", Variant(row)).value("Column", Variant(col));
+    if (selecting)
+      c->on("Select", answer([this, row, col](std::span<Variant>) {
+              activeRow_ = row;
+              activeCol_ = col;
+              return selectAnswer;
+            }));
+    return c;
+  }
+
+  // A block's Value: read as a 1-based array (one cell: its value), written from one.
+  void block(RecordingDispatch& r, int sheet, std::pair<int, int> from, std::pair<int, int> to) {
+    r.on("Value", [this, sheet, from, to](std::span<Variant> a, Variant* result) {
+      const int rows = to.first - from.first + 1, cols = to.second - from.second + 1;
+      if (!result && a.size() == 1) {
+        for (int i = 1; i <= rows; ++i)
+          for (int j = 1; j <= cols; ++j) {
+            const int idx[] = {i, j};
+            setCell(sheet, from.first + i - 1, from.second + j - 1, a[0].getElement(idx));
+          }
+        return engine::kOleOk;
+      }
+      if (!result) return engine::kOleOk;
+      if (rows == 1 && cols == 1) {
+        *result = at(key(sheet, from.first, from.second) + ".Value");
+        return engine::kOleOk;
+      }
+      Variant arr = Variant::createArray({{1, rows}, {1, cols}}, engine::varVariant);
+      for (int i = 1; i <= rows; ++i)
+        for (int j = 1; j <= cols; ++j) {
+          const int idx[] = {i, j};
+          arr.putElement(idx, at(key(sheet, from.first + i - 1, from.second + j - 1) + ".Value"));
+        }
+      *result = arr;
+      return engine::kOleOk;
+    });
+  }
+
+  Obj connection() {
+    auto c = object();
+    c->on("Open", answer(
+                      [this](std::span<Variant> a) {
+                        connections.push_back(a.empty() ? "" : a[0].toString());
+                        return Variant();
+                      },
+                      "Open"));
+    c->on("Execute", answer(
+                         [this](std::span<Variant> a) {
+                           statements.push_back(a.empty() ? "" : a[0].toString());
+                           return Variant();
+                         },
+                         "Execute"));
+    c->on("close", answer([this](std::span<Variant>) {
+            ++closes;
+            return Variant();
+          }));
+    return c;
+  }
+
+  std::map<const engine::Dispatch*, std::pair<int, int>> corners_;
+  int activeRow_ = 0, activeCol_ = 0;
 };
 
 }  // namespace kv::testing

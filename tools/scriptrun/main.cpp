@@ -13,6 +13,7 @@
 // 0 success, 1 compile error, 2 uncaught run-time error, 64 bad usage.
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "engine/runtime/format_settings.h"
 #include "engine/runtime/script.h"
 #include "library/db_aliases.h"
+#include "library/servers/excel_server.h"
 #include "library/user_messages.h"
 #include "library/viewers.h"
 #include "platform/cp1251.h"
@@ -127,7 +129,10 @@ int run(int argc, char** argv) {
   viewers.sink = [](const std::vector<std::string>& record) {
     for (const std::string& line : record) print(line);
   };
+  // The spreadsheet application and the workbook connection are served in-process.
+  std::optional<kv::lib::servers::SpreadsheetServersScope> spreadsheetServers;
   if (app) {
+    spreadsheetServers.emplace();
     window.setObserver(&printer);
     dispatcher.setMessageWindow(&window);
     kv::lib::setViewers(&viewers);

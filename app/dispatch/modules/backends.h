@@ -2,6 +2,7 @@
 // of script functions: the database connection (Qt SQL) and the workbook writer.
 #pragma once
 
+#include "engine/runtime/dispatch.h"
 #include "library/table_export_xlsx.h"
 #include "platform/db/connection.h"
 
@@ -25,7 +26,14 @@ struct DbBackend {
 using XlsxWriter = std::optional<std::string> (*)(const lib::ExportTable&,
                                                   const lib::ExportOptions&, const std::string&);
 
+// The in-process spreadsheet servers' factories (library/servers).
+struct ServerFactories {
+  engine::DispatchPtr (*excelApplication)();
+  engine::DispatchPtr (*adoConnection)();
+};
+
 }  // namespace kv::app::modules
 
 // Module "kvoran_db": const DbBackend* kvoran_db_backend();
 // Module "kvoran_xlsx": XlsxWriter kvoran_xlsx_writer();
+// Module "kvoran_servers": ServerFactories kvoran_servers_factories();

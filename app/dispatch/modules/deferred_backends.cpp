@@ -8,6 +8,9 @@
 
 #include "app/dispatch/modules/backends.h"
 #include "app/dispatch/modules/modules.h"
+#include "engine/runtime/ole_registry.h"
+#include "library/servers/excel_server.h"
+#include "library/servers/jet_server.h"
 
 namespace kv {
 namespace {
@@ -128,4 +131,38 @@ KV_DEFERRED_DEFINITION std::optional<std::string> writeXlsx(const ExportTable& t
 }
 
 }  // namespace lib
+
+namespace lib::servers {
+
+// The spreadsheet servers register at once but load their module (the workbook store's
+// libraries) only when a script first creates one of their objects.
+namespace {
+engine::DispatchPtr makeDeferred(bool excel) {
+  static std::once_flag once;
+  static app::modules::ServerFactories factories{};
+  static std::string error;
+  std::call_once(once, [] {
+    if (void* module = app::modules::openModule("kvoran_servers", error)) {
+      using Entry = app::modules::ServerFactories (*)();
+      if (auto entry = reinterpret_cast<Entry>(
+              app::modules::moduleSymbol(module, "kvoran_servers_factories", error)))
+        factories = entry();
+    }
+  });
+  auto make = excel ? factories.excelApplication : factories.adoConnection;
+  return make ? make() : engine::DispatchPtr();  // none: "Server execution failed"
+}
+}  // namespace
+
+KV_DEFERRED_DEFINITION void registerSpreadsheetServers() {
+  engine::RegisterProgId(kExcelProgId, [] { return makeDeferred(true); });
+  engine::RegisterProgId(kAdoConnectionProgId, [] { return makeDeferred(false); });
+}
+
+KV_DEFERRED_DEFINITION void unregisterSpreadsheetServers() {
+  engine::UnregisterProgId(kExcelProgId);
+  engine::UnregisterProgId(kAdoConnectionProgId);
+}
+
+}  // namespace lib::servers
 }  // namespace kv

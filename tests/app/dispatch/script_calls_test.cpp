@@ -190,9 +190,10 @@ TEST_F(ScriptCalls, FailuresEndTheScriptWithAClearRunTimeError) {
               HasSubstr("RegExpr_Exec: argument 1"));
   EXPECT_EQ(runError("begin Log10(0); end."), "Floating point division by zero");
   EXPECT_EQ(runError("begin RomanToDec('XQ'); end."), "Invalid character: Q");
-  // Registered but not built: it compiles with only its two required arguments.
-  EXPECT_EQ(runError("begin JetOLEDB40_Create_to_Excel('a.xls', 'x'); end."),
-            "JetOLEDB40_Create_to_Excel: not available");
+  // Defaults fill the rest: it compiles with only its two required arguments, and with no
+  // column names and no file it builds nothing and connects to nothing.
+  EXPECT_EQ(runError("begin JetOLEDB40_Create_to_Excel('/nonexistent/a.xls', ''); end."),
+            "(no error)");
 }
 
 // The command-line runner, as a user runs it.

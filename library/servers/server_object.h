@@ -1,0 +1,139 @@
+// The member tables of the in-process servers: each class of object lists its members once,
+// by name, with a read handler (called for the method and property-read flags alike, as a
+// COM server answers 1, 2 and 3) and an optional write handler (flag 4). Handlers report
+// failures by throwing ServerFault with the status the caller should see.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/runtime/dispatch.h"
+#include "engine/runtime/errors.h"
+#include "engine/runtime/variant.h"
+
+namespace kv::lib::servers {
+
+using engine::Variant;
+
+// A failure of a member: the status the script sees ("OLE error %08X: member"); the text is
+// for the server's own log and tests, never for the script's message.
+struct ServerFault {
+  engine::OleStatus status = engine::kOleException;
+  std::string why;
+};
+[[noreturn]] inline void fault(std::string why, engine::OleStatus status = engine::kOleException) {
+  throw ServerFault{status, std::move(why)};
+}
+
+// The arguments of a call in source order, with the checks every member shares.
+class Args {
+ public:
+  Args(std::span<Variant> args, engine::ByRefMask byRef) : args_(args), byRef_(byRef) {}
+  std::size_t size() const { return args_.size(); }
+  // Argument i, or Empty when not given (a left-out optional argument).
+  const Variant& at(std::size_t i) const {
+    static const Variant kNone;
+    return i < args_.size() ? args_[i] : kNone;
+  }
+  bool given(std::size_t i) const {
+    // The platform passes a left-out optional argument as the error value "not found".
+    return i < args_.size() && !args_[i].isEmpty() &&
+           !(args_[i].type() == engine::varError &&
+             static_cast<std::uint32_t>(args_[i].rawInt()) == 0x80020004u);
+  }
+  void atMost(std::size_t n) const {
+    if (args_.size() > n) fault("too many arguments", engine::kOleBadParamCount);
+  }
+  void exactly(std::size_t n) const {
+    if (args_.size() != n) fault("wrong number of arguments", engine::kOleBadParamCount);
+  }
+  int integer(std::size_t i) const;
+  double number(std::size_t i) const;
+  bool boolean(std::size_t i) const;
+  std::string text(std::size_t i) const;  // CP1251
+  // Writes back an argument passed by reference (nothing when it was passed by value).
+  void setByRef(std::size_t i, std::int32_t v) const {
+    if (i < args_.size() && (byRef_ >> i) & 1u) args_[i] = Variant(v);
+  }
+
+ private:
+  std::span<Variant> args_;
+  engine::ByRefMask byRef_;
+};
+
+template <class T>
+struct Member {
+  std::string_view name;
+  // Reads or calls; result is nullptr when the caller wants none.
+  void (*read)(T& self, const Args& args, Variant* result);
+  // Writes: args without the value, then the value.
+  void (*write)(T& self, const Args& args, const Variant& value) = nullptr;
+};
+
+// A dispatch object whose members come from T::members() (a span of Member<T>).
+template <class T>
+class TableObject : public engine::Dispatch {
+ public:
+  engine::OleStatus lookup(std::string_view name, engine::DispId& id) override {
+    const auto table = T::members();
+    for (std::size_t i = 0; i < table.size(); ++i)
+      if (sameAscii(table[i].name, name)) {
+        id = static_cast<engine::DispId>(i);
+        return engine::kOleOk;
+      }
+    return engine::kOleUnknownName;
+  }
+  engine::OleStatus invoke(engine::DispId id, engine::DispatchFlags flags, std::span<Variant> args,
+                           engine::ByRefMask byRef, Variant* result) override {
+    const auto table = T::members();
+    if (id < 0 || static_cast<std::size_t>(id) >= table.size()) return engine::kOleMemberNotFound;
+    const Member<T>& m = table[static_cast<std::size_t>(id)];
+    T& self = static_cast<T&>(*this);
+    const engine::DispatchPtr keep(this);  // a member may drop the last outside reference
+    try {
+      if (flags & engine::kDispatchPropertyPut) {
+        if (!m.write || args.empty()) return engine::kOleMemberNotFound;
+        m.write(self, Args(args.first(args.size() - 1), byRef), args.back());
+      } else {
+        if (!m.read) return engine::kOleMemberNotFound;
+        m.read(self, Args(args, byRef), result);
+      }
+    } catch (const ServerFault& f) {
+      if (result) *result = Variant();
+      return f.status;
+    } catch (const engine::ScriptError&) {
+      // A conversion of an argument the member could not take.
+      if (result) *result = Variant();
+      return engine::kOleTypeMismatch;
+    }
+    return engine::kOleOk;
+  }
+
+ private:
+  static bool sameAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      char x = a[i], y = b[i];
+      if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+      if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+      if (x != y) return false;
+    }
+    return true;
+  }
+};
+
+// Sets the result when one is wanted.
+void answer(Variant* result, Variant&& v);
+inline void answer(Variant* result, const Variant& v) {
+  answer(result, Variant(v));
+}
+// Plain results, made out of line (a value built inline next to an unknown call trips the
+// compiler's bounds analysis over the payload).
+void answer(Variant* result, bool v);
+void answer(Variant* result, std::int32_t v);
+void answer(Variant* result, double v);
+
+}  // namespace kv::lib::servers

@@ -1,0 +1,119 @@
+// The sheet window of a visible spreadsheet application, driven through the channel as a
+// script drives the application.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QTabBar>
+#include <QTableView>
+#include <vector>
+
+#include "engine/runtime/dispatch.h"
+#include "engine/runtime/ole_registry.h"
+#include "library/dialogs/sheet_window.h"
+#include "library/servers/excel_server.h"
+#include "platform/cp1251.h"
+#include "platform/sheets/files.h"
+#include "tests/library/temp_dir.h"
+
+namespace kv::lib::dialogs {
+namespace {
+
+using engine::Variant;
+
+Variant call(const Variant& obj, std::string_view member, std::vector<Variant> args = {}) {
+  return engine::CallMember(obj, member, engine::kDispatchMethod | engine::kDispatchPropertyGet,
+                            args);
+}
+void put(const Variant& obj, std::string_view member, std::vector<Variant> args) {
+  engine::CallMember(obj, member, engine::kDispatchPropertyPut, args, 0, false);
+}
+
+class SheetWindowTest : public ::testing::Test {
+ protected:
+  SheetWindowTest() { installQtSheetView(); }
+  ~SheetWindowTest() override { removeQtSheetView(); }
+  servers::SpreadsheetServersScope servers;
+  Variant app = engine::CreateOleObject("Excel.Application");
+  servers::ExcelApplication& server() const {
+    return static_cast<servers::ExcelApplication&>(engine::DispatchOf(app));
+  }
+  Variant fill() {
+    // No question may wait for an answer here.
+    put(app, "DisplayAlerts", {Variant(false)});
+    call(call(app, "Workbooks"), "Add");
+    Variant sheet = call(call(app, "ActiveWorkbook"), "Worksheets", {Variant(1)});
+    Variant a1 = call(sheet, "Cells", {Variant(1), Variant(1)});
+    put(a1, "Value", {Variant(cp1251::fromUtf8("Имя"))});
+    put(call(a1, "Font"), "Bold", {Variant(1)});
+    put(call(sheet, "Cells", {Variant(2), Variant(1)}), "Value", {Variant("12,5")});
+    return sheet;
+  }
+};
+
+TEST_F(SheetWindowTest, AVisibleApplicationShowsItsSheetsAndCells) {
+  fill();
+  EXPECT_EQ(sheetWindowOf(server()), nullptr);
+  put(app, "Visible", {Variant(true)});
+  SheetWindow* w = sheetWindowOf(server());
+  ASSERT_NE(w, nullptr);
+  QApplication::processEvents();
+  auto* tabs = w->findChild<QTabBar*>("Sheets");
+  ASSERT_EQ(tabs->count(), 3);
+  EXPECT_EQ(tabs->tabText(0), QStringLiteral("Лист1"));
+  auto* table = w->findChild<QTableView*>("Cells");
+  const QModelIndex a1 = table->model()->index(0, 0), a2 = table->model()->index(1, 0);
+  EXPECT_EQ(a1.data().toString(), QStringLiteral("Имя"));
+  EXPECT_TRUE(a1.data(Qt::FontRole).value<QFont>().bold());
+  EXPECT_EQ(a2.data().toString(), QStringLiteral("12.5"));
+  EXPECT_EQ(table->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "B");
+
+  // Changes made while it shows are painted when the loop runs; Quit closes the window.
+  put(call(call(call(app, "ActiveWorkbook"), "Worksheets", {Variant(1)}), "Cells",
+           {Variant(3), Variant(1)}),
+      "Value", {Variant("x")});
+  QApplication::processEvents();
+  EXPECT_EQ(table->model()->index(2, 0).data().toString(), "x");
+  call(app, "Quit");
+  QApplication::processEvents();
+  EXPECT_EQ(sheetWindowOf(server()), nullptr);
+}
+
+TEST_F(SheetWindowTest, TheWindowHoldsItsApplicationAndSavesAs) {
+  fill();
+  put(app, "Visible", {Variant(true)});
+  SheetWindow* w = sheetWindowOf(server());
+  ASSERT_NE(w, nullptr);
+  servers::ExcelApplication& held = w->application();
+  app = Variant();  // the script lets its handle go: the window still holds the application
+  EXPECT_EQ(&w->application(), &held);
+  kv::lib::test::TempDir dir;
+  ASSERT_TRUE(w->saveShownAs(QString::fromStdString(dir / "shown.xlsx")));
+  sheets::Workbook back;
+  ASSERT_TRUE(sheets::loadWorkbook(dir / "shown.xlsx", back).ok());
+  EXPECT_EQ(back.sheet(0).value(1, 1).text, "Имя");
+  EXPECT_TRUE(held.books().front()->saved);
+  w->close();  // saved: no question
+  QApplication::processEvents();
+}
+
+TEST_F(SheetWindowTest, BesideAModalDialogTheWindowIsItsChild) {
+  fill();
+  QDialog dialog;
+  dialog.setModal(true);
+  dialog.show();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+  put(app, "Visible", {Variant(true)});
+  SheetWindow* w = sheetWindowOf(server());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->parentWidget(), &dialog);
+  EXPECT_TRUE(w->isWindow());
+  call(app, "Quit");
+  dialog.close();
+  QApplication::processEvents();
+}
+
+}  // namespace
+}  // namespace kv::lib::dialogs

@@ -1,0 +1,330 @@
+// The spreadsheet application and the workbook connection, driven through the dispatch
+// channel as scripts and the library's bridges drive them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/dispatch.h"
+#include "engine/runtime/errors.h"
+#include "engine/runtime/ole_registry.h"
+#include "library/servers/excel_server.h"
+#include "library/servers/jet_server.h"
+#include "library/servers/sheet_view.h"
+#include "library/user_messages.h"
+#include "platform/cp1251.h"
+#include "platform/date_serial.h"
+#include "platform/file_io.h"
+#include "platform/sheets/files.h"
+#include "tests/library/temp_dir.h"
+
+namespace kv::lib::servers {
+namespace {
+
+using engine::CallMember;
+using engine::kDispatchMethod;
+using engine::kDispatchPropertyGet;
+using engine::kDispatchPropertyPut;
+
+std::string W(std::string_view utf8) {
+  return cp1251::fromUtf8(utf8);
+}
+
+// obj.member(args) with the given flags.
+Variant call(const Variant& obj, std::string_view member, std::initializer_list<Variant> args = {},
+             engine::DispatchFlags flags = kDispatchMethod | kDispatchPropertyGet) {
+  std::vector<Variant> a(args);
+  return CallMember(obj, member, flags, a);
+}
+void put(const Variant& obj, std::string_view member, std::initializer_list<Variant> args) {
+  std::vector<Variant> a(args);
+  CallMember(obj, member, kDispatchPropertyPut, a, 0, false);
+}
+// The status of a failing call, kOleOk when it succeeds.
+engine::OleStatus statusOf(const Variant& obj, std::string_view member,
+                           std::initializer_list<Variant> args = {},
+                           engine::DispatchFlags flags = kDispatchMethod) {
+  std::vector<Variant> a(args);
+  engine::Dispatch& d = engine::DispatchOf(obj);
+  engine::DispId id = 0;
+  if (auto s = d.lookup(member, id); engine::OleFailed(s)) return s;
+  Variant result;
+  return d.invoke(id, flags, a, 0, (flags & kDispatchPropertyPut) ? nullptr : &result);
+}
+
+class ExcelServer : public ::testing::Test {
+ protected:
+  SpreadsheetServersScope servers;
+  test::TempDir dir;
+  Variant app = engine::CreateOleObject("Excel.Application");
+
+  Variant newSheet(int n = 1) {
+    call(call(app, "Workbooks"), "Add");
+    return call(call(app, "ActiveWorkbook"), "Worksheets", {Variant(n)});
+  }
+  Variant cell(const Variant& sheet, int r, int c) {
+    return call(sheet, "Cells", {Variant(r), Variant(c)}, kDispatchPropertyGet);
+  }
+};
+
+TEST_F(ExcelServer, ANewWorkbookHasThreeSheetsNamedInCp1251) {
+  put(app, "Visible", {Variant(false)});
+  call(call(app, "Workbooks"), "Add");
+  const Variant sheets = call(call(app, "ActiveWorkbook"), "WorkSheets");
+  EXPECT_EQ(call(sheets, "Count").toInt(), 3);
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_EQ(call(call(sheets, "Item", {Variant(i)}), "Name").str(),
+              W("Лист") + std::to_string(i));
+  EXPECT_EQ(call(call(app, "Workbooks"), "Count").toInt(), 1);
+  // Reads answer flags 1, 2 and 3 alike.
+  for (engine::DispatchFlags f : {1, 2, 3}) EXPECT_EQ(call(sheets, "Count", {}, f).toInt(), 3);
+  EXPECT_TRUE(call(call(app, "ActiveWorkbook"), "Worksheets", {Variant(W("лист2"))}).isDispatch());
+}
+
+TEST_F(ExcelServer, TextPutIntoValueIsEnteredAsTyped) {
+  const Variant sheet = newSheet();
+  struct Case {
+    const char* typed;
+    engine::VarType kind;
+    const char* readBack;
+  };
+  const Case cases[] = {
+      {"12,5", engine::varDouble, "12.5"},
+      {"'007", engine::varOleStr, "007"},
+      {"01.02.2024", engine::varDate, ""},
+      {"abc", engine::varOleStr, "abc"},
+      {"", engine::varEmpty, ""},
+  };
+  int row = 1;
+  for (const Case& c : cases) {
+    put(cell(sheet, row, 1), "Value", {Variant(c.typed)});
+    const Variant v = call(cell(sheet, row, 1), "Value");
+    EXPECT_EQ(v.type(), c.kind) << c.typed;
+    if (c.kind == engine::varOleStr) {
+      EXPECT_EQ(v.str(), c.readBack) << c.typed;
+    }
+    if (c.kind == engine::varDouble) {
+      EXPECT_EQ(v.rawDouble(), 12.5);
+    }
+    if (c.kind == engine::varDate) {
+      EXPECT_EQ(v.rawDouble(), *date::encodeDate(2024, 2, 1));
+    }
+    ++row;
+  }
+  // Cyrillic text crosses as CP1251 and is kept as UTF-8.
+  put(cell(sheet, 9, 2), "Value", {Variant(W("Привет"))});
+  EXPECT_EQ(call(cell(sheet, 9, 2), "Value").str(), W("Привет"));
+}
+
+TEST_F(ExcelServer, BlocksGoAsOneBasedTwoDimensionalArrays) {
+  const Variant sheet = newSheet();
+  Variant data = Variant::createArray({{1, 2}, {1, 3}}, engine::varVariant);
+  for (int r = 1; r <= 2; ++r)
+    for (int c = 1; c <= 3; ++c) {
+      const int idx[] = {r, c};
+      data.putElement(idx, Variant(r * 10 + c));
+    }
+  const Variant block =
+      call(sheet, "Range", {cell(sheet, 2, 2), cell(sheet, 3, 4)}, kDispatchPropertyGet);
+  put(block, "Value", {data});
+  EXPECT_EQ(call(cell(sheet, 3, 4), "Value").toInt(), 23);
+  EXPECT_EQ(call(cell(sheet, 2, 2), "Value").toInt(), 11);
+  const Variant back = call(call(sheet, "Range", {Variant("B2:D3")}), "Value");
+  ASSERT_TRUE(back.isArray());
+  EXPECT_EQ(back.arrayLowBound(1), 1);
+  EXPECT_EQ(back.arrayHighBound(1), 2);
+  EXPECT_EQ(back.arrayHighBound(2), 3);
+  const int idx[] = {2, 1};
+  EXPECT_EQ(back.getElement(idx).toInt(), 21);
+  // A block larger than the array gets #N/A past it.
+  put(call(sheet, "Range", {Variant("F1:F3")}), "Value", {Variant::arrayOf({Variant(1)})});
+  EXPECT_EQ(call(cell(sheet, 1, 6), "Value").toInt(), 1);
+}
+
+TEST_F(ExcelServer, FormatsBordersAndColours) {
+  const Variant sheet = newSheet();
+  const Variant a1 = cell(sheet, 1, 1);
+  put(call(a1, "Font"), "Bold", {Variant(1)});
+  EXPECT_TRUE(call(call(a1, "Font"), "Bold").toBool());
+  // The script's layout: red in the low byte.
+  put(call(a1, "Interior"), "Color", {Variant(0x0000FF)});
+  EXPECT_EQ(call(call(a1, "Interior"), "Color").toInt(), 0x0000FF);
+  for (int j = 1; j <= 4; ++j) {
+    put(call(a1, "Borders", {Variant(j)}, kDispatchPropertyGet), "LineStyle", {Variant(j == 4 ? 3 : 1)});
+  }
+  EXPECT_EQ(call(call(a1, "Borders", {Variant(4)}), "LineStyle").toInt(), 3);
+  EXPECT_EQ(call(call(a1, "Borders", {Variant(1)}), "LineStyle").toInt(), 1);
+  EXPECT_EQ(call(call(cell(sheet, 2, 2), "Borders", {Variant(1)}), "LineStyle").toInt(), -4142);
+  EXPECT_EQ(statusOf(a1, "Borders", {Variant(0)}), engine::kOleException);
+  put(call(sheet, "Columns", {Variant(2)}), "ColumnWidth", {Variant(2)});
+  EXPECT_EQ(call(call(sheet, "Columns", {Variant(2)}), "ColumnWidth").toDouble(), 2);
+  put(call(sheet, "Rows", {Variant(3)}), "RowHeight", {Variant(30)});
+  EXPECT_EQ(call(call(sheet, "Rows", {Variant(3)}), "RowHeight").toDouble(), 30);
+  put(a1, "HorizontalAlignment", {Variant(2)});
+  put(a1, "VerticalAlignment", {Variant(1)});
+  put(a1, "WrapText", {Variant(false)});
+  put(a1, "Orientation", {Variant(90)});
+  EXPECT_EQ(call(a1, "Orientation").toInt(), 90);
+}
+
+TEST_F(ExcelServer, BadAddressesNamesAndIndexesFailAtTheCall) {
+  const Variant sheet = newSheet();
+  for (const char* address : {"A0", "XFE1", "", "A1:", "Sheet1!A1"})
+    EXPECT_EQ(statusOf(sheet, "Range", {Variant(address)}), engine::kOleException) << address;
+  EXPECT_EQ(statusOf(sheet, "Cells", {Variant(0), Variant(1)}), engine::kOleException);
+  EXPECT_EQ(statusOf(sheet, "Name", {Variant("a[b]")}, kDispatchPropertyPut), engine::kOleException);
+  EXPECT_EQ(statusOf(sheet, "Name", {Variant(W("Лист2"))}, kDispatchPropertyPut),
+            engine::kOleException);
+  put(sheet, "Name", {Variant("Sheet1")});
+  EXPECT_EQ(call(sheet, "Name").str(), "Sheet1");
+  const Variant sheets = call(call(app, "ActiveWorkbook"), "Worksheets");
+  EXPECT_EQ(statusOf(sheets, "Item", {Variant(4)}), engine::kOleException);
+  EXPECT_EQ(statusOf(app, "NoSuchMember"), engine::kOleUnknownName);
+  try {
+    call(app, "NoSuchMember");
+    FAIL();
+  } catch (const engine::ScriptError& e) {
+    EXPECT_STREQ(e.what(), "OLE error 80020006: NoSuchMember");
+  }
+}
+
+TEST_F(ExcelServer, LastCellSelectionAndActiveCell) {
+  const Variant sheet = newSheet();
+  put(cell(sheet, 4, 3), "Value", {Variant("x")});
+  const Variant last = call(call(sheet, "Range", {Variant("A1")}), "SpecialCells", {Variant(11)});
+  EXPECT_EQ(call(last, "Row").toInt(), 4);
+  EXPECT_EQ(call(last, "Column").toInt(), 3);
+  const Variant sel = call(call(call(sheet, "Cells"), "SpecialCells", {Variant(11)}), "Select");
+  EXPECT_TRUE(sel.toBool());
+  EXPECT_EQ(call(call(app, "ActiveCell"), "Row").toInt(), 4);
+  EXPECT_EQ(call(call(app, "ActiveCell"), "Column").toInt(), 3);
+}
+
+TEST_F(ExcelServer, SavesOpensAndKeepsTheOldFileWhenASaveFails) {
+  const Variant sheet = newSheet();
+  put(cell(sheet, 1, 1), "Value", {Variant(W("Имя"))});
+  put(cell(sheet, 2, 1), "Value", {Variant("42")});
+  const std::string path = dir / "book.xlsx";
+  put(app, "DisplayAlerts", {Variant(false)});
+  call(call(app, "ActiveWorkbook"), "SaveAs", {Variant(path)});
+  call(app, "Quit");
+  EXPECT_EQ(statusOf(app, "Workbooks"), engine::kOleException);
+
+  Variant again = engine::CreateOleObject("Excel.Application");
+  call(call(again, "Workbooks"), "Open", {Variant(path)});
+  const Variant s = call(call(again, "ActiveWorkbook"), "Worksheets", {Variant(1)});
+  EXPECT_EQ(call(s, "Name").str(), W("Лист1"));
+  EXPECT_EQ(call(cell(s, 1, 1), "Value").str(), W("Имя"));
+  EXPECT_EQ(call(cell(s, 2, 1), "Value").toInt(), 42);
+
+  // A save that cannot be made leaves the old file byte for byte.
+  const auto before = readFileBytes(path);
+  std::filesystem::permissions(dir.dir(), std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::owner_exec);
+  put(cell(s, 3, 1), "Value", {Variant("changed")});
+  const bool root = ::geteuid() == 0;
+  if (!root) {
+    EXPECT_EQ(statusOf(call(again, "ActiveWorkbook"), "SaveAs", {Variant(path)}),
+              engine::kOleException);
+    EXPECT_EQ(readFileBytes(path), before);
+  }
+  std::filesystem::permissions(dir.dir(), std::filesystem::perms::owner_all);
+
+  // With alerts on, replacing a file is a question; without a view it is answered No.
+  put(again, "DisplayAlerts", {Variant(true)});
+  EXPECT_EQ(statusOf(call(again, "ActiveWorkbook"), "SaveAs", {Variant(path)}),
+            engine::kOleException);
+  EXPECT_EQ(readFileBytes(path), before);
+  call(again, "Quit");
+}
+
+TEST_F(ExcelServer, OpenFailsForAMissingOrBrokenFile) {
+  const Variant books = call(app, "Workbooks");
+  EXPECT_EQ(statusOf(books, "Open", {Variant(dir / "none.xlsx")}), engine::kOleException);
+  const std::string junk = dir.file("junk.xlsx", "not a zip");
+  EXPECT_EQ(statusOf(books, "Open", {Variant(junk)}), engine::kOleException);
+  EXPECT_EQ(call(books, "Count").toInt(), 0);
+  EXPECT_TRUE(call(app, "ActiveWorkbook").isEmpty());
+}
+
+TEST_F(ExcelServer, PicturesAreCheckedWhenInserted) {
+  const Variant sheet = newSheet();
+  const std::string bad = dir.file("bad.png", "not a picture");
+  call(cell(sheet, 2, 2), "Select");
+  EXPECT_EQ(statusOf(call(sheet, "Pictures"), "Insert", {Variant(bad)}), engine::kOleException);
+  EXPECT_EQ(call(call(sheet, "Pictures"), "Count").toInt(), 0);
+}
+
+// ---- the workbook connection
+
+class JetServer : public ExcelServer {
+ protected:
+  std::string book(const std::string& name) {
+    const Variant sheet = newSheet();
+    put(sheet, "Name", {Variant("Sheet1")});
+    put(cell(sheet, 1, 1), "Value", {Variant("A")});
+    put(cell(sheet, 1, 2), "Value", {Variant("B")});
+    const std::string path = dir / name;
+    put(app, "DisplayAlerts", {Variant(false)});
+    call(call(app, "ActiveWorkbook"), "SaveAs", {Variant(path)});
+    return path;
+  }
+  static std::string connection(const std::string& path) {
+    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"" + path +
+           "\";Extended Properties=Excel 8.0;";
+  }
+  // The cells of a saved file's first sheet, as text.
+  static std::string cellText(const std::string& path, int r, int c) {
+    sheets::Workbook b;
+    EXPECT_TRUE(sheets::loadWorkbook(path, b).ok());
+    const sheets::Value v = b.sheet(0).value(r, c);
+    return v.kind == sheets::Value::Kind::Number ? std::to_string(static_cast<int>(v.number)) : v.text;
+  }
+};
+
+TEST_F(JetServer, InsertsBelowTheUsedRangeAndSavesAtClose) {
+  const std::string path = book("rows.xlsx");
+  Variant cnn = engine::CreateOleObject("ADODB.Connection");
+  call(cnn, "Open", {Variant(connection(path))});
+  call(cnn, "Execute", {Variant("insert into [Sheet1$] values (1,'a');")});
+  call(cnn, "Execute", {Variant("insert into [Sheet1$] (B,A)  values ('it''s',2);")});
+  EXPECT_EQ(cellText(path, 2, 1), "");  // nothing saved before close
+  call(cnn, "close");
+  EXPECT_EQ(cellText(path, 2, 1), "1");
+  EXPECT_EQ(cellText(path, 2, 2), "a");
+  EXPECT_EQ(cellText(path, 3, 1), "2");
+  EXPECT_EQ(cellText(path, 3, 2), "it's");
+  EXPECT_EQ(statusOf(cnn, "Execute", {Variant("insert into [Sheet1$] values (1);")}),
+            engine::kOleException);
+}
+
+TEST_F(JetServer, RowsAreSavedWhenTheLastHandleGoesWithoutClose) {
+  const std::string path = book("kept.xlsx");
+  {
+    Variant cnn = engine::CreateOleObject("ADODB.Connection");
+    call(cnn, "Open", {Variant(connection(path))});
+    call(cnn, "Execute", {Variant("insert into [Sheet1$] values (7,'z');")});
+  }
+  EXPECT_EQ(cellText(path, 2, 1), "7");
+}
+
+TEST_F(JetServer, RefusesTextOutsideTheGrammarAndUnknownTables) {
+  const std::string path = book("refuse.xlsx");
+  Variant cnn = engine::CreateOleObject("ADODB.Connection");
+  EXPECT_EQ(statusOf(cnn, "Open", {Variant("Provider=SQLOLEDB;Data Source=x")}),
+            engine::kOleException);
+  EXPECT_EQ(statusOf(cnn, "Open", {Variant(connection(dir / "missing.xlsx"))}),
+            engine::kOleException);
+  call(cnn, "Open", {Variant(connection(path))});
+  for (const char* sql : {"delete from [Sheet1$]", "insert into [Nope$] values (1);",
+                          "insert into [Sheet1$] (C) values (1);",
+                          "insert into [Sheet1$] values (1,2,3);"})
+    EXPECT_EQ(statusOf(cnn, "Execute", {Variant(sql)}), engine::kOleException) << sql;
+  call(cnn, "Close");
+  EXPECT_EQ(cellText(path, 2, 1), "");
+}
+
+}  // namespace
+}  // namespace kv::lib::servers
