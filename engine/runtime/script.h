@@ -144,6 +144,11 @@ class TfsScript {
   TfsMethodHelper* AddMethod(const TfsCustomVariable& parsed, std::string_view syntax,
                              TfsMethodCallEvent callEvent, std::string_view category = {},
                              std::string_view description = {});
+  // The same with the parameters read at their first use from source(index), the
+  // description of syntax (TfsMethodHelper's deferred form); name and result type are given.
+  TfsMethodHelper* AddMethod(std::string name, std::string typeName, std::string_view syntax,
+                             TfsMethodCallEvent callEvent,
+                             TfsMethodHelper::DescriptionSource source, std::size_t index);
 
   // Compiles Lines in the language SyntaxType into items and MainBlock; false with ErrorMsg,
   // ErrorPos and ErrorUnit set on a syntax or build error. An unregistered language raises.
