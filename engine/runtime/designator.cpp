@@ -337,19 +337,21 @@ Variant TfsDesignator::CallRoutine(TfsDesignatorItem& step, TfsProcVariable& rou
   ArgValues saved(locals.size());
   for (const TfsProcVariable::LocalSlot& slot : locals)
     saved.emplace([&slot] { return TfsProcVariable::SavedValue(slot); });
-  Variant result;
-  try {
-    for (std::size_t j = 0; j < written; ++j)
-      routine.Param(static_cast<int>(j))->Take(std::move(args[j]));
-    result = routine.TfsProcVariable::GetValue();
-    if (varParams)
+  Variant result = [&] {
+    try {
       for (std::size_t j = 0; j < written; ++j)
-        if (TfsParamItem* param = routine.Param(static_cast<int>(j)); param->IsVarParam)
-          args[j] = param->GetValue();
-  } catch (...) {
-    TfsProcVariable::RestoreSlots(locals, saved.data());
-    throw;
-  }
+        routine.Param(static_cast<int>(j))->Take(std::move(args[j]));
+      Variant value = routine.TfsProcVariable::GetValue();
+      if (varParams)
+        for (std::size_t j = 0; j < written; ++j)
+          if (TfsParamItem* param = routine.Param(static_cast<int>(j)); param->IsVarParam)
+            args[j] = param->GetValue();
+      return value;
+    } catch (...) {
+      TfsProcVariable::RestoreSlots(locals, saved.data());
+      throw;
+    }
+  }();
   TfsProcVariable::RestoreSlots(locals, saved.data());
   if (varParams)
     for (std::size_t j = 0; j < written; ++j)

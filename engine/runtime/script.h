@@ -261,9 +261,10 @@ inline std::span<const TfsProcVariable::LocalSlot> TfsProcVariable::LocalSlots()
 inline void TfsStatement::ExecuteList() {
   TfsScript& program = *Program;
   const std::size_t n = items_.size();
-  run_poll::Tick(program);  // a loop turn, also of an empty body
+  // Every statement ticks; an empty body ticks once, so that its loop can be stopped too.
+  if (n == 0) run_poll::Tick(program);
+  if (program.ExitFlag) return;
   for (std::size_t i = 0; i < n; ++i) {
-    if (program.ExitFlag) return;
     run_poll::Tick(program);
     items_[i]->Execute();
     if (program.BreakFlag || program.ContinueFlag || program.ExitFlag) return;
