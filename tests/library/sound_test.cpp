@@ -324,10 +324,13 @@ TEST_F(SoundOutput, MidiPlaysAndStops) {
   const fs::path midi = writeMidi(fs::path(dir_.dir()) / "note one.mid");  // a blank in the name
   const fs::path out = recordTo("midi.wav");
   ASSERT_TRUE(PlayMIDIfromFile("  " + midi.string() + " ", true));
-  // The synthesiser renders in its own thread; wait for the note.
+  // The synthesiser renders in its own thread, and on a loaded machine the output may run
+  // silent for a while before the note: wait until the note is heard (at most 10 s).
   Recording r;
-  for (int i = 0; i < 100 && fs::file_size(out) < 200'000; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 200; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (fs::file_size(out) >= 200'000 && readRecording(out).maxAmplitude > 0.01) break;
+  }
   EXPECT_TRUE(PlayMIDIfromFile(midi.string(), false));
   r = readRecording(out);
   EXPECT_GT(r.samples, 0);
