@@ -2,9 +2,9 @@
 
 #include <new>
 
+#include <algorithm>
 #include <array>
 #include <memory>
-#include <algorithm>
 #include <span>
 #include <utility>
 

@@ -259,8 +259,8 @@ TEST(ReadRoutineHeader, AgreesWithTheFullReadingOrGivesNothing) {
       "",
       "constructor Create(AOwner: TComponent)",
       "function",
-      "function F(a: Integer)",       // the last ':' is a parameter's
-      "function F: ",                 // no result type name
+      "function F(a: Integer)",          // the last ':' is a parameter's
+      "function F: ",                    // no result type name
       "function \xC8\xEC\xFF: Integer",  // a Cyrillic name
       "function F\xFF(a: Integer): Integer",
       "function F.G: Integer",
