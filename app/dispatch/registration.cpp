@@ -1,5 +1,8 @@
 #include "app/dispatch/registration.h"
 
+#include <array>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "app/dispatch/components.h"
@@ -53,14 +56,33 @@ const engine::HostClass& stringGridClass() {
   return scriptControlClass("TStringGrid");
 }
 
+namespace {
+
+// The descriptions of the function table, each read at its first request, once per process:
+// a start reads only the prototypes of the routines its scripts use.
+struct ParsedFunctions {
+  std::mutex mutex;
+  std::array<std::unique_ptr<engine::TfsCustomVariable>, kScriptFunctionCount> parsed;
+};
+
+ParsedFunctions& parsedFunctions() {
+  static ParsedFunctions functions;
+  return functions;
+}
+
+const engine::TfsCustomVariable& describedScriptFunction(std::size_t index) {
+  ParsedFunctions& functions = parsedFunctions();
+  const std::lock_guard lock(functions.mutex);
+  std::unique_ptr<engine::TfsCustomVariable>& slot = functions.parsed.at(index);
+  if (!slot) slot = engine::ParseRoutinePrototype(scriptFunctions()[index].prototype);
+  return *slot;
+}
+
+}  // namespace
+
 std::span<const std::unique_ptr<engine::TfsCustomVariable>> parsedScriptFunctions() {
-  static const auto parsed = [] {
-    std::vector<std::unique_ptr<engine::TfsCustomVariable>> v;
-    v.reserve(kScriptFunctionCount);
-    for (const auto& f : scriptFunctions()) v.push_back(engine::ParseRoutinePrototype(f.prototype));
-    return v;
-  }();
-  return parsed;
+  for (std::size_t i = 0; i < kScriptFunctionCount; ++i) describedScriptFunction(i);
+  return parsedFunctions().parsed;
 }
 
 bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispatcher,
@@ -71,9 +93,14 @@ bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispat
 
   dispatcher.setScript(&script);
   const auto fns = scriptFunctions();
-  const auto parsed = parsedScriptFunctions();
-  for (std::size_t i = 0; i < fns.size(); ++i)
-    script.AddMethod(*parsed[i], fns[i].prototype, callEvent);
+  for (std::size_t i = 0; i < fns.size(); ++i) {
+    std::optional<engine::TfsRoutineHeader> header = engine::ReadRoutineHeader(fns[i].prototype);
+    if (header && header->Name == fns[i].name)
+      script.AddMethod(std::move(header->Name), std::move(header->TypeName), fns[i].prototype,
+                       callEvent, &describedScriptFunction, i);
+    else
+      script.AddMethod(describedScriptFunction(i), fns[i].prototype, callEvent);
+  }
 
   for (const auto& c : scriptConstants())
     script.AddConst(c.name, c.typeName, constantValue(c, context));

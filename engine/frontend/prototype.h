@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/runtime/items.h"
@@ -16,5 +18,14 @@ namespace kv::engine {
 // TfsParamItem each, in declaration order, with their by-reference flags and defaults.
 // A malformed prototype raises ScriptError "Invalid routine prototype: ..." naming the fault.
 std::unique_ptr<TfsCustomVariable> ParseRoutinePrototype(std::string_view prototype);
+
+// The name and result type name (empty for a procedure) that ParseRoutinePrototype gives, read
+// without the tokenizer; nothing when the prototype's head is not plain ASCII words (the full
+// parse then decides, and raises where it is malformed).
+struct TfsRoutineHeader {
+  std::string Name;
+  std::string TypeName;
+};
+std::optional<TfsRoutineHeader> ReadRoutineHeader(std::string_view prototype);
 
 }  // namespace kv::engine

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <span>
@@ -17,37 +18,41 @@ namespace kv::engine {
 
 namespace {
 
-// Values of one call kept on the stack: the arguments of a step (all evaluated before any
-// parameter is written) or the caller's locals of a recursive call. Up to eight live in place,
-// constructed only as they are pushed; longer lists take the heap.
+// A frame of one call on the stack: the arguments of a step (all evaluated before any
+// parameter is written) or the caller's locals of a recursive call. Up to eight live in place;
+// longer lists take the heap. Values are made in place as they are added, straight from the
+// expression or item that gives them, and only those are destroyed.
 class ArgValues {
  public:
-  explicit ArgValues(std::size_t capacity) {
-    if (capacity > kSmall) heap_ = std::make_unique<Variant[]>(capacity);
-  }
+  explicit ArgValues(std::size_t capacity)
+      : data_(capacity > kSmall ? static_cast<Variant*>(::operator new(capacity * sizeof(Variant)))
+                                : small()) {}
   ~ArgValues() {
-    if (!heap_)
-      for (std::size_t i = 0; i < size_; ++i) small()[i].~Variant();
+    std::destroy_n(data_, size_);
+    if (data_ != small()) ::operator delete(data_);
   }
   ArgValues(const ArgValues&) = delete;
   ArgValues& operator=(const ArgValues&) = delete;
 
   void push(Variant&& v) {
-    if (heap_)
-      heap_[size_] = std::move(v);
-    else
-      new (&small()[size_]) Variant(std::move(v));
+    new (data_ + size_) Variant(std::move(v));
     ++size_;
   }
-  Variant* data() { return heap_ ? heap_.get() : small(); }
-  Variant& operator[](std::size_t i) { return data()[i]; }
+  // Adds the value make() gives, made in place; nothing is added when it raises.
+  template <class Make>
+  void emplace(Make&& make) {
+    new (data_ + size_) Variant(make());
+    ++size_;
+  }
+  Variant* data() { return data_; }
+  Variant& operator[](std::size_t i) { return data_[i]; }
 
  private:
   static constexpr std::size_t kSmall = 8;
   Variant* small() { return std::launder(reinterpret_cast<Variant*>(storage_)); }
-  std::size_t size_ = 0;
   alignas(Variant) unsigned char storage_[kSmall * sizeof(Variant)];
-  std::unique_ptr<Variant[]> heap_;
+  Variant* data_;
+  std::size_t size_ = 0;
 };
 
 bool hasVarParams(const TfsCustomVariable& item) {
@@ -56,18 +61,32 @@ bool hasVarParams(const TfsCustomVariable& item) {
   return false;
 }
 
-const TfsDesignatorItem::Traits& traitsOf(TfsDesignatorItem& step) {
+// The by-reference parameters' values after a call, all read before any argument is written.
+void writeBack(TfsDesignatorItem& step, TfsCustomVariable& item, std::size_t written,
+               Variant* values) {
+  for (std::size_t j = 0; j < written; ++j)
+    if (item.Param(static_cast<int>(j))->IsVarParam)
+      values[j] = item.Param(static_cast<int>(j))->GetValue();
+  for (std::size_t j = 0; j < written; ++j)
+    if (item.Param(static_cast<int>(j))->IsVarParam)
+      step.Arg(static_cast<int>(j))->SetValue(values[j]);
+}
+
+[[gnu::noinline]] void findTraits(TfsDesignatorItem& step) {
   TfsDesignatorItem::Traits& t = step.StepTraits;
   TfsCustomVariable* item = step.StepItem;
-  if (t.of != item || item == nullptr) {
-    t.of = item;
-    t.designator = item && item->HasKind(TfsCustomVariable::kDesignatorKind);
-    t.routine = item && item->HasKind(TfsCustomVariable::kRoutineKind);
-    t.helper = item && item->HasKind(TfsCustomVariable::kHelperKind);
-    t.arrayHelper = item && item->HasKind(TfsCustomVariable::kArrayHelperKind);
-    t.varParams = item != nullptr && hasVarParams(*item);
-  }
-  return t;
+  t.of = item;
+  t.designator = item && item->HasKind(TfsCustomVariable::kDesignatorKind);
+  t.routine = item && item->HasKind(TfsCustomVariable::kRoutineKind);
+  t.helper = item && item->HasKind(TfsCustomVariable::kHelperKind);
+  t.arrayHelper = item && item->HasKind(TfsCustomVariable::kArrayHelperKind);
+  t.varParams = item != nullptr && hasVarParams(*item);
+}
+
+inline const TfsDesignatorItem::Traits& traitsOf(TfsDesignatorItem& step) {
+  if (step.StepTraits.of != step.StepItem || step.StepItem == nullptr) [[unlikely]]
+    findTraits(step);
+  return step.StepTraits;
 }
 
 }  // namespace
@@ -115,6 +134,7 @@ void TfsDesignator::FinishDesignator() {
 
   Kind = dkGeneral;
   TfsCustomVariable* first = steps_.front()->StepItem;
+  routineCall_ = steps_.size() == 1 && first && first->HasKind(kRoutineKind);
   TfsCustomVariable* variable = first && first->HasKind(kVariableKind) ? first : nullptr;
   if (steps_.size() == 1 && variable) {
     Kind = dkVariable;
@@ -147,6 +167,7 @@ void TfsDesignator::AdoptDesignator(TfsDesignator& other) {
   TypeName = other.TypeName;
   IsReadOnly = other.IsReadOnly;
   RefItem = other.RefItem;
+  std::swap(routineCall_, other.routineCall_);
   seed_.swap(other.seed_);
   std::swap(seedSteps_, other.seedSteps_);
 }
@@ -174,6 +195,11 @@ void TfsDesignator::BuildPending() {
 
 Variant TfsDesignator::GetValue() {
   if (PendingSource || pendingError_) BuildPending();
+  if (routineCall_ && seedSteps_ == 0) {
+    TfsDesignatorItem& step = *steps_.front();
+    return CallRoutine(step, *static_cast<TfsProcVariable*>(step.StepItem), NeedResult,
+                       traitsOf(step).varParams);
+  }
   return RunPath(nullptr);
 }
 
@@ -208,6 +234,11 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
     }
 
     auto* routine = traits.routine ? static_cast<TfsProcVariable*>(item) : nullptr;
+    if (routine && !(valueToWrite && last)) {
+      previous = item;
+      current = CallRoutine(step, *routine, !(last && !NeedResult), traits.varParams);
+      continue;
+    }
     const bool recursive = routine && routine->IsExecuting;
     // The caller's locals of a recursive call, on the stack for a routine of few locals.
     const std::span<const TfsProcVariable::LocalSlot> locals =
@@ -275,6 +306,58 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
     }
   }
   return current;
+}
+
+Variant TfsDesignator::CallRoutine(TfsDesignatorItem& step, TfsProcVariable& routine,
+                                   bool needResult, bool varParams) {
+  CheckNativeStack();
+  // The call's frame: every argument is computed before any parameter changes.
+  const std::size_t argc = static_cast<std::size_t>(step.Count());
+  const std::size_t written = std::min(argc, static_cast<std::size_t>(routine.Count()));
+  ArgValues args(argc);
+  for (std::size_t j = 0; j < argc; ++j) {
+    TfsExpression* arg = step.Arg(static_cast<int>(j));
+    args.emplace([arg] { return arg->GetValue(); });
+  }
+  routine.NeedResult = needResult;
+
+  if (!routine.IsExecuting) {
+    for (std::size_t j = 0; j < written; ++j)
+      routine.Param(static_cast<int>(j))->Take(std::move(args[j]));
+    Variant result = routine.TfsProcVariable::GetValue();
+    if (varParams) writeBack(step, routine, written, args.data());
+    return result;
+  }
+
+  // A recursive call runs in the caller's scope: the caller's frame (its locals and
+  // parameters, found once per routine) is kept on the stack and put back afterwards, also
+  // when the call raises. By-reference results are taken before the caller's values come back
+  // and written after, so a write-back to a local of the same routine is not undone.
+  const std::span<const TfsProcVariable::LocalSlot> locals = routine.LocalSlots();
+  ArgValues saved(locals.size());
+  for (const TfsProcVariable::LocalSlot& slot : locals)
+    saved.emplace([&slot] { return TfsProcVariable::SavedValue(slot); });
+  Variant result = [&] {
+    try {
+      for (std::size_t j = 0; j < written; ++j)
+        routine.Param(static_cast<int>(j))->Take(std::move(args[j]));
+      Variant value = routine.TfsProcVariable::GetValue();
+      if (varParams)
+        for (std::size_t j = 0; j < written; ++j)
+          if (TfsParamItem* param = routine.Param(static_cast<int>(j)); param->IsVarParam)
+            args[j] = param->GetValue();
+      return value;
+    } catch (...) {
+      TfsProcVariable::RestoreSlots(locals, saved.data());
+      throw;
+    }
+  }();
+  TfsProcVariable::RestoreSlots(locals, saved.data());
+  if (varParams)
+    for (std::size_t j = 0; j < written; ++j)
+      if (routine.Param(static_cast<int>(j))->IsVarParam)
+        step.Arg(static_cast<int>(j))->SetValue(args[j]);
+  return result;
 }
 
 // ---- the fast kinds ----

@@ -99,12 +99,17 @@ class TfsDesignator : public TfsCustomVariable {
  private:
   void BuildPending();
   Variant RunPath(const Variant* valueToWrite);
+  // One step that calls a script routine, read for its value.
+  Variant CallRoutine(TfsDesignatorItem& step, TfsProcVariable& routine, bool needResult,
+                      bool varParams);
 
   std::vector<std::unique_ptr<TfsDesignatorItem>> steps_;
   // The error of a failed deferred build, raised again on every later use.
   std::optional<std::string> pendingError_;
   Variant seed_;
   int seedSteps_ = 0;  // 0: no seed
+  // The path is one step that calls a script routine: a read goes straight to CallRoutine.
+  bool routineCall_ = false;
 };
 
 class TfsVariableDesignator : public TfsDesignator {

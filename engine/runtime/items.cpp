@@ -73,7 +73,15 @@ TfsCustomVariable::TfsCustomVariable(std::string name, TfsTypeCode typeCode, std
 TfsCustomVariable::~TfsCustomVariable() = default;
 
 void TfsCustomVariable::Clear() {
+  paramsPending_ = false;
   params_.clear();
+}
+
+void TfsCustomVariable::loadParams() const {
+  // Items are never made const: the deferred list is completed in place.
+  auto& self = const_cast<TfsCustomVariable&>(*this);
+  self.paramsPending_ = false;
+  self.ReadParams();
 }
 
 void TfsCustomVariable::SetValue(const Variant& value) {
@@ -85,15 +93,18 @@ Variant TfsCustomVariable::GetValue() {
 }
 
 TfsParamItem* TfsCustomVariable::AddParam(std::unique_ptr<TfsParamItem> param) {
+  if (paramsPending_) loadParams();
   params_.push_back(std::move(param));
   return params_.back().get();
 }
 
 std::vector<std::unique_ptr<TfsParamItem>> TfsCustomVariable::TakeParams() {
+  if (paramsPending_) loadParams();
   return std::exchange(params_, {});
 }
 
 int TfsCustomVariable::RequiredParamCount() const {
+  if (paramsPending_) loadParams();
   int n = 0;
   for (const auto& p : params_) n += p->IsOptional ? 0 : 1;
   return n;
@@ -163,8 +174,10 @@ TfsProcVariable::TfsProcVariable(std::string name, TfsTypeCode typeCode, std::st
   AddKind(kRoutineKind);
   IsReadOnly = true;
   LocalScript->Parent = declaringScript;
-  if (isFunction)
-    RefItem = LocalScript->Add(std::make_unique<TfsVariable>("Result", TypeCode, TypeName));
+  if (isFunction) {
+    resultVariable_ = LocalScript->Add(std::make_unique<TfsVariable>("Result", TypeCode, TypeName));
+    RefItem = resultVariable_;
+  }
 }
 
 TfsProcVariable::~TfsProcVariable() {
@@ -204,28 +217,30 @@ void TfsProcVariable::RestoreLocals(const std::vector<Variant>& saved) {
 
 Variant TfsProcVariable::GetValue() {
   CallDepthGuard depth;
-  const bool wasExecuting = IsExecuting;
-  IsExecuting = true;
-  // The first script of the chain that reports progress learns which routine runs.
-  TfsScript* reporter = LocalScript->LineReporter();
-  TfsScript* previousScope = reporter ? reporter->RunningScope : nullptr;
-  if (reporter) reporter->RunningScope = LocalScript.get();
-  Finally restore([&] {
-    if (reporter) reporter->RunningScope = previousScope;
-    IsExecuting = wasExecuting;
-  });
-
   TfsScript& scope = *LocalScript;
+  const bool wasExecuting = IsExecuting;
+  // The first script of the chain that reports progress learns which routine runs.
+  TfsScript* reporter = scope.LineReporter();
+  TfsScript* previousScope = nullptr;
+  if (reporter) {
+    previousScope = reporter->RunningScope;
+    reporter->RunningScope = &scope;
+  }
+  IsExecuting = true;
   scope.BreakFlag = scope.ContinueFlag = scope.ExitFlag = false;
   scope.IsRunning = true;
   {
-    Finally endRun([&] {
+    Finally end([&] {
       scope.ExitFlag = false;
       scope.IsRunning = false;
+      if (reporter) reporter->RunningScope = previousScope;
+      IsExecuting = wasExecuting;
     });
     scope.MainBlock().ExecuteList();  // the main block is a plain block
   }
-  return IsFunction && RefItem ? RefItem->GetValue() : Variant::null();
+  if (!IsFunction || !RefItem) return Variant::null();
+  // The own "Result" variable keeps its value as it is: read without the virtual call.
+  return RefItem == resultVariable_ ? resultVariable_->Value : RefItem->GetValue();
 }
 
 // ---- TfsArrayHelper
@@ -408,21 +423,48 @@ TfsMethodHelper::TfsMethodHelper(std::string_view syntax, TfsMethodCallEvent cal
   IsReadOnly = true;
 }
 
+namespace {
+
+void copyParams(const TfsCustomVariable& description, TfsCustomVariable& to) {
+  for (int i = 0; i < description.Count(); ++i) {
+    const TfsParamItem& p = *description.Param(i);
+    auto copy =
+        std::make_unique<TfsParamItem>(p.Name, p.TypeCode, p.TypeName, p.IsOptional, p.IsVarParam);
+    copy->DefValue = p.DefValue;
+    copy->DefTypeCode = p.DefTypeCode;
+    copy->Value = p.Value;
+    to.AddParam(std::move(copy));
+  }
+}
+
+}  // namespace
+
 TfsMethodHelper::TfsMethodHelper(const TfsCustomVariable& description, std::string_view syntax,
                                  TfsMethodCallEvent callEvent)
     : TfsCustomHelper(description.Name, description.TypeCode, description.TypeName),
       CallEvent(std::move(callEvent)),
       Syntax(syntax) {
   AddKind(kMethodHelperKind);
-  for (int i = 0; i < description.Count(); ++i) {
-    const TfsParamItem& p = *description.Param(i);
-    auto copy =
-        std::make_unique<TfsParamItem>(p.Name, p.TypeCode, p.TypeName, p.IsOptional, p.IsVarParam);
-    copy->DefValue = p.DefValue;
-    copy->Value = p.Value;
-    AddParam(std::move(copy));
-  }
+  copyParams(description, *this);
   IsReadOnly = true;
+}
+
+TfsMethodHelper::TfsMethodHelper(std::string name, std::string typeName, std::string_view syntax,
+                                 TfsMethodCallEvent callEvent, DescriptionSource source,
+                                 std::size_t index)
+    : TfsCustomHelper(std::move(name), tcVariant, std::move(typeName)),
+      CallEvent(std::move(callEvent)),
+      Syntax(syntax),
+      source_(source),
+      sourceIndex_(index) {
+  TypeCode = TypeCodeOfName(TypeName);
+  AddKind(kMethodHelperKind);
+  DeferParams();
+  IsReadOnly = true;
+}
+
+void TfsMethodHelper::ReadParams() {
+  if (source_) copyParams(source_(sourceIndex_), *this);
 }
 
 Variant TfsMethodHelper::GetValue() {

@@ -67,8 +67,16 @@ class TfsCustomVariable {
   virtual Variant GetValue();
 
   // Parameters, in declaration order.
-  int Count() const { return static_cast<int>(params_.size()); }
-  TfsParamItem* Param(int i) const { return params_[static_cast<std::size_t>(i)].get(); }
+  int Count() const {
+    if (paramsPending_) [[unlikely]]
+      loadParams();
+    return static_cast<int>(params_.size());
+  }
+  TfsParamItem* Param(int i) const {
+    if (paramsPending_) [[unlikely]]
+      loadParams();
+    return params_[static_cast<std::size_t>(i)].get();
+  }
   TfsParamItem* AddParam(std::unique_ptr<TfsParamItem> param);
   // Hands the parameters over (a routine description passes them to its helper).
   std::vector<std::unique_ptr<TfsParamItem>> TakeParams();
@@ -105,10 +113,16 @@ class TfsCustomVariable {
  protected:
   void AddKind(KindBit bit) { kinds_ = static_cast<std::uint16_t>(kinds_ | bit); }
   void ReserveParams(std::size_t count) { params_.reserve(count); }
+  // The parameters are made by ReadParams at their first use rather than now.
+  void DeferParams() { paramsPending_ = true; }
+  // Appends the deferred parameters (AddParam); called once, at the first use.
+  virtual void ReadParams() {}
 
  private:
+  void loadParams() const;
   std::vector<std::unique_ptr<TfsParamItem>> params_;
   std::uint16_t kinds_ = 0;
+  bool paramsPending_ = false;
 };
 
 // A script variable; a constant when IsReadOnly.
@@ -219,6 +233,7 @@ class TfsProcVariable : public TfsCustomVariable {
 
  private:
   void findLocalSlots(int count) const;
+  TfsVariable* resultVariable_ = nullptr;
   mutable std::vector<LocalSlot> localSlots_;
   mutable int slotsForCount_ = -1;
 };
@@ -292,6 +307,13 @@ class TfsMethodHelper : public TfsCustomHelper {
   // that register the same prototypes again and again read them once); copies its parameters.
   TfsMethodHelper(const TfsCustomVariable& description, std::string_view syntax,
                   TfsMethodCallEvent callEvent);
+  // The same with only the name and result type known now: the parameters are copied from
+  // source(index) at their first use (a host that registers hundreds of routines at every
+  // start reads the prototypes of the routines a script uses only). source gives the
+  // description ParseRoutinePrototype gives for syntax, and must stay valid.
+  using DescriptionSource = const TfsCustomVariable& (*)(std::size_t index);
+  TfsMethodHelper(std::string name, std::string typeName, std::string_view syntax,
+                  TfsMethodCallEvent callEvent, DescriptionSource source, std::size_t index);
   void SetValue(const Variant& value) override;
   Variant GetValue() override;
 
@@ -302,7 +324,12 @@ class TfsMethodHelper : public TfsCustomHelper {
   TfsMethodCallEvent CallEvent;
   std::string Syntax;
 
+ protected:
+  void ReadParams() override;
+
  private:
+  DescriptionSource source_ = nullptr;
+  std::size_t sourceIndex_ = 0;
   // The upper-cased names the host receives ("NAME", or "NAME.GET" and "NAME.SET"), built at
   // the first call rather than on every one.
   const std::string& callName() const;

@@ -245,6 +245,16 @@ TfsMethodHelper* TfsScript::AddMethod(const TfsCustomVariable& parsed, std::stri
   return addStamped(std::move(helper));
 }
 
+TfsMethodHelper* TfsScript::AddMethod(std::string name, std::string typeName,
+                                      std::string_view syntax, TfsMethodCallEvent callEvent,
+                                      TfsMethodHelper::DescriptionSource source,
+                                      std::size_t index) {
+  auto helper = std::make_unique<TfsMethodHelper>(std::move(name), std::move(typeName), syntax,
+                                                  std::move(callEvent), source, index);
+  helper->Description = helper->Name;
+  return addStamped(std::move(helper));
+}
+
 void TfsScript::Execute() {
   BreakFlag = ContinueFlag = ExitFlag = false;
   IsRunning = true;

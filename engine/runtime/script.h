@@ -144,6 +144,11 @@ class TfsScript {
   TfsMethodHelper* AddMethod(const TfsCustomVariable& parsed, std::string_view syntax,
                              TfsMethodCallEvent callEvent, std::string_view category = {},
                              std::string_view description = {});
+  // The same with the parameters read at their first use from source(index), the
+  // description of syntax (TfsMethodHelper's deferred form); name and result type are given.
+  TfsMethodHelper* AddMethod(std::string name, std::string typeName, std::string_view syntax,
+                             TfsMethodCallEvent callEvent,
+                             TfsMethodHelper::DescriptionSource source, std::size_t index);
 
   // Compiles Lines in the language SyntaxType into items and MainBlock; false with ErrorMsg,
   // ErrorPos and ErrorUnit set on a syntax or build error. An unregistered language raises.
@@ -256,9 +261,10 @@ inline std::span<const TfsProcVariable::LocalSlot> TfsProcVariable::LocalSlots()
 inline void TfsStatement::ExecuteList() {
   TfsScript& program = *Program;
   const std::size_t n = items_.size();
-  run_poll::Tick(program);  // a loop turn, also of an empty body
+  // Every statement ticks; an empty body ticks once, so that its loop can be stopped too.
+  if (n == 0) run_poll::Tick(program);
+  if (program.ExitFlag) return;
   for (std::size_t i = 0; i < n; ++i) {
-    if (program.ExitFlag) return;
     run_poll::Tick(program);
     items_[i]->Execute();
     if (program.BreakFlag || program.ContinueFlag || program.ExitFlag) return;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/dispatch/function_table.h"
+#include "engine/frontend/prototype.h"
 #include "engine/runtime/items.h"
 #include "engine/runtime/script.h"
 #include "platform/cp1251.h"
@@ -104,6 +105,53 @@ TEST(Registration, ItemsStandInTheTableOrder) {
   EXPECT_EQ(s.FindLocal("fsUnderline")->GetValue().toInt(), 4);
   EXPECT_EQ(s.FindLocal("goEditing")->GetValue().toInt(), 1024);
   EXPECT_EQ(s.FindLocal("goThumbTracking")->GetValue().toInt(), 16384);
+}
+
+// The routines read their parameters at the first use: each registered routine must describe
+// itself exactly as the full reading of its prototype does, whether a parameter or the result
+// type is asked first, and in every registration.
+TEST(Registration, DeferredParametersMatchTheFullReading) {
+  for (int round = 0; round < 2; ++round) {
+    Registered r;
+    for (std::size_t i = 0; i < kScriptFunctionCount; ++i) {
+      const auto prototype = scriptFunctions()[i].prototype;
+      const std::unique_ptr<engine::TfsCustomVariable> want =
+          engine::ParseRoutinePrototype(prototype);
+      auto* got = dynamic_cast<engine::TfsMethodHelper*>(r.script.Items(static_cast<int>(i)));
+      ASSERT_NE(got, nullptr) << prototype;
+      EXPECT_EQ(got->Name, want->Name) << prototype;
+      EXPECT_EQ(got->TypeCode, want->TypeCode) << prototype;
+      EXPECT_EQ(got->TypeName, want->TypeName) << prototype;
+      if ((i + static_cast<std::size_t>(round)) % 2 == 0) {
+        EXPECT_EQ(got->RequiredParamCount(), want->RequiredParamCount()) << prototype;
+      }
+      ASSERT_EQ(got->Count(), want->Count()) << prototype;
+      for (int k = 0; k < want->Count(); ++k) {
+        const engine::TfsParamItem& g = *got->Param(k);
+        const engine::TfsParamItem& w = *want->Param(k);
+        EXPECT_EQ(g.Name, w.Name) << prototype;
+        EXPECT_EQ(g.TypeCode, w.TypeCode) << prototype;
+        EXPECT_EQ(g.TypeName, w.TypeName) << prototype;
+        EXPECT_EQ(g.IsOptional, w.IsOptional) << prototype;
+        EXPECT_EQ(g.IsVarParam, w.IsVarParam) << prototype;
+        EXPECT_EQ(g.DefTypeCode, w.DefTypeCode) << prototype;
+        EXPECT_EQ(g.DefValue.type(), w.DefValue.type()) << prototype;
+        EXPECT_EQ(engine::varToStr(g.DefValue), engine::varToStr(w.DefValue)) << prototype;
+      }
+    }
+  }
+}
+
+// A registered routine's NIL default is the nil constant for the argument check, so a
+// class-typed parameter with that default may be left out (the copy of each description into
+// the registered routine once lost the default's type, and the call was refused).
+TEST(Registration, ANilDefaultOfARegisteredRoutineMayBeLeftOut) {
+  Registered r({}, engine::GlobalScript());
+  r.script.Lines.add("var f: Variant;");
+  r.script.Lines.add("begin");
+  r.script.Lines.add("  f := DB_TField_Create('a', 'TStringField', nil, 10, 0);");
+  r.script.Lines.add("end.");
+  EXPECT_TRUE(r.script.Compile()) << r.script.ErrorMsg << " at " << r.script.ErrorPos;
 }
 
 TEST(Registration, ConstantsTakeTheirValuesAtEachRegistration) {

@@ -235,5 +235,40 @@ TEST(ParseRoutinePrototype, EndsOnEveryPrefixOfAPrototype) {
   }
 }
 
+// The quick reading of a prototype's head gives what the full reading gives, or nothing where
+// the head is not plain ASCII words (the full reading then decides).
+TEST(ReadRoutineHeader, AgreesWithTheFullReadingOrGivesNothing) {
+  const char* agreeing[] = {
+      "function Copy(s: String; from, count: Integer): String",
+      "procedure Inc(var i: Integer; incr: Integer = 1)",
+      "procedure Randomize",
+      "FUNCTION  Now :  DateTime",
+      "function F(a: Integer = -1): Extended;",
+      "procedure P;",
+      "procedure Q(x: Variant);",
+      "function F: Integer {x}",
+  };
+  for (const char* prototype : agreeing) {
+    const auto header = ReadRoutineHeader(prototype);
+    ASSERT_TRUE(header.has_value()) << prototype;
+    const auto full = ParseRoutinePrototype(prototype);
+    EXPECT_EQ(header->Name, full->Name) << prototype;
+    EXPECT_EQ(header->TypeName, full->TypeName) << prototype;
+  }
+  const char* undecided[] = {
+      "",
+      "constructor Create(AOwner: TComponent)",
+      "function",
+      "function F(a: Integer)",          // the last ':' is a parameter's
+      "function F: ",                    // no result type name
+      "function \xC8\xEC\xFF: Integer",  // a Cyrillic name
+      "function F\xFF(a: Integer): Integer",
+      "function F.G: Integer",
+      "function 1F: Integer",
+  };
+  for (const char* prototype : undecided)
+    EXPECT_FALSE(ReadRoutineHeader(prototype).has_value()) << prototype;
+}
+
 }  // namespace
 }  // namespace kv::engine
