@@ -313,38 +313,44 @@ inline bool compareOp(CmpOp op, const Variant& a, const Variant& b) {
   return compareOpSlow(op, a, b);
 }
 
+// The result of quickArith: an integer or a double.
+struct QuickResult {
+  bool isInteger;
+  std::int32_t i;
+  double d;
+};
+
 // The one fast path of "+", "-" and "*", taken by the operators below, by quickAssign and so by
 // every expression node and compound assignment: two plain integers whose result fits in 32
 // bits, or a double with a double or a plain integer whose result is finite. Anything else
-// gives false with `out` untouched and takes the full rules of binaryOp, which recompute an
-// integer overflow as a float and raise the errors. `out` may be `a`.
+// gives false and takes the full rules of binaryOp, which recompute an integer overflow as a
+// float and raise the errors. Always inlined: it is the inner step of loops and counters.
 template <BinOp Op>
-inline bool quickArith(const Variant& a, const Variant& b, Variant& out) noexcept {
+[[gnu::always_inline]] inline bool quickArith(const Variant& a, const Variant& b,
+                                              QuickResult& out) noexcept {
   static_assert(Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul);
   const VarType ta = a.type(), tb = b.type();
   if (ta == varInteger && tb == varInteger) {
-    std::int32_t r;
-    const bool overflow = Op == BinOp::Add   ? __builtin_add_overflow(a.rawInt(), b.rawInt(), &r)
-                          : Op == BinOp::Sub ? __builtin_sub_overflow(a.rawInt(), b.rawInt(), &r)
-                                             : __builtin_mul_overflow(a.rawInt(), b.rawInt(), &r);
-    if (overflow) return false;
-    out = Variant(r);
-    return true;
+    const bool overflow = Op == BinOp::Add ? __builtin_add_overflow(a.rawInt(), b.rawInt(), &out.i)
+                          : Op == BinOp::Sub
+                              ? __builtin_sub_overflow(a.rawInt(), b.rawInt(), &out.i)
+                              : __builtin_mul_overflow(a.rawInt(), b.rawInt(), &out.i);
+    out.isInteger = true;
+    return !overflow;
   }
   if ((ta != varDouble && ta != varInteger) || (tb != varDouble && tb != varInteger)) return false;
   const double x = ta == varDouble ? a.rawDouble() : a.rawInt();
   const double y = tb == varDouble ? b.rawDouble() : b.rawInt();
-  const double r = Op == BinOp::Add ? x + y : Op == BinOp::Sub ? x - y : x * y;
-  if (!std::isfinite(r)) return false;
-  out = Variant(r);
-  return true;
+  out.d = Op == BinOp::Add ? x + y : Op == BinOp::Sub ? x - y : x * y;
+  out.isInteger = false;
+  return std::isfinite(out.d);
 }
 
 // a op b by the rules, the fast path first.
 template <BinOp Op>
 inline Variant arithmeticOp(const Variant& a, const Variant& b) {
-  Variant r;
-  if (quickArith<Op>(a, b, r)) return r;
+  QuickResult r;
+  if (quickArith<Op>(a, b, r)) return r.isInteger ? Variant(r.i) : Variant(r.d);
   return binaryOp(Op, a, b);
 }
 
@@ -361,7 +367,16 @@ inline std::int32_t WrappedIntegerOp(std::int32_t a, std::int32_t b) noexcept {
 
 template <BinOp Op>
 bool Variant::quickAssign(const Variant& b) noexcept {
-  return quickArith<Op>(*this, b, *this);
+  QuickResult r;
+  if (!quickArith<Op>(*this, b, r)) return false;
+  // Taken only for a plain integer or double: the payload is replaced as it stands.
+  if (r.isInteger) {
+    u_.i32 = r.i;
+  } else {
+    type_ = varDouble;
+    u_.d = r.d;
+  }
+  return true;
 }
 
 template <BinOp Op>
