@@ -72,11 +72,15 @@ class Builder {
 
   void BuildBlock(const TfsXMLItem& e, TfsScript& scope) {
     // Type names map through the types table of the enclosing program element (the script's
-    // own or a used file's), also inside routine bodies.
-    const TfsXMLItem* saved = currentBlock_;
-    if (is(e, "program")) currentBlock_ = &e;
+    // own or a used file's), also inside routine bodies. The table is found before the
+    // program's elements are built (and, consuming, taken out of it).
+    const TfsXMLItem* saved = types_;
+    if (is(e, "program")) {
+      const int t = e.Find("types");
+      types_ = t >= 0 ? &e[t] : nullptr;
+    }
     BuildStatementList(e, scope, scope.MainBlock());
-    currentBlock_ = saved;
+    types_ = saved;
   }
 
   std::unique_ptr<TfsDesignator> BuildDesignator(const TfsXMLItem& e, TfsScript& scope,
@@ -149,8 +153,21 @@ class Builder {
   }
 
   void BuildStatementList(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
-    for (const auto& child : e.Children()) {
-      if (BuildStatement(*child, scope, list) && consume_) release(*child);
+    if (!consume_) {
+      for (const auto& child : e.Children()) BuildStatement(*child, scope, list);
+      return;
+    }
+    // The elements are taken out of e and each statement's or declaration's is freed whole
+    // once it is built, so that the intermediate program goes as the program is built rather
+    // than standing beside it. Nothing built keeps a pointer into one (a path whose building
+    // is put off keeps a copy); the others (a program's types table) stay while the list is
+    // built. The tree was handed over mutable; the walk reaches it through const refs.
+    std::vector<std::unique_ptr<TfsXMLItem>> children = const_cast<TfsXMLItem&>(e).TakeChildren();
+    for (std::unique_ptr<TfsXMLItem>& child : children) {
+      if (!BuildStatement(*child, scope, list)) continue;
+      child.reset();
+      posFrom_ = nullptr;  // the remembered element went with it
+      textFrom_ = nullptr;
     }
   }
 
@@ -163,18 +180,6 @@ class Builder {
         return true;
       }
     return false;
-  }
-
-  // Frees a built element's subtree and attributes, so that the intermediate program goes as
-  // the program is built rather than standing whole beside it. Nothing built keeps a pointer
-  // into it (a path whose building is put off keeps a copy); the remembered element goes too.
-  void release(const TfsXMLItem& e) {
-    // The tree was handed over mutable (consume_); the walk reaches it through const refs.
-    auto& item = const_cast<TfsXMLItem&>(e);
-    item.Clear();
-    std::string().swap(item.Text);
-    posFrom_ = nullptr;
-    textFrom_ = nullptr;
   }
 
   // ---- declarations ----
@@ -635,12 +640,9 @@ class Builder {
 
   TfsTypeCode ResolveTypeCode(const std::string& typeName) {
     std::string name = typeName;
-    if (currentBlock_ != nullptr) {
-      const int t = currentBlock_->Find("types");
-      if (t >= 0) {
-        const int k = (*currentBlock_)[t].Find(typeName);
-        if (k >= 0) name = (*currentBlock_)[t][k].Prop("type");
-      }
+    if (types_ != nullptr) {
+      const int k = types_->Find(typeName);
+      if (k >= 0) name = (*types_)[k].Prop("type");
     }
     const TfsTypeCode code = TypeCodeOfName(name);
     if (code == tcClass) FindClassOrFail(name);
@@ -671,7 +673,10 @@ class Builder {
   // ---- expressions ----
  public:
   std::unique_ptr<TfsExpression> BuildExpression(const TfsXMLItem& e, TfsScript& scope) {
-    auto x = std::make_unique<TfsExpression>();
+    // The start node lives while this expression is built; the tree below it goes with it
+    // when building fails, and moves to the expression when it is finished.
+    TNoneNode start;
+    auto x = std::make_unique<TfsExpression>(start);
     setPos(e);
     x->SourcePos = CurrentPos;
     addExpressionItems(e, scope, *x);
@@ -835,7 +840,8 @@ class Builder {
       if (step.Count() < item->RequiredParamCount()) raise(msg::kNotEnoughParameters);
       if (step.Count() > item->Count()) raise(msg::kTooManyParameters);
       for (int j = step.Count(); j < item->Count(); ++j) {
-        auto x = std::make_unique<TfsExpression>();
+        TNoneNode start;
+        auto x = std::make_unique<TfsExpression>(start);
         x->SourcePos = step.SourcePos;
         x->AddConstant(item->Param(j)->DefValue);
         x->FinishExpression();
@@ -857,7 +863,8 @@ class Builder {
   // The element whose unescaped text attribute text_ views.
   const TfsXMLItem* textFrom_ = nullptr;
   std::string_view text_;
-  const TfsXMLItem* currentBlock_ = nullptr;
+  // The types table of the program element being built; nullptr when it has none.
+  const TfsXMLItem* types_ = nullptr;
   std::vector<WithEntry> withList_;
 };
 

@@ -482,8 +482,14 @@ TfsOperator OperatorOfText(std::string_view text) {
   raise(msg::kUnknownOperator, text);
 }
 
-TfsExpression::TfsExpression() : TfsCustomExpression(tcVariant) {
-  Current = &start_;
+TfsExpression::TfsExpression()
+    : TfsCustomExpression(tcVariant), ownStart_(std::make_unique<TNoneNode>()) {
+  start_ = ownStart_.get();
+  Current = start_;
+}
+
+TfsExpression::TfsExpression(TNoneNode& start) : TfsCustomExpression(tcVariant), start_(&start) {
+  Current = start_;
 }
 
 TfsExpression::~TfsExpression() = default;
@@ -536,8 +542,8 @@ void TfsExpression::AddOperator(TfsOperator op) {
   countNode();
   n->SourcePos = SourcePos;
   TfsExpressionNode* raw = n.get();
-  if (Current == &start_) {
-    AttachChild(&start_, std::move(n));
+  if (Current == start_) {
+    AttachChild(start_, std::move(n));
     Current = raw;
     return;
   }
@@ -559,8 +565,10 @@ void TfsExpression::AddOperator(TfsOperator op) {
 }
 
 std::string TfsExpression::FinishExpression() {
-  std::unique_ptr<TfsExpressionNode> left = std::move(start_.Left);
-  start_.Right.reset();  // nothing reads past the start node's first operand
+  std::unique_ptr<TfsExpressionNode> left = std::move(start_->Left);
+  start_->Right.reset();  // nothing reads past the start node's first operand
+  start_ = nullptr;
+  ownStart_.reset();
   if (!left) left = std::make_unique<TfsOperandNode>(Variant::null());
   left->ParentNode = nullptr;
   Root = std::move(left);

@@ -207,7 +207,12 @@ class TStrCatNode : public TfsOperatorNode {
 
 class TfsExpression final : public TfsCustomExpression {
  public:
+  // An expression with a start node of its own, made here.
   TfsExpression();
+  // An expression whose tree grows below the caller's empty start node until
+  // FinishExpression: the builder keeps one per expression being built, so that a built
+  // expression carries none. The node must outlive the building.
+  explicit TfsExpression(TNoneNode& start);
   ~TfsExpression() override;
 
   // Building, in source order. Every new node takes the expression's SourcePos.
@@ -234,9 +239,10 @@ class TfsExpression final : public TfsCustomExpression {
   // evaluation, destruction), so its depth, at most its size, must stay bounded.
   void countNode();
   int nodeCount_ = 0;
-  // The start node of the priority climb, held in place rather than allocated: every
-  // expression has one, and it goes when the expression is finished.
-  TNoneNode start_;
+  // The start node of the priority climb while building (the caller's, or ownStart_); none
+  // once the expression is finished.
+  TfsExpressionNode* start_;
+  std::unique_ptr<TNoneNode> ownStart_;
 };
 
 // The item an assignment may read directly: the variable of a lone variable path, the path
