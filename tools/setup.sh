@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev lua5.4  # tools/fuzz.sh (libFuzzer); bench/compare (Lua)
   libqt6sql6-psql libsqlite3-dev postgresql sqlite3  # database routines and their tests
   libxlsxwriter-dev libreoffice-calc-nogui  # workbook export; tests read workbooks back
+  libzip-dev libexpat1-dev  # the workbook store reads XLSX (zip, XML)
   ca-certificates curl libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xkb-dev xdg-utils  # network, shell and window routines
   libfile-mimeinfo-perl shared-mime-info openbox x11-xkb-utils  # their tests: xdg-open, a window manager, setxkbmap
   libasound2-dev libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont libcanberra-dev  # sound routines

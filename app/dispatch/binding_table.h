@@ -84,6 +84,8 @@ void wireGraphicsFunctions(BindingTable& table);
 void wireMessageWindowFunctions(BindingTable& table);
 // The 1C:Enterprise bridge.
 void wire1CFunctions(BindingTable& table);
+// The Rational Rose bridge.
+void wireRoseFunctions(BindingTable& table);
 // Random numbers, rounding, interpolation, the fits and the convolution.
 void wireNumericFunctions(BindingTable& table);
 // The variant helpers and the controls scripts create.

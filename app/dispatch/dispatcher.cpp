@@ -43,6 +43,7 @@ const BindingTable& BindingTable::instance() {
     wireDesktopFunctions(t);
     wireMessageWindowFunctions(t);
     wire1CFunctions(t);
+    wireRoseFunctions(t);
     wireNumericFunctions(t);
     wireVariantFunctions(t);
     return t;

@@ -285,8 +285,10 @@ TEST_F(SoundOutput, AsyncReturnsAtOnceAndTheNextSoundStopsIt) {
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(PlayWAVfromFile(longWave.string(), true));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    // The next sound stops it: far less than the whole file came through.
+    // Wait until a quarter second has come through (longer on a loaded machine), then the
+    // next sound stops it: far less than the whole file came through.
+    for (int i = 0; i < 250 && paced.total() <= 44'100u; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const fs::path second = recordTo("second.wav");
     ASSERT_TRUE(PlayWAVfromFile(shortWave.string(), false));
     const std::size_t through = paced.total();
@@ -324,10 +326,13 @@ TEST_F(SoundOutput, MidiPlaysAndStops) {
   const fs::path midi = writeMidi(fs::path(dir_.dir()) / "note one.mid");  // a blank in the name
   const fs::path out = recordTo("midi.wav");
   ASSERT_TRUE(PlayMIDIfromFile("  " + midi.string() + " ", true));
-  // The synthesiser renders in its own thread; wait for the note.
+  // The synthesiser renders in its own thread, and on a loaded machine the output may run
+  // silent for a while before the note: wait until the note is heard (at most 10 s).
   Recording r;
-  for (int i = 0; i < 100 && fs::file_size(out) < 200'000; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 200; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (fs::file_size(out) >= 200'000 && readRecording(out).maxAmplitude > 0.01) break;
+  }
   EXPECT_TRUE(PlayMIDIfromFile(midi.string(), false));
   r = readRecording(out);
   EXPECT_GT(r.samples, 0);

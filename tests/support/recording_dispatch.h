@@ -4,7 +4,8 @@
 //   "Cells 1 (3,3)"    member as the caller spelt it, flags, argument kinds (VarType), '&' for a
 //   by-reference mark
 //   "?Foo"             a lookup of a name the object does not have
-// Argument values never enter the log.
+// An object made with a label writes it before the member ("Model.Name 1 ()", "?Model.Foo"),
+// for conversations with several objects. Argument values never enter the log.
 #pragma once
 
 #include <functional>
@@ -28,7 +29,8 @@ class RecordingDispatch : public engine::Dispatch {
   using Handler =
       std::function<engine::OleStatus(std::span<engine::Variant> args, engine::Variant* result)>;
 
-  explicit RecordingDispatch(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
+  explicit RecordingDispatch(std::shared_ptr<CallLog> log, std::string label = {})
+      : log_(std::move(log)), prefix_(label.empty() ? std::string() : label + ".") {}
 
   // Adds a member; a later one of the same name is never found.
   RecordingDispatch& on(std::string name, Handler handler) {
@@ -67,7 +69,7 @@ class RecordingDispatch : public engine::Dispatch {
       called_ = std::string(name);
       return engine::kOleOk;
     }
-    log_->push_back("?" + std::string(name));
+    log_->push_back("?" + prefix_ + std::string(name));
     return lookupFailure_;
   }
 
@@ -76,7 +78,8 @@ class RecordingDispatch : public engine::Dispatch {
                            engine::Variant* result) override {
     static const Member kNone;
     const Member& m = id == kFallbackId ? kNone : members_[static_cast<std::size_t>(id)];
-    std::string line = (called_.empty() ? m.name : called_) + " " + std::to_string(flags) + " (";
+    std::string line =
+        prefix_ + (called_.empty() ? m.name : called_) + " " + std::to_string(flags) + " (";
     for (std::size_t i = 0; i < args.size(); ++i) {
       if (i) line += ",";
       line += std::to_string(args[i].type());
@@ -96,6 +99,7 @@ class RecordingDispatch : public engine::Dispatch {
     Handler handler;
   };
   std::shared_ptr<CallLog> log_;
+  std::string prefix_;  // "label." or empty
   static constexpr engine::DispId kFallbackId = -1;
   std::vector<Member> members_;
   Handler fallback_;

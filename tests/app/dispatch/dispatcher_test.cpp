@@ -66,7 +66,6 @@ TEST(Dispatcher, RoutineWithoutImplementationIsNotAvailable) {
   // The message names the routine as registered, not as the engine passed it. MessageDlg
   // needs a window to show its box; a dispatcher without one has none.
   EXPECT_EQ(errorOf("MessageDlg", {"x", 2, 2}), "MessageDlg: not available");
-  EXPECT_EQ(errorOf("RRose_Close", {0}), "RRose_Close: not available");
 }
 
 TEST(Dispatcher, ConvertsArgumentsAndResults) {
@@ -534,6 +533,16 @@ TEST(Dispatcher, WiredRoutines) {
       "ConnectTo_1Cv8",
       "ConnectTo_1Cv8_COM",
       "DisconnectFrom_1Cv8",
+      // The Rational Rose bridge.
+      "RRose_Open",
+      "RRose_Close",
+      "RRose_Model_Get",
+      "RRose_Model_Load",
+      "RRose_Model_Reset_ReadOnly",
+      "RRose_Model_Set_ReadOnly",
+      "RRose_Classes_List_Get",
+      "RRose_Packages_List_Get",
+      "RRose_Categories_List_Get",
       // Numeric methods, variant helpers and the controls.
       "RandomGauss",
       "RandomExponent",

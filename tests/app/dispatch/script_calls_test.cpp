@@ -226,8 +226,9 @@ TEST(ScriptrunApp, RunsScriptsThatCallTheCalculatorsFunctions) {
   EXPECT_EQ(runScriptrun("--app --eval \"Kvoran_Version\"", rc), "1.58  (19.05.2009)\n");
   // Without --app the calculator's names are unknown.
   EXPECT_THAT(runScriptrun("--eval \"Factorial(5)\"", rc), HasSubstr("Factorial"));
+  // No Rose server runs here: the routine's error ends the evaluation.
   EXPECT_EQ(runScriptrun("--app --eval \"RRose_Open(true, 'x')\"", rc),
-            "exception: RRose_Open: not available\n");
+            "exception: Invalid class string\n");
   EXPECT_EQ(rc, 2);
 }
 

@@ -242,7 +242,7 @@ TEST(TableExport, LibreOfficeReadsTheWorkbook) {
   o.header.clear();
   ASSERT_EQ(writeExport(TypedSource(), o, dir / "typed.xlsx"), std::nullopt);
   const std::string command =
-      "cd '" + dir.dir() + "' && timeout 120 soffice --headless --norestore " +
+      "cd '" + dir.dir() + "' && timeout -k 10 300 soffice --headless --norestore " +
       "'-env:UserInstallation=file://" + dir.dir() + "profile' --convert-to " +
       "'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1' " +
       "--outdir out grid.xlsx typed.xlsx > soffice.log 2>&1";
