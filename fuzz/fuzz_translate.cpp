@@ -48,7 +48,7 @@ Outcome translate(std::string_view language, const std::string& text, const Unit
 }
 
 bool nestingLimit(const Outcome& o) {
-  return o.message.find(kNestingTooDeep) != std::string::npos;
+  return o.message.find(msg::kNestingTooDeep) != std::string::npos;
 }
 
 }  // namespace

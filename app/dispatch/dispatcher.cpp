@@ -6,6 +6,7 @@
 
 #include "app/dispatch/binding_table.h"
 #include "app/dispatch/function_table.h"
+#include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/errors.h"
 #include "library/str_basics.h"
 #include "platform/random.h"
@@ -66,15 +67,9 @@ engine::Variant ScriptDispatcher::call(std::string_view methodName,
   const Binding& binding = BindingTable::instance().at(it->second);
   if (!binding.call) throw engine::ScriptError(std::string(entry.name) + ": not available");
   CallFrame frame{entry.name, params, this};
-  try {
-    return binding.call(frame);
-  } catch (const engine::ScriptError&) {
-    throw;
-  } catch (const std::exception& e) {
-    // The library's own errors and any other failure of a routine end the script with a
-    // run-time error that the script can catch.
-    throw engine::ScriptError(e.what());
-  }
+  // The library's own errors end the script with a run-time error that the script can catch,
+  // an allocation failure with "Out of memory"; a programming error stays one.
+  return engine::HostCall([&] { return binding.call(frame); });
 }
 
 ScriptDispatcher::ScriptDispatcher() = default;

@@ -34,12 +34,8 @@ inline bool is(const TfsXMLItem& e, std::string_view name) {
   return asciiEqual(e.Name, name);
 }
 
-std::string quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
-}
-
 [[noreturn]] void undeclared(std::string_view name) {
-  raise("Undeclared identifier: " + quoted(name));
+  raise(msg::kUndeclaredIdentifier, name);
 }
 
 enum class DesignatorMode { Plain, Constructor, Destructor };
@@ -76,11 +72,15 @@ class Builder {
 
   void BuildBlock(const TfsXMLItem& e, TfsScript& scope) {
     // Type names map through the types table of the enclosing program element (the script's
-    // own or a used file's), also inside routine bodies.
-    const TfsXMLItem* saved = currentBlock_;
-    if (is(e, "program")) currentBlock_ = &e;
+    // own or a used file's), also inside routine bodies. The table is found before the
+    // program's elements are built (and, consuming, taken out of it).
+    const TfsXMLItem* saved = types_;
+    if (is(e, "program")) {
+      const int t = e.Find("types");
+      types_ = t >= 0 ? &e[t] : nullptr;
+    }
     BuildStatementList(e, scope, scope.MainBlock());
-    currentBlock_ = saved;
+    types_ = saved;
   }
 
   std::unique_ptr<TfsDesignator> BuildDesignator(const TfsXMLItem& e, TfsScript& scope,
@@ -153,8 +153,21 @@ class Builder {
   }
 
   void BuildStatementList(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
-    for (const auto& child : e.Children()) {
-      if (BuildStatement(*child, scope, list) && consume_) release(*child);
+    if (!consume_) {
+      for (const auto& child : e.Children()) BuildStatement(*child, scope, list);
+      return;
+    }
+    // The elements are taken out of e and each statement's or declaration's is freed whole
+    // once it is built, so that the intermediate program goes as the program is built rather
+    // than standing beside it. Nothing built keeps a pointer into one (a path whose building
+    // is put off keeps a copy); the others (a program's types table) stay while the list is
+    // built. The tree was handed over mutable; the walk reaches it through const refs.
+    std::vector<std::unique_ptr<TfsXMLItem>> children = const_cast<TfsXMLItem&>(e).TakeChildren();
+    for (std::unique_ptr<TfsXMLItem>& child : children) {
+      if (!BuildStatement(*child, scope, list)) continue;
+      child.reset();
+      posFrom_ = nullptr;  // the remembered element went with it
+      textFrom_ = nullptr;
     }
   }
 
@@ -167,18 +180,6 @@ class Builder {
         return true;
       }
     return false;
-  }
-
-  // Frees a built element's subtree and attributes, so that the intermediate program goes as
-  // the program is built rather than standing whole beside it. Nothing built keeps a pointer
-  // into it (a path whose building is put off keeps a copy); the remembered element goes too.
-  void release(const TfsXMLItem& e) {
-    // The tree was handed over mutable (consume_); the walk reaches it through const refs.
-    auto& item = const_cast<TfsXMLItem&>(e);
-    item.Clear();
-    std::string().swap(item.Text);
-    posFrom_ = nullptr;
-    textFrom_ = nullptr;
   }
 
   // ---- declarations ----
@@ -404,7 +405,7 @@ class Builder {
     if (exprIndex >= e.Count()) return;
     // Both errors are reported where building the expression left CurrentPos.
     std::unique_ptr<TfsExpression> x = BuildExpression(e[exprIndex], scope);
-    if (d->IsReadOnly) raise("Left side cannot be assigned to");
+    if (d->IsReadOnly) raise(msg::kLeftSideNotAssignable);
     CheckTypes(*d, *x);
     if (exprIndex == 1) op = SplitSelfAssignment(*x, *d);
     std::unique_ptr<TfsAssignmentStmt> stmt;
@@ -441,7 +442,7 @@ class Builder {
     stmt->Target = BuildDesignator(e[0], scope, DesignatorMode::Plain);
     if (e.Count() > 1) {
       stmt->StepSuffix = stepSuffixOf(textOf(e[1]));
-      if (stmt->Target->IsReadOnly) raise("Left side cannot be assigned to");
+      if (stmt->Target->IsReadOnly) raise(msg::kLeftSideNotAssignable);
     }
     list.Add(std::move(stmt));
   }
@@ -483,7 +484,7 @@ class Builder {
     TfsCustomVariable* v = FindOrDeclare(scope, text(ident, scratch));
     if (!v->HasKind(TfsCustomVariable::kVariableKind) ||
         !(v->TypeCode == tcInteger || v->TypeCode == tcFloat || v->TypeCode == tcVariant))
-      raise("For loop variable must be numeric variable");
+      raise(msg::kForLoopVariable);
     return v;
   }
 
@@ -609,7 +610,7 @@ class Builder {
     for (; k < e.Count() && is(e[k], "dsgn"); ++k) {
       std::unique_ptr<TfsDesignator> d = BuildDesignator(e[k], scope, DesignatorMode::Plain);
       setPos(e[k]);
-      if (d->TypeCode != tcClass && d->TypeCode != tcVariant) raise("Class type required");
+      if (d->TypeCode != tcClass && d->TypeCode != tcVariant) raise(msg::kClassTypeRequired);
       const std::string name = NextWithName(scope);
       TfsVariable* hidden =
           scope.Add(std::make_unique<TfsVariable>(name, d->TypeCode, d->TypeName));
@@ -639,12 +640,9 @@ class Builder {
 
   TfsTypeCode ResolveTypeCode(const std::string& typeName) {
     std::string name = typeName;
-    if (currentBlock_ != nullptr) {
-      const int t = currentBlock_->Find("types");
-      if (t >= 0) {
-        const int k = (*currentBlock_)[t].Find(typeName);
-        if (k >= 0) name = (*currentBlock_)[t][k].Prop("type");
-      }
+    if (types_ != nullptr) {
+      const int k = types_->Find(typeName);
+      if (k >= 0) name = (*types_)[k].Prop("type");
     }
     const TfsTypeCode code = TypeCodeOfName(name);
     if (code == tcClass) FindClassOrFail(name);
@@ -658,32 +656,34 @@ class Builder {
   }
 
   static void CheckRedeclared(TfsScript& scope, const std::string& name) {
-    if (scope.FindLocal(name)) raise("Identifier redeclared: " + quoted(name));
+    if (scope.FindLocal(name)) raise(msg::kIdentifierRedeclared, name);
   }
 
   static TfsClassVariable* FindClassOrFail(std::string_view name) {
     TfsClassVariable* c = GlobalScript() ? GlobalScript()->FindClass(name) : nullptr;
-    if (c == nullptr) raise("Unknown type: " + quoted(name));
+    if (c == nullptr) raise(msg::kUnknownType, name);
     return c;
   }
 
   static void CheckTypes(const TfsCustomVariable& target, const TfsCustomVariable& value) {
     if (!CanAssign(target, value))
-      raise("Incompatible types: " + quoted(target.DisplayTypeName()) + ", " +
-            quoted(value.DisplayTypeName()));
+      raise(msg::kIncompatibleTypesOf, target.DisplayTypeName(), value.DisplayTypeName());
   }
 
   // ---- expressions ----
  public:
   std::unique_ptr<TfsExpression> BuildExpression(const TfsXMLItem& e, TfsScript& scope) {
-    auto x = std::make_unique<TfsExpression>();
+    // The start node lives while this expression is built; the tree below it goes with it
+    // when building fails, and moves to the expression when it is finished.
+    TNoneNode start;
+    auto x = std::make_unique<TfsExpression>(start);
     setPos(e);
     x->SourcePos = CurrentPos;
     addExpressionItems(e, scope, *x);
     std::string failed = x->FinishExpression();
     if (!failed.empty()) {
       setCurrentPos(failed);
-      raise("Incompatible types");
+      raise(msg::kIncompatibleTypes);
     }
     return x;
   }
@@ -696,14 +696,7 @@ class Builder {
       x.SourcePos = CurrentPos;
       if (is(child, "op")) {
         std::string scratch;
-        std::string_view op = text(child, scratch);
-        std::string lowered;
-        if (std::any_of(op.begin(), op.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
-          lowered = op;
-          for (char& c : lowered) c = asciiLower(c);
-          op = lowered;
-        }
-        x.AddOperator(op);
+        x.AddOperator(OperatorOfText(text(child, scratch)));
       } else if (is(child, "number") || is(child, "string")) {
         std::string scratch;
         x.AddConstant(LiteralToVariant(text(child, scratch)));
@@ -844,10 +837,11 @@ class Builder {
       TfsCustomVariable* item = step.StepItem;
       if (item == nullptr || item->HasKind(TfsCustomVariable::kDesignatorKind)) continue;
       setCurrentPos(step.SourcePos);
-      if (step.Count() < item->RequiredParamCount()) raise("Not enough actual parameters");
-      if (step.Count() > item->Count()) raise("Too many actual parameters");
+      if (step.Count() < item->RequiredParamCount()) raise(msg::kNotEnoughParameters);
+      if (step.Count() > item->Count()) raise(msg::kTooManyParameters);
       for (int j = step.Count(); j < item->Count(); ++j) {
-        auto x = std::make_unique<TfsExpression>();
+        TNoneNode start;
+        auto x = std::make_unique<TfsExpression>(start);
         x->SourcePos = step.SourcePos;
         x->AddConstant(item->Param(j)->DefValue);
         x->FinishExpression();
@@ -869,7 +863,8 @@ class Builder {
   // The element whose unescaped text attribute text_ views.
   const TfsXMLItem* textFrom_ = nullptr;
   std::string_view text_;
-  const TfsXMLItem* currentBlock_ = nullptr;
+  // The types table of the program element being built; nullptr when it has none.
+  const TfsXMLItem* types_ = nullptr;
   std::vector<WithEntry> withList_;
 };
 
@@ -923,7 +918,7 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
         if (deferred) return d;
         if (mode == DesignatorMode::Constructor) {
           auto* cls = dynamic_cast<TfsClassVariable*>(d->Step(d->StepCount() - 1)->StepItem);
-          if (cls == nullptr) raise("Class type required");
+          if (cls == nullptr) raise(msg::kClassTypeRequired);
           auto create = std::make_unique<TfsDesignatorItem>();
           create->SourcePos = CurrentPos;
           create->StepItem = cls->FindMember("Create");
@@ -951,14 +946,14 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
           buildOleRest(*d, e, k, scope);
           return d;
         } else if (v.isArray()) {
-          if (!bracket) raise("Index required");
+          if (!bracket) raise(msg::kIndexRequired);
           step->StepItem = FindOrDeclare(scope, "__ArrayHelper");
           d->AddStep(std::move(step));
           continue;
         } else {
           HandleObject* object = ObjectOfValue(v);
           const HostClass* cls = object ? ClassOfObject(*object) : nullptr;
-          if (cls == nullptr) raise("Class type required");
+          if (cls == nullptr) raise(msg::kClassTypeRequired);
           t = tcClass;
           pItem->TypeName = cls->name();
         }
@@ -967,12 +962,12 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
           static_cast<TfsMethodHelper*>(pItem)->IsIndexedProperty && !p->ViaDefaultProperty) {
         p->ViaDefaultProperty = true;
         setCurrentPos(p->SourcePos);
-        if (!bracket) raise("Index required");
+        if (!bracket) raise(msg::kIndexRequired);
         continue;
       }
       switch (t) {
         case tcString:
-          if (!bracket) raise("Strings doesn't have properties or methods");
+          if (!bracket) raise(msg::kStringHasNoMembers);
           step->StepItem = FindOrDeclare(scope, "__StringHelper");
           break;
         case tcClass: {
@@ -980,8 +975,7 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
           if (bracket) {
             step->ViaDefaultProperty = true;
             step->StepItem = cls->DefaultProperty;
-            if (step->StepItem == nullptr)
-              raise(formatMessage("Class %s does not have a default property", pItem->TypeName));
+            if (step->StepItem == nullptr) raise(msg::kNoDefaultProperty, pItem->TypeName);
           } else {
             step->StepItem = cls->FindMember(name);
             if (step->StepItem == nullptr) undeclared(name);
@@ -990,16 +984,16 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
         }
         case tcArray:
           step->StepItem = pItem->RefItem;
-          if (step->StepItem == nullptr) raise("Array type required");
+          if (step->StepItem == nullptr) raise(msg::kArrayTypeRequired);
           break;
         default:
-          raise("Array type required");
+          raise(msg::kArrayTypeRequired);
       }
       d->AddStep(std::move(step));
     } else if (is(child, "expr")) {
       if (d->StepCount() > 0) d->Step(d->StepCount() - 1)->AddArg(BuildExpression(child, scope));
     } else if (is(child, "addr")) {
-      if (e.Count() != 2) raise("Variable required");
+      if (e.Count() != 2) raise(msg::kVariableRequired);
       const TfsXMLItem& target = e[1];
       setPos(target);
       auto step = std::make_unique<TfsDesignatorItem>();
@@ -1011,10 +1005,10 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
       break;
     }
   }
-  if (d->StepCount() == 0) raise("Variable required");
+  if (d->StepCount() == 0) raise(msg::kVariableRequired);
   if (mode == DesignatorMode::Destructor) {
     TfsCustomVariable* last = d->Step(d->StepCount() - 1)->StepItem;
-    if (last->TypeCode != tcClass && last->TypeCode != tcVariant) raise("Class type required");
+    if (last->TypeCode != tcClass && last->TypeCode != tcVariant) raise(msg::kClassTypeRequired);
     auto step = std::make_unique<TfsDesignatorItem>();
     step->SourcePos = CurrentPos;
     step->StepItem = FindClassOrFail("TObject")->FindMember("Free");

@@ -19,8 +19,8 @@ class TfsDesignator;
 // other than ScriptError pass on.
 bool BuildProgram(TfsScript& script, const TfsXMLItem& program, bool needDeclarations);
 // The same, freeing the element of each statement and declaration once it is built, so that
-// the intermediate program and the built one never stand whole side by side. The program's
-// elements are left empty.
+// the intermediate program and the built one never stand whole side by side. The program
+// element is left without its elements.
 bool BuildProgramConsuming(TfsScript& script, TfsXMLItem& program, bool needDeclarations);
 
 // Builds one designator element in the given scope (a path whose building was put off to its

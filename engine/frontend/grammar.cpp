@@ -58,7 +58,7 @@ class Compiler {
     }
     if (errors_ != nullptr) {
       for (const auto& err : errors_->Children()) {
-        if (err->Prop("text") == "Expression expected") {
+        if (err->Prop("text") == msg::kExpressionExpected) {
           g_.operandError = errorIndex(err->Name);
           break;
         }
@@ -105,7 +105,7 @@ class Compiler {
   }
 
   void fill(GrammarElement& e, const TfsXMLItem& item, int depth) {
-    if (depth > kMaxGrammarDepth) raise(kInvalidLanguageDefinition);
+    if (depth > kMaxGrammarDepth) raise(msg::kInvalidLanguageDefinition);
     e.name = item.Name;
     std::string lname = cp1251::lower(item.Name);
     auto kind = builtinKinds().find(lname);

@@ -15,8 +15,6 @@
 
 namespace kv::engine {
 
-inline constexpr std::string_view kInvalidLanguageDefinition = "Invalid language definition";
-
 enum class GrammarKind : std::uint8_t {
   Rule,  // a rule definition: a direct child of the language element
   Char,

@@ -53,7 +53,7 @@ std::string GetLanguageGrammar(std::string_view name) {
   Registry& r = registry();
   std::lock_guard guard(r.lock);
   Language* language = r.find(name);
-  if (language == nullptr) raise(kLanguageNotFound, name);
+  if (language == nullptr) raise(msg::kLanguageNotFound, name);
   return language->grammar;
 }
 
@@ -68,7 +68,7 @@ std::shared_ptr<const Grammar> GetCompiledGrammar(std::string_view name) {
   Registry& r = registry();
   std::lock_guard guard(r.lock);
   Language* language = r.find(name);
-  if (language == nullptr) raise(kLanguageNotFound, name);
+  if (language == nullptr) raise(msg::kLanguageNotFound, name);
   if (!language->compiled) {
     language->compiled =
         language->tables ? LoadGrammarTables(*language->tables) : CompileGrammar(language->grammar);

@@ -12,8 +12,6 @@
 
 namespace kv::engine {
 
-inline constexpr std::string_view kLanguageNotFound = "Language '%s' not found";
-
 // Adds a language; a second registration of a name (ASCII case-blind) is ignored.
 void RegisterLanguage(std::string_view name, std::string_view grammar);
 // The grammar text of a language; raises "Language '%s' not found" for an unknown name.

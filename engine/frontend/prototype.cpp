@@ -52,8 +52,7 @@ class Scanner {
 };
 
 [[noreturn]] void fail(std::string_view prototype, std::string_view what) {
-  raise("Invalid routine prototype: " + std::string(what) + " in \"" + std::string(prototype) +
-        "\"");
+  raise(msg::kInvalidPrototype, what, prototype);
 }
 
 // The identifier after the last ':' of the text: a function's result type.

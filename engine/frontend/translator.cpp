@@ -10,6 +10,7 @@
 #include "engine/frontend/languages.h"
 #include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/errors.h"
+#include "engine/runtime/finally.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/line_list.h"
@@ -452,16 +453,16 @@ class TfsILParser::Walker {
   void spliceUnit(const std::string& fileName, int namePosition, TfsXMLItem& uses) {
     Context& c = *t_.context_;
     if (std::find(c.openFiles.begin(), c.openFiles.end(), fileName) != c.openFiles.end()) {
-      adoptError(formatMessage(kCircularUse, fileName), tok_.PositionText(namePosition),
+      adoptError(formatMessage(msg::kCircularUse, fileName), tok_.PositionText(namePosition),
                  t_.UnitName);
       return;
     }
     if (++c.filesRead > kMaxUsedFileReads) {
-      adoptError(std::string(kTooManyUsedFiles), tok_.PositionText(namePosition), t_.UnitName);
+      adoptError(std::string(msg::kTooManyUsedFiles), tok_.PositionText(namePosition), t_.UnitName);
       return;
     }
     std::optional<std::string> text = c.reader ? c.reader(fileName) : ReadUnitFromDisk(fileName);
-    if (!text) raise(kCannotOpenFile, fileName);
+    if (!text) raise(msg::kCannotOpenFile, fileName);
     kv::LineList lines;
     lines.setText(*text);
 
@@ -471,13 +472,10 @@ class TfsILParser::Walker {
     unit.SelectLanguage(t_.languageName_);
     c.openFiles.push_back(fileName);
     bool ok;
-    try {
+    {
+      Finally popOpenFile([&c] { c.openFiles.pop_back(); });
       ok = unit.TranslateSource(lines.text());
-    } catch (...) {
-      c.openFiles.pop_back();
-      throw;
     }
-    c.openFiles.pop_back();
     if (ok) {
       // The used file's tree is taken over as it stands; no text round trip.
       uses.AddItem(unit.ProgramDoc.TakeRoot());
@@ -651,7 +649,7 @@ class TfsILParser::Walker {
         }
         return true;
       case GrammarKind::Reference:
-        if (e.rule < 0) raise(kInvalidLanguageDefinition);
+        if (e.rule < 0) raise(msg::kInvalidLanguageDefinition);
         result = walk(g_.rules[static_cast<std::size_t>(e.rule)]);
         break;
     }
@@ -755,7 +753,7 @@ bool TfsILParser::TranslateSource(std::string_view text) {
     ok = walker.walkProgram();
   } catch (const DepthExceeded& d) {
     ok = false;
-    walker.errMsg = std::string(kNestingTooDeep);
+    walker.errMsg = std::string(msg::kNestingTooDeep);
     walker.errPos = tokenizer_.PositionText(d.position);
     walker.errUnit.clear();
   } catch (const ExpressionTooComplex& x) {
@@ -768,7 +766,7 @@ bool TfsILParser::TranslateSource(std::string_view text) {
   if (ok && walker.errMsg.empty() && !ignoresTextAfterProgram(languageName_)) {
     tokenizer_.SkipBlanks();
     if (tokenizer_.Position() <= tokenizer_.Size()) {
-      walker.errMsg = std::string(kTextAfterProgram);
+      walker.errMsg = std::string(msg::kTextAfterProgram);
       walker.errPos = tokenizer_.PositionText();
     }
   } else if (!ok && walker.errMsg.empty()) {
@@ -779,7 +777,7 @@ bool TfsILParser::TranslateSource(std::string_view text) {
       ok = true;
       walker.clearOutput();
     } else {
-      walker.errMsg = std::string(kSyntaxError);
+      walker.errMsg = std::string(msg::kSyntaxError);
       walker.errPos = tokenizer_.PositionText(walker.furthest);
     }
   }

@@ -21,17 +21,9 @@
 
 namespace kv::engine {
 
-inline constexpr std::string_view kCannotOpenFile = "Cannot open file %s";
-// A text that no grammar rule could read, where the grammar names no error.
-inline constexpr std::string_view kSyntaxError = "Syntax error";
-inline constexpr std::string_view kTextAfterProgram =
-    "Unexpected text after the end of the program";
-inline constexpr std::string_view kNestingTooDeep = "Nesting too deep";
-inline constexpr std::string_view kCircularUse = "Circular use of file '%s'";
 // Files that use each other in a web (each using several others) are spliced once per path
 // through the web, which grows exponentially; one translation reads at most this many.
 inline constexpr int kMaxUsedFileReads = 1000;
-inline constexpr std::string_view kTooManyUsedFiles = "Too many used files";
 
 // Reads a used file: its text (CP1251 bytes), or nullopt when it cannot be opened.
 using UnitReader = std::function<std::optional<std::string>(const std::string& fileName)>;

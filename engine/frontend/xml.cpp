@@ -17,7 +17,7 @@ namespace kv::engine {
 namespace {
 
 [[noreturn]] void badFormat() {
-  raise(kInvalidFileFormat);
+  raise(msg::kInvalidFileFormat);
 }
 
 [[noreturn]] void listIndexError(int index) {
@@ -538,7 +538,7 @@ void readDocument(CharSource& src, TfsXMLItem& root) {
     }
     TfsXMLItem& child = open.back()->Add();
     if (takeTag(child, std::move(tag))) {
-      if (static_cast<int>(open.size()) >= kMaxXmlDepth) raise(kXmlTooDeep);
+      if (static_cast<int>(open.size()) >= kMaxXmlDepth) raise(msg::kXmlTooDeep);
       open.push_back(&child);
     }
   }
@@ -613,7 +613,7 @@ void TfsXMLDocument::LoadFromStream(std::istream& in) {
 
 void TfsXMLDocument::LoadFromFile(const std::string& osPath) {
   std::ifstream in(osPath, std::ios::binary);
-  if (!in) raise("Cannot open file %s", fromOsPath(osPath));
+  if (!in) raise(msg::kCannotOpenFile, fromOsPath(osPath));
   LoadFromStream(in);
 }
 
@@ -633,10 +633,10 @@ void TfsXMLDocument::SaveToStream(std::ostream& out) const {
 
 void TfsXMLDocument::SaveToFile(const std::string& osPath) const {
   std::ofstream out(osPath, std::ios::binary | std::ios::trunc);
-  if (!out) raise("Cannot create file %s", fromOsPath(osPath));
+  if (!out) raise(msg::kCannotCreateFile, fromOsPath(osPath));
   SaveToStream(out);
   out.flush();
-  if (!out) raise("Cannot create file %s", fromOsPath(osPath));
+  if (!out) raise(msg::kCannotCreateFile, fromOsPath(osPath));
 }
 
 }  // namespace kv::engine

@@ -18,8 +18,6 @@ namespace kv::engine {
 
 // Deeper documents are refused on loading, so that consumers may walk them recursively.
 inline constexpr int kMaxXmlDepth = 10000;
-inline constexpr std::string_view kInvalidFileFormat = "Invalid file format";
-inline constexpr std::string_view kXmlTooDeep = "XML nesting too deep";
 
 class TfsXMLItem : public kv::HandleObject {
  public:

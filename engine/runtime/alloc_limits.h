@@ -4,6 +4,7 @@
 //
 //   CheckScriptSize(n);                       // a text of n bytes is about to be made
 //   return OutOfMemoryAsError([&] { ... });   // at the entry of a run
+//   return HostCall([&] { return CallEvent(...); });  // where the engine calls the host
 #pragma once
 
 #include <cstddef>
@@ -34,6 +35,26 @@ template <class F>
 decltype(auto) OutOfMemoryAsError(F&& f) {
   try {
     return std::forward<F>(f)();
+  } catch (const std::bad_alloc&) {
+    raise(msg::kOutOfMemory);
+  } catch (const std::length_error&) {
+    raise(msg::kOutOfMemory);
+  }
+}
+
+// Runs a call into the host (a registered routine, a class member, a property, an automation
+// member). The host's own failures, std::runtime_error and its kinds, leave as the script error
+// with their text, and an allocation failure as "Out of memory", so that a script's except
+// block sees them; a script error passes unchanged. Any other exception is a programming error
+// and passes on as it is, past every except block of the script.
+template <class F>
+decltype(auto) HostCall(F&& f) {
+  try {
+    return std::forward<F>(f)();
+  } catch (const ScriptError&) {
+    throw;
+  } catch (const std::runtime_error& e) {
+    raise(e.what());
   } catch (const std::bad_alloc&) {
     raise(msg::kOutOfMemory);
   } catch (const std::length_error&) {

@@ -4,13 +4,18 @@
 
 namespace kv::engine {
 
-std::string formatMessage(std::string_view pattern, std::string_view arg) {
-  std::string out(pattern);
-  for (std::size_t i = 0; i + 1 < out.size(); ++i) {
-    if (out[i] == '%' && (out[i + 1] == 's' || out[i + 1] == 'd')) {
-      out.replace(i, 2, arg);
-      break;
+std::string formatMessage(std::string_view pattern, std::initializer_list<std::string_view> args) {
+  std::string out;
+  out.reserve(pattern.size() + 16);
+  const std::string_view* next = args.begin();
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (next != args.end() && pattern[i] == '%' && i + 1 < pattern.size() &&
+        (pattern[i + 1] == 's' || pattern[i + 1] == 'd')) {
+      out.append(*next++);
+      ++i;
+      continue;
     }
+    out.push_back(pattern[i]);
   }
   return out;
 }
@@ -20,7 +25,11 @@ void raise(std::string_view message) {
 }
 
 void raise(std::string_view pattern, std::string_view arg) {
-  throw ScriptError(formatMessage(pattern, arg));
+  throw ScriptError(formatMessage(pattern, {arg}));
+}
+
+void raise(std::string_view pattern, std::string_view arg1, std::string_view arg2) {
+  throw ScriptError(formatMessage(pattern, {arg1, arg2}));
 }
 
 namespace {

@@ -13,7 +13,9 @@ namespace kv::engine {
 
 namespace {
 
-constexpr std::array<int, 24> kPriority = {
+// Indexed by OpCode. A lower priority binds tighter; brackets and the start node stand above
+// every operator.
+constexpr std::array<int, opCodeCount> kPriority = {
     7,                    // none
     4, 4, 4, 4, 4, 4,     // comparisons
     3, 3, 3, 3,           // + - or xor
@@ -22,6 +24,7 @@ constexpr std::array<int, 24> kPriority = {
     1, 1,                 // not, unary minus
     4, 4,                 // in, is
 };
+static_assert(kPriority.size() == opCodeCount);
 
 using NodeFactory = std::unique_ptr<TfsOperatorNode> (*)();
 template <class T>
@@ -29,72 +32,40 @@ std::unique_ptr<TfsOperatorNode> make() {
   return std::make_unique<T>();
 }
 
-struct OperatorEntry {
+// Each operator's text in the intermediate program (the grammars write them in lower case;
+// letter case does not count) and its node class, indexed by TfsOperator.
+struct OperatorRow {
   std::string_view text;
   NodeFactory create;
 };
-
-constexpr std::array<OperatorEntry, 25> kOperators = {{
-    {" ", make<TNoneNode>},    {">", make<TGreatNode>},         {"<", make<TLessNode>},
-    {"<=", make<TLessEqNode>}, {">=", make<TGreatEqNode>},      {"<>", make<TNonEqNode>},
-    {"=", make<TEqNode>},      {"+", make<TPlusNode>},          {"STRCAT", make<TStrCatNode>},
-    {"-", make<TMinusNode>},   {"OR", make<TOrNode>},           {"XOR", make<TXorNode>},
-    {"*", make<TMulNode>},     {"/", make<TDivFloatNode>},      {"DIV", make<TDivIntNode>},
-    {"MOD", make<TModNode>},   {"AND", make<TAndNode>},         {"SHL", make<TShlNode>},
-    {"SHR", make<TShrNode>},   {"(", make<TLeftBracketNode>},   {")", make<TRightBracketNode>},
-    {"NOT", make<TNotNode>},   {"UNMINUS", make<TUnMinusNode>}, {"IN", make<TInNode>},
-    {"IS", make<TIsNode>},
+constexpr std::array<OperatorRow, kOperatorCount> kOperators = {{
+    {" ", make<TNoneNode>},           // None
+    {">", make<TGreatNode>},          // Great
+    {"<", make<TLessNode>},           // Less
+    {"<=", make<TLessEqNode>},        // LessEq
+    {">=", make<TGreatEqNode>},       // GreatEq
+    {"<>", make<TNonEqNode>},         // NonEq
+    {"=", make<TEqNode>},             // Eq
+    {"+", make<TPlusNode>},           // Plus
+    {"strcat", make<TStrCatNode>},    // StrCat
+    {"-", make<TMinusNode>},          // Minus
+    {"or", make<TOrNode>},            // Or
+    {"xor", make<TXorNode>},          // Xor
+    {"*", make<TMulNode>},            // Mul
+    {"/", make<TDivFloatNode>},       // DivFloat
+    {"div", make<TDivIntNode>},       // DivInt
+    {"mod", make<TModNode>},          // Mod
+    {"and", make<TAndNode>},          // And
+    {"shl", make<TShlNode>},          // Shl
+    {"shr", make<TShrNode>},          // Shr
+    {"(", make<TLeftBracketNode>},    // LeftBracket
+    {")", make<TRightBracketNode>},   // RightBracket
+    {"not", make<TNotNode>},          // Not
+    {"unminus", make<TUnMinusNode>},  // UnMinus
+    {"in", make<TInNode>},            // In
+    {"is", make<TIsNode>},            // Is
 }};
-
-// text equals the upper-case entry when its a..z are raised.
-bool sameOperatorText(std::string_view entry, std::string_view text) {
-  if (entry.size() != text.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c =
-        text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 'a' + 'A') : text[i];
-    if (c != entry[i]) return false;
-  }
-  return true;
-}
-
-// The entry of a one- or two-character symbol, found without walking the table; -1 for a word
-// (and for a text that is no operator).
-int symbolIndex(std::string_view text) {
-  if (text.empty() || text.size() > 2) return -1;
-  const char second = text.size() == 2 ? text[1] : '\0';
-  switch (text[0]) {
-    case ' ':
-      return second == '\0' ? 0 : -1;
-    case '>':
-      return second == '\0' ? 1 : second == '=' ? 4 : -1;
-    case '<':
-      return second == '\0' ? 2 : second == '=' ? 3 : second == '>' ? 5 : -1;
-    case '=':
-      return second == '\0' ? 6 : -1;
-    case '+':
-      return second == '\0' ? 7 : -1;
-    case '-':
-      return second == '\0' ? 9 : -1;
-    case '*':
-      return second == '\0' ? 12 : -1;
-    case '/':
-      return second == '\0' ? 13 : -1;
-    case '(':
-      return second == '\0' ? 19 : -1;
-    case ')':
-      return second == '\0' ? 20 : -1;
-    default:
-      return -1;
-  }
-}
-
-std::unique_ptr<TfsOperatorNode> createOperator(std::string_view text) {
-  if (const int i = symbolIndex(text); i >= 0)
-    return kOperators[static_cast<std::size_t>(i)].create();
-  for (const auto& entry : kOperators)
-    if (sameOperatorText(entry.text, text)) return entry.create();
-  raise("Unknown operator: '" + std::string(text) + "'");
-}
+static_assert(kOperators.size() == kOperatorCount);
 
 // Puts C into the first free child slot of P.
 void AttachChild(TfsExpressionNode* p, std::unique_ptr<TfsExpressionNode> c) {
@@ -116,6 +87,18 @@ std::unique_ptr<TfsExpressionNode> DetachChild(TfsExpressionNode* p, TfsExpressi
 Variant binary(BinOp op, TfsExpressionNode& node) {
   Variant l = node.Left->GetValue();
   return binaryOp(op, l, node.Right->GetValue());
+}
+
+// "+", "-" and "*": the integer shortcut when both operands are declared Integer, otherwise
+// the value rules (their fast path first).
+template <BinOp Op>
+Variant arithmetic(const TfsOperatorNode& node) {
+  if (node.IntegerOperands) {
+    const std::int32_t a = node.Left->GetValue().toInt();
+    return Variant(WrappedIntegerOp<Op>(a, node.Right->GetValue().toInt()));
+  }
+  Variant l = node.Left->GetValue();
+  return arithmeticOp<Op>(l, node.Right->GetValue());
 }
 
 bool comparison(CmpOp op, TfsExpressionNode& node) {
@@ -355,12 +338,7 @@ Variant TEqNode::GetValue() {
 }
 
 Variant TPlusNode::GetValue() {
-  if (IntegerOperands) {
-    const std::int32_t a = Left->GetValue().toInt();
-    return Variant(WrappedIntegerOp<BinOp::Add>(a, Right->GetValue().toInt()));
-  }
-  Variant l = Left->GetValue();
-  return l + Right->GetValue();
+  return arithmetic<BinOp::Add>(*this);
 }
 
 // Concatenation converts both sides to text (null gives the empty text), whatever the left
@@ -371,21 +349,11 @@ Variant TStrCatNode::GetValue() {
 }
 
 Variant TMinusNode::GetValue() {
-  if (IntegerOperands) {
-    const std::int32_t a = Left->GetValue().toInt();
-    return Variant(WrappedIntegerOp<BinOp::Sub>(a, Right->GetValue().toInt()));
-  }
-  Variant l = Left->GetValue();
-  return l - Right->GetValue();
+  return arithmetic<BinOp::Sub>(*this);
 }
 
 Variant TMulNode::GetValue() {
-  if (IntegerOperands) {
-    const std::int32_t a = Left->GetValue().toInt();
-    return Variant(WrappedIntegerOp<BinOp::Mul>(a, Right->GetValue().toInt()));
-  }
-  Variant l = Left->GetValue();
-  return l * Right->GetValue();
+  return arithmetic<BinOp::Mul>(*this);
 }
 
 Variant TDivFloatNode::GetValue() {
@@ -466,8 +434,62 @@ Variant TIsNode::GetValue() {
 
 // ---- the expression ----
 
-TfsExpression::TfsExpression() : TfsCustomExpression(tcVariant) {
-  Current = &start_;
+TfsOperator OperatorOfText(std::string_view text) {
+  using O = TfsOperator;
+  // The symbols, nearly every operator of a program, without a search; words by the table.
+  const char second = text.size() == 2 ? text[1] : '\0';
+  if (!text.empty() && text.size() <= 2) {
+    switch (text[0]) {
+      case ' ':
+        if (second == '\0') return O::None;
+        break;
+      case '>':
+        if (second == '\0') return O::Great;
+        if (second == '=') return O::GreatEq;
+        break;
+      case '<':
+        if (second == '\0') return O::Less;
+        if (second == '=') return O::LessEq;
+        if (second == '>') return O::NonEq;
+        break;
+      case '=':
+        if (second == '\0') return O::Eq;
+        break;
+      case '+':
+        if (second == '\0') return O::Plus;
+        break;
+      case '-':
+        if (second == '\0') return O::Minus;
+        break;
+      case '*':
+        if (second == '\0') return O::Mul;
+        break;
+      case '/':
+        if (second == '\0') return O::DivFloat;
+        break;
+      case '(':
+        if (second == '\0') return O::LeftBracket;
+        break;
+      case ')':
+        if (second == '\0') return O::RightBracket;
+        break;
+      default:
+        break;
+    }
+  }
+  for (std::size_t i = 0; i < kOperators.size(); ++i)
+    if (cp1251::sameTextAscii(kOperators[i].text, text)) return static_cast<O>(i);
+  raise(msg::kUnknownOperator, text);
+}
+
+TfsExpression::TfsExpression()
+    : TfsCustomExpression(tcVariant), ownStart_(std::make_unique<TNoneNode>()) {
+  start_ = ownStart_.get();
+  Current = start_;
+}
+
+TfsExpression::TfsExpression(TNoneNode& start) : TfsCustomExpression(tcVariant), start_(&start) {
+  Current = start_;
 }
 
 TfsExpression::~TfsExpression() = default;
@@ -496,8 +518,8 @@ void TfsExpression::AddSet(std::unique_ptr<TfsSetExpression> setExpr) {
   AddNode(std::make_unique<TfsSetNode>(std::move(setExpr)));
 }
 
-void TfsExpression::AddOperator(std::string_view text) {
-  if (text == ")") {
+void TfsExpression::AddOperator(TfsOperator op) {
+  if (op == TfsOperator::RightBracket) {
     // The closing bracket only lifts the bracketed part into the tree: no node is made for it.
     countNode();
     TfsExpressionNode* open = Current;
@@ -512,16 +534,16 @@ void TfsExpression::AddOperator(std::string_view text) {
     Current = innerRaw != nullptr ? innerRaw : parent;
     return;
   }
-  std::unique_ptr<TfsOperatorNode> n = createOperator(text);
-  if (text == "(" || text == "unminus" || text == "not") {
+  std::unique_ptr<TfsOperatorNode> n = kOperators[static_cast<std::size_t>(op)].create();
+  if (op == TfsOperator::LeftBracket || op == TfsOperator::UnMinus || op == TfsOperator::Not) {
     AddNode(std::move(n));  // counted there, once
     return;
   }
   countNode();
   n->SourcePos = SourcePos;
   TfsExpressionNode* raw = n.get();
-  if (Current == &start_) {
-    AttachChild(&start_, std::move(n));
+  if (Current == start_) {
+    AttachChild(start_, std::move(n));
     Current = raw;
     return;
   }
@@ -543,8 +565,10 @@ void TfsExpression::AddOperator(std::string_view text) {
 }
 
 std::string TfsExpression::FinishExpression() {
-  std::unique_ptr<TfsExpressionNode> left = std::move(start_.Left);
-  start_.Right.reset();  // nothing reads past the start node's first operand
+  std::unique_ptr<TfsExpressionNode> left = std::move(start_->Left);
+  start_->Right.reset();  // nothing reads past the start node's first operand
+  start_ = nullptr;
+  ownStart_.reset();
   if (!left) left = std::make_unique<TfsOperandNode>(Variant::null());
   left->ParentNode = nullptr;
   Root = std::move(left);

@@ -3,6 +3,7 @@
 // sequence ends the static types are checked once; at run time the root computes the value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -87,7 +88,8 @@ class TfsSetNode : public TfsOperandNode {
   std::unique_ptr<TfsSetExpression> SetExpr;
 };
 
-// Operator codes; "+" and "STRCAT" share code 7.
+// Operator codes; "+" and "STRCAT" share code 7, so their priority and type checks.
+// ORDER OpCode: kPriority in expression.cpp.
 enum OpCode : std::uint8_t {
   opNone = 0,
   opGreat = 1,
@@ -113,7 +115,44 @@ enum OpCode : std::uint8_t {
   opUnMinus = 21,
   opIn = 22,
   opIs = 23,
+  opCodeCount
 };
+
+// The operators of the intermediate program, one per operator text. The builder maps each
+// text to its operator once (OperatorOfText); the expression and its tables know only this enum.
+// ORDER TfsOperator: kOperators in expression.cpp.
+enum class TfsOperator : std::uint8_t {
+  None,
+  Great,
+  Less,
+  LessEq,
+  GreatEq,
+  NonEq,
+  Eq,
+  Plus,
+  StrCat,
+  Minus,
+  Or,
+  Xor,
+  Mul,
+  DivFloat,
+  DivInt,
+  Mod,
+  And,
+  Shl,
+  Shr,
+  LeftBracket,
+  RightBracket,
+  Not,
+  UnMinus,
+  In,
+  Is,
+  Count
+};
+inline constexpr std::size_t kOperatorCount = static_cast<std::size_t>(TfsOperator::Count);
+// The operator of an operator text of the intermediate program (ASCII letter case does not
+// count); raises "Unknown operator" for a text that is none.
+TfsOperator OperatorOfText(std::string_view text);
 
 class TfsOperatorNode : public TfsExpressionNode {
  public:
@@ -168,15 +207,20 @@ class TStrCatNode : public TfsOperatorNode {
 
 class TfsExpression final : public TfsCustomExpression {
  public:
+  // An expression with a start node of its own, made here.
   TfsExpression();
+  // An expression whose tree grows below the caller's empty start node until
+  // FinishExpression: the builder keeps one per expression being built, so that a built
+  // expression carries none. The node must outlive the building.
+  explicit TfsExpression(TNoneNode& start);
   ~TfsExpression() override;
 
   // Building, in source order. Every new node takes the expression's SourcePos.
   void AddConstant(const Variant& value);
   void AddDesignator(std::unique_ptr<TfsDesignator> designator);
   void AddSet(std::unique_ptr<TfsSetExpression> setExpr);
-  // An operator text of the table (compared upper-cased); raises on an unknown text.
-  void AddOperator(std::string_view text);
+  // The next operator, brackets included.
+  void AddOperator(TfsOperator op);
   // Drops the start node and checks the static types; the position of the first node that
   // fails the check, empty when none does.
   std::string FinishExpression();
@@ -195,22 +239,11 @@ class TfsExpression final : public TfsCustomExpression {
   // evaluation, destruction), so its depth, at most its size, must stay bounded.
   void countNode();
   int nodeCount_ = 0;
-  // The start node of the priority climb, held in place rather than allocated: every
-  // expression has one, and it goes when the expression is finished.
-  TNoneNode start_;
+  // The start node of the priority climb while building (the caller's, or ownStart_); none
+  // once the expression is finished.
+  TfsExpressionNode* start_;
+  std::unique_ptr<TNoneNode> ownStart_;
 };
-
-
-// The integer shortcut of "+", "-" and "*" (also of the compound assignments whose two
-// operands are declared Integer): 32 bits that wrap around, as compiled code computes them;
-// scripts build hashes and checksums on it. Done on unsigned values, where wrapping is defined.
-template <BinOp Op>
-inline std::int32_t WrappedIntegerOp(std::int32_t a, std::int32_t b) {
-  static_assert(Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul);
-  const auto x = static_cast<std::uint32_t>(a), y = static_cast<std::uint32_t>(b);
-  const std::uint32_t r = Op == BinOp::Add ? x + y : Op == BinOp::Sub ? x - y : x * y;
-  return static_cast<std::int32_t>(r);
-}
 
 // The item an assignment may read directly: the variable of a lone variable path, the path
 // of another lone designator, the node of a lone constant or set; nullptr otherwise.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/frontend/prototype.h"
+#include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/dispatch.h"
 #include "engine/runtime/engine_globals.h"
 #include "engine/runtime/errors.h"
@@ -355,7 +356,7 @@ Variant TfsPropertyHelper::GetValue() {
   HandleObject* instance = ObjectOfValue(ParentValue);
   if (IsPublished) {
     if (const PublishedProperty* prop = publishedOf(*this, instance); prop && prop->get) {
-      const Variant raw = prop->get(*instance);
+      const Variant raw = HostCall([&] { return prop->get(*instance); });
       if (isOrdinal(prop->kind))
         result = Variant(raw.toInt());
       else if (prop->kind == PropKind::Float)
@@ -366,7 +367,7 @@ Variant TfsPropertyHelper::GetValue() {
         result = raw;
     }
   } else if (GetEvent) {
-    result = GetEvent(instance, ClassRef, upperName());
+    result = HostCall([&] { return GetEvent(instance, ClassRef, upperName()); });
   }
   if (TypeCode == tcBoolean) result = Variant(compareOp(CmpOp::Ne, result, Variant(0)));
   return result;
@@ -379,19 +380,22 @@ void TfsPropertyHelper::SetValue(const Variant& value) {
     const PublishedProperty* prop = publishedOf(*this, instance);
     if (!prop) raise(msg::kNoSuchProperty, Name);
     if (!prop->set) raise(msg::kReadOnlyProperty, Name);
-    if (isOrdinal(prop->kind)) {
-      const bool isBoolean = TypeCode == tcBoolean;
-      prop->set(*instance, Variant(isBoolean ? (compareOp(CmpOp::Eq, value, Variant(true)) ? 1 : 0)
-                                             : value.toInt()));
-    } else if (prop->kind == PropKind::Float) {
-      prop->set(*instance, Variant(value.toDouble()));
-    } else if (prop->kind == PropKind::String) {
-      prop->set(*instance, Variant(value.toString()));
-    } else if (prop->kind == PropKind::Variant) {
-      prop->set(*instance, value);
-    }
+    HostCall([&] {
+      if (isOrdinal(prop->kind)) {
+        const bool isBoolean = TypeCode == tcBoolean;
+        prop->set(*instance,
+                  Variant(isBoolean ? (compareOp(CmpOp::Eq, value, Variant(true)) ? 1 : 0)
+                                    : value.toInt()));
+      } else if (prop->kind == PropKind::Float) {
+        prop->set(*instance, Variant(value.toDouble()));
+      } else if (prop->kind == PropKind::String) {
+        prop->set(*instance, Variant(value.toString()));
+      } else if (prop->kind == PropKind::Variant) {
+        prop->set(*instance, value);
+      }
+    });
   } else if (SetEvent) {
-    SetEvent(instance, ClassRef, upperName(), value);
+    HostCall([&] { SetEvent(instance, ClassRef, upperName(), value); });
   }
 }
 
@@ -471,7 +475,7 @@ Variant TfsMethodHelper::GetValue() {
   if (!CallEvent) return Variant(0);
   Variant params = paramArray(*this, nullptr);
   HandleObject* instance = ObjectOfValue(ParentValue);
-  Variant result = CallEvent(instance, ClassRef, callName(), params);
+  Variant result = HostCall([&] { return CallEvent(instance, ClassRef, callName(), params); });
   // By-reference parameters take what the host left in the array.
   const bool intact = params.isArray() && params.arrayDimCount() == 1;
   for (int i = 0; i < Count(); ++i) {
@@ -485,7 +489,7 @@ Variant TfsMethodHelper::GetValue() {
 void TfsMethodHelper::SetValue(const Variant& value) {
   if (!CallEvent || !IsIndexedProperty) return;
   Variant params = paramArray(*this, &value);
-  CallEvent(ObjectOfValue(ParentValue), ClassRef, setName(), params);
+  HostCall([&] { CallEvent(ObjectOfValue(ParentValue), ClassRef, setName(), params); });
 }
 
 // ---- TfsEventHelper
@@ -532,7 +536,7 @@ Variant TfsOLEHelper::GetValue() {
   // statement calls the method and asks for no result.
   const DispatchFlags flags = args.empty() && NeedResult ? kDispatchMethod | kDispatchPropertyGet
                                                          : kDispatchMethod;
-  return CallMember(ParentValue, Name, flags, args, 0, NeedResult);
+  return HostCall([&] { return CallMember(ParentValue, Name, flags, args, 0, NeedResult); });
 }
 
 void TfsOLEHelper::SetValue(const Variant& value) {
@@ -540,7 +544,7 @@ void TfsOLEHelper::SetValue(const Variant& value) {
   args.reserve(static_cast<std::size_t>(Count()) + 1);
   for (int i = 0; i < Count(); ++i) args.push_back(Param(i)->GetValue());
   args.push_back(value);
-  CallMember(ParentValue, Name, kDispatchPropertyPut, args, 0, false);
+  HostCall([&] { CallMember(ParentValue, Name, kDispatchPropertyPut, args, 0, false); });
 }
 
 // ---- TfsClassVariable

@@ -4,6 +4,7 @@
 #include <exception>
 #include <typeinfo>
 
+#include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/designator.h"
 #include "engine/runtime/expression.h"
 #include "engine/runtime/run_poll.h"
@@ -321,13 +322,16 @@ TfsTryStmt::~TfsTryStmt() = default;
 void TfsTryStmt::Execute() {
   if (!Enter()) return;
   TfsScript& program = *Program;
+  // Only the script error is the script's to handle: an allocation failure in the body becomes
+  // one ("Out of memory"), as the host's failures became one where the host was called; any
+  // other exception is a programming error and leaves without running the script's blocks.
   if (HandlesExceptions) {
     bool failed = false;
     try {
-      ExecuteList();
+      OutOfMemoryAsError([this] { ExecuteList(); });
     } catch (const TfsStopError&) {
       throw;  // a stop the host asked for is no error of the script
-    } catch (...) {
+    } catch (const ScriptError&) {
       failed = true;
     }
     if (failed) HandlerBlock->Execute();
@@ -335,8 +339,8 @@ void TfsTryStmt::Execute() {
   }
   std::exception_ptr pending;
   try {
-    ExecuteList();
-  } catch (...) {
+    OutOfMemoryAsError([this] { ExecuteList(); });
+  } catch (const ScriptError&) {
     pending = std::current_exception();
   }
   // The finally block runs whole under a pending break, continue or exit; the flags are

@@ -726,32 +726,14 @@ Variant dateRule(BinOp op, const Variant& a, const Variant& b) {
 }  // namespace
 
 Variant binaryOp(BinOp op, const Variant& a, const Variant& b) {
-  // The common cases first: two plain integers, two doubles.
-  if (a.type() == varInteger && b.type() == varInteger) {
-    std::int32_t r;
-    switch (op) {
-      case BinOp::Add:
-        if (!__builtin_add_overflow(a.rawInt(), b.rawInt(), &r)) return Variant(r);
-        break;
-      case BinOp::Sub:
-        if (!__builtin_sub_overflow(a.rawInt(), b.rawInt(), &r)) return Variant(r);
-        break;
-      case BinOp::Mul:
-        if (!__builtin_mul_overflow(a.rawInt(), b.rawInt(), &r)) return Variant(r);
-        break;
-      default:
-        break;
-    }
-    return integerRule(op, a, b);
-  }
-  if (op <= BinOp::Div) {
-    // A double with a double or a plain integer: the float rule without the type table.
-    if (a.type() == varDouble && b.type() == varDouble)
-      return Variant(floatArith(op, a.rawDouble(), b.rawDouble()));
-    if (a.type() == varDouble && b.type() == varInteger)
-      return Variant(floatArith(op, a.rawDouble(), static_cast<double>(b.rawInt())));
-    if (a.type() == varInteger && b.type() == varDouble)
-      return Variant(floatArith(op, static_cast<double>(a.rawInt()), b.rawDouble()));
+  // "+", "-" and "*" of plain integers and doubles took quickArith before they came here; two
+  // plain integers go straight to their rule, and "/" of plain numbers skips the type table.
+  if (a.type() == varInteger && b.type() == varInteger) return integerRule(op, a, b);
+  if (op == BinOp::Div) {
+    const bool da = a.type() == varDouble, db = b.type() == varDouble;
+    if ((da || a.type() == varInteger) && (db || b.type() == varInteger))
+      return Variant(
+          floatArith(op, da ? a.rawDouble() : a.rawInt(), db ? b.rawDouble() : b.rawInt()));
   }
   switch (combine(a, b)) {
     case C::Null:

@@ -234,44 +234,14 @@ class Variant {
   // conversion" on any other kind.
   std::string& mutableStr();
 
-  // this := this op b in place (op "+", "-" or "*") for the kinds the inline arithmetic takes:
-  // two plain integers whose result fits, a double or a plain integer with a double whose
-  // result is finite. Gives the value `*this op b` would give; false, with nothing changed,
-  // for every other case (which takes the full rules).
+  // this := this op b in place (op "+", "-" or "*") when the fast path of quickArith takes the
+  // two kinds; false, with nothing changed, for every other case (which takes the full rules).
   template <BinOp Op>
-  bool quickAssign(const Variant& b) noexcept {
-    static_assert(Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul);
-    if (type_ == varInteger && b.type_ == varInteger) {
-      std::int32_t r;
-      const bool overflow = Op == BinOp::Add   ? __builtin_add_overflow(u_.i32, b.u_.i32, &r)
-                            : Op == BinOp::Sub ? __builtin_sub_overflow(u_.i32, b.u_.i32, &r)
-                                               : __builtin_mul_overflow(u_.i32, b.u_.i32, &r);
-      if (overflow) return false;
-      u_.i32 = r;
-      return true;
-    }
-    if ((type_ != varDouble && type_ != varInteger) ||
-        (b.type_ != varDouble && b.type_ != varInteger) ||
-        (type_ == varInteger && b.type_ == varInteger))
-      return false;
-    const double x = type_ == varDouble ? u_.d : u_.i32;
-    const double y = b.type_ == varDouble ? b.u_.d : b.u_.i32;
-    const double r = Op == BinOp::Add ? x + y : Op == BinOp::Sub ? x - y : x * y;
-    if (!std::isfinite(r)) return false;
-    type_ = varDouble;  // neither kind is counted: the payload is replaced as it stands
-    u_.d = r;
-    return true;
-  }
-  // this := this op b with the integer shortcut's wrap, in place, for two plain integers;
-  // false, with nothing changed, for any other kinds.
+  bool quickAssign(const Variant& b) noexcept;
+  // this := this op b with the integer shortcut's wrap (WrappedIntegerOp), in place, for two
+  // plain integers; false, with nothing changed, for any other kinds.
   template <BinOp Op>
-  bool wrappedAssign(const Variant& b) noexcept {
-    static_assert(Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul);
-    if (type_ != varInteger || b.type_ != varInteger) return false;
-    const auto x = static_cast<std::uint32_t>(u_.i32), y = static_cast<std::uint32_t>(b.u_.i32);
-    u_.i32 = static_cast<std::int32_t>(Op == BinOp::Add ? x + y : Op == BinOp::Sub ? x - y : x * y);
-    return true;
-  }
+  bool wrappedAssign(const Variant& b) noexcept;
 
  private:
   template <class T>
@@ -343,37 +313,87 @@ inline bool compareOp(CmpOp op, const Variant& a, const Variant& b) {
   return compareOpSlow(op, a, b);
 }
 
-namespace detail {
-// Sum, difference and product of two plain integers or doubles inline, the operands of loops
-// and counters. Anything else, an integer overflow and a result that is not finite take the
-// full rules of binaryOp (which also raise the errors).
+// The result of quickArith: an integer or a double.
+struct QuickResult {
+  bool isInteger;
+  std::int32_t i;
+  double d;
+};
+
+// The one fast path of "+", "-" and "*", taken by the operators below, by quickAssign and so by
+// every expression node and compound assignment: two plain integers whose result fits in 32
+// bits, or a double with a double or a plain integer whose result is finite. Anything else
+// gives false and takes the full rules of binaryOp, which recompute an integer overflow as a
+// float and raise the errors. Always inlined: it is the inner step of loops and counters.
 template <BinOp Op>
-inline Variant quickArith(const Variant& a, const Variant& b) {
+[[gnu::always_inline]] inline bool quickArith(const Variant& a, const Variant& b,
+                                              QuickResult& out) noexcept {
+  static_assert(Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul);
   const VarType ta = a.type(), tb = b.type();
   if (ta == varInteger && tb == varInteger) {
-    std::int32_t r;
-    const bool overflow = Op == BinOp::Add   ? __builtin_add_overflow(a.rawInt(), b.rawInt(), &r)
-                          : Op == BinOp::Sub ? __builtin_sub_overflow(a.rawInt(), b.rawInt(), &r)
-                                             : __builtin_mul_overflow(a.rawInt(), b.rawInt(), &r);
-    if (!overflow) return Variant(r);
-  } else if ((ta == varDouble || ta == varInteger) && (tb == varDouble || tb == varInteger)) {
-    const double x = ta == varDouble ? a.rawDouble() : a.rawInt();
-    const double y = tb == varDouble ? b.rawDouble() : b.rawInt();
-    const double r = Op == BinOp::Add ? x + y : Op == BinOp::Sub ? x - y : x * y;
-    if (std::isfinite(r)) return Variant(r);
+    const bool overflow = Op == BinOp::Add ? __builtin_add_overflow(a.rawInt(), b.rawInt(), &out.i)
+                          : Op == BinOp::Sub
+                              ? __builtin_sub_overflow(a.rawInt(), b.rawInt(), &out.i)
+                              : __builtin_mul_overflow(a.rawInt(), b.rawInt(), &out.i);
+    out.isInteger = true;
+    return !overflow;
   }
+  if ((ta != varDouble && ta != varInteger) || (tb != varDouble && tb != varInteger)) return false;
+  const double x = ta == varDouble ? a.rawDouble() : a.rawInt();
+  const double y = tb == varDouble ? b.rawDouble() : b.rawInt();
+  out.d = Op == BinOp::Add ? x + y : Op == BinOp::Sub ? x - y : x * y;
+  out.isInteger = false;
+  return std::isfinite(out.d);
+}
+
+// a op b by the rules, the fast path first.
+template <BinOp Op>
+inline Variant arithmeticOp(const Variant& a, const Variant& b) {
+  QuickResult r;
+  if (quickArith<Op>(a, b, r)) return r.isInteger ? Variant(r.i) : Variant(r.d);
   return binaryOp(Op, a, b);
 }
-}  // namespace detail
+
+// The integer shortcut of "+", "-" and "*" (also of the compound assignments whose two
+// operands are declared Integer): 32 bits that wrap around, as compiled code computes them;
+// scripts build hashes and checksums on it. Done on unsigned values, where wrapping is defined.
+template <BinOp Op>
+inline std::int32_t WrappedIntegerOp(std::int32_t a, std::int32_t b) noexcept {
+  static_assert(Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul);
+  const auto x = static_cast<std::uint32_t>(a), y = static_cast<std::uint32_t>(b);
+  const std::uint32_t r = Op == BinOp::Add ? x + y : Op == BinOp::Sub ? x - y : x * y;
+  return static_cast<std::int32_t>(r);
+}
+
+template <BinOp Op>
+bool Variant::quickAssign(const Variant& b) noexcept {
+  QuickResult r;
+  if (!quickArith<Op>(*this, b, r)) return false;
+  // Taken only for a plain integer or double: the payload is replaced as it stands.
+  if (r.isInteger) {
+    u_.i32 = r.i;
+  } else {
+    type_ = varDouble;
+    u_.d = r.d;
+  }
+  return true;
+}
+
+template <BinOp Op>
+bool Variant::wrappedAssign(const Variant& b) noexcept {
+  if (type_ != varInteger || b.type_ != varInteger) return false;
+  u_.i32 = WrappedIntegerOp<Op>(u_.i32, b.u_.i32);
+  return true;
+}
 
 inline Variant operator+(const Variant& a, const Variant& b) {
-  return detail::quickArith<BinOp::Add>(a, b);
+  return arithmeticOp<BinOp::Add>(a, b);
 }
 inline Variant operator-(const Variant& a, const Variant& b) {
-  return detail::quickArith<BinOp::Sub>(a, b);
+  return arithmeticOp<BinOp::Sub>(a, b);
 }
 inline Variant operator*(const Variant& a, const Variant& b) {
-  return detail::quickArith<BinOp::Mul>(a, b);
+  return arithmeticOp<BinOp::Mul>(a, b);
 }
 inline Variant operator/(const Variant& a, const Variant& b) {
   return binaryOp(BinOp::Div, a, b);

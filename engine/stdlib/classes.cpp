@@ -217,8 +217,7 @@ const BranchEntry kBranches[] = {
        Persistent& self = c.self<Persistent>();
        HandleObject* source = ObjectOfValue(c.arg(0));
        if (!source || !self.assignFrom(*source))
-         raise(
-             formatMessage(formatMessage(msg::kCannotAssign, className(source)), className(&self)));
+         raise(msg::kCannotAssign, className(source), className(&self));
        return none();
      }},
     // TList

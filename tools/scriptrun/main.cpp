@@ -158,7 +158,7 @@ int run(int argc, char** argv) {
 
   const std::optional<std::string> text = kv::readFileBytes(file);
   if (!text) {
-    print("error: " + formatMessage("Cannot open file %s", kv::cp1251::fromUtf8(file)));
+    print("error: " + formatMessage(msg::kCannotOpenFile, kv::cp1251::fromUtf8(file)));
     print("at: ");
     print("unit: ");
     return 1;

@@ -4,7 +4,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/frontend/builder.h"
+#include "engine/frontend/translator.h"
+#include "engine/frontend/xml.h"
 #include "engine/runtime/designator.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/items.h"
@@ -320,6 +324,37 @@ TEST(Languages, EmptyBodiesBuildEmptyBranches) {
   ASSERT_TRUE(out.compiled) << out.error;
   EXPECT_EQ(out.exception, "");
   EXPECT_EQ(out.var("i"), "0");
+}
+
+// Operator texts reach the builder as the intermediate program writes them: each maps to its
+// operator whatever its letter case, and a text that is no operator is a build error there.
+TEST(Operators, TextsMapCaseBlindAndAnUnknownTextIsAnError) {
+  testing::startTestEngine();
+  const auto build = [](const char* op) {
+    TfsILParser t;
+    t.SelectLanguage("PascalScript");
+    EXPECT_TRUE(t.TranslateSource("var r: Variant; begin r := 7 div 2; end."));
+    // The one operator element of the program gets the text under test.
+    std::vector<TfsXMLItem*> open{&t.ProgramDoc.Root()};
+    while (!open.empty()) {
+      TfsXMLItem* e = open.back();
+      open.pop_back();
+      if (e->Name == "op") e->Text = "text=\"" + EscapeXMLText(op) + "\" " + "pos=\"1:30\"";
+      for (const auto& child : e->Children()) open.push_back(child.get());
+    }
+    TfsScript script;
+    script.Parent = GlobalScript();
+    if (!BuildProgram(script, t.ProgramDoc.Root(), t.NeedDeclarations()))
+      return script.ErrorMsg + " at " + script.ErrorPos;
+    script.Execute();
+    return varToStr(script.FindLocal("r")->GetValue());
+  };
+  EXPECT_EQ(build("div"), "3");
+  EXPECT_EQ(build("DIV"), "3");
+  EXPECT_EQ(build("Mod"), "1");
+  EXPECT_EQ(build("StrCat"), "72");
+  EXPECT_EQ(build("<>"), "True");
+  EXPECT_EQ(build("**"), "Unknown operator: '**' at 1:30");
 }
 
 // Each assignment target gets the path class of its kind, told by the items' kind marks: a

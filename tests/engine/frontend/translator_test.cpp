@@ -239,12 +239,14 @@ TEST(Translator, EmptyAndLeftoverTexts) {
   // Pascal ignores whatever follows the final "end."; elsewhere leftover text is an error.
   EXPECT_TRUE(translate("PascalScript", lines({"begin end.", "garbage ("})).ok);
   expectErrors({
-      {"JScript", lines({"x = 1;", "}", "y = 2;"}), std::string(kTextAfterProgram).c_str(), "2:1"},
-      {"C++Script", lines({"{}", "x"}), std::string(kTextAfterProgram).c_str(), "2:1"},
-      {"BasicScript", lines({"x = 1", "End Sub"}), std::string(kTextAfterProgram).c_str(), "2:1"},
+      {"JScript", lines({"x = 1;", "}", "y = 2;"}), std::string(msg::kTextAfterProgram).c_str(),
+       "2:1"},
+      {"C++Script", lines({"{}", "x"}), std::string(msg::kTextAfterProgram).c_str(), "2:1"},
+      {"BasicScript", lines({"x = 1", "End Sub"}), std::string(msg::kTextAfterProgram).c_str(),
+       "2:1"},
   });
   // A failure the grammar names no error for is reported at the furthest unread token.
-  expectErrors({{"BasicScript", lines({")"}), std::string(kSyntaxError).c_str(), "1:1"}});
+  expectErrors({{"BasicScript", lines({")"}), std::string(msg::kSyntaxError).c_str(), "1:1"}});
 }
 
 TEST(Translator, LanguageDirective) {
@@ -401,7 +403,7 @@ TEST(Translator, DeepNestingIsACompileError) {
   deep += " end.";
   Outcome o = translate("PascalScript", deep);
   EXPECT_FALSE(o.ok);
-  EXPECT_EQ(o.msg, kNestingTooDeep);
+  EXPECT_EQ(o.msg, msg::kNestingTooDeep);
   // Moderate nesting is fine.
   std::string fine = "begin x := ";
   for (int i = 0; i < 100; ++i) fine += "f(";
@@ -437,7 +439,7 @@ TEST(Translator, InvalidGrammars) {
   // An error entry that is empty or missing counts as no message.
   Outcome o = translate("TestEmptyError", "x");
   EXPECT_FALSE(o.ok);
-  EXPECT_EQ(o.msg, kSyntaxError);
+  EXPECT_EQ(o.msg, msg::kSyntaxError);
 }
 
 TEST(Translator, OneCallEntryPoint) {

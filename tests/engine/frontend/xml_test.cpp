@@ -75,7 +75,7 @@ TEST(XmlRead, StreamIsLeftAfterTheOutermostElement) {
 TEST(XmlRead, DeepNestingIsAnErrorNotACrash) {
   std::string text = "<?xml version=\"1.0\"?>";
   for (int i = 0; i < kMaxXmlDepth + 5; ++i) text += "<a>";
-  EXPECT_EQ(loadError(text), kXmlTooDeep);
+  EXPECT_EQ(loadError(text), msg::kXmlTooDeep);
   // Just below the limit loads, and the tree is freed without recursion.
   std::string ok = "<?xml version=\"1.0\"?>";
   for (int i = 0; i < kMaxXmlDepth - 1; ++i) ok += "<a>";

@@ -42,7 +42,7 @@ class Expressions : public ::testing::Test {
       if (auto* v = std::get_if<Variant>(&t))
         x->AddConstant(*v);
       else if (auto* op = std::get_if<const char*>(&t))
-        x->AddOperator(*op);
+        x->AddOperator(OperatorOfText(*op));
       else
         x->AddDesignator(variablePath(scope_, std::get<TfsCustomVariable*>(t)));
     }
@@ -77,19 +77,19 @@ TEST_F(Expressions, EveryOperatorTextMakesItsNode) {
   for (const Case& c : cases) {
     TfsExpression x;
     x.AddConstant(I(1));
-    x.AddOperator(c.text);
+    x.AddOperator(OperatorOfText(c.text));
     auto* op = dynamic_cast<TfsOperatorNode*>(x.Current);
     ASSERT_NE(op, nullptr) << c.text;
     EXPECT_EQ(op->OpCode, c.code) << c.text;
   }
   TfsExpression cat;
   cat.AddConstant(I(1));
-  cat.AddOperator("STRCAT");
+  cat.AddOperator(OperatorOfText("STRCAT"));
   EXPECT_NE(dynamic_cast<TStrCatNode*>(cat.Current), nullptr);
   for (const char* bad : {"<<", "=>", "><", "==", "a", "", "  ", "-=", "ors", "unminusx"}) {
     TfsExpression x;
     x.AddConstant(I(1));
-    EXPECT_THROW(x.AddOperator(bad), ScriptError) << "'" << bad << "'";
+    EXPECT_THROW(x.AddOperator(OperatorOfText(bad)), ScriptError) << "'" << bad << "'";
   }
 }
 
@@ -243,7 +243,7 @@ TEST_F(Expressions, SetMembershipWithRanges) {
   };
   auto in = std::make_unique<TfsExpression>();
   in->AddDesignator(variablePath(scope_, x));
-  in->AddOperator("in");
+  in->AddOperator(OperatorOfText("in"));
   in->AddSet(set());
   ASSERT_EQ(in->FinishExpression(), "");
   std::string hits;

@@ -1,10 +1,14 @@
 // Statements at run time: scripts compiled from text, run, and their variables read back.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/runtime/errors.h"
 #include "tests/engine/runtime/script_harness.h"
 
 namespace kv::engine {
@@ -307,6 +311,69 @@ TEST(ScriptRun, AStackOverflowIsCaughtByTheScript) {
   ASSERT_TRUE(out.compiled) << out.error;
   EXPECT_EQ(out.exception, "");
   EXPECT_EQ(out.var("caught"), "True");
+}
+
+// What a host routine's failure is to a script's try: the host's own errors and an allocation
+// failure are script errors (the except and finally blocks run); a programming error passes
+// every block of the script untouched.
+TEST(ScriptRun, TryHandlesScriptErrorsOnly) {
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+    const char* caught;   // the except block's verdict, "" when it must not run
+    const char* escaped;  // what leaves the run
+  };
+  const Case cases[] = {
+      {"ScriptError", [] { raise(msg::kRangeError); }, "True", ""},
+      {"HostError", [] { throw std::runtime_error("Stream read error"); }, "True", ""},
+      {"AllocationFailure", [] { throw std::bad_alloc(); }, "True", ""},
+      {"ProgrammingError", [] { throw std::logic_error("broken invariant"); }, "False",
+       "broken invariant"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto script = testing::compileScript(
+        "var caught, cleaned: Boolean; begin "
+        "try try Fail; except caught := true; end; finally cleaned := true; end; end.");
+    script->AddMethod("procedure Fail",
+                      [&c](HandleObject*, const HostClass*, std::string_view, Variant&) -> Variant {
+                        c.fail();
+                        return Variant(0);
+                      });
+    ASSERT_TRUE(script->Compile()) << script->ErrorMsg;
+    std::string escaped;
+    try {
+      script->Execute();
+    } catch (const std::exception& e) {
+      escaped = e.what();
+    }
+    EXPECT_EQ(escaped, c.escaped);
+    EXPECT_EQ(varToStr(script->FindLocal("caught")->GetValue()), c.caught);
+    // The finally block runs for a script error only: after a programming error the run's
+    // state is not to be trusted.
+    EXPECT_EQ(varToStr(script->FindLocal("cleaned")->GetValue()), *c.escaped ? "False" : "True");
+  }
+}
+
+TEST(ScriptRun, AHostErrorKeepsItsTextAndAnAllocationFailureIsOutOfMemory) {
+  for (const auto& [fail, text] : std::vector<std::pair<std::function<void()>, std::string>>{
+           {[] { throw std::runtime_error("Stream read error"); }, "Stream read error"},
+           {[] { throw std::bad_alloc(); }, "Out of memory"}}) {
+    auto script = testing::compileScript("begin Fail; end.");
+    script->AddMethod(
+        "procedure Fail",
+        [&fail](HandleObject*, const HostClass*, std::string_view, Variant&) -> Variant {
+          fail();
+          return Variant(0);
+        });
+    ASSERT_TRUE(script->Compile()) << script->ErrorMsg;
+    try {
+      script->Execute();
+      ADD_FAILURE() << "no error";
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(e.what(), text);
+    }
+  }
 }
 
 TEST(ScriptRun, ProgressIsReportedBeforeEachStatement) {
