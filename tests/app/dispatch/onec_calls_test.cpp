@@ -5,10 +5,8 @@
 
 #include <string>
 
-#include "app/dispatch/script_host.h"
-#include "engine/runtime/engine_init.h"
 #include "engine/runtime/errors.h"
-#include "engine/runtime/format_settings.h"
+#include "tests/app/dispatch/script_run_fixture.h"
 #include "tests/library/onec_standin.h"
 
 namespace kv::app {
@@ -19,36 +17,12 @@ using kv::testing::CallLog;
 using kv::testing::logOf;
 using kv::testing::W;
 
-class OneCCalls : public ::testing::Test {
+class OneCCalls : public test::ScriptRunSuite {
  protected:
-  static void SetUpTestSuite() {
-    engine::setFormatSettings(engine::FormatSettings::fixed());
-    engine_ = std::make_unique<engine::EngineScope>();
-  }
-  static void TearDownTestSuite() { engine_.reset(); }
-
-  // Runs the script; "" or the run-time error.
-  std::string run(std::string_view text) {
-    host_.reset();
-    host_.script().Lines.setText(text);
-    if (!host_.script().Compile()) return "compile: " + host_.script().ErrorMsg;
-    try {
-      host_.script().Execute();
-    } catch (const engine::ScriptError& e) {
-      return e.what();
-    }
-    return "";
-  }
-  Variant var(std::string_view name) {
-    auto* item = host_.script().FindLocal(name);
-    return item ? item->GetValue() : Variant::null();
-  }
-
-  static std::unique_ptr<engine::EngineScope> engine_;
   kv::testing::OneCStandIn oneC_;
+  ScriptHost& host() override { return host_; }
   ScriptHost host_;
 };
-std::unique_ptr<engine::EngineScope> OneCCalls::engine_;
 
 TEST_F(OneCCalls, AScriptConnectsReadsAndDisconnects) {
   EXPECT_EQ(run("var h, o: Variant; l: TStringList; n, c, cp: Integer; t: String;\n"

@@ -6,10 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/dispatch/script_host.h"
-#include "engine/runtime/engine_init.h"
 #include "engine/runtime/errors.h"
-#include "engine/runtime/format_settings.h"
+#include "tests/app/dispatch/script_run_fixture.h"
 #include "tests/library/onec_standin.h"
 #include "tests/library/rose_standin.h"
 #include "tests/library/temp_dir.h"
@@ -23,14 +21,8 @@ using kv::testing::logOf;
 using kv::testing::RoseStandIn;
 using kv::testing::W;
 
-class RoseCalls : public ::testing::Test {
+class RoseCalls : public test::ScriptRunSuite {
  protected:
-  static void SetUpTestSuite() {
-    engine::setFormatSettings(engine::FormatSettings::fixed());
-    engine_ = std::make_unique<engine::EngineScope>();
-  }
-  static void TearDownTestSuite() { engine_.reset(); }
-
   void SetUp() override {
     model_ = dir_.file(
         "shop.mdl",
@@ -38,30 +30,12 @@ class RoseCalls : public ::testing::Test {
                               "class k1 c1 Заказ", "class k2 c2 Склад", "class k3 - Прочее"}));
   }
 
-  // Runs the script; "" or the run-time error.
-  std::string run(std::string_view text) {
-    host_.reset();
-    host_.script().Lines.setText(text);
-    if (!host_.script().Compile()) return "compile: " + host_.script().ErrorMsg;
-    try {
-      host_.script().Execute();
-    } catch (const engine::ScriptError& e) {
-      return e.what();
-    }
-    return "";
-  }
-  Variant var(std::string_view name) {
-    auto* item = host_.script().FindLocal(name);
-    return item ? item->GetValue() : Variant::null();
-  }
-
-  static std::unique_ptr<engine::EngineScope> engine_;
   lib::test::TempDir dir_;
   std::string model_;
   std::optional<RoseStandIn> rose_{std::in_place};
+  ScriptHost& host() override { return host_; }
   ScriptHost host_;
 };
-std::unique_ptr<engine::EngineScope> RoseCalls::engine_;
 
 TEST_F(RoseCalls, AScriptOpensAModelAndWalksTheClassesOfACategory) {
   EXPECT_EQ(run("var r, cls, c: Variant; i, n: Integer; names: String; ro: Boolean;\n"

@@ -5,11 +5,9 @@
 
 #include <string>
 
-#include "app/dispatch/script_host.h"
-#include "engine/runtime/engine_init.h"
 #include "engine/runtime/errors.h"
-#include "engine/runtime/format_settings.h"
 #include "library/excel_import.h"
+#include "tests/app/dispatch/script_run_fixture.h"
 #include "tests/library/onec_standin.h"
 
 namespace kv::app {
@@ -19,35 +17,12 @@ using engine::Variant;
 using kv::testing::logOf;
 using kv::testing::W;
 
-class SpreadsheetCalls : public ::testing::Test {
+class SpreadsheetCalls : public test::ScriptRunSuite {
  protected:
-  static void SetUpTestSuite() {
-    engine::setFormatSettings(engine::FormatSettings::fixed());
-    engine_ = std::make_unique<engine::EngineScope>();
-  }
-  static void TearDownTestSuite() { engine_.reset(); }
-
-  std::string run(std::string_view text) {
-    host_.reset();
-    host_.script().Lines.setText(text);
-    if (!host_.script().Compile()) return "compile: " + host_.script().ErrorMsg;
-    try {
-      host_.script().Execute();
-    } catch (const engine::ScriptError& e) {
-      return e.what();
-    }
-    return "";
-  }
-  Variant var(std::string_view name) {
-    auto* item = host_.script().FindLocal(name);
-    return item ? item->GetValue() : Variant::null();
-  }
-
-  static std::unique_ptr<engine::EngineScope> engine_;
   kv::testing::ExcelStandIn xl_;
+  ScriptHost& host() override { return host_; }
   ScriptHost host_;
 };
-std::unique_ptr<engine::EngineScope> SpreadsheetCalls::engine_;
 
 TEST_F(SpreadsheetCalls, AScriptWritesReadsAndFindsTheLastCell) {
   EXPECT_EQ(run("var xl, sh, arr: Variant; r, c: Integer; ok, found, linked: Boolean;\n"
