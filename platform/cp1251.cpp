@@ -42,6 +42,8 @@ constexpr CaseTables makeCaseTables() {
 
 constexpr CaseTables kCase = makeCaseTables();
 
+}  // namespace
+
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -59,8 +61,6 @@ void appendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
-
-}  // namespace
 
 char32_t toUnicode(unsigned char byte) {
   if (byte < 0x80) return byte;

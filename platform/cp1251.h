@@ -18,6 +18,8 @@ char32_t toUnicode(unsigned char byte);
 unsigned char fromUnicode(char32_t cp);
 
 std::string toUtf8(std::string_view bytes);
+// Appends one code point to a UTF-8 text.
+void appendUtf8(std::string& out, char32_t cp);
 // Invalid UTF-8 sequences become '?'.
 std::string fromUtf8(std::string_view utf8);
 std::u16string toUtf16(std::string_view bytes);

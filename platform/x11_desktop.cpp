@@ -14,6 +14,8 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/cp1251.h"
+
 namespace kv::sys {
 namespace {
 
@@ -26,24 +28,6 @@ struct FreeDeleter {
 };
 template <class T>
 using Reply = std::unique_ptr<T, FreeDeleter<T>>;
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // One code point of UTF-8 at s[i]; advances i; U+FFFD for an invalid or cut sequence.
 char32_t nextUtf8(std::string_view s, std::size_t& i) {
@@ -77,7 +61,7 @@ std::string captionText(std::string_view bytes, bool utf8) {
   for (std::size_t i = 0; i < bytes.size() && count < kCaptionLimit; ++count) {
     if (bytes[i] == '\0') break;  // a text property may carry a terminator
     const char32_t c = utf8 ? nextUtf8(bytes, i) : static_cast<unsigned char>(bytes[i++]);
-    appendUtf8(out, c);
+    cp1251::appendUtf8(out, c);
   }
   return out;
 }

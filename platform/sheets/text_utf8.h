@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp1251.h"
+
 namespace kv::sheets {
 
 bool validUtf8(std::string_view s);
@@ -13,7 +15,7 @@ std::size_t utf8Length(std::string_view s);  // code points (bytes of a bad sequ
 std::size_t utf16Length(std::string_view s);  // UTF-16 units, as spreadsheet limits count
 // Lower case for comparing names: ASCII, Latin-1, Greek and Cyrillic capitals.
 std::string foldCase(std::string_view s);
-void appendUtf8(std::string& out, std::uint32_t cp);
+using cp1251::appendUtf8;
 // The whole file when it is a regular file of at most maxBytes.
 bool readWholeFile(const std::string& path, std::string& out, std::uint64_t maxBytes);
 

@@ -21,19 +21,11 @@ namespace {
 using engine::makeIntrusive;
 using engine::Variant;
 using kv::testing::CallLog;
+using kv::testing::errorOf;
 using kv::testing::logOf;
 using kv::testing::OneCStandIn;
 using kv::testing::RecordingDispatch;
 using kv::testing::W;
-
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
 
 std::vector<std::string> linesOf(std::initializer_list<std::string_view> utf8) {
   std::vector<std::string> out;

@@ -21,19 +21,11 @@ namespace {
 
 using engine::Variant;
 using kv::testing::CallLog;
+using kv::testing::errorOf;
 using kv::testing::logOf;
 using kv::testing::RoseAppState;
 using kv::testing::RoseStandIn;
 using kv::testing::W;
-
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
 
 Variant callOf(const Variant& object, std::string_view member, std::span<Variant> args = {}) {
   return engine::CallMember(object, member, engine::kDispatchMethod, args);

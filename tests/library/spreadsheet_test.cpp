@@ -19,18 +19,10 @@ namespace {
 
 using engine::Variant;
 using kv::testing::CallLog;
+using kv::testing::errorOf;
 using kv::testing::ExcelStandIn;
 using kv::testing::logOf;
 using kv::testing::W;
-
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
 
 // The kinds in the log: 3 integer, 8 OLE text, 9 object, 11 boolean, 8204 array of Variants.
 class Spreadsheet : public ::testing::Test {

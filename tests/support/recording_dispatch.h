@@ -8,6 +8,7 @@
 // for conversations with several objects. Argument values never enter the log.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <span>
@@ -106,5 +107,16 @@ class RecordingDispatch : public engine::Dispatch {
   engine::OleStatus lookupFailure_ = engine::kOleUnknownName;
   std::string called_;  // the name as the caller spelt it, logged by the invoke that follows
 };
+
+// The message of what the call raises through the channel or a bridge, "<no error>" when
+// nothing is raised.
+inline std::string errorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "<no error>";
+}
 
 }  // namespace kv::testing
