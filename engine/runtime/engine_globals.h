@@ -9,6 +9,8 @@ void CreateEngineGlobals();
 // Frees GlobalScript, then the global event list, and sets the shutdown mark.
 void FreeEngineGlobals();
 bool EngineShutdownMarked();
+// Clears the shutdown mark: an explicit engine start after a shutdown starts afresh.
+void ClearEngineShutdownMark();
 
 class TfsEventList;
 // The global event list when it exists; never creates it.

@@ -53,8 +53,11 @@ std::span<const EngineModule> EngineModules() {
 
 void StartEngine(std::span<const EngineModule> extraModules) {
   EngineState& s = state();
-  if (s.started || EngineShutdownMarked()) return;
+  if (s.started) return;
   s.started = true;
+  // The shutdown mark only keeps late requests of GlobalScript from making a new one; a start
+  // after a shutdown (one test suite after another in one program) is a new engine.
+  ClearEngineShutdownMark();
   CreateEngineGlobals();
   // An object that dies by any path takes its event adapters with it.
   kv::HandleTable::instance().setDeathHook(DropObjectEvents);

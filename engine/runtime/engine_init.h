@@ -19,7 +19,8 @@ namespace kv::engine {
 std::span<const EngineModule> EngineModules();
 
 // Starts the engine with its own modules followed by the extra ones (the application's, a
-// test's). A second start without a shutdown in between does nothing.
+// test's). A second start without a shutdown in between does nothing; a start after a
+// shutdown starts the engine afresh.
 void StartEngine(std::span<const EngineModule> extraModules = {});
 // Stops the modules, frees GlobalScript and the global event list, sets the shutdown mark.
 void ShutdownEngine();

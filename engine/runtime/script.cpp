@@ -375,6 +375,10 @@ bool EngineShutdownMarked() {
   return globals().shutdown;
 }
 
+void ClearEngineShutdownMark() {
+  globals().shutdown = false;
+}
+
 TfsEventList* ExistingEventList() {
   return globals().events.get();
 }

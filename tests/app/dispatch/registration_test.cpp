@@ -12,6 +12,7 @@
 #include "platform/cp1251.h"
 #include "platform/handle_table.h"
 #include "platform/line_list.h"
+#include "tests/app/dispatch/script_run_fixture.h"
 
 namespace kv::app {
 namespace {
@@ -24,6 +25,11 @@ void expectValueIs(const Variant& got, const Variant& want) {
   EXPECT_EQ(got.toString(), want.toString());
 }
 
+// The descriptions of the routines are read against the engine's types, so the suites run with
+// the engine started, as the program does.
+class Registration : public test::EngineSuite {};
+class Introspection : public test::EngineSuite {};
+
 // A script prepared as the main window does: cleared, then registered.
 struct Registered {
   explicit Registered(RegistrationContext ctx = {}, TfsScript* parent = nullptr) {
@@ -35,7 +41,7 @@ struct Registered {
   TfsScript script;
 };
 
-TEST(Registration, EachPrototypeParsesToItsOwnRoutine) {
+TEST_F(Registration, EachPrototypeParsesToItsOwnRoutine) {
   const auto fns = scriptFunctions();
   const auto parsed = parsedScriptFunctions();
   ASSERT_EQ(parsed.size(), fns.size());
@@ -52,7 +58,7 @@ TEST(Registration, EachPrototypeParsesToItsOwnRoutine) {
   }
 }
 
-TEST(Registration, PrototypeDetailsSurviveParsing) {
+TEST_F(Registration, PrototypeDetailsSurviveParsing) {
   const auto parsed = parsedScriptFunctions();
   auto at = [&](std::string_view name) -> const engine::TfsCustomVariable& {
     return *parsed[static_cast<std::size_t>(scriptFunctionIndex(name))];
@@ -79,7 +85,7 @@ TEST(Registration, PrototypeDetailsSurviveParsing) {
   EXPECT_EQ(stringGridPut.RequiredParamCount(), 4);
 }
 
-TEST(Registration, ItemsStandInTheTableOrder) {
+TEST_F(Registration, ItemsStandInTheTableOrder) {
   RegistrationContext ctx;
   ctx.programDir = "/opt/kvoran/";
   Registered r(ctx);
@@ -110,7 +116,7 @@ TEST(Registration, ItemsStandInTheTableOrder) {
 // The routines read their parameters at the first use: each registered routine must describe
 // itself exactly as the full reading of its prototype does, whether a parameter or the result
 // type is asked first, and in every registration.
-TEST(Registration, DeferredParametersMatchTheFullReading) {
+TEST_F(Registration, DeferredParametersMatchTheFullReading) {
   for (int round = 0; round < 2; ++round) {
     Registered r;
     for (std::size_t i = 0; i < kScriptFunctionCount; ++i) {
@@ -145,7 +151,7 @@ TEST(Registration, DeferredParametersMatchTheFullReading) {
 // A registered routine's NIL default is the nil constant for the argument check, so a
 // class-typed parameter with that default may be left out (the copy of each description into
 // the registered routine once lost the default's type, and the call was refused).
-TEST(Registration, ANilDefaultOfARegisteredRoutineMayBeLeftOut) {
+TEST_F(Registration, ANilDefaultOfARegisteredRoutineMayBeLeftOut) {
   Registered r({}, engine::GlobalScript());
   r.script.Lines.add("var f: Variant;");
   r.script.Lines.add("begin");
@@ -154,7 +160,7 @@ TEST(Registration, ANilDefaultOfARegisteredRoutineMayBeLeftOut) {
   EXPECT_TRUE(r.script.Compile()) << r.script.ErrorMsg << " at " << r.script.ErrorPos;
 }
 
-TEST(Registration, ConstantsTakeTheirValuesAtEachRegistration) {
+TEST_F(Registration, ConstantsTakeTheirValuesAtEachRegistration) {
   RegistrationContext ctx;
   ctx.programDir = "/opt/kvoran/";
   {
@@ -187,7 +193,7 @@ TEST(Registration, ConstantsTakeTheirValuesAtEachRegistration) {
   }
 }
 
-TEST(Registration, UserConstantsComeAfterTheBuiltInOnesAndCannotReplaceThem) {
+TEST_F(Registration, UserConstantsComeAfterTheBuiltInOnesAndCannotReplaceThem) {
   RegistrationContext ctx;
   ctx.programDir = "/opt/kvoran/";
   std::string askedFor;
@@ -203,7 +209,7 @@ TEST(Registration, UserConstantsComeAfterTheBuiltInOnesAndCannotReplaceThem) {
   EXPECT_EQ(r.script.Items(390)->Name, "TFontStyles");
 }
 
-TEST(Registration, ClassesGoToTheParentOnce) {
+TEST_F(Registration, ClassesGoToTheParentOnce) {
   TfsScript parent;
   {
     Registered r({}, &parent);
@@ -221,7 +227,7 @@ TEST(Registration, ClassesGoToTheParentOnce) {
   EXPECT_EQ(orphan.script.Find("TRadioGroup"), nullptr);
 }
 
-TEST(Registration, RegisteredRoutinesReachTheDispatcher) {
+TEST_F(Registration, RegisteredRoutinesReachTheDispatcher) {
   Registered r;
   auto* allTrim = r.script.FindLocal("alltrim");
   ASSERT_NE(allTrim, nullptr);
@@ -242,7 +248,7 @@ TEST(Registration, RegisteredRoutinesReachTheDispatcher) {
 namespace kv::app {
 namespace {
 
-TEST(Introspection, ListsAndReadsTheServedScriptsItems) {
+TEST_F(Introspection, ListsAndReadsTheServedScriptsItems) {
   Registered r;
   auto call = [&r](std::string_view name, std::vector<Variant> args) {
     return r.dispatcher.call(cp1251::upperAscii(name), args);

@@ -16,13 +16,23 @@
 
 namespace kv::app::test {
 
-class ScriptRunSuite : public ::testing::Test {
+// The engine started for the suite and stopped after it, with fixed format settings: each suite
+// of a program starts its own engine, one after another.
+class EngineSuite : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     engine::setFormatSettings(engine::FormatSettings::fixed());
     engine_ = std::make_unique<engine::EngineScope>();
   }
   static void TearDownTestSuite() { engine_.reset(); }
+
+ private:
+  // One per suite; inline so that each suite of a program shares the definition.
+  static inline std::unique_ptr<engine::EngineScope> engine_;
+};
+
+class ScriptRunSuite : public EngineSuite {
+ protected:
 
   // Runs the script; "" or the run-time error ("compile: ..." when it does not compile).
   std::string run(std::string_view text) {
@@ -44,10 +54,6 @@ class ScriptRunSuite : public ::testing::Test {
   }
 
   virtual ScriptHost& host() = 0;
-
- private:
-  // One per suite; inline so that each suite of a program shares the definition.
-  static inline std::unique_ptr<engine::EngineScope> engine_;
 };
 
 }  // namespace kv::app::test

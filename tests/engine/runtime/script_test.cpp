@@ -613,10 +613,25 @@ void startAndShutDown() {
   if (log != std::vector<std::string>{"start", "stop"}) std::exit(4);
   if (GlobalScript() != nullptr || GlobalEventList() != nullptr) std::exit(5);
   if (TypeCodeOfName("Integer") != tcClass) std::exit(6);
+  // A start after the shutdown is a new engine: its modules start again and scripts compile
+  // against the built-in types (one test suite after another in one program).
+  StartEngine(modules);
+  if (log != std::vector<std::string>{"start", "stop", "start"}) std::exit(7);
+  if (!GlobalScript() || !GlobalScript()->Find("TestConstant")) std::exit(8);
+  {
+    TfsScript script;
+    script.Parent = GlobalScript();
+    script.Lines.setText("var v: Variant; n: Integer; begin v := 'x'; n := Length(v); end.");
+    if (!script.Compile()) std::exit(9);
+    script.Execute();
+    if (script.FindLocal("n")->GetValue().toInt() != 1) std::exit(10);
+  }
+  ShutdownEngine();
+  if (GlobalScript() != nullptr) std::exit(11);
   std::exit(0);
 }
 
-TEST(EngineStartDeathTest, ModulesStartOnceStopAtShutdownAndGlobalScriptStaysGone) {
+TEST(EngineStartDeathTest, ModulesStartOnceStopAtShutdownAndAStartAfterShutdownIsANewEngine) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(startAndShutDown(), ::testing::ExitedWithCode(0), "");
 }
