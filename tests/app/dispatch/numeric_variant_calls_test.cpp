@@ -5,54 +5,30 @@
 #include <cmath>
 #include <string>
 
-#include "app/dispatch/script_host.h"
-#include "engine/runtime/engine_init.h"
 #include "engine/runtime/errors.h"
-#include "engine/runtime/format_settings.h"
 #include "platform/handle_table.h"
 #include "platform/random.h"
+#include "tests/app/dispatch/script_run_fixture.h"
 
 namespace kv::app {
 namespace {
 
 using engine::Variant;
 
-class NumericVariantCalls : public ::testing::Test {
+class NumericVariantCalls : public test::ScriptRunSuite {
  protected:
-  static void SetUpTestSuite() {
-    engine::setFormatSettings(engine::FormatSettings::fixed());
-    engine_ = new engine::EngineScope();
-  }
-  static void TearDownTestSuite() {
-    delete engine_;
-    engine_ = nullptr;
-  }
-
-  void run(std::string_view text) {
-    host_.reset();
-    host_.script().Lines.setText(text);
-    ASSERT_TRUE(host_.script().Compile())
-        << host_.script().ErrorMsg << " at " << host_.script().ErrorPos;
-    host_.script().Execute();
-  }
+  // Runs a script that must compile and run through; a run-time error leaves the test.
+  void run(std::string_view text) { ASSERT_EQ(ScriptRunSuite::run(text), ""); }
+  // The run-time error of the script, "(no error)" when it runs through.
   std::string runError(std::string_view text) {
-    try {
-      run(text);
-    } catch (const engine::ScriptError& e) {
-      return e.what();
-    }
-    return "(no error)";
-  }
-  Variant var(std::string_view name) {
-    auto* item = host_.script().FindLocal(name);
-    return item ? item->GetValue() : Variant::null();
+    const std::string error = ScriptRunSuite::run(text);
+    return error.empty() ? "(no error)" : error;
   }
   double num(std::string_view name) { return var(name).toDouble(); }
 
-  static engine::EngineScope* engine_;
+  ScriptHost& host() override { return host_; }
   ScriptHost host_;
 };
-engine::EngineScope* NumericVariantCalls::engine_ = nullptr;
 
 TEST_F(NumericVariantCalls, FitsWriteTheirCoefficientsBack) {
   run(R"(var l: TStringList; ok1, ok2, ok3, ok4: Boolean; a, b, c, a2, b2, c2: Variant;

@@ -33,7 +33,6 @@ class EngineSuite : public ::testing::Test {
 
 class ScriptRunSuite : public EngineSuite {
  protected:
-
   // Runs the script; "" or the run-time error ("compile: ..." when it does not compile).
   std::string run(std::string_view text) {
     ScriptHost& h = host();
