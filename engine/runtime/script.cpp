@@ -204,6 +204,15 @@ void TfsScript::AddConst(std::string_view name, std::string_view typeName, const
   addStamped(std::move(item));
 }
 
+void TfsScript::AddConst(std::string_view name, std::string_view typeName, TfsTypeCode typeCode,
+                         Variant value) {
+  if (Find(name)) return;
+  auto item = std::make_unique<TfsVariable>(std::string(name), typeCode, std::string(typeName));
+  item->Value = std::move(value);
+  item->IsReadOnly = true;
+  addStamped(std::move(item));
+}
+
 void TfsScript::addEnumItems(std::string_view typeName, std::string_view names, bool bitValues) {
   addStamped(std::make_unique<TfsVariable>(std::string(typeName), tcEnum, std::string(typeName)));
   std::int32_t n = 0;

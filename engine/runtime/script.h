@@ -133,6 +133,10 @@ class TfsScript {
   // nullptr and nothing added when Find already sees the class's name.
   TfsClassVariable* AddClass(const HostClass& classRef, std::string_view ancestorName);
   void AddConst(std::string_view name, std::string_view typeName, const Variant& value);
+  // AddConst with the type code that TypeCodeOfName gives for typeName already known (a caller
+  // adding many constants of a few types asks once per type).
+  void AddConst(std::string_view name, std::string_view typeName, TfsTypeCode typeCode,
+                Variant value);
   // names: comma text. A writable variable named after the type, then one read-only constant
   // per name with the values 0, 1, 2, ... (AddEnumSet: 1, 2, 4, ...).
   void AddEnum(std::string_view typeName, std::string_view names);

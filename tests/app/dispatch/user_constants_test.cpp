@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "app/dispatch/registration.h"
+#include "engine/frontend/types.h"
 #include "engine/runtime/items.h"
 #include "engine/runtime/script.h"
 #include "library/message_pump.h"
@@ -74,8 +76,8 @@ TEST(UserConstants, ValuesAreTextsAndIgnoredNamesStillCount) {
   script.AddConst("EXP_E", "Extended", engine::Variant(2.718));
   int pumps = 0;
   lib::setMessagePump([&pumps] { ++pumps; });
-  const LineList lines({"exp_e Extended 3", "A Integer 100", "a Integer 200", "; comment",
-                        "B Int64 1"});
+  const LineList lines(
+      {"exp_e Extended 3", "A Integer 100", "a Integer 200", "; comment", "B Int64 1"});
   EXPECT_EQ(AddUserConstants(script, &lines), 3);
   lib::setMessagePump({});
   // One pump per line, counted or not.
@@ -87,6 +89,7 @@ TEST(UserConstants, ValuesAreTextsAndIgnoredNamesStillCount) {
   EXPECT_EQ(a->GetValue().type(), engine::varString);
   EXPECT_EQ(a->GetValue().toString(), "100");
   EXPECT_EQ(a->TypeName, "INTEGER");
+  EXPECT_EQ(a->TypeCode, engine::TypeCodeOfName("INTEGER"));
   EXPECT_TRUE(a->IsReadOnly);
   EXPECT_EQ(script.Find("B"), nullptr);
   EXPECT_EQ(AddUserConstants(script, nullptr), 0);
@@ -116,6 +119,42 @@ TEST_F(UserConstantsFile, FilesAreReadWithAnyLineEnds) {
   EXPECT_EQ(LoadUserConstants(script, file("empty.txt", "")), 0);
   EXPECT_EQ(LoadUserConstants(script, dir_ + "/missing.txt"), 0);
   EXPECT_EQ(LoadUserConstants(script, "   "), 0);
+}
+
+// The file is split where a line list splits its text: the same constants, the same count and
+// one pump per line, whatever the line ends.
+TEST_F(UserConstantsFile, TheFileHasTheLinesOfALineList) {
+  const std::string texts[] = {
+      "A Integer 1",
+      "A Integer 1\r\n",
+      "A Integer 1\n\rB Integer 2",
+      "\r\r\nA Integer 1\n\nB Integer 2\r",
+      "A Integer 1\rB String x\r\n\r\nC Real 3\n",
+      "A String a\r\r\n\n\rB String b\r\n",
+      std::string("A String a\0b\r\nB String \0\n", 25),
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    int pumps = 0;
+    lib::setMessagePump([&pumps] { ++pumps; });
+    TfsScript fromFile;
+    const int counted = LoadUserConstants(fromFile, file("Kvoran_Consts.txt", text));
+    const int filePumps = std::exchange(pumps, 0);
+    LineList lines;
+    lines.setText(text);
+    TfsScript fromList;
+    EXPECT_EQ(counted, AddUserConstants(fromList, &lines));
+    lib::setMessagePump({});
+    EXPECT_EQ(filePumps, lines.count());
+    for (const char* name : {"A", "B", "C"}) {
+      auto* got = fromFile.FindLocal(name);
+      auto* want = fromList.FindLocal(name);
+      ASSERT_EQ(got != nullptr, want != nullptr) << name;
+      if (want) {
+        EXPECT_EQ(got->GetValue().str(), want->GetValue().str()) << name;
+      }
+    }
+  }
 }
 
 TEST_F(UserConstantsFile, BinaryBytesNeverBreakTheReading) {
