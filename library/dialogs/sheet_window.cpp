@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <map>
 
+#include "library/dialogs/modal.h"
 #include "library/dialogs/qt_text.h"
 #include "library/servers/cell_address.h"
 #include "library/servers/server_object.h"
@@ -244,11 +245,15 @@ class QtSheetView : public servers::SheetView {
     if (auto it = windows_.find(&app); it != windows_.end()) it->second->scheduleRefresh();
   }
   bool askYesNo(servers::ExcelApplication& app, std::string_view text) override {
-    auto it = windows_.find(&app);
-    QWidget* parent = it != windows_.end() ? it->second : nullptr;
-    return QMessageBox::question(parent, QStringLiteral("Microsoft Excel"), toQ(text),
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    // The application's window when it shows one; else the window the user works in (a
+    // modal dialog first), so the question never stands ownerless behind the program.
+    QWidget* parent = windowOf(app);
+    if (!parent) parent = QApplication::activeModalWidget();
+    if (!parent) parent = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Microsoft Excel"), toQ(text),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return runModal(box) == QMessageBox::Yes;
   }
   SheetWindow* windowOf(const servers::ExcelApplication& app) const {
     auto it = windows_.find(&app);

@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QMessageBox>
 #include <QTabBar>
 #include <QTableView>
 #include <vector>
 
 #include "engine/runtime/dispatch.h"
 #include "engine/runtime/ole_registry.h"
+#include "library/dialogs/modal.h"
 #include "library/dialogs/sheet_window.h"
 #include "library/servers/excel_server.h"
 #include "platform/cp1251.h"
@@ -112,6 +114,48 @@ TEST_F(SheetWindowTest, BesideAModalDialogTheWindowIsItsChild) {
   EXPECT_TRUE(w->isWindow());
   call(app, "Quit");
   dialog.close();
+  QApplication::processEvents();
+}
+
+TEST_F(SheetWindowTest, AQuestionIsOwnedByTheSheetWindowOrElseTheWindowInUse) {
+  kv::lib::test::TempDir dir;
+  const std::string path = dir / "kept.xlsx";
+  fill();
+  const Variant book = call(app, "ActiveWorkbook");
+  call(book, "SaveAs", {Variant(path)});
+  put(app, "DisplayAlerts", {Variant(true)});
+  std::vector<QWidget*> owners;
+  int answer = QMessageBox::No;
+  ScopedModalHandler hook([&](QDialog& box) {
+    owners.push_back(box.parentWidget());
+    return answer;
+  });
+  const auto replace = [&] { call(book, "SaveAs", {Variant(path)}); };
+
+  // No sheet window: the active window, a modal dialog before it. No keeps the file.
+  QWidget main;
+  main.show();
+  main.activateWindow();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), &main);
+  EXPECT_ANY_THROW(replace());
+  QDialog dialog(&main);
+  dialog.setModal(true);
+  dialog.show();
+  QApplication::processEvents();
+  EXPECT_ANY_THROW(replace());
+  dialog.close();
+  ASSERT_EQ(owners.size(), 2u);
+  EXPECT_EQ(owners[0], &main);
+  EXPECT_EQ(owners[1], &dialog);
+
+  // The shown sheet window owns the question; Yes replaces the file.
+  put(app, "Visible", {Variant(true)});
+  answer = QMessageBox::Yes;
+  EXPECT_NO_THROW(replace());
+  ASSERT_EQ(owners.size(), 3u);
+  EXPECT_EQ(owners[2], sheetWindowOf(server()));
+  call(app, "Quit");
   QApplication::processEvents();
 }
 
