@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTabBar>
 #include <QTableView>
+#include <QTest>
 #include <vector>
 
 #include "engine/runtime/dispatch.h"
@@ -16,6 +19,7 @@
 #include "library/dialogs/sheet_window.h"
 #include "library/servers/excel_server.h"
 #include "platform/cp1251.h"
+#include "platform/date_serial.h"
 #include "platform/sheets/files.h"
 #include "tests/library/temp_dir.h"
 
@@ -157,6 +161,78 @@ TEST_F(SheetWindowTest, AQuestionIsOwnedByTheSheetWindowOrElseTheWindowInUse) {
   EXPECT_EQ(owners[2], sheetWindowOf(server()));
   call(app, "Quit");
   QApplication::processEvents();
+}
+
+TEST_F(SheetWindowTest, PicturesAreDrawnAtTheirCells) {
+  kv::lib::test::TempDir dir;
+  QImage red(20, 10, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  const std::string png = dir / "red.png";
+  ASSERT_TRUE(red.save(QString::fromStdString(png)));
+  const Variant sheet = fill();
+  call(call(sheet, "Cells", {Variant(2), Variant(3)}), "Select");
+  call(call(sheet, "Pictures"), "Insert", {Variant(png)});
+  put(app, "Visible", {Variant(true)});
+  SheetWindow* w = sheetWindowOf(server());
+  ASSERT_NE(w, nullptr);
+  QApplication::processEvents();
+  auto* table = w->findChild<QTableView*>("Cells");
+  const QImage shot = table->viewport()->grab().toImage();
+  const int x = table->columnViewportPosition(2), y = table->rowViewportPosition(1);
+  EXPECT_EQ(shot.pixelColor(x + 2, y + 2), QColor(Qt::red)) << "the corner at C2";
+  EXPECT_EQ(shot.pixelColor(x + 19, y + 9), QColor(Qt::red));
+  EXPECT_NE(shot.pixelColor(x + 25, y + 5), QColor(Qt::red)) << "no wider than the picture";
+  EXPECT_NE(shot.pixelColor(x + 5, y + 14), QColor(Qt::red)) << "no taller than the picture";
+  call(app, "Quit");
+}
+
+TEST_F(SheetWindowTest, ACellEditedInPlaceIsEnteredAsTypedAndSavedWithTheBook) {
+  fill();
+  put(app, "Visible", {Variant(true)});
+  SheetWindow* w = sheetWindowOf(server());
+  ASSERT_NE(w, nullptr);
+  QApplication::processEvents();
+  auto* table = w->findChild<QTableView*>("Cells");
+  const auto day = date::encodeDate(2024, 2, 1);
+  ASSERT_TRUE(day);
+  struct Case {
+    int row;
+    const char* typed;
+    sheets::Value stored;
+  };
+  const Case cases[] = {
+      {4, "'007", sheets::Value::ofText("007")},
+      {5, "12,5", sheets::Value::ofNumber(12.5)},
+      {6, "01.02.2024", sheets::Value::ofDate(*day)},
+      {7, "Ёлка №1", sheets::Value::ofText("Ёлка №1")},
+      {1, "", sheets::Value::empty()},
+  };
+  const sheets::Sheet& stored = server().books().front()->book.sheet(0);
+  for (const Case& c : cases) {
+    const QModelIndex at = table->model()->index(c.row - 1, 0);
+    table->setCurrentIndex(at);
+    QApplication::processEvents();  // the loop runs between a user's actions
+    table->edit(at);
+    auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(at));
+    ASSERT_NE(editor, nullptr) << c.typed;
+    editor->setText(QString::fromUtf8(c.typed));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(stored.value(c.row, 1), c.stored) << c.typed;
+    EXPECT_EQ(table->currentIndex(), table->model()->index(c.row - 1, 0))
+        << "the refresh keeps the current cell";
+  }
+  EXPECT_EQ(table->model()->index(3, 0).data(Qt::EditRole).toString(), QStringLiteral("'007"))
+      << "a text of digits is offered with its apostrophe";
+  EXPECT_EQ(table->model()->index(4, 0).data(Qt::EditRole).toString(), QStringLiteral("12.5"));
+  EXPECT_FALSE(server().books().front()->saved);
+
+  kv::lib::test::TempDir dir;
+  ASSERT_TRUE(w->saveShownAs(QString::fromStdString(dir / "edited.xlsx")));
+  sheets::Workbook back;
+  ASSERT_TRUE(sheets::loadWorkbook(dir / "edited.xlsx", back).ok());
+  for (const Case& c : cases) EXPECT_EQ(back.sheet(0).value(c.row, 1), c.stored) << c.typed;
+  call(app, "Quit");
 }
 
 }  // namespace
