@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -99,6 +100,22 @@ Qt::Alignment alignmentOf(const sheets::Format& f, const sheets::Value& v) {
   return h | vert;
 }
 
+QFont cellFont(const sheets::Font& f) {
+  QFont font = QApplication::font();
+  font.setBold(f.bold);
+  font.setItalic(f.italic);
+  font.setUnderline(f.underline);
+  font.setStrikeOut(f.strikeout);
+  if (f.size > 0) font.setPointSizeF(f.size);
+  if (!f.name.empty()) font.setFamily(QString::fromStdString(f.name));
+  return font;
+}
+
+// Column widths in characters as pixels, as the window lays them out: 7 pixels a character
+// and 5 for the margins and grid line.
+constexpr double kPixelsPerCharacter = 7;
+constexpr double kColumnMarginPixels = 5;
+
 // The text a cell offers for editing: what shows, with an apostrophe before a text that
 // would not come back as the same text when typed (a text of digits, one with an apostrophe).
 QString editText(const sheets::Value& v, bool dateFormat) {
@@ -178,16 +195,8 @@ class SheetModel : public QAbstractTableModel {
         return editText(
             v, v.kind == sheets::Value::Kind::Number && sheets::isDateFormat(f.numberFormat));
       }
-      case Qt::FontRole: {
-        QFont font = QApplication::font();
-        font.setBold(f.font.bold);
-        font.setItalic(f.font.italic);
-        font.setUnderline(f.font.underline);
-        font.setStrikeOut(f.font.strikeout);
-        if (f.font.size > 0) font.setPointSizeF(f.font.size);
-        if (!f.font.name.empty()) font.setFamily(QString::fromStdString(f.font.name));
-        return font;
-      }
+      case Qt::FontRole:
+        return cellFont(f.font);
       case Qt::ForegroundRole:
         return f.font.color ? QVariant(colourOf(*f.font.color)) : QVariant();
       case Qt::BackgroundRole:
@@ -336,6 +345,14 @@ class QtSheetView : public servers::SheetView {
     box.setDefaultButton(QMessageBox::No);
     return runModal(box) == QMessageBox::Yes;
   }
+  double textWidth(std::string_view shownUtf8, const sheets::Font& font) override {
+    const QFontMetricsF metrics(cellFont(font));
+    const double pixels = metrics.horizontalAdvance(
+        QString::fromUtf8(shownUtf8.data(), static_cast<qsizetype>(shownUtf8.size())));
+    // The text's own margins inside the cell besides the column's.
+    constexpr double kTextMargins = 6;
+    return (pixels + kTextMargins) / kPixelsPerCharacter;
+  }
   SheetWindow* windowOf(const servers::ExcelApplication& app) const {
     auto it = windows_.find(&app);
     return it == windows_.end() ? nullptr : it->second;
@@ -446,7 +463,8 @@ void SheetWindow::showSheet(int index) {
   // Widths in characters and heights in points, as pixels at the screen's usual density.
   for (int c = 0; c < model_->columnCount(); ++c) {
     const auto w = s->columnWidth(c + 1);
-    table_->setColumnWidth(c, w ? static_cast<int>(*w * 7 + 5) : 64);
+    table_->setColumnWidth(
+        c, w ? static_cast<int>(*w * kPixelsPerCharacter + kColumnMarginPixels) : 64);
   }
   for (int r = 0; r < model_->rowCount(); ++r) {
     const auto h = s->rowHeight(r + 1);

@@ -729,7 +729,13 @@ std::span<const Member<RangeObject>> RangeObject::members() {
            sheets::Sheet& s = r.sheet();
            const sheets::Range used = s.usedRange();
            const int last = std::min(r.block().last.column, used.empty() ? 0 : used.lastCol);
-           for (int c = r.block().first.column; c <= last; ++c) s.fitColumn(c);
+           // Measured by the installed view's fonts; estimated from the characters without.
+           sheets::TextWidth measure;
+           if (gView)
+             measure = [](std::string_view text, const sheets::Font& font) {
+               return gView->textWidth(text, font);
+             };
+           for (int c = r.block().first.column; c <= last; ++c) s.fitColumn(c, measure);
            r.ref().touched();
          }
          answer(out, true);

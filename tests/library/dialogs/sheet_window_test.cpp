@@ -235,5 +235,36 @@ TEST_F(SheetWindowTest, ACellEditedInPlaceIsEnteredAsTypedAndSavedWithTheBook) {
   call(app, "Quit");
 }
 
+TEST_F(SheetWindowTest, AutoFitMeasuresTheShownTextsInTheirFonts) {
+  const Variant sheet = fill();
+  const char* texts[] = {"WWWWWWWWWW", "iiiiiiiiii", "WWWWWWWWWW"};
+  for (int c = 3; c <= 5; ++c)
+    put(call(sheet, "Cells", {Variant(1), Variant(c)}), "Value", {Variant(texts[c - 3])});
+  const Variant big = call(call(sheet, "Cells", {Variant(1), Variant(5)}), "Font");
+  put(big, "Bold", {Variant(1)});
+  put(big, "Size", {Variant(16)});
+  for (int c = 3; c <= 5; ++c) call(call(sheet, "Columns", {Variant(c)}), "AutoFit");
+  const sheets::Sheet& stored = server().books().front()->book.sheet(0);
+  ASSERT_TRUE(stored.columnWidth(3) && stored.columnWidth(4) && stored.columnWidth(5));
+  EXPECT_GT(*stored.columnWidth(3), *stored.columnWidth(4) + 2)
+      << "as many letters, but wide ones take more room";
+  EXPECT_GT(*stored.columnWidth(5), *stored.columnWidth(3)) << "a larger bold font";
+
+  // Each text fits its column as the window shows it, with little to spare.
+  put(app, "Visible", {Variant(true)});
+  SheetWindow* w = sheetWindowOf(server());
+  ASSERT_NE(w, nullptr);
+  QApplication::processEvents();
+  auto* table = w->findChild<QTableView*>("Cells");
+  for (int c = 3; c <= 5; ++c) {
+    const QModelIndex at = table->model()->index(0, c - 1);
+    const int text =
+        QFontMetrics(at.data(Qt::FontRole).value<QFont>()).horizontalAdvance(at.data().toString());
+    EXPECT_GE(table->columnWidth(c - 1), text + 6) << c;
+    EXPECT_LE(table->columnWidth(c - 1), text + 16) << c;
+  }
+  call(app, "Quit");
+}
+
 }  // namespace
 }  // namespace kv::lib::dialogs
