@@ -167,6 +167,8 @@ class SheetModel : public QAbstractTableModel {
   }
   bool setData(const QModelIndex& index, const QVariant& value, int role) override {
     if (role != Qt::EditRole || !index.isValid() || !sheet()) return false;
+    // An edit that changed nothing leaves the cell as it is (a formula stays a formula).
+    if (value.toString() == data(index, Qt::EditRole).toString()) return true;
     sheets::Sheet& s = book_->book.sheet(sheet_);
     const int r = index.row() + 1, c = index.column() + 1;
     const sheets::Value v = servers::typedValue(value.toString().toStdString());

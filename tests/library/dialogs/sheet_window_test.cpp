@@ -226,6 +226,11 @@ TEST_F(SheetWindowTest, ACellEditedInPlaceIsEnteredAsTypedAndSavedWithTheBook) {
       << "a text of digits is offered with its apostrophe";
   EXPECT_EQ(table->model()->index(4, 0).data(Qt::EditRole).toString(), QStringLiteral("12.5"));
   EXPECT_FALSE(server().books().front()->saved);
+  // An edit that changes nothing keeps a formula.
+  server().books().front()->book.sheet(0).setFormula(8, 1, "A5*2", sheets::Value::ofNumber(25));
+  const QModelIndex formula = table->model()->index(7, 0);
+  EXPECT_TRUE(table->model()->setData(formula, formula.data(Qt::EditRole)));
+  EXPECT_EQ(stored.formula(8, 1), "A5*2");
 
   kv::lib::test::TempDir dir;
   ASSERT_TRUE(w->saveShownAs(QString::fromStdString(dir / "edited.xlsx")));
