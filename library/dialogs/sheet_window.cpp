@@ -323,7 +323,9 @@ class QtSheetView : public servers::SheetView {
     if (!w) {
       // Beside a running modal dialog the window must be that dialog's child to be usable.
       w = new SheetWindow(app, QApplication::activeModalWidget());
-      QObject::connect(w, &QObject::destroyed, [this, key = &app] { windows_.erase(key); });
+      // Bound to the view's lifetime: a window closed just before the view goes is deleted
+      // later, when the view is no more.
+      QObject::connect(w, &QObject::destroyed, &alive_, [this, key = &app] { windows_.erase(key); });
     }
     w->refresh();
     w->show();
@@ -361,6 +363,7 @@ class QtSheetView : public servers::SheetView {
   }
 
  private:
+  QObject alive_;
   std::map<const servers::ExcelApplication*, SheetWindow*> windows_;
 };
 
