@@ -54,9 +54,25 @@ std::uint32_t lower(std::uint32_t cp) {
 }  // namespace
 
 bool validUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();)
-    if (decode(s, i) == 0xFFFFFFFF) return false;
-  return true;
+  std::size_t units = 0;
+  return utf8Units(s, units);
+}
+
+bool utf8Units(std::string_view s, std::size_t& units) {
+  bool valid = true;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      ++n;
+      continue;
+    }
+    const std::uint32_t cp = decode(s, i);
+    if (cp == 0xFFFFFFFF) valid = false;
+    n += cp != 0xFFFFFFFF && cp >= 0x10000 ? 2 : 1;
+  }
+  units = n;
+  return valid;
 }
 
 std::size_t utf8Length(std::string_view s) {
@@ -67,10 +83,7 @@ std::size_t utf8Length(std::string_view s) {
 
 std::size_t utf16Length(std::string_view s) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    std::uint32_t cp = decode(s, i);
-    n += cp != 0xFFFFFFFF && cp >= 0x10000 ? 2 : 1;
-  }
+  utf8Units(s, n);
   return n;
 }
 
