@@ -62,8 +62,16 @@ bool utf8Units(std::string_view s, std::size_t& units) {
   bool valid = true;
   std::size_t n = 0;
   for (std::size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
       ++i;
+      ++n;
+      continue;
+    }
+    // Two bytes, as Cyrillic and the other alphabets below U+0800 take.
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < s.size() &&
+        (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+      i += 2;
       ++n;
       continue;
     }
