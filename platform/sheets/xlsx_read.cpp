@@ -807,8 +807,7 @@ class SheetHandler : public XmlHandler {
         }
       }
     } else {
-      return fail(
-          Status::fail(Fault::Format, "an unknown cell type " + unknownType_));
+      return fail(Status::fail(Fault::Format, "an unknown cell type " + unknownType_));
     }
     // An error constant written as the formula of its own value is that value.
     if (hasFormula_ && xlsx::isErrorCode(formula_) && cell.value.text == formula_) {
