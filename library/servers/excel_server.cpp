@@ -180,8 +180,9 @@ using BookPtr = std::shared_ptr<OpenBook>;
 struct BookRef {
   AppPtr app;
   BookPtr book;
+  bool gone() const { return app->hasQuit() || !book || book->closed; }
   OpenBook& get() const {
-    if (app->hasQuit() || !book || book->closed) fault("the workbook is closed");
+    if (gone()) fault("the workbook is closed");
     return *book;
   }
   void touched() const { app->touched(*book); }
@@ -195,6 +196,7 @@ struct SheetRef : BookRef {
     return *sheet;
   }
   int index() const { return book->book.indexOf(*sheet); }
+  bool gone() const { return BookRef::gone() || index() < 0; }
 };
 
 enum class RangeKind : std::uint8_t { Cells, Columns, Rows };
@@ -213,6 +215,7 @@ class SheetsObject : public TableObject<SheetsObject> {
  public:
   explicit SheetsObject(BookRef ref) : ref_(std::move(ref)) {}
   static std::span<const Member<SheetsObject>> members();
+  bool gone() const { return ref_.gone(); }
 
   Variant item(const Variant& which) {
     sheets::Workbook& book = ref_.get().book;
@@ -236,6 +239,7 @@ class SheetObject : public TableObject<SheetObject> {
  public:
   explicit SheetObject(SheetRef ref) : ref_(std::move(ref)) {}
   static std::span<const Member<SheetObject>> members();
+  bool gone() const { return ref_.gone(); }
 
   SheetRef ref_;
 };
@@ -247,6 +251,7 @@ class RangeObject : public TableObject<RangeObject> {
   RangeObject(SheetRef ref, CellBlock block, RangeKind kind)
       : ref_(std::move(ref)), block_(block), kind_(kind) {}
   static std::span<const Member<RangeObject>> members();
+  bool gone() const { return ref_.gone(); }
 
   sheets::Sheet& sheet() const { return ref_.get(); }
   const SheetRef& ref() const { return ref_; }
@@ -286,6 +291,7 @@ class FontObject : public TableObject<FontObject> {
  public:
   explicit FontObject(IntrusivePtr<RangeObject> range) : range_(std::move(range)) {}
   static std::span<const Member<FontObject>> members();
+  bool gone() const { return range_->gone(); }
   IntrusivePtr<RangeObject> range_;
 };
 
@@ -293,6 +299,7 @@ class InteriorObject : public TableObject<InteriorObject> {
  public:
   explicit InteriorObject(IntrusivePtr<RangeObject> range) : range_(std::move(range)) {}
   static std::span<const Member<InteriorObject>> members();
+  bool gone() const { return range_->gone(); }
   IntrusivePtr<RangeObject> range_;
 };
 
@@ -301,6 +308,7 @@ class BorderObject : public TableObject<BorderObject> {
  public:
   BorderObject(IntrusivePtr<RangeObject> range, int edge) : range_(std::move(range)), edge_(edge) {}
   static std::span<const Member<BorderObject>> members();
+  bool gone() const { return range_->gone(); }
 
   template <class F>
   void edit(F f) const {
@@ -321,6 +329,7 @@ class PicturesObject : public TableObject<PicturesObject> {
  public:
   explicit PicturesObject(SheetRef ref) : ref_(std::move(ref)) {}
   static std::span<const Member<PicturesObject>> members();
+  bool gone() const { return ref_.gone(); }
   SheetRef ref_;
 };
 
@@ -328,6 +337,7 @@ class PictureObject : public TableObject<PictureObject> {
  public:
   PictureObject(SheetRef ref, std::size_t index) : ref_(std::move(ref)), index_(index) {}
   static std::span<const Member<PictureObject>> members();
+  bool gone() const { return ref_.gone(); }
   const sheets::Picture& get() const {
     const auto& all = ref_.get().pictures();
     if (index_ >= all.size()) fault("the picture is gone");
@@ -341,6 +351,7 @@ class WorkbooksObject : public TableObject<WorkbooksObject> {
  public:
   explicit WorkbooksObject(AppPtr app) : app_(std::move(app)) {}
   static std::span<const Member<WorkbooksObject>> members();
+  bool gone() const { return app_->hasQuit(); }
   AppPtr app_;
 };
 
@@ -348,6 +359,7 @@ class WorkbookObject : public TableObject<WorkbookObject> {
  public:
   explicit WorkbookObject(BookRef ref) : ref_(std::move(ref)) {}
   static std::span<const Member<WorkbookObject>> members();
+  bool gone() const { return ref_.gone(); }
   BookRef ref_;
 };
 
@@ -728,7 +740,13 @@ std::span<const Member<RangeObject>> RangeObject::members() {
            sheets::Sheet& s = r.sheet();
            const sheets::Range used = s.usedRange();
            const int last = std::min(r.block().last.column, used.empty() ? 0 : used.lastCol);
-           for (int c = r.block().first.column; c <= last; ++c) s.fitColumn(c);
+           // Measured by the installed view's fonts; estimated from the characters without.
+           sheets::TextWidth measure;
+           if (gView)
+             measure = [](std::string_view text, const sheets::Font& font) {
+               return gView->textWidth(text, font);
+             };
+           for (int c = r.block().first.column; c <= last; ++c) s.fitColumn(c, measure);
            r.ref().touched();
          }
          answer(out, true);

@@ -38,25 +38,26 @@ const std::string& noText() {
   return s;
 }
 
-// Characters a cell shows, for fitting a column.
-std::size_t shownLength(const Value& v) {
+// The text a cell shows, for fitting a column: dates as digits of their shown length (digits
+// are as wide as each other).
+std::string shownText(const Value& v) {
   switch (v.kind) {
     case Value::Kind::Empty:
-      return 0;
+      return {};
     case Value::Kind::Text:
     case Value::Kind::Error:
-      return utf8Length(v.text);
+      return v.text;
     case Value::Kind::Bool:
-      return v.number != 0 ? 4 : 5;
+      return v.number != 0 ? "TRUE" : "FALSE";
     case Value::Kind::Date:
-      return std::floor(v.number) == v.number ? 10 : 19;
+      return std::floor(v.number) == v.number ? "00.00.0000" : "00.00.0000 00:00:00";
     case Value::Kind::Number: {
       char buf[40];
       int n = std::snprintf(buf, sizeof buf, "%.10g", v.number);
-      return n > 0 ? static_cast<std::size_t>(n) : 0;
+      return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
     }
   }
-  return 0;
+  return {};
 }
 
 }  // namespace
@@ -256,7 +257,7 @@ bool Sheet::setRowHeight(int row, double height) {
   return true;
 }
 
-bool Sheet::fitColumn(int col) {
+bool Sheet::fitColumn(int col, const TextWidth& measure) {
   if (col < 1 || col > kMaxCols) return false;
   double widest = 0;
   for (const auto& [row, cells] : rows_) {
@@ -265,8 +266,13 @@ bool Sheet::fitColumn(int col) {
     if (it == cells.end() || it->first != col) continue;
     const Cell& c = it->second;
     const Format& f = book_->formatAt(c.style);
-    double len = static_cast<double>(shownLength(c.value));
-    if (len == 0) continue;
+    const std::string shown = shownText(c.value);
+    if (shown.empty()) continue;
+    if (measure) {
+      widest = std::max(widest, measure(shown, f.font));
+      continue;
+    }
+    const double len = static_cast<double>(utf8Length(shown));
     double scale = (f.font.size > 0 ? f.font.size / 11.0 : 1.0) * (f.font.bold ? 1.1 : 1.0);
     widest = std::max(widest, len * scale + 0.75);
   }

@@ -176,6 +176,10 @@ struct Range {
   bool operator==(const Range&) const = default;
 };
 
+// The width of a text as a cell shows it in a font, in column-width units (characters of the
+// default font), the cell's margins included: a program with fonts measures it.
+using TextWidth = std::function<double(std::string_view shownUtf8, const Font& font)>;
+
 class FormatTable;
 class Workbook;
 
@@ -219,8 +223,9 @@ class Sheet {
   std::optional<double> rowHeight(int row) const;
   bool setRowHeight(int row, double height);
   // Sets the width of a column to fit the longest text shown in it (the default width when
-  // the column is empty).
-  bool fitColumn(int col);
+  // the column is empty): measured when a measure is given, else estimated from the number
+  // of characters and the font's size and weight.
+  bool fitColumn(int col, const TextWidth& measure = {});
   static constexpr double kDefaultColumnWidth = 8.43;
   static constexpr double kDefaultRowHeight = 15;
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/sheets/formula_shift.h"
 
 namespace kv::sheets {
@@ -196,6 +199,18 @@ TEST(SheetModel, FittingAColumn) {
   s.setColumnWidth(3, 40);
   s.fitColumn(3);  // empty: back to the default
   EXPECT_FALSE(s.columnWidth(3));
+
+  // A measure sees each shown text with its cell's font; the widest decides.
+  s.setValue(3, 2, Value::ofNumber(12.5));
+  s.editFormat(3, 2, [](Format& f) { f.font.bold = true; });
+  std::vector<std::string> seen;
+  const TextWidth measure = [&](std::string_view text, const Font& font) {
+    seen.emplace_back(text);
+    return font.bold ? 30.0 : 2.0;
+  };
+  ASSERT_TRUE(s.fitColumn(2, measure));
+  EXPECT_EQ(seen, (std::vector<std::string>{"короткий", "длинная строка текста", "12.5"}));
+  EXPECT_DOUBLE_EQ(*s.columnWidth(2), 30.0);
 }
 
 std::string png(int w, int h) {
