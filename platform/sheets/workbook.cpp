@@ -198,6 +198,29 @@ bool Sheet::setFormula(int row, int col, std::string formula, Value cached) {
   return true;
 }
 
+bool Sheet::setArrayFormula(const Range& block, std::string formula, Value cached) {
+  if (block.empty() || !validCell(block.firstRow, block.firstCol) ||
+      !validCell(block.lastRow, block.lastCol))
+    return false;
+  if (!formula.empty() && formula.front() == '=') formula.erase(0, 1);
+  if (formula.empty()) return false;
+  const auto overlaps = [&](const ArrayFormula& a) {
+    return a.block.firstRow <= block.lastRow && block.firstRow <= a.block.lastRow &&
+           a.block.firstCol <= block.lastCol && block.firstCol <= a.block.lastCol;
+  };
+  std::erase_if(arrays_, overlaps);
+  if (!setFormula(block.firstRow, block.firstCol, formula, std::move(cached))) return false;
+  arrays_.push_back({block, std::move(formula)});
+  return true;
+}
+
+std::vector<ArrayFormula> Sheet::arrayFormulas() const {
+  std::vector<ArrayFormula> out;
+  for (const ArrayFormula& a : arrays_)
+    if (formula(a.block.firstRow, a.block.firstCol) == a.formula) out.push_back(a);
+  return out;
+}
+
 bool Sheet::clearContents(int row, int col) {
   return setValue(row, col, Value{});
 }

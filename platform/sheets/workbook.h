@@ -176,6 +176,14 @@ struct Range {
   bool operator==(const Range&) const = default;
 };
 
+// An array formula: one formula entered over a block, held by the block's top-left cell; the
+// block's cells hold its cached results.
+struct ArrayFormula {
+  Range block;
+  std::string formula;  // without the leading '=', as the top-left cell holds it
+  bool operator==(const ArrayFormula&) const = default;
+};
+
 // The width of a text as a cell shows it in a font, in column-width units (characters of the
 // default font), the cell's margins included: a program with fonts measures it.
 using TextWidth = std::function<double(std::string_view shownUtf8, const Font& font)>;
@@ -229,6 +237,14 @@ class Sheet {
   static constexpr double kDefaultColumnWidth = 8.43;
   static constexpr double kDefaultRowHeight = 15;
 
+  // Array formulas. setArrayFormula enters formula over the block (inside the grid) in its
+  // top-left cell with cached as that cell's result; the block's other cells keep their
+  // values as their results, and an array formula the block overlaps goes. An array formula
+  // holds while its top-left cell keeps its formula: another value or formula there ends it.
+  bool setArrayFormula(const Range& block, std::string formula, Value cached = {});
+  // The array formulas that hold, in the order they were entered.
+  std::vector<ArrayFormula> arrayFormulas() const;
+
   // Pictures. insertPicture reads and checks the file (an operating-system path) at once.
   Status insertPicture(int row, int col, const std::string& path);
   Status insertPictureData(int row, int col, std::string bytes, std::string name);
@@ -272,6 +288,7 @@ class Sheet {
   std::map<int, double> colWidths_;
   std::map<int, double> rowHeights_;
   std::vector<Picture> pictures_;
+  std::vector<ArrayFormula> arrays_;
   bool hidden_ = false;
 };
 

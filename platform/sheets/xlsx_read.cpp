@@ -707,6 +707,7 @@ class SheetHandler : public XmlHandler {
     inline_.clear();
     formula_.clear();
     hasFormula_ = false;
+    array_ = Range{};
     if (row_ == 0) row_ = 1;  // a cell outside any row element
     // The three attributes in one pass (the first of each name counts).
     const char *r = nullptr, *t = nullptr, *st = nullptr, *other = nullptr;
@@ -740,7 +741,19 @@ class SheetHandler : public XmlHandler {
     target_ = &formula_;
     std::string_view t = attrView(atts, "t");
     sharedIndex_ = -1;
-    if (t == "shared") {
+    array_ = Range{};
+    if (t == "array") {
+      // The block it covers, "A1:B2" or one cell, from this cell on; a formula with a block
+      // that is not stays a plain formula.
+      const std::string_view ref = attrView(atts, "ref");
+      const std::size_t colon = ref.find(':');
+      int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+      const bool ok =
+          parseRef(ref.substr(0, colon), r1, c1).ok() &&
+          (colon == std::string_view::npos ? (r2 = r1, c2 = c1, true)
+                                           : parseRef(ref.substr(colon + 1), r2, c2).ok());
+      if (ok && r1 == row_ && c1 == col_ && r2 >= r1 && c2 >= c1) array_ = Range{r1, c1, r2, c2};
+    } else if (t == "shared") {
       if (auto si = toInt(attrView(atts, "si")); si && *si >= 0 && *si < (1 << 24))
         sharedIndex_ = static_cast<int>(*si);
     } else if (t == "dataTable") {
@@ -819,6 +832,14 @@ class SheetHandler : public XmlHandler {
     if (text > *ctx_.textBudget)
       return fail(Status::fail(Fault::Limits, "too much text in the cells"));
     *ctx_.textBudget -= text;
+    if (!array_.empty() && cell.hasFormula()) {
+      std::string formula = cell.formula;
+      Value cached = cell.value;
+      sheet_.setCell(row_, col_, std::move(cell));
+      sheet_.setArrayFormula(array_, std::move(formula), std::move(cached));
+      array_ = Range{};
+      return;
+    }
     sheet_.setCell(row_, col_, std::move(cell));
   }
 
@@ -845,6 +866,7 @@ class SheetHandler : public XmlHandler {
   std::string value_, inline_, formula_;
   std::string* target_ = nullptr;
   int sharedIndex_ = -1;
+  Range array_;  // the block of the cell's array formula; empty: none
   struct SharedFormula {
     int row, col;
     std::string text;
