@@ -36,7 +36,9 @@ std::string utf8Of(std::string_view cp1251Text) {
   return cp1251::toUtf8(cp1251Text);
 }
 Variant scriptText(std::string_view utf8) {
-  return Variant::fromOleStr(cp1251::fromUtf8(utf8));
+  Variant v(cp1251::fromUtf8(utf8));
+  v.markOleStr();
+  return v;
 }
 
 // Colours: the script's layout has red in the low byte, the store's RGB in the high one.
@@ -469,43 +471,54 @@ CellBlock wholeSheet() {
 
 Variant RangeObject::value(bool dates) const {
   sheets::Sheet& s = sheet();
-  auto one = [&](int r, int c) {
-    sheets::Value v = s.value(r, c);
-    if (dates && v.kind == sheets::Value::Kind::Number &&
-        sheets::isDateFormat(s.format(r, c).numberFormat))
-      v.kind = sheets::Value::Kind::Date;
-    return scriptValue(v, dates);
+  // Whether a style shows dates, asked once per style.
+  std::vector<std::int8_t> dateStyles;
+  auto one = [&](const sheets::Cell& cell) {
+    if (dates && cell.value.kind == sheets::Value::Kind::Number) {
+      if (cell.style >= dateStyles.size()) dateStyles.resize(cell.style + 1, -1);
+      std::int8_t& isDate = dateStyles[cell.style];
+      if (isDate < 0)
+        isDate = sheets::isDateFormat(s.workbook().formatAt(cell.style).numberFormat) ? 1 : 0;
+      if (isDate) return Variant::fromDate(cell.value.number);
+    }
+    return scriptValue(cell.value, dates);
   };
-  if (block_.rows() == 1 && block_.columns() == 1) return one(block_.first.row, block_.first.column);
+  if (block_.rows() == 1 && block_.columns() == 1) {
+    const sheets::Cell* cell = s.cell(block_.first.row, block_.first.column);
+    return cell ? one(*cell) : Variant();
+  }
   if (cellCount(block_) > kMaxBlockCells) fault("the block is too large");
-  Variant out = Variant::createArray({{1, block_.rows()}, {1, block_.columns()}}, engine::varVariant);
-  // Storage order: the first index (the row) varies fastest.
+  Variant out =
+      Variant::createArray({{1, block_.rows()}, {1, block_.columns()}}, engine::varVariant);
+  // Storage order: the first index (the row) varies fastest. Cells not stored stay Empty.
   std::span<Variant> cells = out.mutableArrayElements();
-  for (int c = 0; c < block_.columns(); ++c)
-    for (int r = 0; r < block_.rows(); ++r)
-      cells[static_cast<std::size_t>(c) * block_.rows() + r] =
-          one(block_.first.row + r, block_.first.column + c);
+  const std::size_t rows = static_cast<std::size_t>(block_.rows());
+  s.forEachCellIn({block_.first.row, block_.first.column, block_.last.row, block_.last.column},
+                  [&](int r, int c, const sheets::Cell& cell) {
+                    cells[static_cast<std::size_t>(c - block_.first.column) * rows +
+                          static_cast<std::size_t>(r - block_.first.row)] = one(cell);
+                  });
   return out;
 }
 
 void RangeObject::setValue(const Variant& v) const {
   sheets::Sheet& s = sheet();
-  auto put = [&](int r, int c, const sheets::Value& value) {
-    if (value.isEmpty())
-      s.clearContents(r, c);
-    else
-      s.setValue(r, c, value);
-  };
-  const sheets::Value notAvailable = sheets::Value::ofError("#N/A");
+  const sheets::Range block{block_.first.row, block_.first.column, block_.last.row,
+                            block_.last.column};
   if (v.isArray()) {
+    if (cellCount(block_) > kMaxBlockCells) fault("the block is too large");
+    // Convert everything first, so a bad element leaves the sheet as it was.
+    std::vector<sheets::Value> values;
+    values.reserve(static_cast<std::size_t>(cellCount(block_)));
     const int dims = v.arrayDimCount();
     if (dims > 2) fault("an array of more than two dimensions", engine::kOleTypeMismatch);
     const int low1 = v.arrayLowBound(1), high1 = v.arrayHighBound(1);
-    const int low2 = dims == 2 ? v.arrayLowBound(2) : 0, high2 = dims == 2 ? v.arrayHighBound(2) : 0;
-    // Convert everything first, so a bad element leaves the sheet as it was.
-    std::vector<sheets::Value> values;
-    if (cellCount(block_) > kMaxBlockCells) fault("the block is too large");
-    values.reserve(static_cast<std::size_t>(cellCount(block_)));
+    const int low2 = dims == 2 ? v.arrayLowBound(2) : 0,
+              high2 = dims == 2 ? v.arrayHighBound(2) : 0;
+    // Storage order: the first index varies fastest.
+    const std::span<const Variant> items = v.arrayElements();
+    const std::size_t n1 = static_cast<std::size_t>(high1 - low1 + 1);
+    const sheets::Value notAvailable = sheets::Value::ofError("#N/A");
     for (int r = 0; r < block_.rows(); ++r)
       for (int c = 0; c < block_.columns(); ++c) {
         // A one-dimensional array is one row, repeated down the block.
@@ -516,16 +529,14 @@ void RangeObject::setValue(const Variant& v) const {
           values.push_back(notAvailable);
           continue;
         }
-        const std::array<int, 2> index{i, j};
-        values.push_back(storeValue(v.getElement(std::span<const int>(index.data(), dims))));
+        const std::size_t at = static_cast<std::size_t>(i - low1) +
+                               (dims == 2 ? static_cast<std::size_t>(j - low2) * n1 : 0);
+        values.push_back(storeValue(items[at]));
       }
-    std::size_t k = 0;
-    for (int r = 0; r < block_.rows(); ++r)
-      for (int c = 0; c < block_.columns(); ++c)
-        put(block_.first.row + r, block_.first.column + c, values[k++]);
+    s.setValues(block, std::move(values));
   } else {
     const sheets::Value value = storeValue(v);
-    eachCell([&](int r, int c) { put(r, c, value); });
+    eachCell([&](int r, int c) { s.setValue(r, c, value); });
   }
   ref_.touched();
 }

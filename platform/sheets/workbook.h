@@ -215,6 +215,9 @@ class Sheet {
   bool clearContents(int row, int col);
   // Stores a whole cell; its style must be an index of this workbook's format table.
   bool setCell(int row, int col, Cell cell);
+  // Puts a block of values at once, row by row (values.size() is the block's cell count):
+  // the same as setValue for each cell, so formulas go, formats stay, an empty value clears.
+  bool setValues(const Range& block, std::vector<Value> values);
 
   // Formats.
   const Format& format(int row, int col) const;
@@ -256,6 +259,9 @@ class Sheet {
 
   // Every stored cell, row by row, columns ascending.
   void forEachCell(const std::function<void(int row, int col, const Cell&)>& visit) const;
+  // The stored cells inside a block, in the same order.
+  void forEachCellIn(const Range& block,
+                     const std::function<void(int row, int col, const Cell&)>& visit) const;
   const std::map<int, double>& columnWidths() const { return colWidths_; }
   const std::map<int, double>& rowHeights() const { return rowHeights_; }
 
@@ -269,9 +275,16 @@ class Sheet {
   void dropIfBare(int row, int col);
 
   using Row = std::vector<std::pair<int, Cell>>;  // sorted by column
+  using Rows = std::map<int, Row>;
+  Row* rowForWrite(int row);
+  void dropIfBare(Rows::iterator at, Row::iterator cell);
+
   Workbook* book_;
   std::string name_;
-  std::map<int, Row> rows_;
+  Rows rows_;
+  // The row written last: filling a sheet row by row finds it without a search. Reset
+  // whenever a row is erased.
+  Rows::iterator lastRow_ = rows_.end();
   std::map<int, double> colWidths_;
   std::map<int, double> rowHeights_;
   std::vector<Picture> pictures_;

@@ -709,7 +709,14 @@ class SheetHandler : public XmlHandler {
     hasFormula_ = false;
     array_ = Range{};
     if (row_ == 0) row_ = 1;  // a cell outside any row element
-    if (const char* r = attr(atts, "r")) {
+    // The three attributes in one pass (the first of each name counts).
+    const char *r = nullptr, *t = nullptr, *st = nullptr, *other = nullptr;
+    for (const char** a = atts; *a; a += 2) {
+      const std::string_view name = localName(a[0]);
+      const char*& slot = name == "r" ? r : name == "t" ? t : name == "s" ? st : other;
+      if (!slot) slot = a[1];
+    }
+    if (r) {
       int row = 0, col = 0;
       if (Status s = parseRef(r, row, col); !s) return fail(s);
       row_ = row;
@@ -717,10 +724,11 @@ class SheetHandler : public XmlHandler {
     } else {
       if (++col_ > kMaxCols) return fail(Status::fail(Fault::Limits, "a cell outside the sheet"));
     }
-    type_ = attrView(atts, "t");
+    type_ = typeOf(t ? std::string_view(t) : std::string_view());
+    if (type_ == CellType::Unknown) unknownType_ = std::string_view(t).substr(0, 20);
     style_ = 0;
-    if (const char* s = attr(atts, "s")) {
-      auto v = toInt(s);
+    if (st) {
+      auto v = toInt(st);
       if (!v || *v < 0) return fail(Status::fail(Fault::Format, "a bad style index"));
       style_ = static_cast<std::size_t>(*v);
     }
@@ -779,28 +787,28 @@ class SheetHandler : public XmlHandler {
       cell.style = ctx_.styles->style[0];
       date = ctx_.styles->date[0];
     }
-    if (type_ == "s") {
+    if (type_ == CellType::Shared) {
       if (!value_.empty()) {
         auto i = toInt(value_);
         if (!i || *i < 0 || static_cast<std::size_t>(*i) >= ctx_.strings->size())
           return fail(Status::fail(Fault::Format, "a shared string index out of range"));
         cell.value = Value::ofText((*ctx_.strings)[static_cast<std::size_t>(*i)]);
       }
-    } else if (type_ == "str") {
+    } else if (type_ == CellType::Str) {
       cell.value = Value::ofText(unescapeOoxml(std::move(value_)));
-    } else if (type_ == "inlineStr") {
+    } else if (type_ == CellType::Inline) {
       cell.value = Value::ofText(unescapeOoxml(std::move(inline_)));
-    } else if (type_ == "b") {
+    } else if (type_ == CellType::Bool) {
       if (!value_.empty()) cell.value = Value::ofBool(value_ != "0" && value_ != "false");
-    } else if (type_ == "e") {
+    } else if (type_ == CellType::Error) {
       if (!value_.empty()) cell.value = Value::ofError(std::move(value_));
-    } else if (type_ == "d") {
+    } else if (type_ == CellType::Date) {
       if (!value_.empty()) {
         auto serial = isoDate(value_);
         if (!serial) return fail(Status::fail(Fault::Format, "a bad date " + value_.substr(0, 30)));
         cell.value = Value::ofDate(*serial);
       }
-    } else if (type_.empty() || type_ == "n") {
+    } else if (type_ == CellType::Number) {
       if (!value_.empty()) {
         auto n = toDouble(value_);
         if (!n) return fail(Status::fail(Fault::Format, "a bad number " + value_.substr(0, 30)));
@@ -812,8 +820,7 @@ class SheetHandler : public XmlHandler {
         }
       }
     } else {
-      return fail(
-          Status::fail(Fault::Format, "an unknown cell type " + std::string(type_.substr(0, 20))));
+      return fail(Status::fail(Fault::Format, "an unknown cell type " + unknownType_));
     }
     // An error constant written as the formula of its own value is that value.
     if (hasFormula_ && xlsx::isErrorCode(formula_) && cell.value.text == formula_) {
@@ -842,7 +849,19 @@ class SheetHandler : public XmlHandler {
   int row_ = 0, col_ = 0;
   int lastColumn_ = 0;
   bool inCell_ = false, capture_ = false, hasFormula_ = false;
-  std::string type_;
+  enum class CellType : std::uint8_t { Number, Shared, Str, Inline, Bool, Error, Date, Unknown };
+  static CellType typeOf(std::string_view t) {
+    static constexpr std::pair<std::string_view, CellType> kTypes[] = {
+        {"", CellType::Number},          {"n", CellType::Number},
+        {"s", CellType::Shared},         {"str", CellType::Str},
+        {"inlineStr", CellType::Inline}, {"b", CellType::Bool},
+        {"e", CellType::Error},          {"d", CellType::Date}};
+    for (const auto& [name, type] : kTypes)
+      if (t == name) return type;
+    return CellType::Unknown;
+  }
+  CellType type_ = CellType::Number;
+  std::string unknownType_;
   std::size_t style_ = 0;
   std::string value_, inline_, formula_;
   std::string* target_ = nullptr;

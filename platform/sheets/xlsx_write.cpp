@@ -224,11 +224,18 @@ Status writeCell(lxw_worksheet* ws, Writer& w, int row, int col, const Cell& c,
         e = worksheet_write_boolean(ws, r, k, v.number != 0, f);
         break;
       case Value::Kind::Text: {
-        if (utf16Length(v.text) > kMaxCellText)
+        std::size_t units = 0;
+        const bool valid = utf8Units(v.text, units);
+        if (units > kMaxCellText)
           return Status::fail(Fault::Limits,
                               "cell " + cellName(row, col) + " holds more than 32767 characters");
-        e = v.text.empty() ? worksheet_write_blank(ws, r, k, f)
-                           : worksheet_write_string(ws, r, k, cellText(v.text).c_str(), f);
+        if (v.text.empty()) {
+          e = worksheet_write_blank(ws, r, k, f);
+        } else if (valid && v.text.find("_x") == std::string::npos) {
+          e = worksheet_write_string(ws, r, k, v.text.c_str(), f);  // as it stands
+        } else {
+          e = worksheet_write_string(ws, r, k, cellText(v.text).c_str(), f);
+        }
         break;
       }
       case Value::Kind::Error:

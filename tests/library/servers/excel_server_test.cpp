@@ -176,6 +176,33 @@ TEST_F(ExcelServer, BlocksGoAsOneBasedTwoDimensionalArrays) {
   // A block larger than the array gets #N/A past it.
   put(call(sheet, "Range", {Variant("F1:F3")}), "Value", {Variant::arrayOf({Variant(1)})});
   EXPECT_EQ(call(cell(sheet, 1, 6), "Value").toInt(), 1);
+  // A one-dimensional array is one row, repeated down the block; #N/A right of it.
+  put(call(sheet, "Range", {Variant("F5:H6")}), "Value",
+      {Variant::arrayOf({Variant(1), Variant(W("два"))})});
+  EXPECT_EQ(call(cell(sheet, 6, 6), "Value").toInt(), 1);
+  EXPECT_EQ(call(cell(sheet, 6, 7), "Value").str(), W("два"));
+  const Variant past = call(cell(sheet, 5, 8), "Value");
+  EXPECT_EQ(past.type(), engine::varError);
+  EXPECT_EQ(past.rawInt(), 2042);
+  // Other lower bounds; the cells keep their formats, lose their formulas; Empty clears.
+  const Variant b8 = cell(sheet, 8, 2);
+  put(call(b8, "Font"), "Bold", {Variant(1)});
+  put(cell(sheet, 9, 2), "Formula", {Variant("=1+1")});
+  Variant zero = Variant::createArray({{0, 1}, {-1, 0}}, engine::varVariant);
+  for (int r = 0; r <= 1; ++r)
+    for (int c = -1; c <= 0; ++c) {
+      const int at[] = {r, c};
+      zero.putElement(at, r == 1 && c == 0 ? Variant() : Variant(r * 10 + c + 1));
+    }
+  put(call(sheet, "Range", {Variant("A8:C10")}), "Value", {zero});
+  EXPECT_EQ(call(cell(sheet, 8, 1), "Value").toInt(), 0);  // (0, -1)
+  EXPECT_EQ(call(b8, "Value").toInt(), 1);                 // (0, 0)
+  EXPECT_TRUE(call(call(b8, "Font"), "Bold").toBool());
+  EXPECT_EQ(call(cell(sheet, 9, 1), "Value").toInt(), 10);  // (1, -1)
+  EXPECT_TRUE(call(cell(sheet, 9, 2), "Value").isEmpty());  // (1, 0) was Empty
+  EXPECT_TRUE(call(cell(sheet, 9, 2), "Formula").str().empty());
+  EXPECT_EQ(call(cell(sheet, 10, 1), "Value").type(), engine::varError);
+  EXPECT_EQ(call(cell(sheet, 8, 3), "Value").type(), engine::varError);
 }
 
 TEST_F(ExcelServer, FormatsBordersAndColours) {
