@@ -90,6 +90,14 @@ class TfsDesignator : public TfsCustomVariable {
   Variant GetValue() override;
   void SetValue(const Variant& value) override;
 
+  // The one step of a path that is a call of a script routine read for its value, as GetValue
+  // runs it now; nullptr when a read takes another way (a longer path, one built at its first
+  // use, or a first run that goes on from a value found while building).
+  TfsDesignatorItem* DirectRoutineStep() const {
+    if (PendingSource || pendingError_ || !routineCall_ || seedSteps_ != 0) return nullptr;
+    return steps_.front().get();
+  }
+
   std::uint8_t Kind = dkGeneral;
   TfsScript* Program;
   TfsCustomVariable* Accessor = nullptr;

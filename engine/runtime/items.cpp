@@ -13,6 +13,7 @@
 #include "engine/runtime/engine_globals.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/finally.h"
+#include "engine/runtime/lowered_body.h"
 #include "engine/runtime/script.h"
 #include "engine/runtime/stack_guard.h"
 #include "engine/runtime/statements.h"
@@ -216,6 +217,12 @@ void TfsProcVariable::RestoreLocals(const std::vector<Variant>& saved) {
     if (slot.index < saved.size()) slot.item->SetValue(saved[slot.index]);
 }
 
+const TfsLoweredBody& TfsProcVariable::loweredBody() {
+  if (!lowered_) [[unlikely]]
+    lowered_ = std::make_unique<TfsLoweredBody>(LocalScript->MainBlock());
+  return *lowered_;
+}
+
 Variant TfsProcVariable::GetValue() {
   CallDepthGuard depth;
   TfsScript& scope = *LocalScript;
@@ -237,7 +244,7 @@ Variant TfsProcVariable::GetValue() {
       if (reporter) reporter->RunningScope = previousScope;
       IsExecuting = wasExecuting;
     });
-    scope.MainBlock().ExecuteList();  // the main block is a plain block
+    loweredBody().Run();  // the main block's list, as ExecuteList runs it
   }
   if (!IsFunction || !RefItem) return Variant::null();
   // The own "Result" variable keeps its value as it is: read without the virtual call.

@@ -27,6 +27,7 @@ namespace kv::engine {
 
 class TfsScript;
 class TfsParamItem;
+class TfsLoweredBody;
 
 // The registering module an item came from (AddedBy): any object used as a tag.
 using TfsOwnerTag = const void*;
@@ -233,6 +234,10 @@ class TfsProcVariable : public TfsCustomVariable {
 
  private:
   void findLocalSlots(int count) const;
+  // The body lowered at the first run (lowered_body.h); the routine's statements stay the
+  // model, built and inspected as before.
+  const TfsLoweredBody& loweredBody();
+  std::unique_ptr<TfsLoweredBody> lowered_;
   TfsVariable* resultVariable_ = nullptr;
   mutable std::vector<LocalSlot> localSlots_;
   mutable int slotsForCount_ = -1;
