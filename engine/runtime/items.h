@@ -374,8 +374,16 @@ class TfsClassVariable : public TfsCustomVariable {
   Variant GetValue() override;
 
   TfsMethodHelper* AddMethod(std::string_view syntax, TfsMethodCallEvent callEvent);
+  // The same with the parameters read at their first use from source(index), the description
+  // of syntax (TfsMethodHelper's deferred form); name and result type are given.
+  TfsMethodHelper* AddMethod(std::string name, std::string typeName, std::string_view syntax,
+                             TfsMethodCallEvent callEvent,
+                             TfsMethodHelper::DescriptionSource source, std::size_t index);
   // syntax starts with a word and a blank, as "constructor Create(AOwner: TComponent)".
   TfsMethodHelper* AddConstructor(std::string_view syntax, TfsMethodCallEvent callEvent);
+  // The prototype a constructor is read from: "function Create(AOwner: TComponent):
+  // Constructor" for the syntax above.
+  static std::string ConstructorPrototype(std::string_view syntax);
   TfsEventHelper* AddEvent(std::string name, TfsEventAdapterClass eventAdapterClass);
   TfsPropertyHelper* AddProperty(std::string name, std::string_view typeName,
                                  TfsPropertyGetEvent getEvent, TfsPropertySetEvent setEvent);
