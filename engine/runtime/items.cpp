@@ -15,7 +15,6 @@
 #include "engine/runtime/finally.h"
 #include "engine/runtime/lowered_body.h"
 #include "engine/runtime/script.h"
-#include "engine/runtime/stack_guard.h"
 #include "engine/runtime/statements.h"
 #include "platform/cp1251.h"
 #include "platform/line_list.h"
@@ -23,23 +22,6 @@
 namespace kv::engine {
 
 namespace {
-
-// Nesting of script routine runs: runaway recursion ends in "Stack overflow" at this depth
-// or when the thread's native stack runs short, whichever comes first.
-constexpr int kMaxCallDepth = 1000;
-int callDepth = 0;
-
-class CallDepthGuard {
- public:
-  CallDepthGuard() {
-    CheckNativeStack();
-    if (callDepth >= kMaxCallDepth) raise(msg::kStackOverflow);
-    ++callDepth;
-  }
-  ~CallDepthGuard() { --callDepth; }
-  CallDepthGuard(const CallDepthGuard&) = delete;
-  CallDepthGuard& operator=(const CallDepthGuard&) = delete;
-};
 
 Variant paramArray(const TfsCustomVariable& item, const Variant* extra) {
   std::vector<Variant> values;
@@ -217,39 +199,7 @@ void TfsProcVariable::RestoreLocals(const std::vector<Variant>& saved) {
     if (slot.index < saved.size()) slot.item->SetValue(saved[slot.index]);
 }
 
-const TfsLoweredBody& TfsProcVariable::loweredBody() {
-  if (!lowered_) [[unlikely]]
-    lowered_ = std::make_unique<TfsLoweredBody>(LocalScript->MainBlock());
-  return *lowered_;
-}
-
-Variant TfsProcVariable::GetValue() {
-  CallDepthGuard depth;
-  TfsScript& scope = *LocalScript;
-  const bool wasExecuting = IsExecuting;
-  // The first script of the chain that reports progress learns which routine runs.
-  TfsScript* reporter = scope.LineReporter();
-  TfsScript* previousScope = nullptr;
-  if (reporter) {
-    previousScope = reporter->RunningScope;
-    reporter->RunningScope = &scope;
-  }
-  IsExecuting = true;
-  scope.BreakFlag = scope.ContinueFlag = scope.ExitFlag = false;
-  scope.IsRunning = true;
-  {
-    Finally end([&] {
-      scope.ExitFlag = false;
-      scope.IsRunning = false;
-      if (reporter) reporter->RunningScope = previousScope;
-      IsExecuting = wasExecuting;
-    });
-    loweredBody().Run();  // the main block's list, as ExecuteList runs it
-  }
-  if (!IsFunction || !RefItem) return Variant::null();
-  // The own "Result" variable keeps its value as it is: read without the virtual call.
-  return RefItem == resultVariable_ ? resultVariable_->Value : RefItem->GetValue();
-}
+// The run of a routine's body is in lowered_body.cpp, beside the lowered calls that share it.
 
 // ---- TfsArrayHelper
 

@@ -194,6 +194,9 @@ class TfsProcVariable : public TfsCustomVariable {
   Variant GetValue() override;
   // A routine is read-only: writes are ignored.
   void SetValue(const Variant&) override {}
+  // GetValue for a caller that has just checked the native stack (a lowered call); defined
+  // beside those calls, in lowered_body.cpp, and used only there.
+  Variant RunBody();
 
   // Appends a parameter and lists it in the private scope.
   TfsParamItem* AddParameter(std::unique_ptr<TfsParamItem> param);
@@ -236,7 +239,6 @@ class TfsProcVariable : public TfsCustomVariable {
   void findLocalSlots(int count) const;
   // The body lowered at the first run (lowered_body.h); the routine's statements stay the
   // model, built and inspected as before.
-  const TfsLoweredBody& loweredBody();
   std::unique_ptr<TfsLoweredBody> lowered_;
   TfsVariable* resultVariable_ = nullptr;
   mutable std::vector<LocalSlot> localSlots_;

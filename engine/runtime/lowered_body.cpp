@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/runtime/designator.h"
+#include "engine/runtime/errors.h"
 #include "engine/runtime/expression.h"
+#include "engine/runtime/finally.h"
 #include "engine/runtime/run_poll.h"
 #include "engine/runtime/script.h"
 #include "engine/runtime/stack_guard.h"
@@ -118,65 +120,85 @@ inline bool testOf(const Expr& e) {
   return e.kind == ExprKind::kCompare ? compareNow(e) : valueOf(e).toBool();
 }
 
-// The values of a call's frame on the stack: up to eight in place, more on the heap. Values
-// are made in place as they are added, and only those are destroyed.
+// Nesting of script routine runs: runaway recursion ends in "Stack overflow" at this depth
+// or when the thread's native stack runs short, whichever comes first.
+constexpr int kMaxCallDepth = 1000;
+int callDepth = 0;
+
+// Counts one routine run; the native stack is checked by the caller.
+class CallDepthGuard {
+ public:
+  CallDepthGuard() {
+    if (callDepth >= kMaxCallDepth) raise(msg::kStackOverflow);
+    ++callDepth;
+  }
+  ~CallDepthGuard() { --callDepth; }
+  CallDepthGuard(const CallDepthGuard&) = delete;
+  CallDepthGuard& operator=(const CallDepthGuard&) = delete;
+};
+
+// Values of a call's frame on the stack, made in place as they are added; only those are
+// destroyed. A lowered call holds at most kMaxFrame arguments and kMaxFrame locals (longer
+// ones take the designator's own call path).
+constexpr std::size_t kMaxFrame = 8;
+
 class Frame {
  public:
-  explicit Frame(std::size_t capacity)
-      : data_(capacity > kSmall ? static_cast<Variant*>(::operator new(capacity * sizeof(Variant)))
-                                : small()) {}
-  ~Frame() {
-    std::destroy_n(data_, size_);
-    if (data_ != small()) ::operator delete(data_);
-  }
+  Frame() = default;
+  ~Frame() { std::destroy_n(data(), size_); }
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
 
-  template <class Make>
-  void emplace(Make&& make) {
-    new (data_ + size_) Variant(make());
+  void add(Variant&& v) {
+    new (data() + size_) Variant(std::move(v));
     ++size_;
   }
-  Variant* data() { return data_; }
-  Variant& operator[](std::size_t i) { return data_[i]; }
+  void add(const Variant& v) {
+    new (data() + size_) Variant(v);
+    ++size_;
+  }
+  Variant* data() { return std::launder(reinterpret_cast<Variant*>(storage_)); }
+  Variant& operator[](std::size_t i) { return data()[i]; }
 
  private:
-  static constexpr std::size_t kSmall = 8;
-  Variant* small() { return std::launder(reinterpret_cast<Variant*>(storage_)); }
-  alignas(Variant) unsigned char storage_[kSmall * sizeof(Variant)];
-  Variant* data_;
+  alignas(Variant) unsigned char storage_[kMaxFrame * sizeof(Variant)];
   std::size_t size_ = 0;
 };
 
 Variant evalCall(const Expr& e) {
   const Call& c = *e.call;
   TfsDesignator& d = *c.designator;
-  // The path as lowered: one step that calls this routine (a path built at its first use
-  // takes the general way).
-  if (d.DirectRoutineStep() != c.step || c.step->StepItem != c.routine) [[unlikely]]
+  TfsProcVariable& routine = *c.routine;
+  // The path as lowered (one step that calls this routine) and a frame that fits; anything
+  // else takes the designator's own way.
+  const std::span<const TfsProcVariable::LocalSlot> locals =
+      routine.IsExecuting ? routine.LocalSlots() : std::span<const TfsProcVariable::LocalSlot>();
+  if (d.DirectRoutineStep() != c.step || c.step->StepItem != &routine || locals.size() > kMaxFrame)
+      [[unlikely]]
     return d.GetValue();
   CheckNativeStack();
-  TfsProcVariable& routine = *c.routine;
   // Every argument is computed before any parameter changes.
-  const std::size_t argc = c.args.size();
-  Frame args(argc);
-  for (const Expr* arg : c.args) args.emplace([arg] { return valueOf(*arg); });
+  Frame args;
+  for (const Expr* arg : c.args) args.add(valueOf(*arg));
   routine.NeedResult = d.NeedResult;
   const std::size_t written = c.params.size();
   if (!routine.IsExecuting) {
     for (std::size_t j = 0; j < written; ++j) c.params[j]->Take(std::move(args[j]));
-    return routine.TfsProcVariable::GetValue();
+    return routine.RunBody();
   }
   // A recursive call runs in the caller's scope: the caller's locals and parameters are kept
   // in the frame and put back afterwards, also when the call raises.
-  const std::span<const TfsProcVariable::LocalSlot> locals = routine.LocalSlots();
-  Frame saved(locals.size());
-  for (const TfsProcVariable::LocalSlot& slot : locals)
-    saved.emplace([&slot] { return TfsProcVariable::SavedValue(slot); });
+  Frame saved;
+  for (const TfsProcVariable::LocalSlot& slot : locals) {
+    if (slot.plain)
+      saved.add(slot.item->Value);
+    else
+      saved.add(slot.item->GetValue());
+  }
   Variant result = [&] {
     try {
       for (std::size_t j = 0; j < written; ++j) c.params[j]->Take(std::move(args[j]));
-      return routine.TfsProcVariable::GetValue();
+      return routine.RunBody();
     } catch (...) {
       TfsProcVariable::RestoreSlots(locals, saved.data());
       throw;
@@ -234,6 +256,44 @@ bool isExactly(const TfsCustomVariable& item) {
 }
 
 }  // namespace
+
+// ---- the routine's run ----
+
+Variant TfsProcVariable::GetValue() {
+  CheckNativeStack();
+  return RunBody();
+}
+
+[[gnu::always_inline]] inline Variant TfsProcVariable::RunBody() {
+  const CallDepthGuard depth;
+  TfsScript& scope = *LocalScript;
+  const bool wasExecuting = IsExecuting;
+  // The first script of the chain that reports progress learns which routine runs.
+  TfsScript* reporter = scope.LineReporter();
+  TfsScript* previousScope = nullptr;
+  if (reporter) {
+    previousScope = reporter->RunningScope;
+    reporter->RunningScope = &scope;
+  }
+  IsExecuting = true;
+  scope.BreakFlag = scope.ContinueFlag = scope.ExitFlag = false;
+  scope.IsRunning = true;
+  {
+    Finally end([&] {
+      scope.ExitFlag = false;
+      scope.IsRunning = false;
+      if (reporter) reporter->RunningScope = previousScope;
+      IsExecuting = wasExecuting;
+    });
+    // The main block's list, as ExecuteList runs it, lowered at the first run.
+    if (!lowered_) [[unlikely]]
+      lowered_ = std::make_unique<TfsLoweredBody>(scope.MainBlock());
+    lowered_->Run();
+  }
+  if (!IsFunction || !RefItem) return Variant::null();
+  // The own "Result" variable keeps its value as it is: read without the virtual call.
+  return RefItem == resultVariable_ ? resultVariable_->Value : RefItem->GetValue();
+}
 
 TfsLoweredBody::TfsLoweredBody(TfsStatement& block) : body_(lowerList(block)) {}
 
@@ -310,6 +370,7 @@ const Expr* TfsLoweredBody::lowerDesignator(TfsDesignator& designator) {
       if (routine->Param(j)->IsVarParam) direct = false;
     for (int j = 0; j < step->Count(); ++j)
       if (step->Arg(j) == nullptr) direct = false;
+    if (static_cast<std::size_t>(step->Count()) > kMaxFrame) direct = false;
   }
   if (!direct) {
     exprs_.push_back(std::make_unique<Expr>());
