@@ -108,7 +108,7 @@ TfsDesignator::~TfsDesignator() = default;
 
 void TfsDesignator::forgetLoweredCall() {
   loweredCall_.reset();
-  callLowered_ = false;
+  readsBeforeLowering_ = 0;
 }
 
 TfsDesignatorItem* TfsDesignator::AddStep(std::unique_ptr<TfsDesignatorItem> step) {
@@ -208,9 +208,9 @@ void TfsDesignator::BuildPending() {
 Variant TfsDesignator::GetValue() {
   if (PendingSource || pendingError_) BuildPending();
   if (routineCall_ && seedSteps_ == 0) {
-    if (!callLowered_) [[unlikely]] {
-      callLowered_ = true;
-      loweredCall_ = TfsLoweredBody::LowerCall(*this);
+    // Lowered at the second read: a path read once is not worth it.
+    if (readsBeforeLowering_ < 2) [[unlikely]] {
+      if (++readsBeforeLowering_ == 2) loweredCall_ = TfsLoweredBody::LowerCall(*this);
     }
     if (loweredCall_) {
       Variant result;

@@ -119,9 +119,9 @@ class TfsDesignator : public TfsCustomVariable {
   Variant seed_;
   int seedSteps_ = 0;  // 0: no seed
   // The path is one step that calls a script routine: a read goes straight to CallRoutine,
-  // or to the call lowered at the first read (lowered_body.h) when it fits that form.
+  // or to the call lowered at the second read (lowered_body.h) when it fits that form.
   bool routineCall_ = false;
-  bool callLowered_ = false;  // the lowering was tried
+  std::uint8_t readsBeforeLowering_ = 0;  // 2: the lowering was tried
   std::unique_ptr<TfsLoweredBody> loweredCall_;
 };
 

@@ -237,9 +237,10 @@ class TfsProcVariable : public TfsCustomVariable {
 
  private:
   void findLocalSlots(int count) const;
-  // The body lowered at the first run (lowered_body.h); the routine's statements stay the
+  // The body lowered at the second run (lowered_body.h); the routine's statements stay the
   // model, built and inspected as before.
   std::unique_ptr<TfsLoweredBody> lowered_;
+  bool ranOnce_ = false;
   TfsVariable* resultVariable_ = nullptr;
   mutable std::vector<LocalSlot> localSlots_;
   mutable int slotsForCount_ = -1;

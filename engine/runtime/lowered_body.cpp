@@ -299,10 +299,17 @@ Variant TfsProcVariable::GetValue() {
       if (reporter) reporter->RunningScope = previousScope;
       IsExecuting = wasExecuting;
     });
-    // The main block's list, as ExecuteList runs it, lowered at the first run.
-    if (!lowered_) [[unlikely]]
+    // The main block's list, as ExecuteList runs it: the tree at the first run (a routine run
+    // once, as an evaluation's, is not worth lowering), lowered from the second on.
+    if (lowered_) [[likely]] {
+      lowered_->Run();
+    } else if (!ranOnce_) {
+      ranOnce_ = true;
+      scope.MainBlock().ExecuteList();
+    } else {
       lowered_ = std::make_unique<TfsLoweredBody>(scope.MainBlock());
-    lowered_->Run();
+      lowered_->Run();
+    }
   }
   if (!IsFunction || !RefItem) return Variant::null();
   // The own "Result" variable keeps its value as it is: read without the virtual call.

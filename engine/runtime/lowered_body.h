@@ -1,4 +1,4 @@
-// A script routine's body (or one call) lowered, at its first run, to a flatter form than the
+// A script routine's body (or one call) lowered, at its second run, to a flatter form than the
 // statement and expression tree: the statements and nodes a routine runs most (blocks, if, plain
 // assignments, integer arithmetic and comparisons of plain variables and constants, calls of
 // script routines) become small records run by direct calls, reading the items they use
@@ -31,7 +31,7 @@ class TfsLoweredBody {
   // Runs the body as block.ExecuteList() does.
   void Run() const;
 
-  // The call of a script routine that a one-step path makes, lowered at the path's first read
+  // The call of a script routine that a one-step path makes, lowered at the path's second read
   // (its arguments as a body's expressions); nullptr when the call does not fit the lowered
   // form (by-reference parameters, more than eight arguments).
   static std::unique_ptr<TfsLoweredBody> LowerCall(TfsDesignator& path);
