@@ -28,6 +28,7 @@ namespace kv::engine {
 
 class TfsScript;
 class TfsParamItem;
+class TfsLoweredBody;
 
 // The registering module an item came from (AddedBy): any object used as a tag.
 using TfsOwnerTag = const void*;
@@ -295,6 +296,9 @@ class TfsProcVariable : public TfsCustomVariable {
   Variant GetValue() override;
   // A routine is read-only: writes are ignored.
   void SetValue(const Variant&) override {}
+  // GetValue for a caller that has just checked the native stack (a lowered call); defined
+  // beside those calls, in lowered_body.cpp, and used only there.
+  Variant RunBody();
 
   // Appends a parameter and lists it in the private scope.
   TfsParamItem* AddParameter(std::unique_ptr<TfsParamItem> param);
@@ -335,6 +339,9 @@ class TfsProcVariable : public TfsCustomVariable {
 
  private:
   void findLocalSlots(int count) const;
+  // The body lowered at the first run (lowered_body.h); the routine's statements stay the
+  // model, built and inspected as before.
+  std::unique_ptr<TfsLoweredBody> lowered_;
   TfsVariable* resultVariable_ = nullptr;
   mutable std::vector<LocalSlot> localSlots_;
   mutable int slotsForCount_ = -1;
@@ -469,8 +476,16 @@ class TfsClassVariable : public TfsCustomVariable {
   Variant GetValue() override;
 
   TfsMethodHelper* AddMethod(std::string_view syntax, TfsMethodCallEvent callEvent);
+  // The same with the parameters read at their first use from source(index), the description
+  // of syntax (TfsMethodHelper's deferred form); name and result type are given.
+  TfsMethodHelper* AddMethod(std::string name, std::string typeName, std::string_view syntax,
+                             TfsMethodCallEvent callEvent,
+                             TfsMethodHelper::DescriptionSource source, std::size_t index);
   // syntax starts with a word and a blank, as "constructor Create(AOwner: TComponent)".
   TfsMethodHelper* AddConstructor(std::string_view syntax, TfsMethodCallEvent callEvent);
+  // The prototype a constructor is read from: "function Create(AOwner: TComponent):
+  // Constructor" for the syntax above.
+  static std::string ConstructorPrototype(std::string_view syntax);
   TfsEventHelper* AddEvent(std::string name, TfsEventAdapterClass eventAdapterClass);
   TfsPropertyHelper* AddProperty(std::string name, std::string_view typeName,
                                  TfsPropertyGetEvent getEvent, TfsPropertySetEvent setEvent);
