@@ -16,6 +16,7 @@ namespace kv::engine {
 
 class TfsExpression;
 class TfsDesignator;
+class TfsLoweredBody;
 
 // One step of a path. Owns its argument expressions; the item belongs to its scope.
 class TfsDesignatorItem {
@@ -106,6 +107,7 @@ class TfsDesignator : public TfsCustomVariable {
 
  private:
   void BuildPending();
+  void forgetLoweredCall();
   Variant RunPath(const Variant* valueToWrite);
   // One step that calls a script routine, read for its value.
   Variant CallRoutine(TfsDesignatorItem& step, TfsProcVariable& routine, bool needResult,
@@ -116,8 +118,11 @@ class TfsDesignator : public TfsCustomVariable {
   std::optional<std::string> pendingError_;
   Variant seed_;
   int seedSteps_ = 0;  // 0: no seed
-  // The path is one step that calls a script routine: a read goes straight to CallRoutine.
+  // The path is one step that calls a script routine: a read goes straight to CallRoutine,
+  // or to the call lowered at the second read (lowered_body.h) when it fits that form.
   bool routineCall_ = false;
+  std::uint8_t readsBeforeLowering_ = 0;  // 2: the lowering was tried
+  std::unique_ptr<TfsLoweredBody> loweredCall_;
 };
 
 class TfsVariableDesignator : public TfsDesignator {

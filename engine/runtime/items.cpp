@@ -540,12 +540,27 @@ TfsMethodHelper* TfsClassVariable::AddMethod(std::string_view syntax,
   return addMember(std::move(helper));
 }
 
-TfsMethodHelper* TfsClassVariable::AddConstructor(std::string_view syntax,
-                                                  TfsMethodCallEvent callEvent) {
+TfsMethodHelper* TfsClassVariable::AddMethod(std::string name, std::string typeName,
+                                             std::string_view syntax,
+                                             TfsMethodCallEvent callEvent,
+                                             TfsMethodHelper::DescriptionSource source,
+                                             std::size_t index) {
+  auto helper = std::make_unique<TfsMethodHelper>(std::move(name), std::move(typeName), syntax,
+                                                  std::move(callEvent), source, index);
+  helper->ClassRef = ClassRef;
+  return addMember(std::move(helper));
+}
+
+std::string TfsClassVariable::ConstructorPrototype(std::string_view syntax) {
   const std::size_t blank = syntax.find(' ');
   const std::string_view rest =
       blank == std::string_view::npos ? std::string_view() : syntax.substr(blank);
-  return AddMethod("function" + std::string(rest) + ": Constructor", std::move(callEvent));
+  return "function" + std::string(rest) + ": Constructor";
+}
+
+TfsMethodHelper* TfsClassVariable::AddConstructor(std::string_view syntax,
+                                                  TfsMethodCallEvent callEvent) {
+  return AddMethod(ConstructorPrototype(syntax), std::move(callEvent));
 }
 
 TfsEventHelper* TfsClassVariable::AddEvent(std::string name,

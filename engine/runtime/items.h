@@ -237,9 +237,10 @@ class TfsProcVariable : public TfsCustomVariable {
 
  private:
   void findLocalSlots(int count) const;
-  // The body lowered at the first run (lowered_body.h); the routine's statements stay the
+  // The body lowered at the second run (lowered_body.h); the routine's statements stay the
   // model, built and inspected as before.
   std::unique_ptr<TfsLoweredBody> lowered_;
+  bool ranOnce_ = false;
   TfsVariable* resultVariable_ = nullptr;
   mutable std::vector<LocalSlot> localSlots_;
   mutable int slotsForCount_ = -1;
@@ -374,8 +375,16 @@ class TfsClassVariable : public TfsCustomVariable {
   Variant GetValue() override;
 
   TfsMethodHelper* AddMethod(std::string_view syntax, TfsMethodCallEvent callEvent);
+  // The same with the parameters read at their first use from source(index), the description
+  // of syntax (TfsMethodHelper's deferred form); name and result type are given.
+  TfsMethodHelper* AddMethod(std::string name, std::string typeName, std::string_view syntax,
+                             TfsMethodCallEvent callEvent,
+                             TfsMethodHelper::DescriptionSource source, std::size_t index);
   // syntax starts with a word and a blank, as "constructor Create(AOwner: TComponent)".
   TfsMethodHelper* AddConstructor(std::string_view syntax, TfsMethodCallEvent callEvent);
+  // The prototype a constructor is read from: "function Create(AOwner: TComponent):
+  // Constructor" for the syntax above.
+  static std::string ConstructorPrototype(std::string_view syntax);
   TfsEventHelper* AddEvent(std::string name, TfsEventAdapterClass eventAdapterClass);
   TfsPropertyHelper* AddProperty(std::string name, std::string_view typeName,
                                  TfsPropertyGetEvent getEvent, TfsPropertySetEvent setEvent);

@@ -165,22 +165,28 @@ class Frame {
   std::size_t size_ = 0;
 };
 
-Variant evalCall(const Expr& e) {
-  const Call& c = *e.call;
-  TfsDesignator& d = *c.designator;
+// The call can run as lowered: the path is still the one lowered (one step that calls this
+// routine) and the caller's frame fits. Anything else takes the designator's own way.
+[[gnu::always_inline]] inline bool callFits(const Call& c,
+                                            std::span<const TfsProcVariable::LocalSlot>& locals) {
   TfsProcVariable& routine = *c.routine;
-  // The path as lowered (one step that calls this routine) and a frame that fits; anything
-  // else takes the designator's own way.
-  const std::span<const TfsProcVariable::LocalSlot> locals =
-      routine.IsExecuting ? routine.LocalSlots() : std::span<const TfsProcVariable::LocalSlot>();
-  if (d.DirectRoutineStep() != c.step || c.step->StepItem != &routine || locals.size() > kMaxFrame)
-      [[unlikely]]
-    return d.GetValue();
+  if (routine.IsExecuting) locals = routine.LocalSlots();
+  return c.designator->DirectRoutineStep() == c.step && c.step->StepItem == &routine &&
+         locals.size() <= kMaxFrame;
+}
+
+// The call as TfsDesignator::CallRoutine runs it for a routine without by-reference
+// parameters, once callFits said yes. One copy for each of its two callers (Site), so that each
+// has it inline.
+template <int Site>
+[[gnu::always_inline]] inline Variant runFitting(
+    const Call& c, std::span<const TfsProcVariable::LocalSlot> locals) {
+  TfsProcVariable& routine = *c.routine;
   CheckNativeStack();
   // Every argument is computed before any parameter changes.
   Frame args;
   for (const Expr* arg : c.args) args.add(valueOf(*arg));
-  routine.NeedResult = d.NeedResult;
+  routine.NeedResult = c.designator->NeedResult;
   const std::size_t written = c.params.size();
   if (!routine.IsExecuting) {
     for (std::size_t j = 0; j < written; ++j) c.params[j]->Take(std::move(args[j]));
@@ -206,6 +212,14 @@ Variant evalCall(const Expr& e) {
   }();
   TfsProcVariable::RestoreSlots(locals, saved.data());
   return result;
+}
+
+Variant evalCall(const Expr& e) {
+  const Call& c = *e.call;
+  std::span<const TfsProcVariable::LocalSlot> locals;
+  if (!callFits(c, locals)) [[unlikely]]
+    return c.designator->GetValue();
+  return runFitting<0>(c, locals);
 }
 
 // ---- statements ----
@@ -285,10 +299,17 @@ Variant TfsProcVariable::GetValue() {
       if (reporter) reporter->RunningScope = previousScope;
       IsExecuting = wasExecuting;
     });
-    // The main block's list, as ExecuteList runs it, lowered at the first run.
-    if (!lowered_) [[unlikely]]
+    // The main block's list, as ExecuteList runs it: the tree at the first run (a routine run
+    // once, as an evaluation's, is not worth lowering), lowered from the second on.
+    if (lowered_) [[likely]] {
+      lowered_->Run();
+    } else if (!ranOnce_) {
+      ranOnce_ = true;
+      scope.MainBlock().ExecuteList();
+    } else {
       lowered_ = std::make_unique<TfsLoweredBody>(scope.MainBlock());
-    lowered_->Run();
+      lowered_->Run();
+    }
   }
   if (!IsFunction || !RefItem) return Variant::null();
   // The own "Result" variable keeps its value as it is: read without the virtual call.
@@ -296,6 +317,23 @@ Variant TfsProcVariable::GetValue() {
 }
 
 TfsLoweredBody::TfsLoweredBody(TfsStatement& block) : body_(lowerList(block)) {}
+
+TfsLoweredBody::TfsLoweredBody() = default;
+
+std::unique_ptr<TfsLoweredBody> TfsLoweredBody::LowerCall(TfsDesignator& path) {
+  std::unique_ptr<TfsLoweredBody> lowered(new TfsLoweredBody());
+  const Expr* e = lowered->lowerDesignator(path);
+  if (e->call == nullptr) return nullptr;
+  lowered->call_ = e;
+  return lowered;
+}
+
+bool TfsLoweredBody::RunCall(Variant& result) const {
+  std::span<const TfsProcVariable::LocalSlot> locals;
+  if (!callFits(*call_->call, locals)) return false;
+  result = runFitting<1>(*call_->call, locals);
+  return true;
+}
 
 TfsLoweredBody::~TfsLoweredBody() = default;
 

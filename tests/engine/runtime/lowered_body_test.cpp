@@ -1,4 +1,5 @@
-// Routine bodies run in their lowered form: each case is a routine whose body mixes the parts
+// Routine bodies run in their lowered form (from a routine's second run on; every case calls its
+// routines more than once): each case is a routine whose body mixes the parts
 // the lowering knows (if, plain assignments, integer and Variant arithmetic, comparisons,
 // calls of script routines) with parts it hands to the tree, and checks what the script sees.
 #include <gtest/gtest.h>
@@ -57,13 +58,13 @@ const LoweredCase kCases[] = {
      "function W(a, b: Integer): Integer;\n"
      "begin Result := a + b; end;\n"
      "var r: Integer;\n"
-     "begin r := W(2147483647, 1); end.",
+     "begin r := W(1, 1); r := W(2147483647, 1); end.",
      "r", "-2147483648"},
     {"a text in Variant arithmetic reads as a number",
      "function S(a, b: Variant): Variant;\n"
      "begin Result := a + b; end;\n"
      "var r: Variant;\n"
-     "begin r := S('1.5', 1); end.",
+     "begin r := S(1, 1); r := S('1.5', 1); end.",
      "r", "2.5"},
     {"texts compared",
      "function L(a, b: String): Boolean;\n"
@@ -81,7 +82,7 @@ const LoweredCase kCases[] = {
      "var k: Integer;\n"
      "begin k := n; Add2(k); Add2(k); Result := k; end;\n"
      "var r: Integer;\n"
-     "begin r := G(5); end.",
+     "begin r := G(1); r := G(5); end.",
      "r", "9"},
     {"a nested call as an argument",
      "function Twice(n: Integer): Integer;\n"
@@ -114,8 +115,8 @@ TEST(LoweredBody, RoutinesRunAsTheirStatementsSay) {
   }
 }
 
-// The body is lowered once, at the first run: a second script run and later calls take the
-// same records.
+// The first run of a routine takes the tree, every later one the lowered records: the same
+// results, also in a second run of the script.
 TEST(LoweredBody, ARoutineRunsAlikeAtEveryCall) {
   const ScriptOutcome out = runScript(
       "function Sq(n: Integer): Integer;\n"
