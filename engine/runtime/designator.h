@@ -32,7 +32,7 @@ class TfsDesignatorItem {
 
   bool ViaDefaultProperty = false;
   TfsCustomVariable* StepItem = nullptr;
-  std::string SourcePos;
+  TfsSourcePlace SourcePos;
 
   // What a run of the path needs to know of StepItem's kind, found at its first run rather
   // than by casts on every run; `of` names the item it was found for.

@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include <algorithm>
+#include <charconv>
 #include <span>
 #include <string>
 #include <utility>
@@ -51,8 +52,24 @@ Variant ValueOfObject(HandleObject* object) {
 
 // ---- TfsCustomVariable
 
+TfsSourcePlace::TfsSourcePlace(std::string_view text) {
+  const char* const end = text.data() + text.size();
+  std::int32_t l = 0, c = 0;
+  auto [colon, e1] = std::from_chars(text.data(), end, l);
+  if (e1 != std::errc() || colon == end || *colon != ':') return;
+  auto [rest, e2] = std::from_chars(colon + 1, end, c);
+  if (e2 != std::errc() || rest != end) return;
+  line = l;
+  column = c;
+}
+
+std::string TfsSourcePlace::Text() const {
+  if (empty()) return {};
+  return std::to_string(line) + ':' + std::to_string(column);
+}
+
 TfsCustomVariable::TfsCustomVariable(std::string name, TfsTypeCode typeCode, std::string typeName)
-    : Name(std::move(name)), TypeCode(typeCode), TypeName(std::move(typeName)) {}
+    : Name(name), TypeName(typeName), TypeCode(typeCode) {}
 
 TfsCustomVariable::~TfsCustomVariable() = default;
 
@@ -364,7 +381,8 @@ const std::string& TfsPropertyHelper::upperName() const {
 // ---- TfsMethodHelper
 
 const std::string& TfsMethodHelper::callName() const {
-  if (callName_.empty()) callName_ = cp1251::upperAscii(IsIndexedProperty ? Name + ".Get" : Name);
+  if (callName_.empty())
+    callName_ = cp1251::upperAscii(IsIndexedProperty ? Name + ".Get" : Name.str());
   return callName_;
 }
 
