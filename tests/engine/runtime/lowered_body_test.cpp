@@ -4,6 +4,8 @@
 // calls of script routines) with parts it hands to the tree, and checks what the script sees.
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,17 +35,17 @@ const LoweredCase kCases[] = {
      "r", "610"},
     // A recursive call starts with the caller's values of its locals and gives them back.
     {"the caller's locals",
-     "var trace: String;\n"
+     "var trace: Integer;\n"
      "procedure P(n: Integer);\n"
      "var k: Integer;\n"
      "begin\n"
-     "  trace := trace + IntToStr(k) + ',';\n"
+     "  trace := trace * 10 + k + 1;\n"
      "  k := n;\n"
      "  if n > 0 then P(n - 1);\n"
-     "  trace := trace + IntToStr(k) + ';';\n"
+     "  trace := trace * 10 + k + 1;\n"
      "end;\n"
      "begin P(2); end.",
-     "trace", "0,2,1,0;1;2;"},
+     "trace", "132123"},
     {"exit inside a branch",
      "function F(x: Integer): Integer;\n"
      "begin\n"
@@ -51,8 +53,8 @@ const LoweredCase kCases[] = {
      "  if x > 0 then begin Result := 2; Exit; end;\n"
      "  Result := 3;\n"
      "end;\n"
-     "var r: String;\n"
-     "begin r := IntToStr(F(1)) + IntToStr(F(0)); end.",
+     "var r: Integer;\n"
+     "begin r := F(1) * 10 + F(0); end.",
      "r", "23"},
     {"the integer shortcut wraps",
      "function W(a, b: Integer): Integer;\n"
@@ -106,9 +108,29 @@ const LoweredCase kCases[] = {
      "r", "100"},
 };
 
+// Compiles and runs text below GlobalScript without starting the engine (a started engine would
+// stay for the later tests of this program).
+ScriptOutcome runPlain(std::string_view text) {
+  ScriptOutcome out;
+  out.script = std::make_unique<TfsScript>();
+  out.script->Parent = GlobalScript();
+  out.script->Lines.setText(text);
+  out.compiled = out.script->Compile();
+  if (!out.compiled) {
+    out.error = out.script->ErrorMsg + " at " + out.script->ErrorPos;
+    return out;
+  }
+  try {
+    out.script->Execute();
+  } catch (const std::exception& e) {
+    out.exception = e.what();
+  }
+  return out;
+}
+
 TEST(LoweredBody, RoutinesRunAsTheirStatementsSay) {
   for (const LoweredCase& c : kCases) {
-    const ScriptOutcome out = runScript(c.text);
+    const ScriptOutcome out = runPlain(c.text);
     ASSERT_TRUE(out.compiled) << c.name << ": " << out.error;
     EXPECT_EQ(out.exception, "") << c.name;
     EXPECT_EQ(out.var(c.variable), c.expected) << c.name;
@@ -118,7 +140,7 @@ TEST(LoweredBody, RoutinesRunAsTheirStatementsSay) {
 // The first run of a routine takes the tree, every later one the lowered records: the same
 // results, also in a second run of the script.
 TEST(LoweredBody, ARoutineRunsAlikeAtEveryCall) {
-  const ScriptOutcome out = runScript(
+  const ScriptOutcome out = runPlain(
       "function Sq(n: Integer): Integer;\n"
       "begin if n < 0 then Result := -n * n else Result := n * n; end;\n"
       "var s, i: Integer;\n"
