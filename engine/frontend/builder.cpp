@@ -836,7 +836,7 @@ class Builder {
       TfsDesignatorItem& step = *d.Step(s);
       TfsCustomVariable* item = step.StepItem;
       if (item == nullptr || item->HasKind(TfsCustomVariable::kDesignatorKind)) continue;
-      setCurrentPos(step.SourcePos);
+      setCurrentPos(step.SourcePos.Text());
       if (step.Count() < item->RequiredParamCount()) raise(msg::kNotEnoughParameters);
       if (step.Count() > item->Count()) raise(msg::kTooManyParameters);
       for (int j = step.Count(); j < item->Count(); ++j) {
@@ -849,7 +849,7 @@ class Builder {
         step.AddArg(std::move(x));
       }
       for (int j = 0; j < step.Count(); ++j) {
-        setCurrentPos(step.Arg(j)->SourcePos);
+        setCurrentPos(step.Arg(j)->SourcePos.Text());
         CheckTypes(*item->Param(j), *step.Arg(j));
       }
     }
@@ -961,7 +961,7 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
       if (pItem->HasKind(TfsCustomVariable::kMethodHelperKind) &&
           static_cast<TfsMethodHelper*>(pItem)->IsIndexedProperty && !p->ViaDefaultProperty) {
         p->ViaDefaultProperty = true;
-        setCurrentPos(p->SourcePos);
+        setCurrentPos(p->SourcePos.Text());
         if (!bracket) raise(msg::kIndexRequired);
         continue;
       }

@@ -35,6 +35,16 @@ std::pair<std::string_view, std::string_view> splitBlock(std::string_view settin
 
 // Writes the decimal digits of n (not negative) at out; returns the end.
 char* writeNumber(char* out, int n) {
+  // Lines and columns are mostly under 100.
+  if (n >= 0 && n < 10) {
+    *out++ = static_cast<char>('0' + n);
+    return out;
+  }
+  if (n >= 10 && n < 100) {
+    *out++ = static_cast<char>('0' + n / 10);
+    *out++ = static_cast<char>('0' + n % 10);
+    return out;
+  }
   char digits[12];
   int count = 0;
   do {
@@ -494,6 +504,12 @@ std::string TfsParser::ReadBracketText() {
 
 char* TfsParser::WritePositionText(char* out, int position) const {
   int p = std::clamp(position, 0, size_ + 1);
+  if (crs_.empty() && lfs_.empty()) {
+    // One line (an evaluated expression): the column is the position.
+    out = writeNumber(out, 1);
+    *out++ = ':';
+    return writeNumber(out, p);
+  }
   auto crEnd = std::upper_bound(crs_.begin(), crs_.end(), p);
   const int line = 1 + static_cast<int>(crEnd - crs_.begin());
   const int lastCr = crEnd == crs_.begin() ? 0 : *(crEnd - 1);

@@ -197,7 +197,8 @@ class TfsILParser::Walker {
       const Record& r = out_[i];
       switch (r.kind) {
         case Record::Kind::Leaf: {
-          auto item = std::make_unique<TfsXMLItem>(std::string(r.name), leafText(r.text, r.pos));
+          auto item =
+              std::make_unique<TfsXMLItem>(std::string(r.name()), leafText(r.text(), r.pos));
           item->Data = r.start;
           stack.emplace_back(static_cast<int>(i), std::move(item));
           break;
@@ -213,7 +214,7 @@ class TfsILParser::Walker {
           end = tok_.WritePositionText(end, r.fromEntry ? tok_.BlanksEnd(r.pos) : r.pos);
           *end++ = '"';
           std::string text(buffer, end);
-          auto node = std::make_unique<TfsXMLItem>(std::string(r.name), std::move(text));
+          auto node = std::make_unique<TfsXMLItem>(std::string(r.name()), std::move(text));
           std::size_t first = stack.size();
           while (first > 0 && stack[first - 1].first >= r.start) --first;
           node->ReserveChildren(static_cast<int>(stack.size() - first));
@@ -270,15 +271,31 @@ class TfsILParser::Walker {
 
   // One piece of output. A node record closes the records from `start` on; its position is
   // either final or the entry of its element, whose text begins after the blanks there.
+  // A long text holds several records per statement until the walk ends: the two texts are
+  // kept as pointer and length, in 32 bytes a record.
   struct Record {
     enum class Kind : std::uint8_t { Leaf, Node, Tree };
-    Kind kind = Kind::Leaf;
-    bool fromEntry = false;
+    const char* textData = nullptr;  // leaf: the value, not yet escaped
+    const char* nameData = nullptr;
+    std::uint32_t textSize = 0;
     int start = 0;  // node: first record inside; leaf: where the token began; tree: trees_ index
     int pos = 0;
-    std::string_view name;
-    std::string_view text;  // leaf: the value, not yet escaped
+    std::uint16_t nameSize = 0;
+    Kind kind = Kind::Leaf;
+    bool fromEntry = false;
+
+    std::string_view name() const { return {nameData, nameSize}; }
+    std::string_view text() const { return {textData, textSize}; }
+    void setName(std::string_view n) {
+      nameData = n.data();
+      nameSize = static_cast<std::uint16_t>(n.size());  // element names are short words
+    }
+    void setText(std::string_view t) {
+      textData = t.data();
+      textSize = static_cast<std::uint32_t>(t.size());  // a text is below 4 GB
+    }
   };
+  static_assert(sizeof(Record) <= 32);
 
   // The node elements being read, innermost last. An expression's parts are the records
   // directly inside it and those of the bracketed expressions it holds, which the builder
@@ -311,7 +328,7 @@ class TfsILParser::Walker {
         continue;
       }
       const auto start = static_cast<std::size_t>(r.start);
-      parts += isExpr(r.name) ? partsSince(start, i) : 1;
+      parts += isExpr(r.name()) ? partsSince(start, i) : 1;
       i = start;
     }
     return parts;
@@ -374,8 +391,8 @@ class TfsILParser::Walker {
   void pushLeaf(std::string_view name, std::string_view text, int pos, int tokenAt) {
     countPart(tokenAt > 0 ? tokenAt : pos);
     Record r;
-    r.name = name;
-    r.text = text;
+    r.setName(name);
+    r.setText(text);
     r.pos = pos;
     r.start = tokenAt;
     out_.push_back(r);
@@ -385,7 +402,7 @@ class TfsILParser::Walker {
     countPart(pos);
     Record r;
     r.kind = Record::Kind::Node;
-    r.name = name;
+    r.setName(name);
     r.start = static_cast<int>(mark);
     r.pos = pos;
     r.fromEntry = fromEntry;
@@ -596,12 +613,20 @@ class TfsILParser::Walker {
         tokenAt = tok_.TokenStart();
         isToken = true;
         break;
-      case GrammarKind::Number:
+      case GrammarKind::Number: {
         owned = tok_.ReadNumber();
         token = owned;
         tokenAt = tok_.TokenStart();
         isToken = true;
+        // A number as it stands in the text is a piece of the text, kept for nothing.
+        const std::string_view source =
+            std::string_view(tok_.Text()).substr(static_cast<std::size_t>(tokenAt - 1));
+        if (!owned.empty() && source.starts_with(owned)) {
+          token = source.substr(0, owned.size());
+          owned.clear();
+        }
         break;
+      }
       case GrammarKind::String:
         owned = tok_.ReadString();
         token = owned;

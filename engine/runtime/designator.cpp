@@ -10,6 +10,7 @@
 
 #include "engine/runtime/errors.h"
 #include "engine/runtime/expression.h"
+#include "engine/runtime/lowered_body.h"
 #include "engine/runtime/run_poll.h"
 #include "engine/runtime/script.h"
 #include "engine/runtime/stack_guard.h"
@@ -105,21 +106,30 @@ TfsDesignator::TfsDesignator(TfsScript* program) : TfsCustomVariable(tcVariant),
 
 TfsDesignator::~TfsDesignator() = default;
 
+void TfsDesignator::forgetLoweredCall() {
+  loweredCall_.reset();
+  readsBeforeLowering_ = 0;
+}
+
 TfsDesignatorItem* TfsDesignator::AddStep(std::unique_ptr<TfsDesignatorItem> step) {
+  forgetLoweredCall();
   steps_.push_back(std::move(step));
   return steps_.back().get();
 }
 
 void TfsDesignator::RemoveLastStep() {
+  forgetLoweredCall();
   if (!steps_.empty()) steps_.pop_back();
 }
 
 TfsDesignatorItem* TfsDesignator::InsertStep(int index, std::unique_ptr<TfsDesignatorItem> step) {
+  forgetLoweredCall();
   auto it = steps_.insert(steps_.begin() + index, std::move(step));
   return it->get();
 }
 
 void TfsDesignator::FinishDesignator() {
+  forgetLoweredCall();
   if (steps_.empty()) return;
   TfsCustomVariable* last = steps_.back()->StepItem;
   if (last == nullptr) return;
@@ -160,6 +170,8 @@ void TfsDesignator::FinishDesignator() {
 
 void TfsDesignator::AdoptDesignator(TfsDesignator& other) {
   steps_.swap(other.steps_);
+  forgetLoweredCall();
+  other.forgetLoweredCall();
   Kind = other.Kind;
   Accessor = other.Accessor;
   IndexStep = other.IndexStep;
@@ -196,6 +208,14 @@ void TfsDesignator::BuildPending() {
 Variant TfsDesignator::GetValue() {
   if (PendingSource || pendingError_) BuildPending();
   if (routineCall_ && seedSteps_ == 0) {
+    // Lowered at the second read: a path read once is not worth it.
+    if (readsBeforeLowering_ < 2) [[unlikely]] {
+      if (++readsBeforeLowering_ == 2) loweredCall_ = TfsLoweredBody::LowerCall(*this);
+    }
+    if (loweredCall_) {
+      Variant result;
+      if (loweredCall_->RunCall(result)) return result;
+    }
     TfsDesignatorItem& step = *steps_.front();
     return CallRoutine(step, *static_cast<TfsProcVariable*>(step.StepItem), NeedResult,
                        traitsOf(step).varParams);

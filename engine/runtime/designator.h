@@ -16,6 +16,7 @@ namespace kv::engine {
 
 class TfsExpression;
 class TfsDesignator;
+class TfsLoweredBody;
 
 // One step of a path. Owns its argument expressions; the item belongs to its scope.
 class TfsDesignatorItem {
@@ -31,7 +32,7 @@ class TfsDesignatorItem {
 
   bool ViaDefaultProperty = false;
   TfsCustomVariable* StepItem = nullptr;
-  std::string SourcePos;
+  TfsSourcePlace SourcePos;
 
   // What a run of the path needs to know of StepItem's kind, found at its first run rather
   // than by casts on every run; `of` names the item it was found for.
@@ -90,6 +91,14 @@ class TfsDesignator : public TfsCustomVariable {
   Variant GetValue() override;
   void SetValue(const Variant& value) override;
 
+  // The one step of a path that is a call of a script routine read for its value, as GetValue
+  // runs it now; nullptr when a read takes another way (a longer path, one built at its first
+  // use, or a first run that goes on from a value found while building).
+  TfsDesignatorItem* DirectRoutineStep() const {
+    if (PendingSource || pendingError_ || !routineCall_ || seedSteps_ != 0) return nullptr;
+    return steps_.front().get();
+  }
+
   std::uint8_t Kind = dkGeneral;
   TfsScript* Program;
   TfsCustomVariable* Accessor = nullptr;
@@ -98,6 +107,7 @@ class TfsDesignator : public TfsCustomVariable {
 
  private:
   void BuildPending();
+  void forgetLoweredCall();
   Variant RunPath(const Variant* valueToWrite);
   // One step that calls a script routine, read for its value.
   Variant CallRoutine(TfsDesignatorItem& step, TfsProcVariable& routine, bool needResult,
@@ -108,8 +118,11 @@ class TfsDesignator : public TfsCustomVariable {
   std::optional<std::string> pendingError_;
   Variant seed_;
   int seedSteps_ = 0;  // 0: no seed
-  // The path is one step that calls a script routine: a read goes straight to CallRoutine.
+  // The path is one step that calls a script routine: a read goes straight to CallRoutine,
+  // or to the call lowered at the second read (lowered_body.h) when it fits that form.
   bool routineCall_ = false;
+  std::uint8_t readsBeforeLowering_ = 0;  // 2: the lowering was tried
+  std::unique_ptr<TfsLoweredBody> loweredCall_;
 };
 
 class TfsVariableDesignator : public TfsDesignator {

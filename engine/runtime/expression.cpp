@@ -580,7 +580,7 @@ std::string TfsExpression::FinishExpression() {
   TypeName = std::string(type.name);
   auto* d = asDesignatorNode(Root.get());
   IsReadOnly = !(d && !d->Designator->IsReadOnly);
-  return failed ? failed->SourcePos : std::string();
+  return failed ? failed->SourcePos.Text() : std::string();
 }
 
 void TfsExpression::SetValue(const Variant& value) {

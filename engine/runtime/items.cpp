@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include <algorithm>
+#include <charconv>
 #include <span>
 #include <string>
 #include <utility>
@@ -13,8 +14,8 @@
 #include "engine/runtime/engine_globals.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/finally.h"
+#include "engine/runtime/lowered_body.h"
 #include "engine/runtime/script.h"
-#include "engine/runtime/stack_guard.h"
 #include "engine/runtime/statements.h"
 #include "platform/cp1251.h"
 #include "platform/line_list.h"
@@ -22,23 +23,6 @@
 namespace kv::engine {
 
 namespace {
-
-// Nesting of script routine runs: runaway recursion ends in "Stack overflow" at this depth
-// or when the thread's native stack runs short, whichever comes first.
-constexpr int kMaxCallDepth = 1000;
-int callDepth = 0;
-
-class CallDepthGuard {
- public:
-  CallDepthGuard() {
-    CheckNativeStack();
-    if (callDepth >= kMaxCallDepth) raise(msg::kStackOverflow);
-    ++callDepth;
-  }
-  ~CallDepthGuard() { --callDepth; }
-  CallDepthGuard(const CallDepthGuard&) = delete;
-  CallDepthGuard& operator=(const CallDepthGuard&) = delete;
-};
 
 Variant paramArray(const TfsCustomVariable& item, const Variant* extra) {
   std::vector<Variant> values;
@@ -68,8 +52,24 @@ Variant ValueOfObject(HandleObject* object) {
 
 // ---- TfsCustomVariable
 
+TfsSourcePlace::TfsSourcePlace(std::string_view text) {
+  const char* const end = text.data() + text.size();
+  std::int32_t l = 0, c = 0;
+  auto [colon, e1] = std::from_chars(text.data(), end, l);
+  if (e1 != std::errc() || colon == end || *colon != ':') return;
+  auto [rest, e2] = std::from_chars(colon + 1, end, c);
+  if (e2 != std::errc() || rest != end) return;
+  line = l;
+  column = c;
+}
+
+std::string TfsSourcePlace::Text() const {
+  if (empty()) return {};
+  return std::to_string(line) + ':' + std::to_string(column);
+}
+
 TfsCustomVariable::TfsCustomVariable(std::string name, TfsTypeCode typeCode, std::string typeName)
-    : Name(std::move(name)), TypeCode(typeCode), TypeName(std::move(typeName)) {}
+    : Name(name), TypeName(typeName), TypeCode(typeCode) {}
 
 TfsCustomVariable::~TfsCustomVariable() = default;
 
@@ -216,33 +216,7 @@ void TfsProcVariable::RestoreLocals(const std::vector<Variant>& saved) {
     if (slot.index < saved.size()) slot.item->SetValue(saved[slot.index]);
 }
 
-Variant TfsProcVariable::GetValue() {
-  CallDepthGuard depth;
-  TfsScript& scope = *LocalScript;
-  const bool wasExecuting = IsExecuting;
-  // The first script of the chain that reports progress learns which routine runs.
-  TfsScript* reporter = scope.LineReporter();
-  TfsScript* previousScope = nullptr;
-  if (reporter) {
-    previousScope = reporter->RunningScope;
-    reporter->RunningScope = &scope;
-  }
-  IsExecuting = true;
-  scope.BreakFlag = scope.ContinueFlag = scope.ExitFlag = false;
-  scope.IsRunning = true;
-  {
-    Finally end([&] {
-      scope.ExitFlag = false;
-      scope.IsRunning = false;
-      if (reporter) reporter->RunningScope = previousScope;
-      IsExecuting = wasExecuting;
-    });
-    scope.MainBlock().ExecuteList();  // the main block is a plain block
-  }
-  if (!IsFunction || !RefItem) return Variant::null();
-  // The own "Result" variable keeps its value as it is: read without the virtual call.
-  return RefItem == resultVariable_ ? resultVariable_->Value : RefItem->GetValue();
-}
+// The run of a routine's body is in lowered_body.cpp, beside the lowered calls that share it.
 
 // ---- TfsArrayHelper
 
@@ -407,7 +381,8 @@ const std::string& TfsPropertyHelper::upperName() const {
 // ---- TfsMethodHelper
 
 const std::string& TfsMethodHelper::callName() const {
-  if (callName_.empty()) callName_ = cp1251::upperAscii(IsIndexedProperty ? Name + ".Get" : Name);
+  if (callName_.empty())
+    callName_ = cp1251::upperAscii(IsIndexedProperty ? Name + ".Get" : Name.str());
   return callName_;
 }
 
@@ -583,12 +558,27 @@ TfsMethodHelper* TfsClassVariable::AddMethod(std::string_view syntax,
   return addMember(std::move(helper));
 }
 
-TfsMethodHelper* TfsClassVariable::AddConstructor(std::string_view syntax,
-                                                  TfsMethodCallEvent callEvent) {
+TfsMethodHelper* TfsClassVariable::AddMethod(std::string name, std::string typeName,
+                                             std::string_view syntax,
+                                             TfsMethodCallEvent callEvent,
+                                             TfsMethodHelper::DescriptionSource source,
+                                             std::size_t index) {
+  auto helper = std::make_unique<TfsMethodHelper>(std::move(name), std::move(typeName), syntax,
+                                                  std::move(callEvent), source, index);
+  helper->ClassRef = ClassRef;
+  return addMember(std::move(helper));
+}
+
+std::string TfsClassVariable::ConstructorPrototype(std::string_view syntax) {
   const std::size_t blank = syntax.find(' ');
   const std::string_view rest =
       blank == std::string_view::npos ? std::string_view() : syntax.substr(blank);
-  return AddMethod("function" + std::string(rest) + ": Constructor", std::move(callEvent));
+  return "function" + std::string(rest) + ": Constructor";
+}
+
+TfsMethodHelper* TfsClassVariable::AddConstructor(std::string_view syntax,
+                                                  TfsMethodCallEvent callEvent) {
+  return AddMethod(ConstructorPrototype(syntax), std::move(callEvent));
 }
 
 TfsEventHelper* TfsClassVariable::AddEvent(std::string name,

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/frontend/types.h"
@@ -27,6 +28,7 @@ namespace kv::engine {
 
 class TfsScript;
 class TfsParamItem;
+class TfsLoweredBody;
 
 // The registering module an item came from (AddedBy): any object used as a tag.
 using TfsOwnerTag = const void*;
@@ -49,6 +51,105 @@ HandleObject* ObjectOfValue(const Variant& value);
 // not know yet is named there as borrowed: whoever owns it must release that id before the
 // object goes (HandleTable::release), or a later use of the id would reach a freed object.
 Variant ValueOfObject(HandleObject* object);
+
+// The name and type name of an item: one pointer, nothing at all for the empty text, and a
+// copy shares the text (expression nodes and paths take the type name of the item they stand
+// for). Reads as a std::string; assigning replaces the text.
+class ItemText {
+ public:
+  ItemText() noexcept = default;
+  ItemText(std::string_view text) { set(text); }    // NOLINT: texts convert implicitly
+  ItemText(const std::string& text) { set(text); }  // NOLINT
+  ItemText(const char* text) { set(text); }         // NOLINT
+  ItemText(const ItemText& other) noexcept : block_(other.block_) {
+    if (block_) ++block_->refs;
+  }
+  ItemText(ItemText&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+  ItemText& operator=(ItemText other) noexcept {
+    std::swap(block_, other.block_);
+    return *this;
+  }
+  ~ItemText() { drop(); }
+
+  const std::string& str() const noexcept { return block_ ? block_->text : emptyText(); }
+  operator const std::string&() const noexcept { return str(); }  // NOLINT
+  operator std::string_view() const noexcept { return str(); }    // NOLINT
+
+  bool empty() const noexcept { return block_ == nullptr; }
+  std::size_t size() const noexcept { return str().size(); }
+  const char* data() const noexcept { return str().data(); }
+  const char* c_str() const noexcept { return str().c_str(); }
+  char operator[](std::size_t i) const noexcept { return str()[i]; }
+  std::string::const_iterator begin() const noexcept { return str().begin(); }
+  std::string::const_iterator end() const noexcept { return str().end(); }
+  std::string substr(std::size_t pos, std::size_t n = std::string::npos) const {
+    return str().substr(pos, n);
+  }
+  bool starts_with(std::string_view prefix) const noexcept { return str().starts_with(prefix); }
+  std::size_t find(std::string_view what, std::size_t pos = 0) const noexcept {
+    return str().find(what, pos);
+  }
+  std::size_t find(char c, std::size_t pos = 0) const noexcept { return str().find(c, pos); }
+  void clear() noexcept {
+    drop();
+    block_ = nullptr;
+  }
+  ItemText& operator+=(std::string_view more) {
+    return *this = ItemText(str() + std::string(more));
+  }
+
+  friend bool operator==(const ItemText& a, const ItemText& b) noexcept {
+    return a.block_ == b.block_ || a.str() == b.str();
+  }
+  friend bool operator==(const ItemText& a, std::string_view b) noexcept { return a.str() == b; }
+  friend bool operator==(const ItemText& a, const std::string& b) noexcept { return a.str() == b; }
+  friend bool operator==(const ItemText& a, const char* b) noexcept { return a.str() == b; }
+  template <class Stream>
+  friend Stream& operator<<(Stream& out, const ItemText& text) {
+    out << text.str();
+    return out;
+  }
+  friend std::string operator+(const ItemText& a, std::string_view b) {
+    return a.str() + std::string(b);
+  }
+  friend std::string operator+(const ItemText& a, const char* b) { return a.str() + b; }
+  friend std::string operator+(const ItemText& a, char b) { return a.str() + b; }
+  friend std::string operator+(std::string a, const ItemText& b) { return a.append(b.str()); }
+  friend std::string operator+(const char* a, const ItemText& b) { return a + b.str(); }
+
+ private:
+  struct Block {
+    std::uint32_t refs;
+    std::string text;
+  };
+  static const std::string& emptyText() noexcept {
+    static const std::string empty;
+    return empty;
+  }
+  void set(std::string_view text) {
+    if (!text.empty()) block_ = new Block{1, std::string(text)};  // owned through refs
+  }
+  void drop() noexcept {
+    if (block_ && --block_->refs == 0) delete block_;
+  }
+  Block* block_ = nullptr;
+};
+
+// Where an item was declared or used: "line:column" kept as numbers (0 and 0 for none).
+struct TfsSourcePlace {
+  TfsSourcePlace() = default;
+  // A text of another shape than "line:column" gives no place.
+  TfsSourcePlace(std::string_view text);  // NOLINT: positions are assigned as texts
+  TfsSourcePlace(const std::string& text) : TfsSourcePlace(std::string_view(text)) {}  // NOLINT
+  TfsSourcePlace(const char* text) : TfsSourcePlace(std::string_view(text)) {}         // NOLINT
+  // "line:column", '' for no place.
+  std::string Text() const;
+  bool empty() const { return line == 0 && column == 0; }
+  friend bool operator==(const TfsSourcePlace&, const TfsSourcePlace&) = default;
+
+  std::int32_t line = 0;
+  std::int32_t column = 0;
+};
 
 class TfsCustomVariable {
  public:
@@ -84,15 +185,17 @@ class TfsCustomVariable {
   // The type text of item listings: "Integer", "Class TStringList", the enumeration's name...
   std::string DisplayTypeName() const;
 
+  // The fields, largest first so that an item packs tightly (expression nodes and paths are
+  // items too, and a long script holds millions of them).
   TfsOwnerTag AddedBy = nullptr;
-  bool IsReadOnly = false;
-  std::string Name;
-  bool NeedResult = true;
   TfsCustomVariable* RefItem = nullptr;
-  std::string SourcePos;
-  TfsTypeCode TypeCode;
-  std::string TypeName;
+  ItemText Name;
+  ItemText TypeName;
+  TfsSourcePlace SourcePos;
   Variant Value = Variant::null();
+  TfsTypeCode TypeCode;
+  bool IsReadOnly = false;
+  bool NeedResult = true;
 
   // The item classes an access path must tell apart, marked by their constructors so that a
   // path's first run needs no dynamic_cast.
@@ -120,9 +223,9 @@ class TfsCustomVariable {
 
  private:
   void loadParams() const;
-  std::vector<std::unique_ptr<TfsParamItem>> params_;
   std::uint16_t kinds_ = 0;
   bool paramsPending_ = false;
+  std::vector<std::unique_ptr<TfsParamItem>> params_;
 };
 
 // A script variable; a constant when IsReadOnly.
@@ -193,6 +296,9 @@ class TfsProcVariable : public TfsCustomVariable {
   Variant GetValue() override;
   // A routine is read-only: writes are ignored.
   void SetValue(const Variant&) override {}
+  // GetValue for a caller that has just checked the native stack (a lowered call); defined
+  // beside those calls, in lowered_body.cpp, and used only there.
+  Variant RunBody();
 
   // Appends a parameter and lists it in the private scope.
   TfsParamItem* AddParameter(std::unique_ptr<TfsParamItem> param);
@@ -233,6 +339,10 @@ class TfsProcVariable : public TfsCustomVariable {
 
  private:
   void findLocalSlots(int count) const;
+  // The body lowered at the second run (lowered_body.h); the routine's statements stay the
+  // model, built and inspected as before.
+  std::unique_ptr<TfsLoweredBody> lowered_;
+  bool ranOnce_ = false;
   TfsVariable* resultVariable_ = nullptr;
   mutable std::vector<LocalSlot> localSlots_;
   mutable int slotsForCount_ = -1;
@@ -367,8 +477,16 @@ class TfsClassVariable : public TfsCustomVariable {
   Variant GetValue() override;
 
   TfsMethodHelper* AddMethod(std::string_view syntax, TfsMethodCallEvent callEvent);
+  // The same with the parameters read at their first use from source(index), the description
+  // of syntax (TfsMethodHelper's deferred form); name and result type are given.
+  TfsMethodHelper* AddMethod(std::string name, std::string typeName, std::string_view syntax,
+                             TfsMethodCallEvent callEvent,
+                             TfsMethodHelper::DescriptionSource source, std::size_t index);
   // syntax starts with a word and a blank, as "constructor Create(AOwner: TComponent)".
   TfsMethodHelper* AddConstructor(std::string_view syntax, TfsMethodCallEvent callEvent);
+  // The prototype a constructor is read from: "function Create(AOwner: TComponent):
+  // Constructor" for the syntax above.
+  static std::string ConstructorPrototype(std::string_view syntax);
   TfsEventHelper* AddEvent(std::string name, TfsEventAdapterClass eventAdapterClass);
   TfsPropertyHelper* AddProperty(std::string name, std::string_view typeName,
                                  TfsPropertyGetEvent getEvent, TfsPropertySetEvent setEvent);

@@ -240,7 +240,7 @@ void TfsScript::AddEnumSet(std::string_view typeName, std::string_view names) {
 TfsMethodHelper* TfsScript::AddMethod(std::string_view syntax, TfsMethodCallEvent callEvent,
                                       std::string_view category, std::string_view description) {
   auto helper = std::make_unique<TfsMethodHelper>(syntax, std::move(callEvent));
-  helper->Description = description.empty() ? helper->Name : std::string(description);
+  helper->Description = description.empty() ? helper->Name.str() : std::string(description);
   helper->Category = std::string(category);
   return addStamped(std::move(helper));
 }
@@ -249,7 +249,7 @@ TfsMethodHelper* TfsScript::AddMethod(const TfsCustomVariable& parsed, std::stri
                                       TfsMethodCallEvent callEvent, std::string_view category,
                                       std::string_view description) {
   auto helper = std::make_unique<TfsMethodHelper>(parsed, syntax, std::move(callEvent));
-  helper->Description = description.empty() ? helper->Name : std::string(description);
+  helper->Description = description.empty() ? helper->Name.str() : std::string(description);
   helper->Category = std::string(category);
   return addStamped(std::move(helper));
 }

@@ -275,6 +275,22 @@ inline void TfsStatement::ExecuteList() {
   }
 }
 
+inline bool TfsStatement::RunPass() {
+  // ExecuteList then NextPass, with the flags looked at once after each statement: a pass in
+  // which none is set needs no NextPass (it would clear a continue flag that is not set).
+  TfsScript& program = *Program;
+  const std::size_t n = items_.size();
+  if (n == 0) run_poll::Tick(program);
+  if (program.ExitFlag) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    run_poll::Tick(program);
+    items_[i]->Execute();
+    if (program.BreakFlag || program.ContinueFlag || program.ExitFlag) [[unlikely]]
+      return NextPass();
+  }
+  return true;
+}
+
 inline bool TfsStatement::Enter() const {
   ReportLine();
   return !Program->ExitFlag;

@@ -123,21 +123,31 @@ void TfsAssignmentStmt::executeCompound(Op op) {
 
 template <BinOp Op>
 void TfsAssignmentStmt::executeArithmetic() {
+  // The in-place form first, with the opening check written out: no line handler is set
+  // anywhere (so Enter would report nothing) and the scope is not exiting. A plain source is
+  // read without side effects, so the target may be combined in place: reading the target
+  // before the source can make no difference. Everything else, and a combination the fast
+  // path does not take, goes out of line, where Enter runs as usual (again reporting nothing
+  // when the in-place form was tried).
+  if (PlainTarget && PlainSource && TfsRunLineEvent::NoneSet() && !Program->ExitFlag) {
+    Variant& target = TargetItem->Value;
+    if (IntegerOperands ? target.wrappedAssign<Op>(SourceItem->Value)
+                        : target.quickAssign<Op>(SourceItem->Value))
+      return;
+  }
+  executeArithmeticSlow<Op>();
+}
+
+template <BinOp Op>
+[[gnu::noinline]] void TfsAssignmentStmt::executeArithmeticSlow() {
   if (!Enter()) return;
-  // A plain source is read without side effects, so the target may be combined in place:
-  // reading the target before the source can make no difference.
   if (PlainTarget && PlainSource &&
       (IntegerOperands ? TargetItem->Value.wrappedAssign<Op>(SourceItem->Value)
                        : TargetItem->Value.quickAssign<Op>(SourceItem->Value)))
     return;
   const auto op = [this](const Variant& a, const Variant& b) {
     if (IntegerOperands) return Variant(WrappedIntegerOp<Op>(a.toInt(), b.toInt()));
-    if constexpr (Op == BinOp::Add)
-      return a + b;
-    else if constexpr (Op == BinOp::Sub)
-      return a - b;
-    else
-      return a * b;
+    return arithmeticOp<Op>(a, b);
   };
   if (PlainTarget) {
     const Variant v = TargetItem->Value;
@@ -232,8 +242,7 @@ void TfsRepeatStmt::Execute() {
   TfsScript& program = *Program;
   const LoopScope loop(program);
   for (;;) {
-    ExecuteList();
-    if (!NextPass()) break;
+    if (!RunPass()) break;
     const bool test = Test->GetValue().toBool();
     if (LoopWhileTrue ? !test : test) break;
   }
@@ -247,8 +256,7 @@ void TfsWhileStmt::Execute() {
   const LoopScope loop(program);
   for (;;) {
     if (!Test->GetValue().toBool()) break;
-    ExecuteList();
-    if (!NextPass()) break;
+    if (!RunPass()) break;
   }
 }
 
@@ -267,8 +275,7 @@ void TfsForStmt::Execute() {
   std::int64_t v = s;
   for (std::int64_t k = 0; k < passes; ++k, v += delta) {
     LoopVar->Value = Variant(static_cast<std::int32_t>(v));
-    ExecuteList();
-    if (!NextPass()) break;
+    if (!RunPass()) break;
   }
 }
 
@@ -286,8 +293,7 @@ void TfsVbForStmt::Execute() {
   for (;;) {
     if (!compareOp(upward ? CmpOp::Le : CmpOp::Ge, cur, e)) break;
     LoopVar->Value = cur;
-    ExecuteList();
-    if (!NextPass()) break;
+    if (!RunPass()) break;
     cur = cur + step;
   }
 }
@@ -306,8 +312,7 @@ void TfsCppForStmt::Execute() {
   if (program.ExitFlag) return;
   for (;;) {
     if (Test && !Test->GetValue().toBool()) break;
-    ExecuteList();
-    if (!NextPass()) break;
+    if (!RunPass()) break;
     StepBlock->Execute();
   }
 }

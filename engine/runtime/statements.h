@@ -67,6 +67,9 @@ class TfsStatement {
   // After a pass of a loop's body: false when the loop ends (a break or an exit); a continue
   // ends only its pass, so its flag is taken here.
   inline bool NextPass() const;
+  // One pass of a loop's body: the own list by the block rule, then NextPass; false when the
+  // loop ends. The flags are looked at once per statement (a pass that sets none goes on).
+  inline bool RunPass();
   // Held by a loop while it runs: the break flag ends at the loop that took it, however the
   // loop ends.
   class LoopScope {
@@ -124,6 +127,9 @@ class TfsAssignmentStmt : public TfsStatement {
   // The same for "+", "-" and "*", with the integer shortcut and the in-place forms.
   template <BinOp Op>
   void executeArithmetic();
+  // Its full form: the opening check, then every kind of target and source.
+  template <BinOp Op>
+  void executeArithmeticSlow();
 };
 
 // Compound assignments: Target := Target op Source by the script value rules, or by the

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cmath>
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -75,12 +76,11 @@ class Variant {
   // Constructors of the common kinds; the other kinds have named factories below.
   Variant() noexcept : type_(varEmpty), heap_(false) { u_.i64 = 0; }
   Variant(bool b) noexcept : type_(varBoolean), heap_(false) {  // NOLINT
-    u_.i64 = 0;
-    u_.b = b;
+    static_assert(std::endian::native == std::endian::little);
+    u_.i64 = b ? 1 : 0;  // u_.b with the rest zero, in one store (see setIntPayload)
   }
   Variant(std::int32_t i) noexcept : type_(varInteger), heap_(false) {  // NOLINT
-    u_.i64 = 0;
-    u_.i32 = i;
+    setIntPayload(i);
   }
   Variant(double d) noexcept : type_(varDouble), heap_(false) { u_.d = d; }  // NOLINT
   Variant(std::string_view s);                                               // NOLINT: varString
@@ -244,6 +244,13 @@ class Variant {
   bool wrappedAssign(const Variant& b) noexcept;
 
  private:
+  // An integer payload with its upper half zero, written as one store: two stores of different
+  // widths (the zero, then the integer) make the next whole read of the payload, such as a
+  // copy, wait until both have landed; in a loop that is most of a pass.
+  void setIntPayload(std::int32_t i) noexcept {
+    static_assert(std::endian::native == std::endian::little);
+    u_.i64 = static_cast<std::int64_t>(static_cast<std::uint32_t>(i));
+  }
   template <class T>
   static Variant numeric(VarType t, T value) noexcept {
     Variant v;
@@ -251,7 +258,7 @@ class Variant {
     if constexpr (sizeof(T) == 8)
       v.u_.i64 = static_cast<std::int64_t>(value);
     else
-      v.u_.i32 = static_cast<std::int32_t>(value);
+      v.setIntPayload(static_cast<std::int32_t>(value));
     return v;
   }
   friend struct VariantAccess;
@@ -366,12 +373,12 @@ inline std::int32_t WrappedIntegerOp(std::int32_t a, std::int32_t b) noexcept {
 }
 
 template <BinOp Op>
-bool Variant::quickAssign(const Variant& b) noexcept {
+[[gnu::always_inline]] inline bool Variant::quickAssign(const Variant& b) noexcept {
   QuickResult r;
   if (!quickArith<Op>(*this, b, r)) return false;
   // Taken only for a plain integer or double: the payload is replaced as it stands.
   if (r.isInteger) {
-    u_.i32 = r.i;
+    setIntPayload(r.i);
   } else {
     type_ = varDouble;
     u_.d = r.d;
@@ -380,9 +387,9 @@ bool Variant::quickAssign(const Variant& b) noexcept {
 }
 
 template <BinOp Op>
-bool Variant::wrappedAssign(const Variant& b) noexcept {
+[[gnu::always_inline]] inline bool Variant::wrappedAssign(const Variant& b) noexcept {
   if (type_ != varInteger || b.type_ != varInteger) return false;
-  u_.i32 = WrappedIntegerOp<Op>(u_.i32, b.u_.i32);
+  setIntPayload(WrappedIntegerOp<Op>(u_.i32, b.u_.i32));
   return true;
 }
 

@@ -1,10 +1,16 @@
 #include "engine/stdlib/classes.h"
 
+#include <algorithm>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "engine/frontend/prototype.h"
 #include "engine/frontend/xml.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/events.h"
@@ -776,19 +782,68 @@ std::string upperNameOf(const Member& m) {
   return cp1251::upperAscii(m.text);
 }
 
-void registerClass(TfsScript& g, const ClassEntry& entry) {
+bool isRoutine(const Member& m) {
+  return m.kind == K::Method || m.kind == K::Constructor;
+}
+
+// The prototypes of the classes' methods and constructors (a constructor's as the class item
+// reads it), in table order, and their descriptions, each read at its first request, once per
+// process: a start reads only the prototypes of the members its scripts use.
+struct MethodPrototypes {
+  MethodPrototypes() {
+    for (const ClassEntry& entry : classTable())
+      for (const Member& m : entry.members)
+        if (isRoutine(m))
+          texts.push_back(m.kind == K::Constructor ? TfsClassVariable::ConstructorPrototype(m.text)
+                                                   : std::string(m.text));
+    parsed.resize(texts.size());
+  }
+  std::vector<std::string> texts;
+  std::mutex mutex;
+  std::vector<std::unique_ptr<TfsCustomVariable>> parsed;
+};
+
+MethodPrototypes& methodPrototypes() {
+  static MethodPrototypes prototypes;
+  return prototypes;
+}
+
+const TfsCustomVariable& describedMethod(std::size_t index) {
+  MethodPrototypes& prototypes = methodPrototypes();
+  const std::lock_guard lock(prototypes.mutex);
+  std::unique_ptr<TfsCustomVariable>& slot = prototypes.parsed.at(index);
+  if (!slot) slot = ParseRoutinePrototype(prototypes.texts.at(index));
+  return *slot;
+}
+
+// Registers the class of entry; next is the index of its first method or constructor among
+// all the table's (methodPrototypes), and is moved past them.
+void registerClass(TfsScript& g, const ClassEntry& entry, std::size_t& next) {
   const HostClass& cls = entry.cls();
   TfsClassVariable* item = g.AddClass(cls, entry.ancestor);
-  if (!item) return;
+  if (!item) {
+    next += static_cast<std::size_t>(
+        std::count_if(entry.members.begin(), entry.members.end(), isRoutine));
+    return;
+  }
+  const MethodPrototypes& prototypes = methodPrototypes();
   for (const Member& m : entry.members) {
     const std::string upper = upperNameOf(m);
     switch (m.kind) {
       case K::Method:
-        item->AddMethod(m.text, methodEvent(cls, upper));
+      case K::Constructor: {
+        // The name and result type come from the prototype's head now, the parameters from
+        // the description at their first use.
+        const std::size_t index = next++;
+        const std::string& text = prototypes.texts.at(index);
+        std::optional<TfsRoutineHeader> header = ReadRoutineHeader(text);
+        if (header)
+          item->AddMethod(std::move(header->Name), std::move(header->TypeName), text,
+                          methodEvent(cls, upper), &describedMethod, index);
+        else
+          item->AddMethod(text, methodEvent(cls, upper));
         break;
-      case K::Constructor:
-        item->AddConstructor(m.text, methodEvent(cls, upper));
-        break;
+      }
       case K::Property:
         item->AddProperty(std::string(m.text), m.type, getEvent(cls, upper),
                           m.readOnly ? TfsPropertySetEvent() : setEvent(cls, upper));
@@ -862,7 +917,8 @@ TClassBindings::TClassBindings() {
   g->AddedBy = this;
   for (const IntConstant& c : kConstants) g->AddConst(c.name, "Integer", Variant(c.value));
   g->AddEnum("TDuplicates", "dupIgnore, dupAccept, dupError");
-  for (const ClassEntry& entry : classTable()) registerClass(*g, entry);
+  std::size_t next = 0;
+  for (const ClassEntry& entry : classTable()) registerClass(*g, entry, next);
   g->AddedBy = nullptr;
 }
 

@@ -1,10 +1,13 @@
 #include "engine/stdlib/functions.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -373,30 +376,52 @@ constexpr Constant kConstants[] = {
 };
 static_assert(std::size(kConstants) == 25);
 
+// The routines' descriptions, each read at its first request, once per process: a start
+// reads only the prototypes of the routines its scripts use.
+const TfsCustomVariable& describedRoutine(std::size_t index) {
+  static std::mutex mutex;
+  static std::array<std::unique_ptr<TfsCustomVariable>, std::size(kRoutines)> parsed;
+  const std::lock_guard lock(mutex);
+  std::unique_ptr<TfsCustomVariable>& slot = parsed.at(index);
+  if (!slot) {
+    slot = ParseRoutinePrototype(kRoutines[index].prototype);
+    // DayOfWeek's parameter type "DateTime" is no registered type name; it means the date
+    // type, so that a date or a number can be passed.
+    for (int i = 0; i < slot->Count(); ++i) {
+      if (slot->Param(i)->TypeName == "DateTime") {
+        slot->Param(i)->TypeName = "TDateTime";
+        slot->Param(i)->TypeCode = TypeCodeOfName("TDateTime");
+      }
+    }
+  }
+  return *slot;
+}
+
 }  // namespace
+
+std::size_t StandardRoutineCount() {
+  return std::size(kRoutines);
+}
 
 TFunctions::TFunctions() {
   TfsScript* g = GlobalScript();
   if (!g) return;
   g->AddedBy = this;
-  for (const Routine& r : kRoutines) {
+  for (std::size_t i = 0; i < std::size(kRoutines); ++i) {
+    const Routine& r = kRoutines[i];
     const auto call = r.binding.call;
-    const std::unique_ptr<TfsCustomVariable> parsed = ParseRoutinePrototype(r.prototype);
-    TfsMethodHelper* m = g->AddMethod(
-        *parsed, r.prototype,
-        [call](HandleObject*, const HostClass*, std::string_view name, Variant& params) {
-          LibraryCall frame{name, params.mutableArrayElements()};
-          return call(frame);
-        },
-        r.category);
-    // DayOfWeek's parameter type "DateTime" is no registered type name; it means the date
-    // type, so that a date or a number can be passed.
-    for (int i = 0; i < m->Count(); ++i) {
-      if (m->Param(i)->TypeName == "DateTime") {
-        m->Param(i)->TypeName = "TDateTime";
-        m->Param(i)->TypeCode = TypeCodeOfName("TDateTime");
-      }
-    }
+    TfsMethodCallEvent event = [call](HandleObject*, const HostClass*, std::string_view name,
+                                      Variant& params) {
+      LibraryCall frame{name, params.mutableArrayElements()};
+      return call(frame);
+    };
+    // The name and result type come from the prototype's head now, the parameters from the
+    // description at their first use.
+    std::optional<TfsRoutineHeader> header = ReadRoutineHeader(r.prototype);
+    TfsMethodHelper* m = header ? g->AddMethod(std::move(header->Name), std::move(header->TypeName),
+                                               r.prototype, std::move(event), &describedRoutine, i)
+                                : g->AddMethod(describedRoutine(i), r.prototype, std::move(event));
+    m->Category = std::string(r.category);
   }
   for (const Constant& c : kConstants) g->AddConst(c.name, "Integer", Variant(c.value));
   g->AddedBy = nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +27,10 @@ class TFunctions : public EngineService {
   TFunctions(const TFunctions&) = delete;
   TFunctions& operator=(const TFunctions&) = delete;
 };
+
+// The number of routines a registration adds. Each reads its parameters from its prototype at
+// their first use (once per process), so a start parses only the prototypes its scripts use.
+std::size_t StandardRoutineCount();
 
 // The engine module entry of the library.
 std::unique_ptr<EngineService> StartStandardLibrary();

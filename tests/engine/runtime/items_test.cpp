@@ -19,6 +19,36 @@ using testing::CallLog;
 using testing::errorOf;
 using testing::GlobalRegistration;
 
+// ---- item texts and places
+
+TEST(ItemText, CopiesShareTheTextAndAnAssignmentChangesOnlyItsOwnItem) {
+  TfsVariable a("Counter", tcInteger, "Integer");
+  TfsVariable b("", tcInteger, "");
+  b.TypeName = a.TypeName;
+  a.TypeName = "Extended";
+  a.Name += "2";
+  EXPECT_EQ(a.TypeName, "Extended");
+  EXPECT_EQ(b.TypeName, "Integer");
+  EXPECT_EQ(a.Name, "Counter2");
+  EXPECT_TRUE(b.Name.empty());
+  EXPECT_EQ(b.Name.str(), std::string());
+  EXPECT_EQ("Class " + b.TypeName, "Class Integer");
+  b.TypeName.clear();
+  EXPECT_TRUE(b.TypeName.empty());
+}
+
+TEST(SourcePlace, KeepsLineAndColumnAndGivesNothingForOtherShapes) {
+  const struct {
+    const char* text;
+    const char* back;
+  } cases[] = {{"12:5", "12:5"}, {"1:1", "1:1"}, {"", ""},       {"12", ""},
+               {"12:", ""},      {":5", ""},   {"1:2:3", ""}, {"a:b", ""}};
+  for (const auto& c : cases) {
+    const TfsSourcePlace place(c.text);
+    EXPECT_EQ(place.Text(), c.back) << c.text;
+  }
+}
+
 // ---- host routines
 
 TEST(HostRoutine, IsFoundThroughTheParentChainAndWritesByReferenceValuesBack) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/frontend/prototype.h"
+#include "engine/frontend/types.h"
 #include "engine/runtime/dispatch.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/items.h"
@@ -94,6 +96,45 @@ TEST(TFunctions, RegistersRoutinesAndConstantsInOrder) {
   EXPECT_TRUE(inc->Param(1)->IsOptional);
   EXPECT_EQ(inc->Param(1)->DefValue.toInt(), 1);
   EXPECT_TRUE(g->FindLocal("DecodeTime")->Param(4)->IsVarParam);
+}
+
+// The routines read their parameters at the first use: each must describe itself exactly as
+// the full reading of its prototype does (DayOfWeek's "DateTime" read as the date type),
+// whether a parameter or the result type is asked first, in two registrations.
+TEST(TFunctions, DeferredParametersMatchTheFullReading) {
+  for (int round = 0; round < 2; ++round) {
+    TFunctions extra;
+    TfsScript* g = GlobalScript();
+    std::vector<TfsMethodHelper*> routines;
+    for (int i = 0; i < g->Count(); ++i)
+      if (auto* m = dynamic_cast<TfsMethodHelper*>(g->Items(i)); m && m->AddedBy == &extra)
+        routines.push_back(m);
+    ASSERT_EQ(routines.size(), StandardRoutineCount());
+    for (std::size_t i = 0; i < routines.size(); ++i) {
+      TfsMethodHelper& got = *routines[i];
+      const std::unique_ptr<TfsCustomVariable> want = ParseRoutinePrototype(got.Syntax);
+      EXPECT_EQ(got.Name, want->Name) << got.Syntax;
+      EXPECT_EQ(got.TypeCode, want->TypeCode) << got.Syntax;
+      EXPECT_EQ(got.TypeName, want->TypeName) << got.Syntax;
+      if ((i + static_cast<std::size_t>(round)) % 2 == 0) {
+        EXPECT_EQ(got.RequiredParamCount(), want->RequiredParamCount()) << got.Syntax;
+      }
+      ASSERT_EQ(got.Count(), want->Count()) << got.Syntax;
+      for (int k = 0; k < want->Count(); ++k) {
+        const TfsParamItem& p = *got.Param(k);
+        const TfsParamItem& w = *want->Param(k);
+        const bool date = w.TypeName == "DateTime";
+        EXPECT_EQ(p.Name, w.Name) << got.Syntax;
+        EXPECT_EQ(p.TypeName, date ? "TDateTime" : w.TypeName) << got.Syntax;
+        EXPECT_EQ(p.TypeCode, date ? TypeCodeOfName("TDateTime") : w.TypeCode) << got.Syntax;
+        EXPECT_EQ(p.IsOptional, w.IsOptional) << got.Syntax;
+        EXPECT_EQ(p.IsVarParam, w.IsVarParam) << got.Syntax;
+        EXPECT_EQ(p.DefTypeCode, w.DefTypeCode) << got.Syntax;
+        EXPECT_EQ(varToStr(p.DefValue), varToStr(w.DefValue)) << got.Syntax;
+      }
+    }
+  }
+  EXPECT_EQ(GlobalScript()->FindLocal("DayOfWeek")->Param(0)->TypeName, "TDateTime");
 }
 
 TEST(TFunctions, AnotherRegistrationIsRemovedWithItsObject) {

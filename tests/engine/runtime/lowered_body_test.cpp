@@ -1,0 +1,155 @@
+// Routine bodies run in their lowered form (from a routine's second run on; every case calls its
+// routines more than once): each case is a routine whose body mixes the parts
+// the lowering knows (if, plain assignments, integer and Variant arithmetic, comparisons,
+// calls of script routines) with parts it hands to the tree, and checks what the script sees.
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "script_harness.h"
+
+namespace kv::engine::testing {
+namespace {
+
+struct LoweredCase {
+  std::string_view name;
+  std::string_view text;
+  std::string_view variable;
+  std::string_view expected;
+};
+
+const LoweredCase kCases[] = {
+    {"recursion with a local",
+     "function Fib(n: Integer): Integer;\n"
+     "var k: Integer;\n"
+     "begin\n"
+     "  k := n;\n"
+     "  if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2);\n"
+     "  if k <> n then Result := -1;\n"
+     "end;\n"
+     "var r: Integer;\n"
+     "begin r := Fib(15); end.",
+     "r", "610"},
+    // A recursive call starts with the caller's values of its locals and gives them back.
+    {"the caller's locals",
+     "var trace: Integer;\n"
+     "procedure P(n: Integer);\n"
+     "var k: Integer;\n"
+     "begin\n"
+     "  trace := trace * 10 + k + 1;\n"
+     "  k := n;\n"
+     "  if n > 0 then P(n - 1);\n"
+     "  trace := trace * 10 + k + 1;\n"
+     "end;\n"
+     "begin P(2); end.",
+     "trace", "132123"},
+    {"exit inside a branch",
+     "function F(x: Integer): Integer;\n"
+     "begin\n"
+     "  Result := 1;\n"
+     "  if x > 0 then begin Result := 2; Exit; end;\n"
+     "  Result := 3;\n"
+     "end;\n"
+     "var r: Integer;\n"
+     "begin r := F(1) * 10 + F(0); end.",
+     "r", "23"},
+    {"the integer shortcut wraps",
+     "function W(a, b: Integer): Integer;\n"
+     "begin Result := a + b; end;\n"
+     "var r: Integer;\n"
+     "begin r := W(1, 1); r := W(2147483647, 1); end.",
+     "r", "-2147483648"},
+    {"a text in Variant arithmetic reads as a number",
+     "function S(a, b: Variant): Variant;\n"
+     "begin Result := a + b; end;\n"
+     "var r: Variant;\n"
+     "begin r := S(1, 1); r := S('1.5', 1); end.",
+     "r", "2.5"},
+    {"texts compared",
+     "function L(a, b: String): Boolean;\n"
+     "begin Result := a < b; end;\n"
+     "var r: String;\n"
+     "begin\n"
+     "  if L('abc', 'abd') then r := 'y' else r := 'n';\n"
+     "  if L('b', 'a') then r := r + 'y' else r := r + 'n';\n"
+     "end.",
+     "r", "yn"},
+    {"a by-reference parameter",
+     "procedure Add2(var x: Integer);\n"
+     "begin x := x + 2; end;\n"
+     "function G(n: Integer): Integer;\n"
+     "var k: Integer;\n"
+     "begin k := n; Add2(k); Add2(k); Result := k; end;\n"
+     "var r: Integer;\n"
+     "begin r := G(1); r := G(5); end.",
+     "r", "9"},
+    {"a nested call as an argument",
+     "function Twice(n: Integer): Integer;\n"
+     "begin Result := n * 2; end;\n"
+     "var r: Integer;\n"
+     "begin r := Twice(Twice(Twice(3)) - 1); end.",
+     "r", "22"},
+    // An error in a recursive call leaves the caller's locals as they were.
+    {"an error restores the caller's locals",
+     "function D(n: Integer): Integer;\n"
+     "var k: Integer;\n"
+     "begin\n"
+     "  k := n;\n"
+     "  if n = 0 then Result := 10 div n\n"
+     "  else begin\n"
+     "    try Result := D(n - 1); except Result := k * 100; end;\n"
+     "  end;\n"
+     "end;\n"
+     "var r: Integer;\n"
+     "begin r := D(3); end.",
+     "r", "100"},
+};
+
+// Compiles and runs text below GlobalScript without starting the engine (a started engine would
+// stay for the later tests of this program).
+ScriptOutcome runPlain(std::string_view text) {
+  ScriptOutcome out;
+  out.script = std::make_unique<TfsScript>();
+  out.script->Parent = GlobalScript();
+  out.script->Lines.setText(text);
+  out.compiled = out.script->Compile();
+  if (!out.compiled) {
+    out.error = out.script->ErrorMsg + " at " + out.script->ErrorPos;
+    return out;
+  }
+  try {
+    out.script->Execute();
+  } catch (const std::exception& e) {
+    out.exception = e.what();
+  }
+  return out;
+}
+
+TEST(LoweredBody, RoutinesRunAsTheirStatementsSay) {
+  for (const LoweredCase& c : kCases) {
+    const ScriptOutcome out = runPlain(c.text);
+    ASSERT_TRUE(out.compiled) << c.name << ": " << out.error;
+    EXPECT_EQ(out.exception, "") << c.name;
+    EXPECT_EQ(out.var(c.variable), c.expected) << c.name;
+  }
+}
+
+// The first run of a routine takes the tree, every later one the lowered records: the same
+// results, also in a second run of the script.
+TEST(LoweredBody, ARoutineRunsAlikeAtEveryCall) {
+  const ScriptOutcome out = runPlain(
+      "function Sq(n: Integer): Integer;\n"
+      "begin if n < 0 then Result := -n * n else Result := n * n; end;\n"
+      "var s, i: Integer;\n"
+      "begin s := 0; for i := -3 to 3 do s := s + Sq(i); end.");
+  ASSERT_TRUE(out.compiled) << out.error;
+  EXPECT_EQ(out.var("s"), "0");
+  out.script->Execute();
+  EXPECT_EQ(out.var("s"), "0");
+}
+
+}  // namespace
+}  // namespace kv::engine::testing
