@@ -4,8 +4,11 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QDateTime>
+#include <QEventLoop>
 
 #include <climits>
 #include <cmath>
@@ -156,8 +159,22 @@ QString errorText(const QDBusMessage& reply) {
   return reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
 }
 
+// The reply, waited for while the window keeps running. QDBusConnection::call in BlockWithGui
+// mode can miss a reply that arrives just as it starts waiting (Qt 6.4 checks for it outside
+// the call's lock) and then waits for ever; a watcher cannot miss it.
+QDBusMessage waitForReply(const QDBusConnection& bus, const QDBusMessage& call) {
+  QDBusPendingCall pending = bus.asyncCall(call, kNoTimeout);
+  QDBusPendingCallWatcher watcher(pending);
+  if (!watcher.isFinished()) {
+    QEventLoop loop;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+  }
+  return pending.reply();
+}
+
 QDBusMessage send(const QDBusConnection& bus, const QDBusMessage& call) {
-  QDBusMessage reply = bus.call(call, QDBus::BlockWithGui, kNoTimeout);
+  QDBusMessage reply = waitForReply(bus, call);
   if (reply.type() == QDBusMessage::ErrorMessage) throw CallError(errorText(reply));
   return reply;
 }

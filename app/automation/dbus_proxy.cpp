@@ -3,7 +3,10 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
+#include <QEventLoop>
 #include <QStringList>
 #include <climits>
 #include <exception>
@@ -56,8 +59,21 @@ Status statusOf(const QDBusMessage& reply) {
   return engine::kOleException;
 }
 
+// Waits for the reply while the event loop runs, with no time limit: the wait ends with the
+// reply, an error reply, the server leaving the bus (the bus answers for it) or the loss of
+// the bus. Not QDBusConnection::call in BlockWithGui mode: Qt 6.4 looks there for the reply
+// before it attaches its wake-up, outside the call's lock, so a reply that lands in between
+// wakes no one and the caller waits for ever. A watcher attaches under that lock and signals
+// a reply that came before it.
 QDBusMessage callBus(const QDBusConnection& bus, const QDBusMessage& call) {
-  return bus.call(call, QDBus::BlockWithGui, kNoTimeout);
+  QDBusPendingCall pending = bus.asyncCall(call, kNoTimeout);
+  QDBusPendingCallWatcher watcher(pending);
+  if (!watcher.isFinished()) {
+    QEventLoop loop;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+  }
+  return pending.reply();
 }
 
 bool nameCharacter(QChar c) {

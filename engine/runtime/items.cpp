@@ -511,6 +511,8 @@ Variant TfsOLEHelper::GetValue() {
   // statement calls the method and asks for no result.
   const DispatchFlags flags = args.empty() && NeedResult ? kDispatchMethod | kDispatchPropertyGet
                                                          : kDispatchMethod;
+  // The arguments go by value (no by-reference marks): a member that changes one changes the
+  // copy, never the script's variable.
   return HostCall([&] { return CallMember(ParentValue, Name, flags, args, 0, NeedResult); });
 }
 

@@ -257,11 +257,6 @@ TEST_F(TestClient, OneCWithoutOneCShowsTheError) {
 // The walk reaches 1C through the server: the client calls the server's 1C members and the
 // objects it handed out, and the server calls a 1C stand-in that the bus starts.
 TEST_F(TestClient, OneCWalkThroughTheServerToOneCOnTheBus) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Under the sanitizers' timing the server has been seen waiting for ever on a reply of the
-  // stand-in that never came; until that is found, the walk runs in the normal build only.
-  GTEST_SKIP() << "hangs under AddressSanitizer (a lost reply of the bus stand-in)";
-#endif
   const QString oneC = QStringLiteral("V77.Application");
   const QString file = qEnvironmentVariable("XDG_DATA_HOME") +
                        QStringLiteral("/dbus-1/services/V77.Application.service");

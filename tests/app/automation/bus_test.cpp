@@ -647,10 +647,12 @@ TEST_F(ScriptsOverTheBus, MembersStatusesAndTheServersErrors) {
                       "  ShowMessage(t.ExecuteBatch_Result);\n"
                       "  h := 4;\n"
                       "  ShowMessage(t.DisconnectFrom_1Cv7(h));\n"
+                      // A script's arguments go by value: its variable keeps the handle.
+                      "  ShowMessage(h);\n"
                       "  t.ExecuteBatch('var i: Integer; begin i := StrToInt(''boom'') end.', 1, "
                       "'');\n"
                       "end."),
-            (std::vector<std::string>{"5", "1", "42", "0", "err: text is empty", "1",
+            (std::vector<std::string>{"5", "1", "42", "0", "err: text is empty", "1", "4",
                                       "error: OLE error 80020009: ExecuteBatch"}));
   // A member the server lacks, and one it refuses for its arguments.
   EXPECT_EQ(runScript("var t: Variant;\nbegin t := CreateOleObject('Kvoran.Tools'); t.Nope end."),
@@ -781,12 +783,6 @@ class BadServer : public QDBusVirtualObject {
 };
 
 TEST_F(ScriptsOverTheBus, MalformedRepliesAreErrorsOfTheirKind) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Under the sanitizers' timing the client has been seen waiting for ever on a reply of the
-  // server in this process that never came; until that is found, this runs in the normal
-  // build only.
-  GTEST_SKIP() << "hangs under AddressSanitizer (a lost reply of the in-process server)";
-#endif
   const QString own = connection_ + QStringLiteral("-bad");
   QDBusConnection serving = QDBusConnection::connectToBus(QString::fromStdString(address_), own);
   BadServer server;
