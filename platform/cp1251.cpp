@@ -73,26 +73,106 @@ unsigned char fromUnicode(char32_t cp) {
   return byte < 0 ? '?' : static_cast<unsigned char>(byte);
 }
 
+namespace {
+
+// The UTF-8 form of every byte: at most three bytes, as the code page's characters lie below
+// U+10000.
+struct Utf8Of {
+  std::array<std::array<char, 3>, 256> bytes{};
+  std::array<unsigned char, 256> size{};
+};
+
+constexpr Utf8Of makeUtf8Of() {
+  Utf8Of t;
+  for (int b = 0; b < 256; ++b) {
+    const char32_t cp = b < 0x80 ? static_cast<char32_t>(b)
+                        : b >= 0xC0
+                            ? static_cast<char32_t>(0x0410 + (b - 0xC0))
+                            : static_cast<char32_t>(kHigh[static_cast<std::size_t>(b - 0x80)]);
+    auto& out = t.bytes[static_cast<std::size_t>(b)];
+    if (cp < 0x80) {
+      out[0] = static_cast<char>(cp);
+      t.size[static_cast<std::size_t>(b)] = 1;
+    } else if (cp < 0x800) {
+      out[0] = static_cast<char>(0xC0 | (cp >> 6));
+      out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+      t.size[static_cast<std::size_t>(b)] = 2;
+    } else {
+      out[0] = static_cast<char>(0xE0 | (cp >> 12));
+      out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+      t.size[static_cast<std::size_t>(b)] = 3;
+    }
+  }
+  return t;
+}
+
+constexpr Utf8Of kUtf8Of = makeUtf8Of();
+
+// The bytes of U+0400..U+047F, the two-byte sequences D0 80..D1 BF that Cyrillic text is made
+// of; 0 where the code page has no byte for the character.
+constexpr std::array<unsigned char, 128> makeCyrillicBytes() {
+  std::array<unsigned char, 128> t{};
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const int byte = byteOfCodePoint(static_cast<char32_t>(0x400 + i));
+    t[i] = byte < 0 ? 0 : static_cast<unsigned char>(byte);
+  }
+  return t;
+}
+
+constexpr std::array<unsigned char, 128> kCyrillicBytes = makeCyrillicBytes();
+
+}  // namespace
+
 std::string toUtf8(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) appendUtf8(out, toUnicode(c));
+  out.resize(bytes.size() * 3);
+  char* to = out.data();
+  for (unsigned char c : bytes) {
+    if (c < 0x80) {
+      *to++ = static_cast<char>(c);
+      continue;
+    }
+    const auto& seq = kUtf8Of.bytes[c];
+    const unsigned n = kUtf8Of.size[c];
+    to[0] = seq[0];
+    to[1] = seq[1];
+    to[2] = seq[2];
+    to += n;
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
   return out;
 }
 
 std::string fromUtf8(std::string_view s) {
   std::string out;
-  out.reserve(s.size());
+  out.resize(s.size());
+  char* to = out.data();
   std::size_t i = 0;
   while (i < s.size()) {
     auto c = static_cast<unsigned char>(s[i]);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-    if (extra < 0 || i + extra >= s.size() + (extra == 0)) {  // bad lead byte or cut short
-      out += '?';
+    if (c < 0x80) {
+      *to++ = static_cast<char>(c);
       ++i;
       continue;
     }
-    char32_t cp = extra == 0 ? c : (c & (0x3F >> extra));
+    // Cyrillic letters, most of what is not ASCII here, straight from the table.
+    if ((c == 0xD0 || c == 0xD1) && i + 1 < s.size()) {
+      auto cc = static_cast<unsigned char>(s[i + 1]);
+      if ((cc & 0xC0) == 0x80) {
+        const unsigned char byte = kCyrillicBytes[((c & 1u) << 6) | (cc & 0x3Fu)];
+        *to++ = static_cast<char>(byte ? byte : '?');
+        i += 2;
+        continue;
+      }
+    }
+    int extra = (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+    if (extra < 0 || i + extra >= s.size()) {  // bad lead byte or cut short
+      *to++ = '?';
+      ++i;
+      continue;
+    }
+    char32_t cp = c & (0x3F >> extra);
     bool ok = true;
     for (int k = 1; k <= extra; ++k) {
       auto cc = static_cast<unsigned char>(s[i + k]);
@@ -103,13 +183,14 @@ std::string fromUtf8(std::string_view s) {
       cp = (cp << 6) | (cc & 0x3F);
     }
     if (!ok) {
-      out += '?';
+      *to++ = '?';
       ++i;
       continue;
     }
-    out += static_cast<char>(fromUnicode(cp));
+    *to++ = static_cast<char>(fromUnicode(cp));
     i += extra + 1;
   }
+  out.resize(static_cast<std::size_t>(to - out.data()));
   return out;
 }
 

@@ -5,12 +5,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
@@ -19,10 +22,12 @@
 #include <algorithm>
 #include <map>
 
+#include "library/dialogs/modal.h"
 #include "library/dialogs/qt_text.h"
 #include "library/servers/cell_address.h"
 #include "library/servers/server_object.h"
 #include "library/servers/sheet_view.h"
+#include "library/servers/typed_entry.h"
 #include "platform/date_serial.h"
 
 namespace kv::lib::dialogs {
@@ -95,11 +100,39 @@ Qt::Alignment alignmentOf(const sheets::Format& f, const sheets::Value& v) {
   return h | vert;
 }
 
+QFont cellFont(const sheets::Font& f) {
+  QFont font = QApplication::font();
+  font.setBold(f.bold);
+  font.setItalic(f.italic);
+  font.setUnderline(f.underline);
+  font.setStrikeOut(f.strikeout);
+  if (f.size > 0) font.setPointSizeF(f.size);
+  if (!f.name.empty()) font.setFamily(QString::fromStdString(f.name));
+  return font;
+}
+
+// Column widths in characters as pixels, as the window lays them out: 7 pixels a character
+// and 5 for the margins and grid line.
+constexpr double kPixelsPerCharacter = 7;
+constexpr double kColumnMarginPixels = 5;
+
+// The text a cell offers for editing: what shows, with an apostrophe before a text that
+// would not come back as the same text when typed (a text of digits, one with an apostrophe).
+QString editText(const sheets::Value& v, bool dateFormat) {
+  if (v.kind == sheets::Value::Kind::Number && !dateFormat)
+    return QString::number(v.number, 'g', 17);
+  if (v.kind == sheets::Value::Kind::Text && servers::typedValue(v.text) != v)
+    return QLatin1Char('\'') + QString::fromStdString(v.text);
+  return shownText(v, dateFormat);
+}
+
 }  // namespace
 
-// One sheet of one workbook, read from the store at every paint.
+// One sheet of one workbook, read from the store at every paint. A cell edited in place is
+// entered as typed, as a text written to its Value is.
 class SheetModel : public QAbstractTableModel {
  public:
+  explicit SheetModel(servers::ExcelApplication& app) : app_(app) {}
   void show(std::shared_ptr<servers::OpenBook> book, int sheet) {
     beginResetModel();
     book_ = std::move(book);
@@ -111,16 +144,38 @@ class SheetModel : public QAbstractTableModel {
     return &book_->book.sheet(sheet_);
   }
   const std::shared_ptr<servers::OpenBook>& book() const { return book_; }
+  int sheetIndex() const { return sheet_; }
 
+  // The used cells and the cells pictures stand on, with a margin to type into.
   int rowCount(const QModelIndex& parent = {}) const override {
     if (parent.isValid() || !sheet()) return 0;
     const sheets::Range u = sheet()->usedRange();
-    return std::max(u.empty() ? 0 : u.lastRow + 10, 60);
+    int last = u.empty() ? 0 : u.lastRow;
+    for (const sheets::Picture& p : sheet()->pictures()) last = std::max(last, p.row);
+    return std::clamp(last + 10, 60, sheets::kMaxRows);
   }
   int columnCount(const QModelIndex& parent = {}) const override {
     if (parent.isValid() || !sheet()) return 0;
     const sheets::Range u = sheet()->usedRange();
-    return std::max(u.empty() ? 0 : u.lastCol + 3, 16);
+    int last = u.empty() ? 0 : u.lastCol;
+    for (const sheets::Picture& p : sheet()->pictures()) last = std::max(last, p.col);
+    return std::clamp(last + 3, 16, sheets::kMaxCols);
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    const Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    return sheet() ? f | Qt::ItemIsEditable : f;
+  }
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    if (role != Qt::EditRole || !index.isValid() || !sheet()) return false;
+    // An edit that changed nothing leaves the cell as it is (a formula stays a formula).
+    if (value.toString() == data(index, Qt::EditRole).toString()) return true;
+    sheets::Sheet& s = book_->book.sheet(sheet_);
+    const int r = index.row() + 1, c = index.column() + 1;
+    const sheets::Value v = servers::typedValue(value.toString().toStdString());
+    if (!(v.isEmpty() ? s.clearContents(r, c) : s.setValue(r, c, v))) return false;
+    app_.touched(*book_);
+    emit dataChanged(index, index);
+    return true;
   }
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
     if (role != Qt::DisplayRole) return {};
@@ -137,16 +192,13 @@ class SheetModel : public QAbstractTableModel {
         const sheets::Value v = s->value(r, c);
         return shownText(v, v.kind == sheets::Value::Kind::Number && sheets::isDateFormat(f.numberFormat));
       }
-      case Qt::FontRole: {
-        QFont font = QApplication::font();
-        font.setBold(f.font.bold);
-        font.setItalic(f.font.italic);
-        font.setUnderline(f.font.underline);
-        font.setStrikeOut(f.font.strikeout);
-        if (f.font.size > 0) font.setPointSizeF(f.font.size);
-        if (!f.font.name.empty()) font.setFamily(QString::fromStdString(f.font.name));
-        return font;
+      case Qt::EditRole: {
+        const sheets::Value v = s->value(r, c);
+        return editText(
+            v, v.kind == sheets::Value::Kind::Number && sheets::isDateFormat(f.numberFormat));
       }
+      case Qt::FontRole:
+        return cellFont(f.font);
       case Qt::ForegroundRole:
         return f.font.color ? QVariant(colourOf(*f.font.color)) : QVariant();
       case Qt::BackgroundRole:
@@ -161,8 +213,49 @@ class SheetModel : public QAbstractTableModel {
   }
 
  private:
+  servers::ExcelApplication& app_;
   std::shared_ptr<servers::OpenBook> book_;
   int sheet_ = -1;
+};
+
+// The cells, with the sheet's pictures drawn over them at their cells, at their own size
+// times their scale.
+class CellsView : public QTableView {
+ public:
+  CellsView(SheetModel* model, QWidget* parent) : QTableView(parent), model_(model) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QTableView::paintEvent(event);
+    const sheets::Sheet* s = model_->sheet();
+    if (!s || s->pictures().empty()) return;
+    const auto& pictures = s->pictures();
+    // Decoded once per sheet; pictures are only ever added.
+    if (imagesOf_ != s || images_.size() > pictures.size()) {
+      images_.clear();
+      imagesOf_ = s;
+    }
+    while (images_.size() < pictures.size()) {
+      const std::string& data = pictures[images_.size()].data;
+      images_.push_back(QImage::fromData(reinterpret_cast<const uchar*>(data.data()),
+                                         static_cast<int>(data.size())));
+    }
+    QPainter painter(viewport());
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      const sheets::Picture& p = pictures[i];
+      if (images_[i].isNull() || p.row > model_->rowCount() || p.col > model_->columnCount())
+        continue;
+      const QRect at(columnViewportPosition(p.col - 1), rowViewportPosition(p.row - 1),
+                     static_cast<int>(p.info.width * p.scaleX + 0.5),
+                     static_cast<int>(p.info.height * p.scaleY + 0.5));
+      if (at.intersects(event->rect())) painter.drawImage(at, images_[i]);
+    }
+  }
+
+ private:
+  SheetModel* model_;
+  const sheets::Sheet* imagesOf_ = nullptr;
+  std::vector<QImage> images_;
 };
 
 namespace {
@@ -230,7 +323,9 @@ class QtSheetView : public servers::SheetView {
     if (!w) {
       // Beside a running modal dialog the window must be that dialog's child to be usable.
       w = new SheetWindow(app, QApplication::activeModalWidget());
-      QObject::connect(w, &QObject::destroyed, [this, key = &app] { windows_.erase(key); });
+      // Bound to the view's lifetime: a window closed just before the view goes is deleted
+      // later, when the view is no more.
+      QObject::connect(w, &QObject::destroyed, &alive_, [this, key = &app] { windows_.erase(key); });
     }
     w->refresh();
     w->show();
@@ -244,11 +339,23 @@ class QtSheetView : public servers::SheetView {
     if (auto it = windows_.find(&app); it != windows_.end()) it->second->scheduleRefresh();
   }
   bool askYesNo(servers::ExcelApplication& app, std::string_view text) override {
-    auto it = windows_.find(&app);
-    QWidget* parent = it != windows_.end() ? it->second : nullptr;
-    return QMessageBox::question(parent, QStringLiteral("Microsoft Excel"), toQ(text),
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    // The application's window when it shows one; else the window the user works in (a
+    // modal dialog first), so the question never stands ownerless behind the program.
+    QWidget* parent = windowOf(app);
+    if (!parent) parent = QApplication::activeModalWidget();
+    if (!parent) parent = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Microsoft Excel"), toQ(text),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return runModal(box) == QMessageBox::Yes;
+  }
+  double textWidth(std::string_view shownUtf8, const sheets::Font& font) override {
+    const QFontMetricsF metrics(cellFont(font));
+    const double pixels = metrics.horizontalAdvance(
+        QString::fromUtf8(shownUtf8.data(), static_cast<qsizetype>(shownUtf8.size())));
+    // The text's own margins inside the cell besides the column's.
+    constexpr double kTextMargins = 6;
+    return (pixels + kTextMargins) / kPixelsPerCharacter;
   }
   SheetWindow* windowOf(const servers::ExcelApplication& app) const {
     auto it = windows_.find(&app);
@@ -256,6 +363,7 @@ class QtSheetView : public servers::SheetView {
   }
 
  private:
+  QObject alive_;
   std::map<const servers::ExcelApplication*, SheetWindow*> windows_;
 };
 
@@ -283,13 +391,14 @@ SheetWindow::SheetWindow(servers::ExcelApplication& app, QWidget* parent)
   top->addWidget(books_, 1);
   top->addWidget(save);
   layout->addLayout(top);
-  model_ = new SheetModel;
+  model_ = new SheetModel(app);
   model_->setParent(this);
-  table_ = new QTableView(this);
+  table_ = new CellsView(model_, this);
   table_->setObjectName("Cells");
   table_->setModel(model_);
   table_->setItemDelegate(new BorderDelegate(model_, table_));
-  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
   table_->horizontalHeader()->setDefaultSectionSize(64);
   table_->verticalHeader()->setDefaultSectionSize(20);
   layout->addWidget(table_, 1);
@@ -341,24 +450,35 @@ void SheetWindow::showBook(int index) {
     tabs_->addTab(QString::fromStdString(book->book.sheet(i).name()));
   const int active = std::clamp(book->book.activeSheet(), 0, std::max(0, book->book.sheetCount() - 1));
   tabs_->setCurrentIndex(active);
-  model_->show(book, active);
+  if (model_->book() != book) model_->show(book, active);
   showSheet(active);
 }
 
 void SheetWindow::showSheet(int index) {
   const auto book = model_->book();
   if (!book) return;
+  // A refresh of the sheet that shows keeps the current cell and the scrolled place.
+  const bool same = model_->sheet() && index == model_->sheetIndex();
+  const QModelIndex current = table_->currentIndex();
+  const int across = table_->horizontalScrollBar()->value(),
+            down = table_->verticalScrollBar()->value();
   model_->show(book, index);
   const sheets::Sheet* s = model_->sheet();
   if (!s) return;
   // Widths in characters and heights in points, as pixels at the screen's usual density.
   for (int c = 0; c < model_->columnCount(); ++c) {
     const auto w = s->columnWidth(c + 1);
-    table_->setColumnWidth(c, w ? static_cast<int>(*w * 7 + 5) : 64);
+    table_->setColumnWidth(
+        c, w ? static_cast<int>(*w * kPixelsPerCharacter + kColumnMarginPixels) : 64);
   }
   for (int r = 0; r < model_->rowCount(); ++r) {
     const auto h = s->rowHeight(r + 1);
     table_->setRowHeight(r, h ? static_cast<int>(*h * 96 / 72) : 20);
+  }
+  if (same && current.isValid()) {
+    table_->setCurrentIndex(model_->index(current.row(), current.column()));
+    table_->horizontalScrollBar()->setValue(across);
+    table_->verticalScrollBar()->setValue(down);
   }
 }
 

@@ -1,8 +1,10 @@
 // The window of a visible spreadsheet application (library/servers): its workbooks, one tab
 // per sheet, the cells with their formats (fonts, colours, fills, borders, alignment, widths
-// and heights), and Save As. The window holds its application until the user closes it, so
-// what a script handed over stays; a script's Quit closes it. Shown while a modal dialog
-// runs, the window is made that dialog's child window, so it stays usable beside it.
+// and heights) and pictures, and Save As. A cell edited in place is entered as typed, as a
+// text written to its Value is, into the workbook itself, so a save keeps it. The window
+// holds its application until the user closes it, so what a script handed over stays; a
+// script's Quit closes it. Shown while a modal dialog runs, the window is made that dialog's
+// child window, so it stays usable beside it.
 //
 //   installQtSheetView();        // the program, once: visible applications show here
 //   ...

@@ -36,7 +36,9 @@ std::string utf8Of(std::string_view cp1251Text) {
   return cp1251::toUtf8(cp1251Text);
 }
 Variant scriptText(std::string_view utf8) {
-  return Variant::fromOleStr(cp1251::fromUtf8(utf8));
+  Variant v(cp1251::fromUtf8(utf8));
+  v.markOleStr();
+  return v;
 }
 
 // Colours: the script's layout has red in the low byte, the store's RGB in the high one.
@@ -178,8 +180,9 @@ using BookPtr = std::shared_ptr<OpenBook>;
 struct BookRef {
   AppPtr app;
   BookPtr book;
+  bool gone() const { return app->hasQuit() || !book || book->closed; }
   OpenBook& get() const {
-    if (app->hasQuit() || !book || book->closed) fault("the workbook is closed");
+    if (gone()) fault("the workbook is closed");
     return *book;
   }
   void touched() const { app->touched(*book); }
@@ -193,6 +196,7 @@ struct SheetRef : BookRef {
     return *sheet;
   }
   int index() const { return book->book.indexOf(*sheet); }
+  bool gone() const { return BookRef::gone() || index() < 0; }
 };
 
 enum class RangeKind : std::uint8_t { Cells, Columns, Rows };
@@ -211,6 +215,7 @@ class SheetsObject : public TableObject<SheetsObject> {
  public:
   explicit SheetsObject(BookRef ref) : ref_(std::move(ref)) {}
   static std::span<const Member<SheetsObject>> members();
+  bool gone() const { return ref_.gone(); }
 
   Variant item(const Variant& which) {
     sheets::Workbook& book = ref_.get().book;
@@ -234,6 +239,7 @@ class SheetObject : public TableObject<SheetObject> {
  public:
   explicit SheetObject(SheetRef ref) : ref_(std::move(ref)) {}
   static std::span<const Member<SheetObject>> members();
+  bool gone() const { return ref_.gone(); }
 
   SheetRef ref_;
 };
@@ -245,6 +251,7 @@ class RangeObject : public TableObject<RangeObject> {
   RangeObject(SheetRef ref, CellBlock block, RangeKind kind)
       : ref_(std::move(ref)), block_(block), kind_(kind) {}
   static std::span<const Member<RangeObject>> members();
+  bool gone() const { return ref_.gone(); }
 
   sheets::Sheet& sheet() const { return ref_.get(); }
   const SheetRef& ref() const { return ref_; }
@@ -284,6 +291,7 @@ class FontObject : public TableObject<FontObject> {
  public:
   explicit FontObject(IntrusivePtr<RangeObject> range) : range_(std::move(range)) {}
   static std::span<const Member<FontObject>> members();
+  bool gone() const { return range_->gone(); }
   IntrusivePtr<RangeObject> range_;
 };
 
@@ -291,6 +299,7 @@ class InteriorObject : public TableObject<InteriorObject> {
  public:
   explicit InteriorObject(IntrusivePtr<RangeObject> range) : range_(std::move(range)) {}
   static std::span<const Member<InteriorObject>> members();
+  bool gone() const { return range_->gone(); }
   IntrusivePtr<RangeObject> range_;
 };
 
@@ -299,6 +308,7 @@ class BorderObject : public TableObject<BorderObject> {
  public:
   BorderObject(IntrusivePtr<RangeObject> range, int edge) : range_(std::move(range)), edge_(edge) {}
   static std::span<const Member<BorderObject>> members();
+  bool gone() const { return range_->gone(); }
 
   template <class F>
   void edit(F f) const {
@@ -319,6 +329,7 @@ class PicturesObject : public TableObject<PicturesObject> {
  public:
   explicit PicturesObject(SheetRef ref) : ref_(std::move(ref)) {}
   static std::span<const Member<PicturesObject>> members();
+  bool gone() const { return ref_.gone(); }
   SheetRef ref_;
 };
 
@@ -326,6 +337,7 @@ class PictureObject : public TableObject<PictureObject> {
  public:
   PictureObject(SheetRef ref, std::size_t index) : ref_(std::move(ref)), index_(index) {}
   static std::span<const Member<PictureObject>> members();
+  bool gone() const { return ref_.gone(); }
   const sheets::Picture& get() const {
     const auto& all = ref_.get().pictures();
     if (index_ >= all.size()) fault("the picture is gone");
@@ -339,6 +351,7 @@ class WorkbooksObject : public TableObject<WorkbooksObject> {
  public:
   explicit WorkbooksObject(AppPtr app) : app_(std::move(app)) {}
   static std::span<const Member<WorkbooksObject>> members();
+  bool gone() const { return app_->hasQuit(); }
   AppPtr app_;
 };
 
@@ -346,6 +359,7 @@ class WorkbookObject : public TableObject<WorkbookObject> {
  public:
   explicit WorkbookObject(BookRef ref) : ref_(std::move(ref)) {}
   static std::span<const Member<WorkbookObject>> members();
+  bool gone() const { return ref_.gone(); }
   BookRef ref_;
 };
 
@@ -457,43 +471,54 @@ CellBlock wholeSheet() {
 
 Variant RangeObject::value(bool dates) const {
   sheets::Sheet& s = sheet();
-  auto one = [&](int r, int c) {
-    sheets::Value v = s.value(r, c);
-    if (dates && v.kind == sheets::Value::Kind::Number &&
-        sheets::isDateFormat(s.format(r, c).numberFormat))
-      v.kind = sheets::Value::Kind::Date;
-    return scriptValue(v, dates);
+  // Whether a style shows dates, asked once per style.
+  std::vector<std::int8_t> dateStyles;
+  auto one = [&](const sheets::Cell& cell) {
+    if (dates && cell.value.kind == sheets::Value::Kind::Number) {
+      if (cell.style >= dateStyles.size()) dateStyles.resize(cell.style + 1, -1);
+      std::int8_t& isDate = dateStyles[cell.style];
+      if (isDate < 0)
+        isDate = sheets::isDateFormat(s.workbook().formatAt(cell.style).numberFormat) ? 1 : 0;
+      if (isDate) return Variant::fromDate(cell.value.number);
+    }
+    return scriptValue(cell.value, dates);
   };
-  if (block_.rows() == 1 && block_.columns() == 1) return one(block_.first.row, block_.first.column);
+  if (block_.rows() == 1 && block_.columns() == 1) {
+    const sheets::Cell* cell = s.cell(block_.first.row, block_.first.column);
+    return cell ? one(*cell) : Variant();
+  }
   if (cellCount(block_) > kMaxBlockCells) fault("the block is too large");
-  Variant out = Variant::createArray({{1, block_.rows()}, {1, block_.columns()}}, engine::varVariant);
-  // Storage order: the first index (the row) varies fastest.
+  Variant out =
+      Variant::createArray({{1, block_.rows()}, {1, block_.columns()}}, engine::varVariant);
+  // Storage order: the first index (the row) varies fastest. Cells not stored stay Empty.
   std::span<Variant> cells = out.mutableArrayElements();
-  for (int c = 0; c < block_.columns(); ++c)
-    for (int r = 0; r < block_.rows(); ++r)
-      cells[static_cast<std::size_t>(c) * block_.rows() + r] =
-          one(block_.first.row + r, block_.first.column + c);
+  const std::size_t rows = static_cast<std::size_t>(block_.rows());
+  s.forEachCellIn({block_.first.row, block_.first.column, block_.last.row, block_.last.column},
+                  [&](int r, int c, const sheets::Cell& cell) {
+                    cells[static_cast<std::size_t>(c - block_.first.column) * rows +
+                          static_cast<std::size_t>(r - block_.first.row)] = one(cell);
+                  });
   return out;
 }
 
 void RangeObject::setValue(const Variant& v) const {
   sheets::Sheet& s = sheet();
-  auto put = [&](int r, int c, const sheets::Value& value) {
-    if (value.isEmpty())
-      s.clearContents(r, c);
-    else
-      s.setValue(r, c, value);
-  };
-  const sheets::Value notAvailable = sheets::Value::ofError("#N/A");
+  const sheets::Range block{block_.first.row, block_.first.column, block_.last.row,
+                            block_.last.column};
   if (v.isArray()) {
+    if (cellCount(block_) > kMaxBlockCells) fault("the block is too large");
+    // Convert everything first, so a bad element leaves the sheet as it was.
+    std::vector<sheets::Value> values;
+    values.reserve(static_cast<std::size_t>(cellCount(block_)));
     const int dims = v.arrayDimCount();
     if (dims > 2) fault("an array of more than two dimensions", engine::kOleTypeMismatch);
     const int low1 = v.arrayLowBound(1), high1 = v.arrayHighBound(1);
-    const int low2 = dims == 2 ? v.arrayLowBound(2) : 0, high2 = dims == 2 ? v.arrayHighBound(2) : 0;
-    // Convert everything first, so a bad element leaves the sheet as it was.
-    std::vector<sheets::Value> values;
-    if (cellCount(block_) > kMaxBlockCells) fault("the block is too large");
-    values.reserve(static_cast<std::size_t>(cellCount(block_)));
+    const int low2 = dims == 2 ? v.arrayLowBound(2) : 0,
+              high2 = dims == 2 ? v.arrayHighBound(2) : 0;
+    // Storage order: the first index varies fastest.
+    const std::span<const Variant> items = v.arrayElements();
+    const std::size_t n1 = static_cast<std::size_t>(high1 - low1 + 1);
+    const sheets::Value notAvailable = sheets::Value::ofError("#N/A");
     for (int r = 0; r < block_.rows(); ++r)
       for (int c = 0; c < block_.columns(); ++c) {
         // A one-dimensional array is one row, repeated down the block.
@@ -504,16 +529,14 @@ void RangeObject::setValue(const Variant& v) const {
           values.push_back(notAvailable);
           continue;
         }
-        const std::array<int, 2> index{i, j};
-        values.push_back(storeValue(v.getElement(std::span<const int>(index.data(), dims))));
+        const std::size_t at = static_cast<std::size_t>(i - low1) +
+                               (dims == 2 ? static_cast<std::size_t>(j - low2) * n1 : 0);
+        values.push_back(storeValue(items[at]));
       }
-    std::size_t k = 0;
-    for (int r = 0; r < block_.rows(); ++r)
-      for (int c = 0; c < block_.columns(); ++c)
-        put(block_.first.row + r, block_.first.column + c, values[k++]);
+    s.setValues(block, std::move(values));
   } else {
     const sheets::Value value = storeValue(v);
-    eachCell([&](int r, int c) { put(r, c, value); });
+    eachCell([&](int r, int c) { s.setValue(r, c, value); });
   }
   ref_.touched();
 }
@@ -717,7 +740,13 @@ std::span<const Member<RangeObject>> RangeObject::members() {
            sheets::Sheet& s = r.sheet();
            const sheets::Range used = s.usedRange();
            const int last = std::min(r.block().last.column, used.empty() ? 0 : used.lastCol);
-           for (int c = r.block().first.column; c <= last; ++c) s.fitColumn(c);
+           // Measured by the installed view's fonts; estimated from the characters without.
+           sheets::TextWidth measure;
+           if (gView)
+             measure = [](std::string_view text, const sheets::Font& font) {
+               return gView->textWidth(text, font);
+             };
+           for (int c = r.block().first.column; c <= last; ++c) s.fitColumn(c, measure);
            r.ref().touched();
          }
          answer(out, true);

@@ -4,6 +4,7 @@
 // failures by throwing ServerFault with the status the caller should see.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -17,6 +18,12 @@
 namespace kv::lib::servers {
 
 using engine::Variant;
+
+// The status of every lookup and call of an object that is no longer served (a sheet whose
+// workbook was closed, anything below an application that quit): the one the bus proxy gives
+// for an object whose server has gone, so callers that find their objects again after a pump
+// see the same whatever serves them.
+inline constexpr engine::OleStatus kOleObjectGone = 0x800706BE;
 
 // A failure of a member: the status the script sees ("OLE error %08X: member"); the text is
 // for the server's own log and tests, never for the script's message.
@@ -73,11 +80,19 @@ struct Member {
   void (*write)(T& self, const Args& args, const Variant& value) = nullptr;
 };
 
-// A dispatch object whose members come from T::members() (a span of Member<T>).
+// An object that can outlive what it stands for says so with gone().
+template <class T>
+concept MayGo = requires(const T& t) {
+  { t.gone() } -> std::convertible_to<bool>;
+};
+
+// A dispatch object whose members come from T::members() (a span of Member<T>). When T has
+// gone(), a gone object answers kOleObjectGone to every lookup and call.
 template <class T>
 class TableObject : public engine::Dispatch {
  public:
   engine::OleStatus lookup(std::string_view name, engine::DispId& id) override {
+    if (isGone()) return kOleObjectGone;
     const auto table = T::members();
     for (std::size_t i = 0; i < table.size(); ++i)
       if (sameAscii(table[i].name, name)) {
@@ -88,6 +103,10 @@ class TableObject : public engine::Dispatch {
   }
   engine::OleStatus invoke(engine::DispId id, engine::DispatchFlags flags, std::span<Variant> args,
                            engine::ByRefMask byRef, Variant* result) override {
+    if (isGone()) {
+      if (result) *result = Variant();
+      return kOleObjectGone;
+    }
     const auto table = T::members();
     if (id < 0 || static_cast<std::size_t>(id) >= table.size()) return engine::kOleMemberNotFound;
     const Member<T>& m = table[static_cast<std::size_t>(id)];
@@ -113,6 +132,12 @@ class TableObject : public engine::Dispatch {
   }
 
  private:
+  bool isGone() const {
+    if constexpr (MayGo<T>)
+      return static_cast<const T&>(*this).gone();
+    else
+      return false;
+  }
   static bool sameAscii(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {

@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "platform/sheets/workbook.h"
+
 namespace kv::lib::servers {
 
 class ExcelApplication;
@@ -22,6 +24,9 @@ class SheetView {
   virtual void changed(ExcelApplication& app) = 0;
   // A question of the application (CP1251 text); true for Yes.
   virtual bool askYesNo(ExcelApplication& app, std::string_view text) = 0;
+  // The width of a text as a cell shows it in the font, in column-width units with the cell's
+  // margins (how AutoFit sizes columns where fonts can be measured).
+  virtual double textWidth(std::string_view shownUtf8, const sheets::Font& font) = 0;
 };
 
 // Installs the view; nullptr removes it.

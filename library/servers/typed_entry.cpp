@@ -112,4 +112,19 @@ TypedEntry enterAsTyped(std::string_view text) {
   return entry;
 }
 
+sheets::Value typedValue(std::string_view utf8) {
+  TypedEntry e = enterAsTyped(utf8);
+  switch (e.kind) {
+    case EntryKind::Empty:
+      break;
+    case EntryKind::Number:
+      return sheets::Value::ofNumber(e.number);
+    case EntryKind::Date:
+      return sheets::Value::ofDate(e.number);
+    case EntryKind::Text:
+      return sheets::Value::ofText(std::move(e.text));
+  }
+  return sheets::Value::empty();
+}
+
 }  // namespace kv::lib::servers

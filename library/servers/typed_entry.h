@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sheets/workbook.h"
+
 namespace kv::lib::servers {
 
 enum class EntryKind : std::uint8_t { Empty, Number, Date, Text };
@@ -25,6 +27,10 @@ struct TypedEntry {
 
 // The bytes are taken as they are (CP1251 or UTF-8 alike): only ASCII decides the kind.
 TypedEntry enterAsTyped(std::string_view text);
+
+// The value a cell of the store takes for a text typed into it (UTF-8, as the store holds
+// texts): what a text written to Value becomes; Empty clears the cell.
+sheets::Value typedValue(std::string_view utf8);
 
 // The number of a text that is a number as typed (sign, digits, one ',' or '.', an exponent),
 // or false. Blanks around it are allowed; a value that is not finite is no number.

@@ -54,9 +54,33 @@ std::uint32_t lower(std::uint32_t cp) {
 }  // namespace
 
 bool validUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();)
-    if (decode(s, i) == 0xFFFFFFFF) return false;
-  return true;
+  std::size_t units = 0;
+  return utf8Units(s, units);
+}
+
+bool utf8Units(std::string_view s, std::size_t& units) {
+  bool valid = true;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      ++i;
+      ++n;
+      continue;
+    }
+    // Two bytes, as Cyrillic and the other alphabets below U+0800 take.
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < s.size() &&
+        (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+      i += 2;
+      ++n;
+      continue;
+    }
+    const std::uint32_t cp = decode(s, i);
+    if (cp == 0xFFFFFFFF) valid = false;
+    n += cp != 0xFFFFFFFF && cp >= 0x10000 ? 2 : 1;
+  }
+  units = n;
+  return valid;
 }
 
 std::size_t utf8Length(std::string_view s) {
@@ -67,10 +91,7 @@ std::size_t utf8Length(std::string_view s) {
 
 std::size_t utf16Length(std::string_view s) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    std::uint32_t cp = decode(s, i);
-    n += cp != 0xFFFFFFFF && cp >= 0x10000 ? 2 : 1;
-  }
+  utf8Units(s, n);
   return n;
 }
 

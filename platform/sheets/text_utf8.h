@@ -13,6 +13,9 @@ namespace kv::sheets {
 bool validUtf8(std::string_view s);
 std::size_t utf8Length(std::string_view s);  // code points (bytes of a bad sequence count one each)
 std::size_t utf16Length(std::string_view s);  // UTF-16 units, as spreadsheet limits count
+// Both in one pass: whether s is UTF-8, and its UTF-16 units (a bad byte counts one, as the
+// U+FFFD a writer puts in its place).
+bool utf8Units(std::string_view s, std::size_t& units);
 // Lower case for comparing names: ASCII, Latin-1, Greek and Cyrillic capitals.
 std::string foldCase(std::string_view s);
 using cp1251::appendUtf8;

@@ -38,25 +38,26 @@ const std::string& noText() {
   return s;
 }
 
-// Characters a cell shows, for fitting a column.
-std::size_t shownLength(const Value& v) {
+// The text a cell shows, for fitting a column: dates as digits of their shown length (digits
+// are as wide as each other).
+std::string shownText(const Value& v) {
   switch (v.kind) {
     case Value::Kind::Empty:
-      return 0;
+      return {};
     case Value::Kind::Text:
     case Value::Kind::Error:
-      return utf8Length(v.text);
+      return v.text;
     case Value::Kind::Bool:
-      return v.number != 0 ? 4 : 5;
+      return v.number != 0 ? "TRUE" : "FALSE";
     case Value::Kind::Date:
-      return std::floor(v.number) == v.number ? 10 : 19;
+      return std::floor(v.number) == v.number ? "00.00.0000" : "00.00.0000 00:00:00";
     case Value::Kind::Number: {
       char buf[40];
       int n = std::snprintf(buf, sizeof buf, "%.10g", v.number);
-      return n > 0 ? static_cast<std::size_t>(n) : 0;
+      return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
     }
   }
-  return 0;
+  return {};
 }
 
 }  // namespace
@@ -66,15 +67,6 @@ std::size_t shownLength(const Value& v) {
 
 Sheet::Sheet(Workbook& book, std::string name) : book_(&book), name_(std::move(name)) {}
 Sheet::~Sheet() = default;
-
-const Cell* Sheet::cell(int row, int col) const {
-  auto r = rows_.find(row);
-  if (r == rows_.end()) return nullptr;
-  const Row& cells = r->second;
-  auto it = std::lower_bound(cells.begin(), cells.end(), col,
-                             [](const auto& p, int c) { return p.first < c; });
-  return it != cells.end() && it->first == col ? &it->second : nullptr;
-}
 
 Value Sheet::value(int row, int col) const {
   const Cell* c = cell(row, col);
@@ -86,26 +78,62 @@ const std::string& Sheet::formula(int row, int col) const {
   return c ? c->formula : noText();
 }
 
+namespace {
+
+bool bare(const Cell& c) {
+  return c.value.isEmpty() && c.formula.empty() && c.style == 0;
+}
+
+template <typename Cells>
+auto columnAt(Cells& cells, int col) {
+  return std::lower_bound(cells.begin(), cells.end(), col,
+                          [](const auto& p, int c) { return p.first < c; });
+}
+
+}  // namespace
+
+const Cell* Sheet::cell(int row, int col) const {
+  auto r = lastRow_ != rows_.end() && lastRow_->first == row ? Rows::const_iterator(lastRow_)
+                                                             : rows_.find(row);
+  if (r == rows_.end()) return nullptr;
+  auto it = columnAt(r->second, col);
+  return it != r->second.end() && it->first == col ? &it->second : nullptr;
+}
+
+Sheet::Row* Sheet::rowForWrite(int row) {
+  if (lastRow_ != rows_.end() && lastRow_->first == row) return &lastRow_->second;
+  // Rows mostly come in order: the next one goes right after the last.
+  if (lastRow_ != rows_.end() && lastRow_->first < row &&
+      (std::next(lastRow_) == rows_.end() || std::next(lastRow_)->first >= row)) {
+    lastRow_ = rows_.try_emplace(std::next(lastRow_), row);
+  } else {
+    lastRow_ = rows_.try_emplace(row).first;
+  }
+  return &lastRow_->second;
+}
+
 Cell* Sheet::cellForWrite(int row, int col) {
   if (!validCell(row, col)) return nullptr;
-  Row& cells = rows_[row];
+  Row& cells = *rowForWrite(row);
   if (cells.empty() || cells.back().first < col) return &cells.emplace_back(col, Cell{}).second;
-  auto it = std::lower_bound(cells.begin(), cells.end(), col,
-                             [](const auto& p, int c) { return p.first < c; });
+  auto it = columnAt(cells, col);
   if (it != cells.end() && it->first == col) return &it->second;
   return &cells.emplace(it, col, Cell{})->second;
 }
 
+void Sheet::dropIfBare(Rows::iterator at, Row::iterator cell) {
+  if (!bare(cell->second)) return;
+  at->second.erase(cell);
+  if (!at->second.empty()) return;
+  if (lastRow_ == at) lastRow_ = rows_.end();
+  rows_.erase(at);
+}
+
 void Sheet::dropIfBare(int row, int col) {
-  auto r = rows_.find(row);
+  auto r = lastRow_ != rows_.end() && lastRow_->first == row ? lastRow_ : rows_.find(row);
   if (r == rows_.end()) return;
-  Row& cells = r->second;
-  auto it = std::lower_bound(cells.begin(), cells.end(), col,
-                             [](const auto& p, int c) { return p.first < c; });
-  if (it == cells.end() || it->first != col) return;
-  const Cell& c = it->second;
-  if (c.value.isEmpty() && c.formula.empty() && c.style == 0) cells.erase(it);
-  if (cells.empty()) rows_.erase(r);
+  auto it = columnAt(r->second, col);
+  if (it != r->second.end() && it->first == col) dropIfBare(r, it);
 }
 
 bool Sheet::setValue(int row, int col, Value value) {
@@ -114,7 +142,49 @@ bool Sheet::setValue(int row, int col, Value value) {
   Cell* c = cellForWrite(row, col);
   c->value = std::move(value);
   c->formula.clear();
-  dropIfBare(row, col);
+  if (bare(*c)) dropIfBare(row, col);
+  return true;
+}
+
+bool Sheet::setValues(const Range& block, std::vector<Value> values) {
+  if (block.empty() || !validCell(block.firstRow, block.firstCol) ||
+      !validCell(block.lastRow, block.lastCol))
+    return false;
+  const auto cols = static_cast<std::size_t>(block.lastCol - block.firstCol + 1);
+  if (values.size() / cols != static_cast<std::size_t>(block.lastRow - block.firstRow + 1) ||
+      values.size() % cols != 0)
+    return false;
+  auto from = values.begin();
+  for (int row = block.firstRow; row <= block.lastRow;
+       ++row, from += static_cast<std::ptrdiff_t>(cols)) {
+    const auto to = from + static_cast<std::ptrdiff_t>(cols);
+    auto r = rows_.lower_bound(row);
+    const bool exists = r != rows_.end() && r->first == row;
+    if (!exists && std::all_of(from, to, [](const Value& v) { return v.isEmpty(); })) continue;
+    if (!exists) r = rows_.try_emplace(r, row);
+    Row& old = r->second;
+    // The row again: its cells before the block, the block, its cells after the block.
+    Row merged;
+    merged.reserve(old.size() + cols);
+    auto at = old.begin();
+    for (; at != old.end() && at->first < block.firstCol; ++at) merged.push_back(std::move(*at));
+    int col = block.firstCol;
+    for (auto v = from; v != to; ++v, ++col) {
+      Cell cell;
+      if (at != old.end() && at->first == col) cell = std::move((at++)->second);
+      cell.value = std::move(*v);
+      cell.formula.clear();
+      if (!bare(cell)) merged.emplace_back(col, std::move(cell));
+    }
+    for (; at != old.end(); ++at) merged.push_back(std::move(*at));
+    if (merged.empty()) {
+      if (lastRow_ == r) lastRow_ = rows_.end();
+      rows_.erase(r);
+    } else {
+      old = std::move(merged);
+      lastRow_ = r;
+    }
+  }
   return true;
 }
 
@@ -128,6 +198,29 @@ bool Sheet::setFormula(int row, int col, std::string formula, Value cached) {
   return true;
 }
 
+bool Sheet::setArrayFormula(const Range& block, std::string formula, Value cached) {
+  if (block.empty() || !validCell(block.firstRow, block.firstCol) ||
+      !validCell(block.lastRow, block.lastCol))
+    return false;
+  if (!formula.empty() && formula.front() == '=') formula.erase(0, 1);
+  if (formula.empty()) return false;
+  const auto overlaps = [&](const ArrayFormula& a) {
+    return a.block.firstRow <= block.lastRow && block.firstRow <= a.block.lastRow &&
+           a.block.firstCol <= block.lastCol && block.firstCol <= a.block.lastCol;
+  };
+  std::erase_if(arrays_, overlaps);
+  if (!setFormula(block.firstRow, block.firstCol, formula, std::move(cached))) return false;
+  arrays_.push_back({block, std::move(formula)});
+  return true;
+}
+
+std::vector<ArrayFormula> Sheet::arrayFormulas() const {
+  std::vector<ArrayFormula> out;
+  for (const ArrayFormula& a : arrays_)
+    if (formula(a.block.firstRow, a.block.firstCol) == a.formula) out.push_back(a);
+  return out;
+}
+
 bool Sheet::clearContents(int row, int col) {
   return setValue(row, col, Value{});
 }
@@ -135,8 +228,9 @@ bool Sheet::clearContents(int row, int col) {
 bool Sheet::setCell(int row, int col, Cell cell) {
   if (!validCell(row, col) || cell.style >= book_->formatCount()) return false;
   if (!cell.formula.empty() && cell.formula.front() == '=') cell.formula.erase(0, 1);
-  *cellForWrite(row, col) = std::move(cell);
-  dropIfBare(row, col);
+  Cell* c = cellForWrite(row, col);
+  *c = std::move(cell);
+  if (bare(*c)) dropIfBare(row, col);
   return true;
 }
 
@@ -149,8 +243,9 @@ bool Sheet::setFormat(int row, int col, const Format& format) {
   if (!validCell(row, col)) return false;
   std::uint32_t style = book_->intern(format);
   if (style == 0 && !cell(row, col)) return true;
-  cellForWrite(row, col)->style = style;
-  dropIfBare(row, col);
+  Cell* c = cellForWrite(row, col);
+  c->style = style;
+  if (bare(*c)) dropIfBare(row, col);
   return true;
 }
 
@@ -185,7 +280,7 @@ bool Sheet::setRowHeight(int row, double height) {
   return true;
 }
 
-bool Sheet::fitColumn(int col) {
+bool Sheet::fitColumn(int col, const TextWidth& measure) {
   if (col < 1 || col > kMaxCols) return false;
   double widest = 0;
   for (const auto& [row, cells] : rows_) {
@@ -194,8 +289,13 @@ bool Sheet::fitColumn(int col) {
     if (it == cells.end() || it->first != col) continue;
     const Cell& c = it->second;
     const Format& f = book_->formatAt(c.style);
-    double len = static_cast<double>(shownLength(c.value));
-    if (len == 0) continue;
+    const std::string shown = shownText(c.value);
+    if (shown.empty()) continue;
+    if (measure) {
+      widest = std::max(widest, measure(shown, f.font));
+      continue;
+    }
+    const double len = static_cast<double>(utf8Length(shown));
     double scale = (f.font.size > 0 ? f.font.size / 11.0 : 1.0) * (f.font.bold ? 1.1 : 1.0);
     widest = std::max(widest, len * scale + 0.75);
   }
@@ -258,6 +358,16 @@ std::size_t Sheet::cellCount() const {
 void Sheet::forEachCell(const std::function<void(int row, int col, const Cell&)>& visit) const {
   for (const auto& [row, cells] : rows_)
     for (const auto& [col, c] : cells) visit(row, col, c);
+}
+
+void Sheet::forEachCellIn(const Range& block,
+                          const std::function<void(int row, int col, const Cell&)>& visit) const {
+  if (block.empty()) return;
+  for (auto r = rows_.lower_bound(block.firstRow); r != rows_.end() && r->first <= block.lastRow;
+       ++r)
+    for (auto c = columnAt(r->second, block.firstCol);
+         c != r->second.end() && c->first <= block.lastCol; ++c)
+      visit(r->first, c->first, c->second);
 }
 
 // ---------------------------------------------------------------------------------------------

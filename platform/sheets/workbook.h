@@ -176,6 +176,18 @@ struct Range {
   bool operator==(const Range&) const = default;
 };
 
+// An array formula: one formula entered over a block, held by the block's top-left cell; the
+// block's cells hold its cached results.
+struct ArrayFormula {
+  Range block;
+  std::string formula;  // without the leading '=', as the top-left cell holds it
+  bool operator==(const ArrayFormula&) const = default;
+};
+
+// The width of a text as a cell shows it in a font, in column-width units (characters of the
+// default font), the cell's margins included: a program with fonts measures it.
+using TextWidth = std::function<double(std::string_view shownUtf8, const Font& font)>;
+
 class FormatTable;
 class Workbook;
 
@@ -203,6 +215,9 @@ class Sheet {
   bool clearContents(int row, int col);
   // Stores a whole cell; its style must be an index of this workbook's format table.
   bool setCell(int row, int col, Cell cell);
+  // Puts a block of values at once, row by row (values.size() is the block's cell count):
+  // the same as setValue for each cell, so formulas go, formats stay, an empty value clears.
+  bool setValues(const Range& block, std::vector<Value> values);
 
   // Formats.
   const Format& format(int row, int col) const;
@@ -216,10 +231,19 @@ class Sheet {
   std::optional<double> rowHeight(int row) const;
   bool setRowHeight(int row, double height);
   // Sets the width of a column to fit the longest text shown in it (the default width when
-  // the column is empty).
-  bool fitColumn(int col);
+  // the column is empty): measured when a measure is given, else estimated from the number
+  // of characters and the font's size and weight.
+  bool fitColumn(int col, const TextWidth& measure = {});
   static constexpr double kDefaultColumnWidth = 8.43;
   static constexpr double kDefaultRowHeight = 15;
+
+  // Array formulas. setArrayFormula enters formula over the block (inside the grid) in its
+  // top-left cell with cached as that cell's result; the block's other cells keep their
+  // values as their results, and an array formula the block overlaps goes. An array formula
+  // holds while its top-left cell keeps its formula: another value or formula there ends it.
+  bool setArrayFormula(const Range& block, std::string formula, Value cached = {});
+  // The array formulas that hold, in the order they were entered.
+  std::vector<ArrayFormula> arrayFormulas() const;
 
   // Pictures. insertPicture reads and checks the file (an operating-system path) at once.
   Status insertPicture(int row, int col, const std::string& path);
@@ -235,6 +259,9 @@ class Sheet {
 
   // Every stored cell, row by row, columns ascending.
   void forEachCell(const std::function<void(int row, int col, const Cell&)>& visit) const;
+  // The stored cells inside a block, in the same order.
+  void forEachCellIn(const Range& block,
+                     const std::function<void(int row, int col, const Cell&)>& visit) const;
   const std::map<int, double>& columnWidths() const { return colWidths_; }
   const std::map<int, double>& rowHeights() const { return rowHeights_; }
 
@@ -248,12 +275,20 @@ class Sheet {
   void dropIfBare(int row, int col);
 
   using Row = std::vector<std::pair<int, Cell>>;  // sorted by column
+  using Rows = std::map<int, Row>;
+  Row* rowForWrite(int row);
+  void dropIfBare(Rows::iterator at, Row::iterator cell);
+
   Workbook* book_;
   std::string name_;
-  std::map<int, Row> rows_;
+  Rows rows_;
+  // The row written last: filling a sheet row by row finds it without a search. Reset
+  // whenever a row is erased.
+  Rows::iterator lastRow_ = rows_.end();
   std::map<int, double> colWidths_;
   std::map<int, double> rowHeights_;
   std::vector<Picture> pictures_;
+  std::vector<ArrayFormula> arrays_;
   bool hidden_ = false;
 };
 

@@ -707,8 +707,16 @@ class SheetHandler : public XmlHandler {
     inline_.clear();
     formula_.clear();
     hasFormula_ = false;
+    array_ = Range{};
     if (row_ == 0) row_ = 1;  // a cell outside any row element
-    if (const char* r = attr(atts, "r")) {
+    // The three attributes in one pass (the first of each name counts).
+    const char *r = nullptr, *t = nullptr, *st = nullptr, *other = nullptr;
+    for (const char** a = atts; *a; a += 2) {
+      const std::string_view name = localName(a[0]);
+      const char*& slot = name == "r" ? r : name == "t" ? t : name == "s" ? st : other;
+      if (!slot) slot = a[1];
+    }
+    if (r) {
       int row = 0, col = 0;
       if (Status s = parseRef(r, row, col); !s) return fail(s);
       row_ = row;
@@ -716,10 +724,11 @@ class SheetHandler : public XmlHandler {
     } else {
       if (++col_ > kMaxCols) return fail(Status::fail(Fault::Limits, "a cell outside the sheet"));
     }
-    type_ = attrView(atts, "t");
+    type_ = typeOf(t ? std::string_view(t) : std::string_view());
+    if (type_ == CellType::Unknown) unknownType_ = std::string_view(t).substr(0, 20);
     style_ = 0;
-    if (const char* s = attr(atts, "s")) {
-      auto v = toInt(s);
+    if (st) {
+      auto v = toInt(st);
       if (!v || *v < 0) return fail(Status::fail(Fault::Format, "a bad style index"));
       style_ = static_cast<std::size_t>(*v);
     }
@@ -732,7 +741,19 @@ class SheetHandler : public XmlHandler {
     target_ = &formula_;
     std::string_view t = attrView(atts, "t");
     sharedIndex_ = -1;
-    if (t == "shared") {
+    array_ = Range{};
+    if (t == "array") {
+      // The block it covers, "A1:B2" or one cell, from this cell on; a formula with a block
+      // that is not stays a plain formula.
+      const std::string_view ref = attrView(atts, "ref");
+      const std::size_t colon = ref.find(':');
+      int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+      const bool ok =
+          parseRef(ref.substr(0, colon), r1, c1).ok() &&
+          (colon == std::string_view::npos ? (r2 = r1, c2 = c1, true)
+                                           : parseRef(ref.substr(colon + 1), r2, c2).ok());
+      if (ok && r1 == row_ && c1 == col_ && r2 >= r1 && c2 >= c1) array_ = Range{r1, c1, r2, c2};
+    } else if (t == "shared") {
       if (auto si = toInt(attrView(atts, "si")); si && *si >= 0 && *si < (1 << 24))
         sharedIndex_ = static_cast<int>(*si);
     } else if (t == "dataTable") {
@@ -766,28 +787,28 @@ class SheetHandler : public XmlHandler {
       cell.style = ctx_.styles->style[0];
       date = ctx_.styles->date[0];
     }
-    if (type_ == "s") {
+    if (type_ == CellType::Shared) {
       if (!value_.empty()) {
         auto i = toInt(value_);
         if (!i || *i < 0 || static_cast<std::size_t>(*i) >= ctx_.strings->size())
           return fail(Status::fail(Fault::Format, "a shared string index out of range"));
         cell.value = Value::ofText((*ctx_.strings)[static_cast<std::size_t>(*i)]);
       }
-    } else if (type_ == "str") {
+    } else if (type_ == CellType::Str) {
       cell.value = Value::ofText(unescapeOoxml(std::move(value_)));
-    } else if (type_ == "inlineStr") {
+    } else if (type_ == CellType::Inline) {
       cell.value = Value::ofText(unescapeOoxml(std::move(inline_)));
-    } else if (type_ == "b") {
+    } else if (type_ == CellType::Bool) {
       if (!value_.empty()) cell.value = Value::ofBool(value_ != "0" && value_ != "false");
-    } else if (type_ == "e") {
+    } else if (type_ == CellType::Error) {
       if (!value_.empty()) cell.value = Value::ofError(std::move(value_));
-    } else if (type_ == "d") {
+    } else if (type_ == CellType::Date) {
       if (!value_.empty()) {
         auto serial = isoDate(value_);
         if (!serial) return fail(Status::fail(Fault::Format, "a bad date " + value_.substr(0, 30)));
         cell.value = Value::ofDate(*serial);
       }
-    } else if (type_.empty() || type_ == "n") {
+    } else if (type_ == CellType::Number) {
       if (!value_.empty()) {
         auto n = toDouble(value_);
         if (!n) return fail(Status::fail(Fault::Format, "a bad number " + value_.substr(0, 30)));
@@ -799,8 +820,7 @@ class SheetHandler : public XmlHandler {
         }
       }
     } else {
-      return fail(
-          Status::fail(Fault::Format, "an unknown cell type " + std::string(type_.substr(0, 20))));
+      return fail(Status::fail(Fault::Format, "an unknown cell type " + unknownType_));
     }
     // An error constant written as the formula of its own value is that value.
     if (hasFormula_ && xlsx::isErrorCode(formula_) && cell.value.text == formula_) {
@@ -812,6 +832,14 @@ class SheetHandler : public XmlHandler {
     if (text > *ctx_.textBudget)
       return fail(Status::fail(Fault::Limits, "too much text in the cells"));
     *ctx_.textBudget -= text;
+    if (!array_.empty() && cell.hasFormula()) {
+      std::string formula = cell.formula;
+      Value cached = cell.value;
+      sheet_.setCell(row_, col_, std::move(cell));
+      sheet_.setArrayFormula(array_, std::move(formula), std::move(cached));
+      array_ = Range{};
+      return;
+    }
     sheet_.setCell(row_, col_, std::move(cell));
   }
 
@@ -821,11 +849,24 @@ class SheetHandler : public XmlHandler {
   int row_ = 0, col_ = 0;
   int lastColumn_ = 0;
   bool inCell_ = false, capture_ = false, hasFormula_ = false;
-  std::string type_;
+  enum class CellType : std::uint8_t { Number, Shared, Str, Inline, Bool, Error, Date, Unknown };
+  static CellType typeOf(std::string_view t) {
+    static constexpr std::pair<std::string_view, CellType> kTypes[] = {
+        {"", CellType::Number},          {"n", CellType::Number},
+        {"s", CellType::Shared},         {"str", CellType::Str},
+        {"inlineStr", CellType::Inline}, {"b", CellType::Bool},
+        {"e", CellType::Error},          {"d", CellType::Date}};
+    for (const auto& [name, type] : kTypes)
+      if (t == name) return type;
+    return CellType::Unknown;
+  }
+  CellType type_ = CellType::Number;
+  std::string unknownType_;
   std::size_t style_ = 0;
   std::string value_, inline_, formula_;
   std::string* target_ = nullptr;
   int sharedIndex_ = -1;
+  Range array_;  // the block of the cell's array formula; empty: none
   struct SharedFormula {
     int row, col;
     std::string text;

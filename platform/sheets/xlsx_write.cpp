@@ -173,13 +173,32 @@ std::string quotedSheet(std::string_view name) {
   return out + "'";
 }
 
-Status writeCell(lxw_worksheet* ws, Writer& w, int row, int col, const Cell& c) {
+// The top-left cell of an array formula: the formula over its block. The writer keeps only
+// a number as the cached result (a text or error result is recalculated by the reader).
+lxw_error writeArrayFormula(lxw_worksheet* ws, const Range& block, const Cell& c, lxw_format* f) {
+  const std::string formula = "{=" + cleanText(c.formula) + "}";
+  const Value& v = c.value;
+  const bool number =
+      v.kind == Value::Kind::Number || v.kind == Value::Kind::Date || v.kind == Value::Kind::Bool;
+  const double n = !number || !std::isfinite(v.number) ? 0
+                   : v.kind == Value::Kind::Date       ? xlsx::dayToFile(v.number)
+                                                       : v.number;
+  return worksheet_write_array_formula_num(
+      ws, static_cast<lxw_row_t>(block.firstRow - 1), static_cast<lxw_col_t>(block.firstCol - 1),
+      static_cast<lxw_row_t>(block.lastRow - 1), static_cast<lxw_col_t>(block.lastCol - 1),
+      formula.c_str(), f, n);
+}
+
+Status writeCell(lxw_worksheet* ws, Writer& w, int row, int col, const Cell& c,
+                 const Range* array = nullptr) {
   const auto r = static_cast<lxw_row_t>(row - 1);
   const auto k = static_cast<lxw_col_t>(col - 1);
   lxw_format* f = w.format(c.style, c.value);
   const Value& v = c.value;
   lxw_error e = LXW_NO_ERROR;
-  if (c.hasFormula()) {
+  if (array && c.hasFormula()) {
+    e = writeArrayFormula(ws, *array, c, f);
+  } else if (c.hasFormula()) {
     std::string formula = "=" + cleanText(c.formula);
     if (v.kind == Value::Kind::Text || v.kind == Value::Kind::Error) {
       e = worksheet_write_formula_str(ws, r, k, formula.c_str(), f, cellText(v.text).c_str());
@@ -205,11 +224,18 @@ Status writeCell(lxw_worksheet* ws, Writer& w, int row, int col, const Cell& c) 
         e = worksheet_write_boolean(ws, r, k, v.number != 0, f);
         break;
       case Value::Kind::Text: {
-        if (utf16Length(v.text) > kMaxCellText)
+        std::size_t units = 0;
+        const bool valid = utf8Units(v.text, units);
+        if (units > kMaxCellText)
           return Status::fail(Fault::Limits,
                               "cell " + cellName(row, col) + " holds more than 32767 characters");
-        e = v.text.empty() ? worksheet_write_blank(ws, r, k, f)
-                           : worksheet_write_string(ws, r, k, cellText(v.text).c_str(), f);
+        if (v.text.empty()) {
+          e = worksheet_write_blank(ws, r, k, f);
+        } else if (valid && v.text.find("_x") == std::string::npos) {
+          e = worksheet_write_string(ws, r, k, v.text.c_str(), f);  // as it stands
+        } else {
+          e = worksheet_write_string(ws, r, k, cellText(v.text).c_str(), f);
+        }
         break;
       }
       case Value::Kind::Error:
@@ -239,8 +265,17 @@ Status writeSheet(lxw_workbook* wb, Writer& w, const Sheet& sheet) {
   for (const auto& [row, height] : sheet.rowHeights())
     worksheet_set_row(ws, static_cast<lxw_row_t>(row - 1), height, nullptr);
   Status status;
+  // Array formulas by their top-left cell; the block's other cells follow it in row order
+  // and write their cached results over the block.
+  std::map<std::pair<int, int>, Range> arrays;
+  for (const ArrayFormula& a : sheet.arrayFormulas())
+    arrays.emplace(std::pair{a.block.firstRow, a.block.firstCol}, a.block);
   sheet.forEachCell([&](int row, int col, const Cell& c) {
-    if (status) status = writeCell(ws, w, row, col, c);
+    if (!status) return;
+    const Range* array = nullptr;
+    if (!arrays.empty())
+      if (auto it = arrays.find({row, col}); it != arrays.end()) array = &it->second;
+    status = writeCell(ws, w, row, col, c, array);
   });
   if (!status) return status;
   for (const Picture& p : sheet.pictures()) {

@@ -32,6 +32,10 @@ TEST(Cp1251, Utf8Edges) {
   EXPECT_EQ(fromUtf8("a\xFF" "b"), "a?b");  // invalid lead byte
   EXPECT_EQ(fromUtf8("a\xD0"), "a?");       // cut short
   EXPECT_EQ(fromUtf8("\xF0\x9F\x98\x80"), "?");
+  // Two-byte Cyrillic sequences: letters of the code page, one outside it, a broken one.
+  EXPECT_EQ(fromUtf8("\xD0\x81\xD1\x91\xD0\x90\xD1\x8F"), "\xA8\xB8\xC0\xFF");
+  EXPECT_EQ(fromUtf8("\xD0\x80x"), "?x");
+  EXPECT_EQ(fromUtf8("\xD0" "A\xD1"), "?A?");
 }
 
 TEST(Cp1251, TextsAreEncodedWhileCompiling) {

@@ -1,12 +1,18 @@
 // Shows the sheet window of a visible spreadsheet application that a few channel calls fill
-// (a bold, bordered heading row in Cyrillic, numbers, a date, a fill colour, widths) on a
-// real (virtual) screen and saves a screenshot of it (run it under Xvfb through
-// tools/sheet_screenshot.sh).
+// (a bold, bordered heading row in Cyrillic, numbers, a date, a fill colour, widths, a
+// picture), with one cell typed in place and another being typed, on a real (virtual) screen
+// and saves a screenshot of it (run it under Xvfb through tools/sheet_screenshot.sh).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -62,11 +68,45 @@ int main(int argc, char** argv) {
   }
   put(call(cell(3, 3), "Font"), "Color", {Variant(0x0000FF)});  // red in the script's layout
   put(call(sheet, "Columns", {Variant(2)}), "ColumnWidth", {Variant(20)});
+  // A picture at F2.
+  QTemporaryDir dir;
+  QImage picture(120, 80, QImage::Format_RGB32);
+  picture.fill(QColor(0xFF, 0xF4, 0xD0));
+  {
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x30, 0x80, 0xD0));
+    p.drawEllipse(QRect(10, 10, 60, 60));
+    p.setBrush(QColor(0xE0, 0x40, 0x30));
+    p.drawRect(QRect(60, 30, 50, 40));
+  }
+  const QString png = dir.filePath("picture.png");
+  picture.save(png);
+  call(cell(2, 6), "Select");
+  call(call(sheet, "Pictures"), "Insert", {Variant(png.toStdString())});
   put(app, "Visible", {Variant(true)});
   auto* window = kv::lib::dialogs::sheetWindowOf(
       static_cast<kv::lib::servers::ExcelApplication&>(kv::engine::DispatchOf(app)));
   if (!window) return 1;
-  settle(800);
+  settle(400);
+  // A cell typed in place (B5), and one being typed (C5).
+  auto* table = window->findChild<QTableView*>("Cells");
+  auto typeInto = [&](int row, int col, const QString& text, bool commit) {
+    const QModelIndex at = table->model()->index(row - 1, col - 1);
+    table->setCurrentIndex(at);
+    table->edit(at);
+    if (auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(at))) {
+      editor->setText(text);
+      if (commit) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &enter);
+      }
+    }
+    settle(200);
+  };
+  typeInto(5, 2, QStringLiteral("Шплинт 2х20"), true);
+  typeInto(5, 3, QStringLiteral("'0012"), false);
+  settle(400);
   const QRect frame = window->frameGeometry();
   const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(),
                                                                     frame.width(), frame.height());

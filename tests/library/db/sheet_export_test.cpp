@@ -10,6 +10,7 @@
 
 #include "db_fixture.h"
 #include "library/message_pump.h"
+#include "library/servers/excel_server.h"
 #include "library/spreadsheet.h"
 #include "platform/db/dataset.h"
 #include "tests/library/onec_standin.h"
@@ -149,6 +150,46 @@ TEST_F(SheetExport, TheExportEndsWhenItsDatasetOrSheetGoesDuringAPump) {
     if (++pumps == 1) *xl_.sheetsGone = true;
   });
   EXPECT_EQ(DataSet_ToExcelSheet(app, 2, 3, kept.get(), false, &names, ""), 1);
+}
+
+// The same export on the in-process spreadsheet server: written cells read back, and a pump
+// that closes the workbook ends the export quietly with the records written so far.
+class SheetExportOnServer : public SheetExport {
+ protected:
+  void SetUp() override {
+    SheetExport::SetUp();
+    servers_ = std::make_unique<servers::SpreadsheetServersScope>();
+  }
+  void TearDown() override {
+    servers_.reset();
+    SheetExport::TearDown();
+  }
+  std::unique_ptr<servers::SpreadsheetServersScope> servers_;
+};
+
+TEST_F(SheetExportOnServer, ThePumpThatClosesTheWorkbookEndsTheExportQuietly) {
+  const Variant app = Excel_Open(0, 1);
+  auto q = query("SELECT ID, B FROM T ORDER BY ID");
+  LineList names({q->field(0)->FieldName, q->field(1)->FieldName});
+  EXPECT_EQ(DataSet_ToExcelSheet(app, 1, 3, q.get(), false, &names, "Head"), 3);
+  const Variant sheet = Excel_GetList(app, 1);
+  EXPECT_EQ(Excel_GetValue_from_Cell(sheet, 3, 1), "Head");
+  EXPECT_EQ(Excel_GetValue_from_Cell(sheet, 6, 1), "1");
+  EXPECT_EQ(Excel_GetValue_from_Cell(sheet, 8, 2), "Sidorov");
+
+  const Variant book = engine::CallMember(app, "ActiveWorkbook", engine::kDispatchMethod, {});
+  int pumps = 0;
+  setMessagePump([&] {
+    if (++pumps == 1) {
+      Variant no[] = {Variant(false)};
+      engine::CallMember(book, "Close", engine::kDispatchMethod, no, 0, false);
+    }
+  });
+  int written = -1;
+  EXPECT_NO_THROW(written = DataSet_ToExcelSheet(app, 1, 3, q.get(), false, &names, ""));
+  EXPECT_EQ(written, 1);
+  EXPECT_EQ(pumps, 1);
+  engine::CallMember(app, "Quit", engine::kDispatchMethod, {}, 0, false);
 }
 
 }  // namespace

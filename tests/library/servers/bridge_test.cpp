@@ -8,6 +8,7 @@
 
 #include "engine/runtime/dispatch.h"
 #include "library/jet.h"
+#include "library/message_pump.h"
 #include "library/servers/excel_server.h"
 #include "library/spreadsheet.h"
 #include "library/tree_view.h"
@@ -102,6 +103,30 @@ TEST_F(BridgeOnServer, TheTreeOutlineLandsInItsCells) {
   EXPECT_EQ(Excel_GetValue_from_Cell(s, 4, 2), "Child");
   EXPECT_EQ(Excel_GetBorder1_LineStyle_in_Cell(s, 4, 2, 4), 3);
   EXPECT_EQ(Excel_GetBorder1_LineStyle_in_Cell(s, 4, 2, 1), 3);
+  engine::CallMember(xl, "Quit", engine::kDispatchMethod, {}, 0, false);
+}
+
+TEST_F(BridgeOnServer, TheTreeOutlineStopsQuietlyWhenAPumpClosesItsWorkbook) {
+  TreeView tree;
+  TreeNode* root = tree.items().add(nullptr, "Root");
+  tree.items().addChild(root, "One");
+  tree.items().addChild(root, "Two");
+  Variant xl = Excel_Open(0, 1);
+  Variant s = Excel_GetList(xl, 1);
+  const Variant book = engine::CallMember(xl, "ActiveWorkbook", engine::kDispatchMethod, {});
+  int pumps = 0;
+  setMessagePump([&] {
+    if (++pumps == 2) {
+      Variant no[] = {Variant(false)};
+      engine::CallMember(book, "Close", engine::kDispatchMethod, no, 0, false);
+    }
+  });
+  int rows = -1;
+  EXPECT_NO_THROW(rows = Excel_TreeViewToExcel("", s, &tree));
+  setMessagePump({});
+  EXPECT_EQ(rows, 4) << "the last row written before the workbook went";
+  EXPECT_EQ(pumps, 2);
+  EXPECT_FALSE(StillServed(s));
   engine::CallMember(xl, "Quit", engine::kDispatchMethod, {}, 0, false);
 }
 

@@ -2,6 +2,10 @@
 // channel as scripts and the library's bridges drive them.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -52,6 +56,37 @@ engine::OleStatus statusOf(const Variant& obj, std::string_view member,
   if (auto s = d.lookup(member, id); engine::OleFailed(s)) return s;
   Variant result;
   return d.invoke(id, flags, a, 0, (flags & kDispatchPropertyPut) ? nullptr : &result);
+}
+
+// While it lasts, writing a file past the given size fails (EFBIG), for root as for anyone.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved_;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+// The names in a folder, sorted.
+std::vector<std::string> filesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 class ExcelServer : public ::testing::Test {
@@ -141,6 +176,33 @@ TEST_F(ExcelServer, BlocksGoAsOneBasedTwoDimensionalArrays) {
   // A block larger than the array gets #N/A past it.
   put(call(sheet, "Range", {Variant("F1:F3")}), "Value", {Variant::arrayOf({Variant(1)})});
   EXPECT_EQ(call(cell(sheet, 1, 6), "Value").toInt(), 1);
+  // A one-dimensional array is one row, repeated down the block; #N/A right of it.
+  put(call(sheet, "Range", {Variant("F5:H6")}), "Value",
+      {Variant::arrayOf({Variant(1), Variant(W("два"))})});
+  EXPECT_EQ(call(cell(sheet, 6, 6), "Value").toInt(), 1);
+  EXPECT_EQ(call(cell(sheet, 6, 7), "Value").str(), W("два"));
+  const Variant past = call(cell(sheet, 5, 8), "Value");
+  EXPECT_EQ(past.type(), engine::varError);
+  EXPECT_EQ(past.rawInt(), 2042);
+  // Other lower bounds; the cells keep their formats, lose their formulas; Empty clears.
+  const Variant b8 = cell(sheet, 8, 2);
+  put(call(b8, "Font"), "Bold", {Variant(1)});
+  put(cell(sheet, 9, 2), "Formula", {Variant("=1+1")});
+  Variant zero = Variant::createArray({{0, 1}, {-1, 0}}, engine::varVariant);
+  for (int r = 0; r <= 1; ++r)
+    for (int c = -1; c <= 0; ++c) {
+      const int at[] = {r, c};
+      zero.putElement(at, r == 1 && c == 0 ? Variant() : Variant(r * 10 + c + 1));
+    }
+  put(call(sheet, "Range", {Variant("A8:C10")}), "Value", {zero});
+  EXPECT_EQ(call(cell(sheet, 8, 1), "Value").toInt(), 0);  // (0, -1)
+  EXPECT_EQ(call(b8, "Value").toInt(), 1);                 // (0, 0)
+  EXPECT_TRUE(call(call(b8, "Font"), "Bold").toBool());
+  EXPECT_EQ(call(cell(sheet, 9, 1), "Value").toInt(), 10);  // (1, -1)
+  EXPECT_TRUE(call(cell(sheet, 9, 2), "Value").isEmpty());  // (1, 0) was Empty
+  EXPECT_TRUE(call(cell(sheet, 9, 2), "Formula").str().empty());
+  EXPECT_EQ(call(cell(sheet, 10, 1), "Value").type(), engine::varError);
+  EXPECT_EQ(call(cell(sheet, 8, 3), "Value").type(), engine::varError);
 }
 
 TEST_F(ExcelServer, FormatsBordersAndColours) {
@@ -219,18 +281,23 @@ TEST_F(ExcelServer, SavesOpensAndKeepsTheOldFileWhenASaveFails) {
   EXPECT_EQ(call(cell(s, 1, 1), "Value").str(), W("Имя"));
   EXPECT_EQ(call(cell(s, 2, 1), "Value").toInt(), 42);
 
-  // A save that cannot be made leaves the old file byte for byte.
+  // A save that cannot be written leaves the old file byte for byte and no temporary file
+  // beside it; so does one whose target is a folder, which no rename can replace.
   const auto before = readFileBytes(path);
-  std::filesystem::permissions(dir.dir(), std::filesystem::perms::owner_read |
-                                              std::filesystem::perms::owner_exec);
   put(cell(s, 3, 1), "Value", {Variant("changed")});
-  const bool root = ::geteuid() == 0;
-  if (!root) {
+  {
+    const FileSizeLimit limit(512);
     EXPECT_EQ(statusOf(call(again, "ActiveWorkbook"), "SaveAs", {Variant(path)}),
               engine::kOleException);
-    EXPECT_EQ(readFileBytes(path), before);
   }
-  std::filesystem::permissions(dir.dir(), std::filesystem::perms::owner_all);
+  EXPECT_EQ(readFileBytes(path), before);
+  const std::string folder = dir / "folder.xlsx";
+  std::filesystem::create_directory(folder);
+  dir.file("folder.xlsx/inside", "x");
+  EXPECT_EQ(statusOf(call(again, "ActiveWorkbook"), "SaveAs", {Variant(folder)}),
+            engine::kOleException);
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_EQ(filesIn(dir.dir()), (std::vector<std::string>{"book.xlsx", "folder.xlsx"}));
 
   // With alerts on, replacing a file is a question; without a view it is answered No.
   put(again, "DisplayAlerts", {Variant(true)});
@@ -247,6 +314,32 @@ TEST_F(ExcelServer, OpenFailsForAMissingOrBrokenFile) {
   EXPECT_EQ(statusOf(books, "Open", {Variant(junk)}), engine::kOleException);
   EXPECT_EQ(call(books, "Count").toInt(), 0);
   EXPECT_TRUE(call(app, "ActiveWorkbook").isEmpty());
+}
+
+TEST_F(ExcelServer, ObjectsOfAClosedWorkbookOrAQuitApplicationAreGone) {
+  put(app, "DisplayAlerts", {Variant(false)});
+  const Variant sheet = newSheet();
+  const Variant book = call(app, "ActiveWorkbook");
+  const Variant a1 = cell(sheet, 1, 1);
+  const Variant held[] = {sheet, book, a1, call(a1, "Font"), call(a1, "Interior"),
+                          call(a1, "Borders", {Variant(1)}), call(sheet, "Pictures"),
+                          call(book, "Worksheets")};
+  const Variant other = newSheet();
+  call(book, "Close");
+  for (const Variant& v : held) {
+    engine::DispId id = 0;
+    EXPECT_EQ(engine::DispatchOf(v).lookup("Name", id), kOleObjectGone);
+    Variant result(1);
+    EXPECT_EQ(engine::DispatchOf(v).invoke(0, kDispatchMethod, {}, 0, &result), kOleObjectGone);
+    EXPECT_TRUE(result.isEmpty());
+  }
+  EXPECT_EQ(statusOf(other, "Name"), engine::kOleOk) << "the other workbook stays served";
+
+  const Variant books = call(app, "Workbooks");
+  call(app, "Quit");
+  EXPECT_EQ(statusOf(other, "Name"), kOleObjectGone);
+  EXPECT_EQ(statusOf(books, "Count"), kOleObjectGone);
+  EXPECT_EQ(statusOf(app, "Visible"), engine::kOleOk) << "the application itself still answers";
 }
 
 TEST_F(ExcelServer, PicturesAreCheckedWhenInserted) {

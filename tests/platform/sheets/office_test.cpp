@@ -135,6 +135,8 @@ Workbook storeBook() {
   s.setValue(2, 2, Value::ofBool(true));
   s.setFormula(2, 3, "A1&\"!\"", Value::ofText("Привет!"));
   s.setValue(2, 4, Value::ofNumber(-1e-3));
+  s.setArrayFormula({1, 5, 2, 5}, "TRANSPOSE(B1:C1)", Value::ofNumber(3.25));
+  s.setValue(2, 5, Value::ofNumber(6.5));
   s.editFormat(1, 1, [](Format& f) { f.font.bold = true; });
   s.setColumnWidth(1, 20);
   s.insertPictureData(4, 2, test::tinyPng(), "dot.png");
@@ -155,8 +157,8 @@ TEST(Office, WorkbooksTheStoreWritesOpenInLibreOffice) {
                      "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1",
                      {"store.xlsx", "copy.xls"}))
       << *TempDir::read(dir / "soffice.log");
-  const Rows first = {{"Привет", "3.25", "6.5", "01.03.2024"},
-                      {"日本語 ✓, \"quoted\"", "TRUE", "Привет!", "-0.001"}};
+  const Rows first = {{"Привет", "3.25", "6.5", "01.03.2024", "3.25"},
+                      {"日本語 ✓, \"quoted\"", "TRUE", "Привет!", "-0.001", "6.5"}};
   const Rows second = {{"", ""}, {"", "10"}};
   // Sheet names in these file names are UTF-8, read as they are.
   auto csv = [&](const std::string& name) {
@@ -177,6 +179,10 @@ TEST(Office, WorkbooksTheStoreWritesOpenInLibreOffice) {
   ASSERT_TRUE(s) << s.message();
   EXPECT_EQ(back.sheet(0).value(2, 1), Value::ofText("日本語 ✓, \"quoted\""));
   EXPECT_EQ(back.sheet(0).formula(1, 3), "B1*2");
+  // The array formula went through both of LibreOffice's conversions as one.
+  EXPECT_EQ(back.sheet(0).arrayFormulas(),
+            (std::vector<ArrayFormula>{{{1, 5, 2, 5}, "TRANSPOSE(B1:C1)"}}));
+  EXPECT_EQ(back.sheet(0).value(2, 5), Value::ofNumber(6.5));
 }
 
 // A stand-in converter: a script with the given body.

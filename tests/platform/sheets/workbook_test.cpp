@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/sheets/formula_shift.h"
 
 namespace kv::sheets {
@@ -65,6 +68,80 @@ TEST(SheetModel, FormatsAreSharedAndCellsInAnyOrderStaySorted) {
   EXPECT_FALSE(s.setCell(1, 1, Cell{Value::ofNumber(1), {}, 99}));  // no such style
 }
 
+// Blocks put at once and cells written in any row order end as the same cells written one
+// by one: formats stay, formulas go, empty values clear, rows left bare disappear.
+TEST(SheetModel, BlocksAndCellsInAnyOrderMatchCellByCell) {
+  Workbook book;
+  Sheet& block = *book.addSheet("Block");
+  Sheet& single = *book.addSheet("Single");
+  Format bold;
+  bold.font.bold = true;
+  unsigned seed = 7;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % n);
+  };
+  auto anyValue = [&] {
+    switch (next(4)) {
+      case 0:
+        return Value::empty();
+      case 1:
+        return Value::ofNumber(next(100));
+      case 2:
+        return Value::ofText("т" + std::to_string(next(100)));
+      default:
+        return Value::ofBool(next(2) == 1);
+    }
+  };
+  for (int round = 0; round < 300; ++round) {
+    const int row = 1 + next(12), col = 1 + next(8);
+    switch (next(4)) {
+      case 0: {  // one cell, rows in any order
+        const Format f = next(2) ? bold : Format{};
+        for (Sheet* s : {&block, &single}) s->setFormat(row, col, f);
+        break;
+      }
+      case 1: {
+        const std::string f = "A" + std::to_string(next(9) + 1);
+        for (Sheet* s : {&block, &single}) s->setFormula(row, col, f, Value::ofNumber(1));
+        break;
+      }
+      default: {
+        const Range r{row, col, row + next(4), col + next(5)};
+        std::vector<Value> values;
+        for (int i = r.firstRow; i <= r.lastRow; ++i)
+          for (int j = r.firstCol; j <= r.lastCol; ++j) values.push_back(anyValue());
+        std::size_t k = 0;
+        for (int i = r.firstRow; i <= r.lastRow; ++i)
+          for (int j = r.firstCol; j <= r.lastCol; ++j) single.setValue(i, j, values[k++]);
+        ASSERT_TRUE(block.setValues(r, std::move(values)));
+      }
+    }
+    ASSERT_EQ(block.cellCount(), single.cellCount()) << round;
+    ASSERT_EQ(block.usedRange(), single.usedRange()) << round;
+    for (int i = 1; i <= 20; ++i)
+      for (int j = 1; j <= 16; ++j) {
+        const Cell* a = block.cell(i, j);
+        const Cell* b = single.cell(i, j);
+        ASSERT_EQ(a == nullptr, b == nullptr) << round << ": " << i << "," << j;
+        if (!a) continue;
+        ASSERT_EQ(a->value, b->value) << round << ": " << i << "," << j;
+        ASSERT_EQ(a->formula, b->formula);
+        ASSERT_EQ(a->style, b->style);
+      }
+  }
+  // The stored cells of a block, row by row.
+  std::vector<std::pair<int, int>> seen, expected;
+  block.forEachCellIn({3, 2, 9, 5}, [&](int r, int c, const Cell&) { seen.emplace_back(r, c); });
+  for (int i = 3; i <= 9; ++i)
+    for (int j = 2; j <= 5; ++j)
+      if (block.cell(i, j)) expected.emplace_back(i, j);
+  EXPECT_EQ(seen, expected);
+  // A block must fit the grid and its values.
+  EXPECT_FALSE(block.setValues({1, 1, 2, 2}, std::vector<Value>(3)));
+  EXPECT_FALSE(block.setValues({kMaxRows, 1, kMaxRows + 1, 1}, std::vector<Value>(2)));
+}
+
 TEST(SheetModel, SheetNames) {
   Workbook book;
   ASSERT_NE(book.addSheet("Лист1"), nullptr);
@@ -122,6 +199,18 @@ TEST(SheetModel, FittingAColumn) {
   s.setColumnWidth(3, 40);
   s.fitColumn(3);  // empty: back to the default
   EXPECT_FALSE(s.columnWidth(3));
+
+  // A measure sees each shown text with its cell's font; the widest decides.
+  s.setValue(3, 2, Value::ofNumber(12.5));
+  s.editFormat(3, 2, [](Format& f) { f.font.bold = true; });
+  std::vector<std::string> seen;
+  const TextWidth measure = [&](std::string_view text, const Font& font) {
+    seen.emplace_back(text);
+    return font.bold ? 30.0 : 2.0;
+  };
+  ASSERT_TRUE(s.fitColumn(2, measure));
+  EXPECT_EQ(seen, (std::vector<std::string>{"короткий", "длинная строка текста", "12.5"}));
+  EXPECT_DOUBLE_EQ(*s.columnWidth(2), 30.0);
 }
 
 std::string png(int w, int h) {

@@ -204,6 +204,49 @@ TEST(Xlsx, CellTypesOtherProgramsWrite) {
   EXPECT_EQ(sh.formula(7, 1), "B7*2+$C$1");
 }
 
+TEST(Xlsx, ArrayFormulasStayArrayFormulas) {
+  TempDir dir;
+  Workbook book;
+  Sheet& s = *book.addSheet("S");
+  s.setValue(1, 1, Value::ofNumber(1));
+  s.setValue(1, 2, Value::ofNumber(2));
+  s.setValue(2, 1, Value::ofNumber(3));
+  s.setValue(2, 2, Value::ofNumber(4));
+  ASSERT_TRUE(s.setArrayFormula({4, 1, 4, 1}, "=SUM(A1:B1*A2:B2)", Value::ofNumber(11)));
+  ASSERT_TRUE(s.setArrayFormula({1, 4, 2, 4}, "TRANSPOSE(A1:B1)", Value::ofNumber(1)));
+  s.setValue(2, 4, Value::ofNumber(2));
+  EXPECT_FALSE(s.setArrayFormula({3, 3, 2, 3}, "A1")) << "an empty block";
+  const std::vector<ArrayFormula> arrays = {{{4, 1, 4, 1}, "SUM(A1:B1*A2:B2)"},
+                                            {{1, 4, 2, 4}, "TRANSPOSE(A1:B1)"}};
+  EXPECT_EQ(s.arrayFormulas(), arrays);
+  ASSERT_TRUE(saveWorkbook(book, dir / "a.xlsx"));
+  Workbook back;
+  ASSERT_TRUE(loadWorkbook(dir / "a.xlsx", back));
+  const Sheet& b = back.sheet(0);
+  EXPECT_EQ(b.arrayFormulas(), (std::vector<ArrayFormula>{arrays[1], arrays[0]}))
+      << "read in the sheet's order";
+  EXPECT_EQ(b.value(4, 1), Value::ofNumber(11));
+  EXPECT_EQ(b.value(1, 4), Value::ofNumber(1));
+  EXPECT_EQ(b.value(2, 4), Value::ofNumber(2)) << "the block's other cells keep their results";
+
+  // Another value in the top-left cell ends the array formula; a block over another replaces it.
+  s.setValue(4, 1, Value::ofNumber(5));
+  ASSERT_TRUE(s.setArrayFormula({2, 4, 3, 4}, "A1:A2", Value::ofNumber(2)));
+  EXPECT_EQ(s.arrayFormulas(), (std::vector<ArrayFormula>{{{2, 4, 3, 4}, "A1:A2"}}));
+
+  // Written by other programs; a block that does not start at its cell is a plain formula.
+  const std::string data =
+      "<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:B1\">C1:D1</f><v>7</v></c>"
+      "<c r=\"B1\"><v>8</v></c><c r=\"E1\"><f t=\"array\" ref=\"A9\">C1</f><v>7</v></c>"
+      "<c r=\"F1\"><f t=\"array\" ref=\"F1\">C1*2</f><v>14</v></c></row>";
+  Workbook other;
+  ASSERT_TRUE(readXlsx(zipOf(minimalParts(sheetXml(data)), dir / "t.zip"), other));
+  EXPECT_EQ(other.sheet(0).arrayFormulas(),
+            (std::vector<ArrayFormula>{{{1, 1, 1, 2}, "C1:D1"}, {{1, 6, 1, 6}, "C1*2"}}));
+  EXPECT_EQ(other.sheet(0).formula(1, 5), "C1");
+  EXPECT_EQ(other.sheet(0).value(1, 2), Value::ofNumber(8));
+}
+
 TEST(Xlsx, BadInputIsAnErrorAndChangesNothing) {
   TempDir dir;
   auto sheet = [](const std::string& data) { return minimalParts(sheetXml(data)); };
