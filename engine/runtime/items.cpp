@@ -3,7 +3,7 @@
 #include <typeinfo>
 
 #include <algorithm>
-#include <charconv>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
@@ -52,13 +52,32 @@ Variant ValueOfObject(HandleObject* object) {
 
 // ---- TfsCustomVariable
 
+namespace {
+
+// Reads the digits at `p` up to `end` as a non-negative 32-bit number; false when there are
+// none or they overflow. Positions are read back for every item built, so no locale or sign
+// handling is wanted here.
+bool readPlaceNumber(const char*& p, const char* end, std::int32_t& out) {
+  const char* const first = p;
+  std::int64_t n = 0;
+  while (p != end && *p >= '0' && *p <= '9') {
+    n = n * 10 + (*p - '0');
+    if (n > INT32_MAX) return false;
+    ++p;
+  }
+  out = static_cast<std::int32_t>(n);
+  return p != first;
+}
+
+}  // namespace
+
 TfsSourcePlace::TfsSourcePlace(std::string_view text) {
-  const char* const end = text.data() + text.size();
+  const char* p = text.data();
+  const char* const end = p + text.size();
   std::int32_t l = 0, c = 0;
-  auto [colon, e1] = std::from_chars(text.data(), end, l);
-  if (e1 != std::errc() || colon == end || *colon != ':') return;
-  auto [rest, e2] = std::from_chars(colon + 1, end, c);
-  if (e2 != std::errc() || rest != end) return;
+  if (!readPlaceNumber(p, end, l) || p == end || *p != ':') return;
+  ++p;
+  if (!readPlaceNumber(p, end, c) || p != end) return;
   line = l;
   column = c;
 }
@@ -509,8 +528,8 @@ Variant TfsOLEHelper::GetValue() {
   for (int i = 0; i < Count(); ++i) args.push_back(Param(i)->GetValue());
   // A used value without arguments may be a property or a method (flags 3); a call
   // statement calls the method and asks for no result.
-  const DispatchFlags flags = args.empty() && NeedResult ? kDispatchMethod | kDispatchPropertyGet
-                                                         : kDispatchMethod;
+  const DispatchFlags flags =
+      args.empty() && NeedResult ? kDispatchMethod | kDispatchPropertyGet : kDispatchMethod;
   // The arguments go by value (no by-reference marks): a member that changes one changes the
   // copy, never the script's variable.
   return HostCall([&] { return CallMember(ParentValue, Name, flags, args, 0, NeedResult); });
@@ -561,8 +580,7 @@ TfsMethodHelper* TfsClassVariable::AddMethod(std::string_view syntax,
 }
 
 TfsMethodHelper* TfsClassVariable::AddMethod(std::string name, std::string typeName,
-                                             std::string_view syntax,
-                                             TfsMethodCallEvent callEvent,
+                                             std::string_view syntax, TfsMethodCallEvent callEvent,
                                              TfsMethodHelper::DescriptionSource source,
                                              std::size_t index) {
   auto helper = std::make_unique<TfsMethodHelper>(std::move(name), std::move(typeName), syntax,
