@@ -111,21 +111,10 @@ const LoweredCase kCases[] = {
 // Compiles and runs text below GlobalScript without starting the engine (a started engine would
 // stay for the later tests of this program).
 ScriptOutcome runPlain(std::string_view text) {
-  ScriptOutcome out;
-  out.script = std::make_unique<TfsScript>();
-  out.script->Parent = GlobalScript();
-  out.script->Lines.setText(text);
-  out.compiled = out.script->Compile();
-  if (!out.compiled) {
-    out.error = out.script->ErrorMsg + " at " + out.script->ErrorPos;
-    return out;
-  }
-  try {
-    out.script->Execute();
-  } catch (const std::exception& e) {
-    out.exception = e.what();
-  }
-  return out;
+  auto script = std::make_unique<TfsScript>();
+  script->Parent = GlobalScript();
+  script->Lines.setText(text);
+  return runPrepared(std::move(script));
 }
 
 TEST(LoweredBody, RoutinesRunAsTheirStatementsSay) {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/runtime/engine_init.h"
@@ -43,9 +45,10 @@ inline std::unique_ptr<TfsScript> compileScript(std::string_view text,
   return script;
 }
 
-inline ScriptOutcome runScript(std::string_view text, std::string_view language = "PascalScript") {
+// Compiles and runs a script that is set up already.
+inline ScriptOutcome runPrepared(std::unique_ptr<TfsScript> script) {
   ScriptOutcome out;
-  out.script = compileScript(text, language);
+  out.script = std::move(script);
   out.compiled = out.script->Compile();
   if (!out.compiled) {
     out.error = out.script->ErrorMsg + " at " + out.script->ErrorPos;
@@ -58,6 +61,10 @@ inline ScriptOutcome runScript(std::string_view text, std::string_view language 
     out.exception = e.what();
   }
   return out;
+}
+
+inline ScriptOutcome runScript(std::string_view text, std::string_view language = "PascalScript") {
+  return runPrepared(compileScript(text, language));
 }
 
 }  // namespace kv::engine::testing
