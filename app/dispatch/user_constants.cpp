@@ -8,6 +8,7 @@
 #include "engine/frontend/types.h"
 #include "library/message_pump.h"
 #include "library/str_basics.h"
+#include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/streams.h"
 
@@ -64,13 +65,8 @@ std::string_view takeField(std::string_view& rest) {
 // folding decides.
 int constantType(std::string_view field) {
   if (field.empty() || field.size() > kLongestType) return -1;
-  for (std::size_t k = 0; k < kConstantTypes.size(); ++k) {
-    const std::string_view t = kConstantTypes[k];
-    if (t.size() != field.size() || (field[0] | 0x20) != (t[0] | 0x20)) continue;
-    std::size_t i = 1;
-    while (i < t.size() && (field[i] == t[i] || field[i] == t[i] + ('a' - 'A'))) ++i;
-    if (i == t.size()) return static_cast<int>(k);
-  }
+  for (std::size_t k = 0; k < kConstantTypes.size(); ++k)
+    if (cp1251::sameTextAscii(field, kConstantTypes[k])) return static_cast<int>(k);
   return -1;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/runtime/dispatch.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/variant.h"
+#include "platform/cp1251.h"
 
 namespace kv::lib::servers {
 
@@ -95,7 +96,7 @@ class TableObject : public engine::Dispatch {
     if (isGone()) return kOleObjectGone;
     const auto table = T::members();
     for (std::size_t i = 0; i < table.size(); ++i)
-      if (sameAscii(table[i].name, name)) {
+      if (cp1251::sameTextAscii(table[i].name, name)) {
         id = static_cast<engine::DispId>(i);
         return engine::kOleOk;
       }
@@ -137,16 +138,6 @@ class TableObject : public engine::Dispatch {
       return static_cast<const T&>(*this).gone();
     else
       return false;
-  }
-  static bool sameAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      char x = a[i], y = b[i];
-      if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-      if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-      if (x != y) return false;
-    }
-    return true;
   }
 };
 
