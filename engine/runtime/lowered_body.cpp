@@ -341,6 +341,28 @@ void TfsLoweredBody::Run() const {
   runList(*body_);
 }
 
+TfsLoweredBody::Expr* TfsLoweredBody::newExpr() {
+  exprs_.push_back(std::make_unique<Expr>());
+  return exprs_.back().get();
+}
+
+// A record that reads the item's Value as it stands: no side effect, no call.
+const Expr* TfsLoweredBody::valueRecord(TfsCustomVariable* item) {
+  Expr* e = newExpr();
+  e->kind = ExprKind::kValue;
+  e->eval = evalValue;
+  e->item = item;
+  return e;
+}
+
+// A record that runs the item's own tree part (its GetValue).
+const Expr* TfsLoweredBody::treeRecord(TfsCustomVariable* item) {
+  Expr* e = newExpr();
+  e->eval = evalItem;
+  e->item = item;
+  return e;
+}
+
 const List* TfsLoweredBody::lowerList(TfsStatement& block) {
   lists_.push_back(std::make_unique<List>());
   List* list = lists_.back().get();
@@ -369,12 +391,7 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
     if (stmt.TargetItem && stmt.SourceItem) {
       s->target = stmt.TargetItem;
       if (stmt.PlainSource) {
-        exprs_.push_back(std::make_unique<Expr>());
-        Expr* e = exprs_.back().get();
-        e->kind = ExprKind::kValue;
-        e->eval = evalValue;
-        e->item = stmt.SourceItem;
-        s->expr = e;
+        s->expr = valueRecord(stmt.SourceItem);
       } else if (stmt.SourceItem == stmt.Source.get() && stmt.Source->Root) {
         s->expr = lowerNode(stmt.Source->Root.get());
       } else {
@@ -392,11 +409,7 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
 
 const Expr* TfsLoweredBody::lowerItem(TfsCustomVariable* item) {
   if (isExactly<TfsDesignator>(*item)) return lowerDesignator(static_cast<TfsDesignator&>(*item));
-  exprs_.push_back(std::make_unique<Expr>());
-  Expr* e = exprs_.back().get();
-  e->eval = evalItem;
-  e->item = item;
-  return e;
+  return treeRecord(item);
 }
 
 const Expr* TfsLoweredBody::lowerDesignator(TfsDesignator& designator) {
@@ -411,11 +424,7 @@ const Expr* TfsLoweredBody::lowerDesignator(TfsDesignator& designator) {
     if (static_cast<std::size_t>(step->Count()) > kMaxFrame) direct = false;
   }
   if (!direct) {
-    exprs_.push_back(std::make_unique<Expr>());
-    Expr* e = exprs_.back().get();
-    e->eval = evalItem;
-    e->item = &designator;
-    return e;
+    return treeRecord(&designator);
   }
   calls_.push_back(std::make_unique<Call>());
   Call* c = calls_.back().get();
@@ -428,8 +437,7 @@ const Expr* TfsLoweredBody::lowerDesignator(TfsDesignator& designator) {
   }
   const int written = std::min(step->Count(), routine->Count());
   for (int j = 0; j < written; ++j) c->params.push_back(routine->Param(j));
-  exprs_.push_back(std::make_unique<Expr>());
-  Expr* e = exprs_.back().get();
+  Expr* e = newExpr();
   e->eval = evalCall;
   e->call = c;
   return e;
@@ -440,8 +448,7 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
   const auto binaryNode = [&](Expr::Eval eval) -> Expr* {
     const Expr* left = lowerNode(node->Left.get());
     const Expr* right = lowerNode(node->Right.get());
-    exprs_.push_back(std::make_unique<Expr>());
-    Expr* e = exprs_.back().get();
+    Expr* e = newExpr();
     e->eval = eval;
     e->left = left;
     e->right = right;
@@ -449,22 +456,12 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
   };
   const bool twoOperands = node->Left && node->Right;
   if (type == typeid(TfsOperandNode)) {
-    exprs_.push_back(std::make_unique<Expr>());
-    Expr* e = exprs_.back().get();
-    e->kind = ExprKind::kValue;
-    e->eval = evalValue;
-    e->item = node;
-    return e;
+    return valueRecord(node);
   }
   if (type == typeid(TfsDesignatorNode)) {
     auto* d = static_cast<TfsDesignatorNode*>(node);
     if (d->PlainSource) {
-      exprs_.push_back(std::make_unique<Expr>());
-      Expr* e = exprs_.back().get();
-      e->kind = ExprKind::kValue;
-      e->eval = evalValue;
-      e->item = d->ValueSource;
-      return e;
+      return valueRecord(d->ValueSource);
     }
     if (d->ValueSource) return lowerItem(d->ValueSource);
   }
@@ -495,11 +492,7 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
       return e;
     }
   }
-  exprs_.push_back(std::make_unique<Expr>());
-  Expr* e = exprs_.back().get();
-  e->eval = evalItem;
-  e->item = node;
-  return e;
+  return treeRecord(node);
 }
 
 }  // namespace kv::engine

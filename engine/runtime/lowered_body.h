@@ -52,6 +52,9 @@ class TfsLoweredBody {
   const Expr* lowerNode(TfsExpressionNode* node);
   const Expr* lowerItem(TfsCustomVariable* item);
   const Expr* lowerDesignator(TfsDesignator& designator);
+  Expr* newExpr();
+  const Expr* valueRecord(TfsCustomVariable* item);
+  const Expr* treeRecord(TfsCustomVariable* item);
 
   std::vector<std::unique_ptr<Expr>> exprs_;
   std::vector<std::unique_ptr<Stmt>> stmts_;
