@@ -638,4 +638,18 @@ class ExcelStandIn {
   int activeRow_ = 0, activeCol_ = 0;
 };
 
+// The calls one Excel_PutValue_to_Cell makes on the stand-in: a fresh Cells(row, col) before
+// each step, and the four borders when the cell is bordered.
+inline CallLog putValueLog(bool bordered) {
+  CallLog l = logOf({"Cells 2 (3,3)", "WrapText 4 (11)", "Cells 2 (3,3)",
+                     "HorizontalAlignment 4 (3)", "Cells 2 (3,3)", "VerticalAlignment 4 (3)",
+                     "Cells 2 (3,3)", "Value 4 (8)", "Cells 2 (3,3)", "Font 1 ()", "Bold 4 (3)",
+                     "Cells 2 (3,3)", "Font 1 ()", "Color 4 (3)"});
+  if (bordered)
+    for (int j = 1; j <= 4; ++j)
+      for (const char* m : {"LineStyle 4 (3)", "Weight 4 (3)"})
+        for (const char* s : {"Cells 2 (3,3)", "Borders 2 (3)", m}) l.push_back(s);
+  return l;
+}
+
 }  // namespace kv::testing

@@ -22,6 +22,7 @@ using kv::testing::CallLog;
 using kv::testing::errorOf;
 using kv::testing::ExcelStandIn;
 using kv::testing::logOf;
+using kv::testing::putValueLog;
 using kv::testing::W;
 
 // The kinds in the log: 3 integer, 8 OLE text, 9 object, 11 boolean, 8204 array of Variants.
@@ -44,18 +45,6 @@ class Spreadsheet : public ::testing::Test {
   test::TempDir dir_;
 };
 
-// The calls one cell write makes: a fresh Cells(row, col) before each step.
-CallLog putValueLog(bool bordered) {
-  CallLog l = logOf({"Cells 2 (3,3)", "WrapText 4 (11)", "Cells 2 (3,3)",
-                     "HorizontalAlignment 4 (3)", "Cells 2 (3,3)", "VerticalAlignment 4 (3)",
-                     "Cells 2 (3,3)", "Value 4 (8)", "Cells 2 (3,3)", "Font 1 ()", "Bold 4 (3)",
-                     "Cells 2 (3,3)", "Font 1 ()", "Color 4 (3)"});
-  if (bordered)
-    for (int j = 1; j <= 4; ++j)
-      for (const char* m : {"LineStyle 4 (3)", "Weight 4 (3)"})
-        for (const char* s : {"Cells 2 (3,3)", "Borders 2 (3)", m}) l.push_back(s);
-  return l;
-}
 
 // ---- the application and workbooks
 

@@ -22,19 +22,8 @@ using engine::Variant;
 using kv::testing::CallLog;
 using kv::testing::ExcelStandIn;
 using kv::testing::logOf;
+using kv::testing::putValueLog;
 
-// The calls of one Excel_PutValue_to_Cell.
-CallLog putValueLog(bool bordered) {
-  CallLog l = logOf({"Cells 2 (3,3)", "WrapText 4 (11)", "Cells 2 (3,3)",
-                     "HorizontalAlignment 4 (3)", "Cells 2 (3,3)", "VerticalAlignment 4 (3)",
-                     "Cells 2 (3,3)", "Value 4 (8)", "Cells 2 (3,3)", "Font 1 ()", "Bold 4 (3)",
-                     "Cells 2 (3,3)", "Font 1 ()", "Color 4 (3)"});
-  if (bordered)
-    for (int j = 1; j <= 4; ++j)
-      for (const char* m : {"LineStyle 4 (3)", "Weight 4 (3)"})
-        for (const char* s : {"Cells 2 (3,3)", "Borders 2 (3)", m}) l.push_back(s);
-  return l;
-}
 void append(CallLog& to, const CallLog& more) {
   to.insert(to.end(), more.begin(), more.end());
 }
