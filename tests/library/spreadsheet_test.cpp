@@ -45,7 +45,6 @@ class Spreadsheet : public ::testing::Test {
   test::TempDir dir_;
 };
 
-
 // ---- the application and workbooks
 
 TEST_F(Spreadsheet, OpenMakesANewApplicationAndOnlyTheLowByteOfAFlagCounts) {
