@@ -444,6 +444,21 @@ class TableLoader {
   const GrammarTables& t_;
 };
 
+void finishElement(GrammarElement& e) {
+  using NodeKind = GrammarElement::NodeKind;
+  e.nodeKind = e.node.empty()     ? NodeKind::None
+               : e.node == "uses" ? NodeKind::Uses
+               : e.node == "expr" ? NodeKind::Expr
+                                  : NodeKind::Other;
+  e.mayCut = e.predictable() || e.passesUnread;
+  e.hasAdd = !e.add.empty();
+  for (GrammarElement& c : e.children) finishElement(c);
+}
+
+void finishElements(Grammar& g) {
+  for (GrammarElement& rule : g.rules) finishElement(rule);
+}
+
 }  // namespace
 
 std::shared_ptr<const Grammar> LoadGrammarTables(const GrammarTables& t) {
@@ -466,6 +481,7 @@ std::shared_ptr<const Grammar> LoadGrammarTables(const GrammarTables& t) {
   }
   TfsParser configured;
   prepareTokenizer(*g, configured);
+  finishElements(*g);
   return g;
 }
 
@@ -477,6 +493,7 @@ std::shared_ptr<const Grammar> CompileGrammar(std::string_view xmlText) {
   TfsParser configured;
   prepareTokenizer(*g, configured);
   Predictor(*g, configured).run();
+  finishElements(*g);
   return g;
 }
 

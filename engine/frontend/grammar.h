@@ -61,6 +61,13 @@ struct GrammarElement {
   bool passesUnread = false;
   bool bodyNullable = false;  // optional elements: the content alone may read nothing
   bool predictable() const { return !nullable && !unpredictable; }
+
+  // Made from the fields above once a grammar is loaded (FinishElements), so that the walker
+  // tests a flag rather than a text on every element.
+  enum class NodeKind : std::uint8_t { None, Uses, Expr, Other };
+  NodeKind nodeKind = NodeKind::None;
+  bool mayCut = false;  // predictable() || passesUnread: the first set decides before a walk
+  bool hasAdd = false;
 };
 
 // The tokenizer settings that decide which characters start a token.
