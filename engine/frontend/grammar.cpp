@@ -391,10 +391,11 @@ void prepareTokenizer(Grammar& g, TfsParser& configured) {
   auto keywords = std::make_shared<TfsKeywordList>();
   for (const std::string& word : g.keywords) keywords->add(word);
   g.keywordList = std::move(keywords);
-  bool needDeclarations = true;
-  ApplyGrammarSettings(g, configured, needDeclarations);
+  configured.SetKeywords(g.keywordList);
+  ApplyGrammarSettings(g, configured, g.needDeclarations);
   g.predictedFor = TokenStartsOf(configured);
   g.scanTables = configured.MakeScanTables();
+  g.configured = std::make_shared<const TfsParser>(configured);
 }
 
 class TableLoader {

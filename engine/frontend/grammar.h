@@ -97,6 +97,10 @@ struct Grammar {
   TokenStartSettings predictedFor;
   // The scan tables of that tokenizer.
   TfsScanTables scanTables;
+  // That tokenizer's settings and keywords (no text), and the declaration rule, for a
+  // translator to take over at once.
+  std::shared_ptr<const TfsParser> configured;
+  bool needDeclarations = true;
 };
 
 // Applies the grammar's parser settings to a tokenizer. needDeclarations becomes false when

@@ -742,13 +742,9 @@ TfsILParser::~TfsILParser() = default;
 void TfsILParser::SelectLanguage(std::string_view name) {
   grammar_ = GetCompiledGrammar(name);
   languageName_ = std::string(name);
-  tokenizer_.ResetSettings();
-  needDeclarations_ = true;
-  if (grammar_->keywordList)
-    tokenizer_.SetKeywords(grammar_->keywordList);
-  else
-    for (const auto& keyword : grammar_->keywords) tokenizer_.AddKeyword(keyword);
-  ApplyGrammarSettings(*grammar_, tokenizer_, needDeclarations_);
+  // The defaults with the grammar's settings applied, as the grammar keeps them.
+  tokenizer_.CopySettings(*grammar_->configured);
+  needDeclarations_ = grammar_->needDeclarations;
 }
 
 bool TfsILParser::TranslateSource(std::string_view text) {
