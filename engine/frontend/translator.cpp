@@ -190,10 +190,11 @@ class TfsILParser::Walker {
   }
 
   void clearOutput() { out_.clear(); }
-  // The items of the output from record `from` on, outermost first.
-  std::vector<std::unique_ptr<TfsXMLItem>> build(std::size_t from = 0) {
+  // The items of the output records [from, to) (to the end by default), outermost first.
+  std::vector<std::unique_ptr<TfsXMLItem>> build(std::size_t from = 0, std::size_t to = SIZE_MAX) {
+    to = std::min(to, out_.size());
     std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>> stack(&memory_);
-    for (std::size_t i = from; i < out_.size(); ++i) {
+    for (std::size_t i = from; i < to; ++i) {
       const Record& r = out_[i];
       switch (r.kind) {
         case Record::Kind::Leaf: {
@@ -208,13 +209,7 @@ class TfsILParser::Walker {
                              std::move(trees_[static_cast<std::size_t>(r.start)]));
           break;
         case Record::Kind::Node: {
-          // pos="line:column"
-          char buffer[TfsParser::kMaxPositionText + 8];
-          char* end = std::copy_n("pos=\"", 5, buffer);
-          end = tok_.WritePositionText(end, r.fromEntry ? tok_.BlanksEnd(r.pos) : r.pos);
-          *end++ = '"';
-          std::string text(buffer, end);
-          auto node = std::make_unique<TfsXMLItem>(std::string(r.name()), std::move(text));
+          auto node = std::make_unique<TfsXMLItem>(std::string(r.name()), nodePosText(r));
           std::size_t first = stack.size();
           while (first > 0 && stack[first - 1].first >= r.start) --first;
           node->ReserveChildren(static_cast<int>(stack.size() - first));
@@ -231,6 +226,62 @@ class TfsILParser::Walker {
     items.reserve(stack.size());
     for (auto& entry : stack) items.push_back(std::move(entry.second));
     return items;
+  }
+
+  // ---- the program read in pieces (TfsProgramStream) ----
+  // A node element over at least this many records is read in pieces, when it is one whose
+  // children the builder takes one by one; a smaller one (every one of a short text) is made
+  // whole, as the whole document would make it.
+  static constexpr std::size_t kLazyRecords = 64;
+  std::size_t recordCount() const { return out_.size(); }
+
+  // The outermost items of records [from, to), each by its last record, in order.
+  std::vector<std::uint32_t> itemEnds(std::size_t from, std::size_t to) const {
+    std::vector<std::uint32_t> ends;
+    for (std::size_t i = to; i > from;) {
+      ends.push_back(static_cast<std::uint32_t>(--i));
+      i = firstRecordOf(i);
+    }
+    std::reverse(ends.begin(), ends.end());
+    return ends;
+  }
+
+  // An element left to be read child by child: its children's last records.
+  struct LazyList {
+    const TfsXMLItem* element;
+    std::vector<std::uint32_t> ends;
+  };
+
+  // The item whose last record is `last`. An element of a long list of statements is made
+  // without the list (added to lazy, the children's records listed); an element holding such
+  // elements is made child by child; anything else is made whole.
+  std::unique_ptr<TfsXMLItem> makeItem(std::size_t last, bool groupLogical,
+                                       std::vector<LazyList>& lazy) {
+    const Record& r = out_[last];
+    const std::size_t first = firstRecordOf(last);
+    const bool big = r.kind == Record::Kind::Node && last - first >= kLazyRecords;
+    const ElementShape shape = big ? shapeOf(r.name()) : ElementShape::Whole;
+    if (shape == ElementShape::Whole) {
+      std::vector<std::unique_ptr<TfsXMLItem>> items = build(first, last + 1);
+      std::unique_ptr<TfsXMLItem> item = std::move(items.front());
+      finishTree(*item, groupLogical);
+      return item;
+    }
+    auto node = std::make_unique<TfsXMLItem>(std::string(r.name()), nodePosText(r));
+    std::vector<std::uint32_t> ends = itemEnds(first, last);
+    std::size_t made = 0;
+    if (shape == ElementShape::List) {
+      // A routine's name, type and parameters come with it: they are read before its body.
+      while (made < ends.size() && isRoutineHead(out_[ends[made]])) ++made;
+    } else {
+      made = ends.size();
+    }
+    for (std::size_t k = 0; k < made; ++k) node->AddItem(makeItem(ends[k], groupLogical, lazy));
+    if (made < ends.size()) {
+      ends.erase(ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(made));
+      lazy.push_back({node.get(), std::move(ends)});
+    }
+    return node;
   }
 
   std::string errMsg;
@@ -710,6 +761,39 @@ class TfsILParser::Walker {
     return result;
   }
 
+  enum class ElementShape { Whole, List, Holder };
+  // Lists: elements whose statements and declarations the builder builds one after another.
+  // Holders: statements that hold such lists among a few other children.
+  static ElementShape shapeOf(std::string_view name) {
+    static constexpr std::string_view kLists[] = {"compoundstmt", "thenstmt",    "elsestmt",
+                                                  "exceptstmt",   "finallystmt", "procedure",
+                                                  "function"};
+    static constexpr std::string_view kHolders[] = {
+        "ifstmt",    "casestmt",   "caseselector", "whilestmt", "forstmt",
+        "vbforstmt", "cppforstmt", "repeatstmt",   "trystmt",   "with"};
+    for (std::string_view n : kLists)
+      if (n == name) return ElementShape::List;
+    for (std::string_view n : kHolders)
+      if (n == name) return ElementShape::Holder;
+    return ElementShape::Whole;
+  }
+  static bool isRoutineHead(const Record& r) {
+    const std::string_view n = r.name();
+    return n == "name" || n == "type" || n == "parameters";
+  }
+  std::size_t firstRecordOf(std::size_t last) const {
+    const Record& r = out_[last];
+    return r.kind == Record::Kind::Node ? static_cast<std::size_t>(r.start) : last;
+  }
+  // pos="line:column" of a node record.
+  std::string nodePosText(const Record& r) {
+    char buffer[TfsParser::kMaxPositionText + 8];
+    char* end = std::copy_n("pos=\"", 5, buffer);
+    end = tok_.WritePositionText(end, r.fromEntry ? tok_.BlanksEnd(r.pos) : r.pos);
+    *end++ = '"';
+    return std::string(buffer, end);
+  }
+
   TfsILParser& t_;
   const Grammar& g_;
   Context& context_;
@@ -740,6 +824,7 @@ TfsILParser::TfsILParser(UnitReader reader, std::shared_ptr<Context> context)
 TfsILParser::~TfsILParser() = default;
 
 void TfsILParser::SelectLanguage(std::string_view name) {
+  stream_.reset();  // its walker holds the tokenizer's settings
   grammar_ = GetCompiledGrammar(name);
   languageName_ = std::string(name);
   // The defaults with the grammar's settings applied, as the grammar keeps them.
@@ -748,6 +833,7 @@ void TfsILParser::SelectLanguage(std::string_view name) {
 }
 
 bool TfsILParser::TranslateSource(std::string_view text) {
+  stream_.reset();
   if (!grammar_) SelectLanguage("PascalScript");
   error_ = {};
   tokenizer_.SetText(text);
@@ -771,7 +857,8 @@ bool TfsILParser::TranslateSource(std::string_view text) {
   }
   tokenizer_.SetPosition(start);
 
-  Walker walker(*this);
+  auto walkerOwner = std::make_unique<Walker>(*this);
+  Walker& walker = *walkerOwner;
   bool ok;
   try {
     ok = walker.walkProgram();
@@ -811,13 +898,65 @@ bool TfsILParser::TranslateSource(std::string_view text) {
   error_.ErrorUnit = walker.errUnit;
   if (!ok || !walker.errMsg.empty()) return false;
 
+  const bool groupLogical = hasLooseLogicalOperators(languageName_);
+  auto types = std::make_unique<TfsXMLItem>("types");
+  if (grammar_->types) types->CopyTree(grammar_->types.get());
+  if (!WholeProgram) {
+    stream_.reset(new TfsProgramStream(std::move(walkerOwner), groupLogical));
+    if (!stream_->pending_.empty()) {
+      stream_->types_ = std::move(types);
+      return true;
+    }
+    // A short program comes whole.
+    stream_->root_->AddItem(std::move(types));
+    return true;
+  }
   auto root = std::make_unique<TfsXMLItem>("program");
   for (auto& item : walker.build()) root->AddItem(std::move(item));
-  TfsXMLItem& types = root->Add("types");
-  if (grammar_->types) types.CopyTree(grammar_->types.get());
-  finishTree(*root, hasLooseLogicalOperators(languageName_));
+  root->AddItem(std::move(types));
+  finishTree(*root, groupLogical);
   ProgramDoc.SetRoot(std::move(root));
   return true;
+}
+
+TfsProgramStream& TfsILParser::Stream() {
+  if (!stream_) raise(msg::kInvalidFileFormat);
+  return *stream_;
+}
+
+struct TfsProgramStream::Pending : TfsILParser::Walker::LazyList {
+  std::size_t next = 0;
+};
+
+TfsProgramStream::TfsProgramStream(std::unique_ptr<TfsILParser::Walker> walker, bool groupLogical)
+    : walker_(std::move(walker)),
+      groupLogical_(groupLogical),
+      root_(std::make_unique<TfsXMLItem>("program")) {
+  TfsILParser::Walker& w = *walker_;
+  if (w.recordCount() < TfsILParser::Walker::kLazyRecords) {
+    for (auto& item : w.build()) root_->AddItem(std::move(item));
+    finishTree(*root_, groupLogical_);
+    return;
+  }
+  pending_.push_back({{root_.get(), w.itemEnds(0, w.recordCount())}});
+}
+
+TfsProgramStream::~TfsProgramStream() = default;
+
+std::unique_ptr<TfsXMLItem> TfsProgramStream::Next(const TfsXMLItem& e) {
+  auto it = std::find_if(pending_.rbegin(), pending_.rend(),
+                         [&e](const Pending& p) { return p.element == &e; });
+  if (it == pending_.rend()) return nullptr;
+  if (it->next == it->ends.size()) {
+    pending_.erase(std::next(it).base());
+    // The program's types table comes last.
+    return &e == root_.get() ? std::move(types_) : nullptr;
+  }
+  const std::uint32_t last = it->ends[it->next++];
+  std::vector<TfsILParser::Walker::LazyList> lazy;
+  std::unique_ptr<TfsXMLItem> item = walker_->makeItem(last, groupLogical_, lazy);
+  for (auto& l : lazy) pending_.push_back({std::move(l)});
+  return item;
 }
 
 bool Translate(std::string_view text, std::string_view language, TfsXMLDocument& out,
