@@ -453,6 +453,8 @@ void finishElement(GrammarElement& e) {
                                   : NodeKind::Other;
   e.mayCut = e.predictable() || e.passesUnread;
   e.hasAdd = !e.add.empty();
+  e.transparent = e.kind == GrammarKind::Rule && e.nodeKind == NodeKind::None && !e.hasAdd &&
+                  e.children.size() == 1;
   for (GrammarElement& c : e.children) finishElement(c);
 }
 

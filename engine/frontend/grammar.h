@@ -68,6 +68,9 @@ struct GrammarElement {
   NodeKind nodeKind = NodeKind::None;
   bool mayCut = false;  // predictable() || passesUnread: the first set decides before a walk
   bool hasAdd = false;
+  // A rule definition without node or add that holds one element: walking the rule is walking
+  // that element, the position and output put back when it fails.
+  bool transparent = false;
 };
 
 // The tokenizer settings that decide which characters start a token.

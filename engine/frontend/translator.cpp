@@ -629,7 +629,18 @@ class TfsILParser::Walker {
     }
     const GrammarElement* target = &e;
     while (target->plain) target = &g_.rules[static_cast<std::size_t>(target->rule)];
-    return walkElement(*target);
+    if (!target->transparent) return walkElement(*target);
+    // Through rules that hold one element each, a few at a time (rules that only name each
+    // other in a ring are walked frame by frame, up to the depth limit).
+    for (int hops = 0; hops < 8 && target->transparent; ++hops) {
+      target = &target->children.front();
+      while (target->plain) target = &g_.rules[static_cast<std::size_t>(target->rule)];
+    }
+    const int entry = tok_.Position();
+    const std::size_t mark = out_.size();
+    if (walkElement(*target)) return true;
+    restore(entry, mark);
+    return false;
   }
 
   bool walkElement(const GrammarElement& e) {
