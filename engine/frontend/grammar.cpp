@@ -455,6 +455,9 @@ void finishElement(GrammarElement& e) {
   e.hasAdd = !e.add.empty();
   e.transparent = e.kind == GrammarKind::Rule && e.nodeKind == NodeKind::None && !e.hasAdd &&
                   e.children.size() == 1;
+  e.simpleToken = (e.kind == GrammarKind::Char || e.kind == GrammarKind::Keyword ||
+                   e.kind == GrammarKind::Ident) &&
+                  e.nodeKind == NodeKind::None && e.children.empty();
   for (GrammarElement& c : e.children) finishElement(c);
 }
 

@@ -71,6 +71,9 @@ struct GrammarElement {
   // A rule definition without node or add that holds one element: walking the rule is walking
   // that element, the position and output put back when it fails.
   bool transparent = false;
+  // A char, keyword or ident token without node or children: read, compared, and its add leaf
+  // written without a frame of the general walk.
+  bool simpleToken = false;
 };
 
 // The tokenizer settings that decide which characters start a token.

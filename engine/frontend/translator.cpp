@@ -627,6 +627,7 @@ class TfsILParser::Walker {
         return e.passesUnread;
       }
     }
+    if (e.simpleToken) return walkSimpleToken(e);
     const GrammarElement* target = &e;
     while (target->plain) target = &g_.rules[static_cast<std::size_t>(target->rule)];
     if (!target->transparent) return walkElement(*target);
@@ -641,6 +642,30 @@ class TfsILParser::Walker {
     if (walkElement(*target)) return true;
     restore(entry, mark);
     return false;
+  }
+
+  // walkElement of a simple token: nothing to wrap, no output to cut back on failure.
+  [[gnu::noinline]] bool walkSimpleToken(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    int tokenAt;
+    std::string_view token;
+    if (e.kind == GrammarKind::Char) {
+      if (e.skipBlanks) tok_.SkipBlanks();
+      tokenAt = tok_.Position();
+      if (tok_.ReadSymbolChar() != 0)
+        token = std::string_view(tok_.Text()).substr(static_cast<std::size_t>(tokenAt - 1), 1);
+    } else {
+      token = e.kind == GrammarKind::Keyword ? tok_.ReadWordView() : tok_.ReadIdentView();
+      tokenAt = tok_.TokenStart();
+    }
+    if (token.empty() || (!e.text.empty() && !sameWord(token, e.text))) {
+      noteUnread(tokenAt);
+      recordError(e, entry);
+      tok_.SetPosition(entry);
+      return false;
+    }
+    if (e.hasAdd) pushLeaf(e.add, e.addText.empty() ? token : e.addText, tok_.Position(), tokenAt);
+    return true;
   }
 
   bool walkElement(const GrammarElement& e) {
