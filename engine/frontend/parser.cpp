@@ -80,18 +80,9 @@ std::string upperWord(std::string_view w) {
 
 }  // namespace
 
-TfsParser::TfsParser() {
-  ResetSettings();
-  SetText({});
-}
+namespace {
 
-void TfsParser::ResetSettings() {
-  CommentLine1 = "//";
-  CommentLine2.clear();
-  CommentBlock1 = "{,}";
-  CommentBlock2 = "(*,*)";
-  StringQuotes = "'";
-  HexSequence = "$";
+const std::bitset<256>& defaultIdentChars() {
   // Made once: every prototype parsed at start-up resets a tokenizer.
   static const std::bitset<256> kDefaultIdentChars = [] {
     std::bitset<256> chars;
@@ -102,7 +93,25 @@ void TfsParser::ResetSettings() {
     for (int c = 192; c <= 255; ++c) chars.set(static_cast<std::size_t>(c));
     return chars;
   }();
-  IdentChars = kDefaultIdentChars;
+  return kDefaultIdentChars;
+}
+
+}  // namespace
+
+// The text settings start with their defaults where they are declared.
+TfsParser::TfsParser() : IdentChars(defaultIdentChars()) {
+  ClearKeywords();
+  SetText({});
+}
+
+void TfsParser::ResetSettings() {
+  CommentLine1 = "//";
+  CommentLine2.clear();
+  CommentBlock1 = "{,}";
+  CommentBlock2 = "(*,*)";
+  StringQuotes = "'";
+  HexSequence = "$";
+  IdentChars = defaultIdentChars();
   SkipEOL = true;
   SkipChar.clear();
   ClearKeywords();
