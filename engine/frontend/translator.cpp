@@ -144,8 +144,8 @@ void groupLogicalOperands(TfsXMLItem& expr) {
 // Last pass over a translated program: clears the scratch Data of the leaves and, where the
 // language wants it, groups the operands of logical operators. A used file's program was
 // finished by its own translator, in its own language, and is left alone.
-void finishTree(TfsXMLItem& root, bool groupLogical) {
-  std::vector<TfsXMLItem*> work{&root};
+void finishTree(TfsXMLItem& root, bool groupLogical, std::vector<TfsXMLItem*>& work) {
+  work.assign(1, &root);
   while (!work.empty()) {
     TfsXMLItem* item = work.back();
     work.pop_back();
@@ -155,6 +155,11 @@ void finishTree(TfsXMLItem& root, bool groupLogical) {
       if (!cp1251::sameTextAscii(child->Name, "uses")) work.push_back(child.get());
     }
   }
+}
+
+void finishTree(TfsXMLItem& root, bool groupLogical) {
+  std::vector<TfsXMLItem*> work;
+  finishTree(root, groupLogical, work);
 }
 
 }  // namespace
@@ -192,8 +197,18 @@ class TfsILParser::Walker {
   void clearOutput() { out_.clear(); }
   // The items of the output records [from, to) (to the end by default), outermost first.
   std::vector<std::unique_ptr<TfsXMLItem>> build(std::size_t from = 0, std::size_t to = SIZE_MAX) {
-    to = std::min(to, out_.size());
     std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>> stack(&memory_);
+    build(from, std::min(to, out_.size()), stack);
+    std::vector<std::unique_ptr<TfsXMLItem>> items;
+    items.reserve(stack.size());
+    for (auto& entry : stack) items.push_back(std::move(entry.second));
+    return items;
+  }
+
+  // The outermost items of records [from, to) pushed onto stack, each with the first record of
+  // its subtree.
+  void build(std::size_t from, std::size_t to,
+             std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>>& stack) {
     for (std::size_t i = from; i < to; ++i) {
       const Record& r = out_[i];
       switch (r.kind) {
@@ -222,10 +237,6 @@ class TfsILParser::Walker {
         }
       }
     }
-    std::vector<std::unique_ptr<TfsXMLItem>> items;
-    items.reserve(stack.size());
-    for (auto& entry : stack) items.push_back(std::move(entry.second));
-    return items;
   }
 
   // ---- the program read in pieces (TfsProgramStream) ----
@@ -268,9 +279,10 @@ class TfsILParser::Walker {
     const bool big = r.kind == Record::Kind::Node && last - first >= kLazyRecords;
     const ElementShape shape = big ? shapeOf(r.name()) : ElementShape::Whole;
     if (shape == ElementShape::Whole) {
-      std::vector<std::unique_ptr<TfsXMLItem>> items = build(first, last + 1);
-      std::unique_ptr<TfsXMLItem> item = std::move(items.front());
-      finishTree(*item, groupLogical);
+      std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>> stack(&memory_);
+      build(first, last + 1, stack);
+      std::unique_ptr<TfsXMLItem> item = std::move(stack.front().second);
+      finishTree(*item, groupLogical, finishWork_);
       return item;
     }
     auto node = std::make_unique<TfsXMLItem>(std::string(r.name()), nodePosText(r));
@@ -883,6 +895,7 @@ class TfsILParser::Walker {
   std::forward_list<std::string> kept_;
   std::vector<std::unique_ptr<TfsXMLItem>> trees_;
   std::vector<NodeFrame> frames_;
+  std::vector<TfsXMLItem*> finishWork_;  // kept for the elements made one by one
 };
 
 TfsILParser::TfsILParser(UnitReader reader) : TfsILParser(reader, std::make_shared<Context>()) {}
