@@ -479,8 +479,8 @@ class TfsILParser::Walker {
   // the expression around it when it closes.
   struct FrameGuard {
     FrameGuard(Walker& w, const GrammarElement& e, std::size_t mark) : w_(w) {
-      on_ = e.kind == GrammarKind::Rule && !e.node.empty();
-      if (on_) w_.frames_.push_back({mark, 0, isExpr(e.node)});
+      on_ = e.kind == GrammarKind::Rule && e.nodeKind != GrammarElement::NodeKind::None;
+      if (on_) w_.frames_.push_back({mark, 0, e.nodeKind == GrammarElement::NodeKind::Expr});
     }
     ~FrameGuard() {
       if (!on_) return;
@@ -495,9 +495,12 @@ class TfsILParser::Walker {
     bool on_;
   };
 
+  // The native stack is looked at every few frames: the frames between two looks are far
+  // smaller than the reserve it keeps.
   struct DepthGuard {
     explicit DepthGuard(Context& c, int position) : c_(c) {
-      if (++c_.depth > kMaxWalkDepth || kv::NativeStackIsLow()) {
+      const int depth = ++c_.depth;
+      if (depth > kMaxWalkDepth || ((depth & 7) == 0 && kv::NativeStackIsLow())) {
         --c_.depth;
         throw DepthExceeded{position};
       }
@@ -570,8 +573,8 @@ class TfsILParser::Walker {
   }
 
   void wrapNode(const GrammarElement& e, int entry, std::size_t mark, bool success) {
-    if (e.node.empty()) return;
-    if (e.node == "uses") {
+    if (e.nodeKind == GrammarElement::NodeKind::None) return;
+    if (e.nodeKind == GrammarElement::NodeKind::Uses) {
       spliceUses(mark);
       return;
     }
@@ -707,7 +710,7 @@ class TfsILParser::Walker {
   // whose content must read passes the same way. When the walk could record an error and none
   // is recorded yet, the element is walked all the same.
   [[gnu::always_inline]] bool walk(const GrammarElement& e) {
-    if (predict_ && (e.predictable() || e.passesUnread) && !(e.recordsAtStart && errMsg.empty())) {
+    if (predict_ && e.mayCut && !(e.recordsAtStart && errMsg.empty())) {
       const int at = textStart(tok_.Position());
       if (!e.first.test(tok_.CharAt(at))) {
         noteUnread(at);
@@ -716,7 +719,18 @@ class TfsILParser::Walker {
     }
     const GrammarElement* target = &e;
     while (target->plain) target = &g_.rules[static_cast<std::size_t>(target->rule)];
-    return walkElement(*target);
+    if (!target->transparent) return walkElement(*target);
+    // Through rules that hold one element each, a few at a time (rules that only name each
+    // other in a ring are walked frame by frame, up to the depth limit).
+    for (int hops = 0; hops < 8 && target->transparent; ++hops) {
+      target = &target->children.front();
+      while (target->plain) target = &g_.rules[static_cast<std::size_t>(target->rule)];
+    }
+    const int entry = tok_.Position();
+    const std::size_t mark = out_.size();
+    if (walkElement(*target)) return true;
+    restore(entry, mark);
+    return false;
   }
 
   bool walkElement(const GrammarElement& e) {
@@ -829,8 +843,8 @@ class TfsILParser::Walker {
       result = false;
       recordError(e, entry);
     } else {
-      if (!isRule) wrapNode(e, entry, mark, true);
-      if (!e.add.empty()) {
+      if (!isRule && e.nodeKind != GrammarElement::NodeKind::None) wrapNode(e, entry, mark, true);
+      if (e.hasAdd) {
         std::string_view value = e.addText;
         if (value.empty()) value = owned.empty() ? token : keep(std::move(owned));
         // The leaf keeps where its token began, for errors about a used file's name.
@@ -844,7 +858,7 @@ class TfsILParser::Walker {
       }
     }
     if (!result) restore(entry, mark);
-    if (isRule) wrapNode(e, entry, mark, result);
+    if (isRule && e.nodeKind != GrammarElement::NodeKind::None) wrapNode(e, entry, mark, result);
     return result;
   }
 
@@ -911,13 +925,9 @@ void TfsILParser::SelectLanguage(std::string_view name) {
   stream_.reset();  // its walker holds the tokenizer's settings
   grammar_ = GetCompiledGrammar(name);
   languageName_ = std::string(name);
-  tokenizer_.ResetSettings();
-  needDeclarations_ = true;
-  if (grammar_->keywordList)
-    tokenizer_.SetKeywords(grammar_->keywordList);
-  else
-    for (const auto& keyword : grammar_->keywords) tokenizer_.AddKeyword(keyword);
-  ApplyGrammarSettings(*grammar_, tokenizer_, needDeclarations_);
+  // The defaults with the grammar's settings applied, as the grammar keeps them.
+  tokenizer_.CopySettings(*grammar_->configured);
+  needDeclarations_ = grammar_->needDeclarations;
 }
 
 bool TfsILParser::TranslateSource(std::string_view text) {
