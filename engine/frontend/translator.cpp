@@ -4,8 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <forward_list>
 #include <memory_resource>
+#include <type_traits>
 
 #include "engine/frontend/languages.h"
 #include "engine/runtime/alloc_limits.h"
@@ -142,8 +144,8 @@ void groupLogicalOperands(TfsXMLItem& expr) {
 // Last pass over a translated program: clears the scratch Data of the leaves and, where the
 // language wants it, groups the operands of logical operators. A used file's program was
 // finished by its own translator, in its own language, and is left alone.
-void finishTree(TfsXMLItem& root, bool groupLogical) {
-  std::vector<TfsXMLItem*> work{&root};
+void finishTree(TfsXMLItem& root, bool groupLogical, std::vector<TfsXMLItem*>& work) {
+  work.assign(1, &root);
   while (!work.empty()) {
     TfsXMLItem* item = work.back();
     work.pop_back();
@@ -153,6 +155,11 @@ void finishTree(TfsXMLItem& root, bool groupLogical) {
       if (!cp1251::sameTextAscii(child->Name, "uses")) work.push_back(child.get());
     }
   }
+}
+
+void finishTree(TfsXMLItem& root, bool groupLogical) {
+  std::vector<TfsXMLItem*> work;
+  finishTree(root, groupLogical, work);
 }
 
 }  // namespace
@@ -180,9 +187,7 @@ class TfsILParser::Walker {
         context_(*owner.context_),
         tok_(owner.tokenizer_),
         frozen_(owner.tokenizer_, &g_.scanTables),
-        predict_(owner.Predict && TokenStartsOf(owner.tokenizer_) == g_.predictedFor) {
-    out_.reserve(32);
-  }
+        predict_(owner.Predict && TokenStartsOf(owner.tokenizer_) == g_.predictedFor) {}
 
   bool walkProgram() {
     if (g_.programRule < 0) return true;
@@ -192,8 +197,18 @@ class TfsILParser::Walker {
   void clearOutput() { out_.clear(); }
   // The items of the output records [from, to) (to the end by default), outermost first.
   std::vector<std::unique_ptr<TfsXMLItem>> build(std::size_t from = 0, std::size_t to = SIZE_MAX) {
-    to = std::min(to, out_.size());
     std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>> stack(&memory_);
+    build(from, std::min(to, out_.size()), stack);
+    std::vector<std::unique_ptr<TfsXMLItem>> items;
+    items.reserve(stack.size());
+    for (auto& entry : stack) items.push_back(std::move(entry.second));
+    return items;
+  }
+
+  // The outermost items of records [from, to) pushed onto stack, each with the first record of
+  // its subtree.
+  void build(std::size_t from, std::size_t to,
+             std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>>& stack) {
     for (std::size_t i = from; i < to; ++i) {
       const Record& r = out_[i];
       switch (r.kind) {
@@ -222,10 +237,6 @@ class TfsILParser::Walker {
         }
       }
     }
-    std::vector<std::unique_ptr<TfsXMLItem>> items;
-    items.reserve(stack.size());
-    for (auto& entry : stack) items.push_back(std::move(entry.second));
-    return items;
   }
 
   // ---- the program read in pieces (TfsProgramStream) ----
@@ -234,6 +245,12 @@ class TfsILParser::Walker {
   // whole, as the whole document would make it.
   static constexpr std::size_t kLazyRecords = 64;
   std::size_t recordCount() const { return out_.size(); }
+  // Records before n are not read again.
+  void releaseBefore(std::size_t n) { out_.release(n); }
+  std::size_t firstRecordOf(std::size_t last) const {
+    const Record& r = out_[last];
+    return r.kind == Record::Kind::Node ? static_cast<std::size_t>(r.start) : last;
+  }
 
   // The outermost items of records [from, to), each by its last record, in order.
   std::vector<std::uint32_t> itemEnds(std::size_t from, std::size_t to) const {
@@ -262,9 +279,10 @@ class TfsILParser::Walker {
     const bool big = r.kind == Record::Kind::Node && last - first >= kLazyRecords;
     const ElementShape shape = big ? shapeOf(r.name()) : ElementShape::Whole;
     if (shape == ElementShape::Whole) {
-      std::vector<std::unique_ptr<TfsXMLItem>> items = build(first, last + 1);
-      std::unique_ptr<TfsXMLItem> item = std::move(items.front());
-      finishTree(*item, groupLogical);
+      std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>> stack(&memory_);
+      build(first, last + 1, stack);
+      std::unique_ptr<TfsXMLItem> item = std::move(stack.front().second);
+      finishTree(*item, groupLogical, finishWork_);
       return item;
     }
     auto node = std::make_unique<TfsXMLItem>(std::string(r.name()), nodePosText(r));
@@ -347,6 +365,78 @@ class TfsILParser::Walker {
     }
   };
   static_assert(sizeof(Record) <= 32);
+  static_assert(std::is_trivially_copyable_v<Record> && std::is_trivially_destructible_v<Record>);
+
+  // The output records in chunks that never move: a long text grows without copies and
+  // without spare room, and the reader of a finished program gives back each chunk it is
+  // done with. The first chunk lives in the list, so a short text needs no heap for them.
+  class RecordList {
+   public:
+    RecordList() = default;
+    RecordList(const RecordList&) = delete;
+    RecordList& operator=(const RecordList&) = delete;
+    ~RecordList() {
+      for (Record* chunk : chunks_) ::operator delete(chunk);
+    }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const Record& operator[](std::size_t i) const {
+      if (i < kFirst) return first_[i];
+      i -= kFirst;
+      return chunks_[i / kChunk][i % kChunk];
+    }
+    void push_back(const Record& r) {
+      if (end_ == limit_) [[unlikely]]
+        grow();
+      std::memcpy(static_cast<void*>(end_++), &r, sizeof r);
+      ++size_;
+    }
+    // Shrinks to n records (the chunks stay for the next growth).
+    void resize(std::size_t n) {
+      if (n >= size_) return;
+      size_ = n;
+      if (n < kFirst) {
+        end_ = first_ + n;
+        limit_ = first_ + kFirst;
+      } else {
+        const std::size_t k = (n - kFirst) / kChunk;
+        end_ = chunks_[k] + (n - kFirst) % kChunk;
+        limit_ = chunks_[k] + kChunk;
+      }
+    }
+    void clear() { resize(0); }
+    // Gives back every heap chunk whose records all lie before record n; they are not read
+    // again.
+    void release(std::size_t n) {
+      if (n < kFirst) return;
+      const std::size_t whole = std::min((n - kFirst) / kChunk, chunks_.size());
+      for (; released_ < whole; ++released_) {
+        ::operator delete(chunks_[released_]);
+        chunks_[released_] = nullptr;
+      }
+    }
+
+   private:
+    static constexpr std::size_t kFirst = 256;
+    static constexpr std::size_t kChunk = 2048;
+    void grow() {
+      const std::size_t k = (size_ - kFirst) / kChunk;  // size_ is at a chunk's end
+      if (k == chunks_.size())
+        chunks_.push_back(static_cast<Record*>(::operator new(kChunk * sizeof(Record))));
+      end_ = chunks_[k];
+      limit_ = end_ + kChunk;
+    }
+
+    // Raw room: records are written by push_back, never constructed in place.
+    alignas(Record) std::byte firstRoom_[kFirst * sizeof(Record)];
+    Record* const first_ = reinterpret_cast<Record*>(firstRoom_);
+    std::vector<Record*> chunks_;
+    Record* end_ = first_;
+    Record* limit_ = first_ + kFirst;
+    std::size_t size_ = 0;
+    std::size_t released_ = 0;
+  };
 
   // The node elements being read, innermost last. An expression's parts are the records
   // directly inside it and those of the bracketed expressions it holds, which the builder
@@ -817,10 +907,6 @@ class TfsILParser::Walker {
     const std::string_view n = r.name();
     return n == "name" || n == "type" || n == "parameters";
   }
-  std::size_t firstRecordOf(std::size_t last) const {
-    const Record& r = out_[last];
-    return r.kind == Record::Kind::Node ? static_cast<std::size_t>(r.start) : last;
-  }
   // pos="line:column" of a node record.
   std::string nodePosText(const Record& r) {
     char buffer[TfsParser::kMaxPositionText + 8];
@@ -841,13 +927,14 @@ class TfsILParser::Walker {
   const std::array<unsigned char, 256>& fold_ = foldTable();
   int peekFrom_ = -1;
   int peekAt_ = 0;
-  // Records and build stacks live in the walker first, on the heap only when they outgrow it.
+  // Build stacks live in the walker first, on the heap only when they outgrow it.
   alignas(std::max_align_t) std::array<std::byte, 8192> buffer_;
   FirstFitResource memory_{buffer_.data(), buffer_.size()};
-  std::pmr::vector<Record> out_{&memory_};
+  RecordList out_;
   std::forward_list<std::string> kept_;
   std::vector<std::unique_ptr<TfsXMLItem>> trees_;
   std::vector<NodeFrame> frames_;
+  std::vector<TfsXMLItem*> finishWork_;  // kept for the elements made one by one
 };
 
 TfsILParser::TfsILParser(UnitReader reader) : TfsILParser(reader, std::make_shared<Context>()) {}
@@ -992,6 +1079,11 @@ std::unique_ptr<TfsXMLItem> TfsProgramStream::Next(const TfsXMLItem& e) {
   std::vector<TfsILParser::Walker::LazyList> lazy;
   std::unique_ptr<TfsXMLItem> item = walker_->makeItem(last, groupLogical_, lazy);
   for (auto& l : lazy) pending_.push_back({std::move(l)});
+  // The records still to be read are those of the pending children; the rest go.
+  std::size_t needed = last + 1;
+  for (const Pending& p : pending_)
+    if (p.next < p.ends.size()) needed = std::min(needed, walker_->firstRecordOf(p.ends[p.next]));
+  walker_->releaseBefore(needed);
   return item;
 }
 
