@@ -215,7 +215,9 @@ class TfsILParser::Walker {
         case Record::Kind::Leaf: {
           auto item =
               std::make_unique<TfsXMLItem>(std::string(r.name()), leafText(r.text(), r.pos));
-          item->Data = r.start;
+          // Only the file names of a uses clause keep where their token began; every other leaf
+          // is made clean, so that a program needs no last pass for it.
+          if (keepTokenStarts_) item->Data = r.start;
           stack.emplace_back(static_cast<int>(i), std::move(item));
           break;
         }
@@ -282,7 +284,7 @@ class TfsILParser::Walker {
       std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>> stack(&memory_);
       build(first, last + 1, stack);
       std::unique_ptr<TfsXMLItem> item = std::move(stack.front().second);
-      finishTree(*item, groupLogical, finishWork_);
+      if (groupLogical) finishTree(*item, groupLogical, finishWork_);
       return item;
     }
     auto node = std::make_unique<TfsXMLItem>(std::string(r.name()), nodePosText(r));
@@ -588,7 +590,9 @@ class TfsILParser::Walker {
   // The leaves since mark name used files; each becomes a uses element holding that file's
   // program, in the reverse order of the clause.
   void spliceUses(std::size_t mark) {
+    keepTokenStarts_ = true;
     std::vector<std::unique_ptr<TfsXMLItem>> files = build(mark);
+    keepTokenStarts_ = false;
     out_.resize(mark);
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
       std::string name = (*it)->Prop("text");
@@ -922,6 +926,7 @@ class TfsILParser::Walker {
   TfsParser& tok_;
   TfsParser::Frozen frozen_;
   const bool predict_;
+  bool keepTokenStarts_ = false;  // build(): leaves keep where their token began in Data
   bool termFlag_ = false;
   bool sticky_ = false;  // the error came from a used file
   const std::array<unsigned char, 256>& fold_ = foldTable();
@@ -1037,7 +1042,7 @@ bool TfsILParser::TranslateSource(std::string_view text) {
   auto root = std::make_unique<TfsXMLItem>("program");
   for (auto& item : walker.build()) root->AddItem(std::move(item));
   root->AddItem(std::move(types));
-  finishTree(*root, groupLogical);
+  if (groupLogical) finishTree(*root, groupLogical);
   ProgramDoc.SetRoot(std::move(root));
   return true;
 }
@@ -1058,7 +1063,7 @@ TfsProgramStream::TfsProgramStream(std::unique_ptr<TfsILParser::Walker> walker, 
   TfsILParser::Walker& w = *walker_;
   if (w.recordCount() < TfsILParser::Walker::kLazyRecords) {
     for (auto& item : w.build()) root_->AddItem(std::move(item));
-    finishTree(*root_, groupLogical_);
+    if (groupLogical_) finishTree(*root_, groupLogical_);
     return;
   }
   pending_.push_back({{root_.get(), w.itemEnds(0, w.recordCount())}});
