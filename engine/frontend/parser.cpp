@@ -67,8 +67,7 @@ const unsigned char* foldTable() {
 }
 
 // FNV-1a over the upper-cased characters.
-std::size_t foldedHash(std::string_view s) {
-  const unsigned char* fold = foldTable();
+std::size_t foldedHash(std::string_view s, const unsigned char* fold = foldTable()) {
   std::uint32_t h = 2166136261u;
   for (char c : s) h = (h ^ fold[static_cast<unsigned char>(c)]) * 16777619u;
   return h;
@@ -134,6 +133,7 @@ void TfsKeywordList::add(std::string_view word) {
   words.emplace_back(word);
   std::string up = upperWord(word);
   if (std::find(upper.begin(), upper.end(), up) != upper.end()) return;
+  longest = std::max(longest, up.size());
   upper.push_back(std::move(up));
   // A table at most a quarter full keeps probe chains short.
   std::size_t size = 16;
@@ -147,10 +147,10 @@ void TfsKeywordList::add(std::string_view word) {
 }
 
 bool TfsKeywordList::contains(std::string_view word) const {
-  if (slots.empty() || word.empty()) return false;
+  if (slots.empty() || word.empty() || word.size() > longest) return false;
   const unsigned char* fold = foldTable();
   const std::size_t mask = slots.size() - 1;
-  for (std::size_t at = foldedHash(word) & mask; slots[at] >= 0; at = (at + 1) & mask) {
+  for (std::size_t at = foldedHash(word, fold) & mask; slots[at] >= 0; at = (at + 1) & mask) {
     const std::string& k = upper[static_cast<std::size_t>(slots[at])];
     if (k.size() != word.size()) continue;
     std::size_t i = 0;
@@ -366,11 +366,16 @@ std::string_view TfsParser::ReadWordView() {
   SkipBlanks();
   unsigned char c = at(position_);
   if (c == 0 || !IdentChars.test(c) || isDigit(c)) return {};
-  while (position_ <= size_ && at(position_) != 0 && IdentChars.test(at(position_))) {
-    ++position_;
+  // The text is followed by its NUL, which is no identifier character.
+  const char* const text = text_.data();
+  int p = position_ + 1;
+  while (p <= size_) {
+    const auto next = static_cast<unsigned char>(text[p - 1]);
+    if (next == 0 || !IdentChars.test(next)) break;
+    ++p;
   }
-  return std::string_view(text_).substr(static_cast<std::size_t>(tokenStart_ - 1),
-                                        static_cast<std::size_t>(position_ - tokenStart_));
+  position_ = p;
+  return std::string_view(text + (tokenStart_ - 1), static_cast<std::size_t>(p - tokenStart_));
 }
 
 std::string_view TfsParser::ReadIdentView() {

@@ -762,6 +762,70 @@ class TfsILParser::Walker {
     return true;
   }
 
+  // A number, string or bracketed text: a token that may not be a piece of the text.
+  [[gnu::noinline]] bool walkTextToken(const GrammarElement& e, int entry, std::size_t mark) {
+    int tokenAt = entry;
+    std::string_view token;
+    std::string owned;  // a token that is not a piece of the text
+    switch (e.kind) {
+      case GrammarKind::Number: {
+        owned = tok_.ReadNumber();
+        token = owned;
+        tokenAt = tok_.TokenStart();
+        // A number as it stands in the text is a piece of the text, kept for nothing.
+        const std::string_view source =
+            std::string_view(tok_.Text()).substr(static_cast<std::size_t>(tokenAt - 1));
+        if (!owned.empty() && source.starts_with(owned)) {
+          token = source.substr(0, owned.size());
+          owned.clear();
+        }
+        break;
+      }
+      case GrammarKind::String:
+        owned = tok_.ReadString();
+        token = owned;
+        tokenAt = tok_.TokenStart();
+        break;
+      case GrammarKind::FrString: {
+        tokenAt = tok_.Position();
+        owned = tok_.ReadBracketText();
+        token = owned;
+        if (!token.empty()) {
+          // The bracketed text becomes a call of Get with the text as its argument.
+          const int p = tok_.Position();
+          const std::size_t first = out_.size();
+          pushLeaf("node", "Get", p, 0);
+          pushLeaf("string", keep("'" + owned + "'"), p, 0);
+          pushNode("expr", first + 1, p, false);
+          pushNode("dsgn", first, p, false);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    if (token.empty() || (!e.text.empty() && !sameWord(token, e.text))) {
+      noteUnread(tokenAt);
+      recordError(e, entry);
+      restore(entry, mark);
+      return false;
+    }
+    if (e.nodeKind != GrammarElement::NodeKind::None) wrapNode(e, entry, mark, true);
+    if (e.hasAdd) {
+      std::string_view value = e.addText;
+      if (value.empty()) value = owned.empty() ? token : keep(std::move(owned));
+      // The leaf keeps where its token began, for errors about a used file's name.
+      pushLeaf(e.add, value, tok_.Position(), tokenAt);
+    }
+    for (const auto& child : e.children) {
+      if (!walk(child)) {
+        restore(entry, mark);
+        return false;
+      }
+    }
+    return true;
+  }
+
   bool walkElement(const GrammarElement& e) {
     const int entry = tok_.Position();
     DepthGuard guard(context_, entry);
@@ -772,7 +836,6 @@ class TfsILParser::Walker {
     bool isToken = false;
     int tokenAt = entry;
     std::string_view token;
-    std::string owned;  // a token that is not a piece of the text
 
     switch (e.kind) {
       case GrammarKind::Rule:
@@ -797,42 +860,10 @@ class TfsILParser::Walker {
         tokenAt = tok_.TokenStart();
         isToken = true;
         break;
-      case GrammarKind::Number: {
-        owned = tok_.ReadNumber();
-        token = owned;
-        tokenAt = tok_.TokenStart();
-        isToken = true;
-        // A number as it stands in the text is a piece of the text, kept for nothing.
-        const std::string_view source =
-            std::string_view(tok_.Text()).substr(static_cast<std::size_t>(tokenAt - 1));
-        if (!owned.empty() && source.starts_with(owned)) {
-          token = source.substr(0, owned.size());
-          owned.clear();
-        }
-        break;
-      }
+      case GrammarKind::Number:
       case GrammarKind::String:
-        owned = tok_.ReadString();
-        token = owned;
-        tokenAt = tok_.TokenStart();
-        isToken = true;
-        break;
-      case GrammarKind::FrString: {
-        tokenAt = tok_.Position();
-        owned = tok_.ReadBracketText();
-        token = owned;
-        isToken = true;
-        if (!token.empty()) {
-          // The bracketed text becomes a call of Get with the text as its argument.
-          const int p = tok_.Position();
-          const std::size_t first = out_.size();
-          pushLeaf("node", "Get", p, 0);
-          pushLeaf("string", keep("'" + owned + "'"), p, 0);
-          pushNode("expr", first + 1, p, false);
-          pushNode("dsgn", first, p, false);
-        }
-        break;
-      }
+      case GrammarKind::FrString:
+        return walkTextToken(e, entry, mark);
       case GrammarKind::Eol:
         result = tok_.AtLineEnd();
         if (!result) noteUnread(tok_.TokenStart());
@@ -875,7 +906,7 @@ class TfsILParser::Walker {
       if (!isRule && e.nodeKind != GrammarElement::NodeKind::None) wrapNode(e, entry, mark, true);
       if (e.hasAdd) {
         std::string_view value = e.addText;
-        if (value.empty()) value = owned.empty() ? token : keep(std::move(owned));
+        if (value.empty()) value = token;
         // The leaf keeps where its token began, for errors about a used file's name.
         pushLeaf(e.add, value, tok_.Position(), tokenAt);
       }
