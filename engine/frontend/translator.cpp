@@ -721,19 +721,17 @@ class TfsILParser::Walker {
         return e.passesUnread;
       }
     }
-    if (e.simpleToken) return walkSimpleToken(e);
-    const GrammarElement* target = &e;
-    while (target->plain) target = &g_.rules[static_cast<std::size_t>(target->rule)];
-    if (!target->transparent) return walkElement(*target);
-    // Through rules that hold one element each, a few at a time (rules that only name each
-    // other in a ring are walked frame by frame, up to the depth limit).
-    for (int hops = 0; hops < 8 && target->transparent; ++hops) {
-      target = &target->children.front();
-      while (target->plain) target = &g_.rules[static_cast<std::size_t>(target->rule)];
+    switch (e.route) {
+      case GrammarElement::Route::Simple:
+        return walkSimpleToken(e);
+      case GrammarElement::Route::Direct:
+        return walkElement(*e.target);
+      case GrammarElement::Route::Through:
+        break;
     }
     const int entry = tok_.Position();
     const std::size_t mark = out_.size();
-    if (walkElement(*target)) return true;
+    if (walkElement(*e.target)) return true;
     restore(entry, mark);
     return false;
   }
