@@ -549,8 +549,9 @@ std::string TfsParser::ReadBracketText() {
 
 char* TfsParser::WritePositionText(char* out, int position) const {
   int p = std::clamp(position, 0, size_ + 1);
-  if (crs_.empty() && lfs_.empty()) {
-    // One line (an evaluated expression): the column is the position.
+  if ((crs_.empty() || p < crs_.front()) && (lfs_.empty() || p < lfs_.front())) {
+    // Before the first line end (an evaluated expression, the first line of a script): the
+    // column is the position.
     out = writeNumber(out, 1);
     *out++ = ':';
     return writeNumber(out, p);
