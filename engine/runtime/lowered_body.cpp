@@ -202,7 +202,7 @@ struct FrameStorage {
 template <int N>
 class Args : FrameStorage {
  public:
-  explicit Args(const Call& c) {
+  [[gnu::always_inline]] explicit Args(const Call& c) {
     const Expr* const* args = c.args.data();
     if constexpr (N >= 0) {
       static_assert(N <= 2);
