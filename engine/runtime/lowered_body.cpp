@@ -430,6 +430,22 @@ bool isExactly(const TfsCustomVariable& item) {
 
 // ---- the routine's run ----
 
+namespace {
+
+// The end of a routine's run, also when it raises. A function rather than a closure: a closure
+// would be written to the stack on every call.
+[[gnu::always_inline]] inline void endRun(TfsScript& scope, TfsScript* reporter,
+                                          TfsScript* previousScope, bool& isExecuting,
+                                          bool wasExecuting) {
+  scope.ExitFlag = false;
+  scope.IsRunning = false;
+  if (reporter) [[unlikely]]
+    reporter->RunningScope = previousScope;
+  isExecuting = wasExecuting;
+}
+
+}  // namespace
+
 Variant TfsProcVariable::GetValue() {
   CheckNativeStack();
   RunBody();
@@ -450,13 +466,6 @@ Variant TfsProcVariable::GetValue() {
   IsExecuting = true;
   scope.BreakFlag = scope.ContinueFlag = scope.ExitFlag = false;
   scope.IsRunning = true;
-  const auto end = [&] {
-    scope.ExitFlag = false;
-    scope.IsRunning = false;
-    if (reporter) [[unlikely]]
-      reporter->RunningScope = previousScope;
-    IsExecuting = wasExecuting;
-  };
   try {
     // The main block's list, as ExecuteList runs it: the tree at the first run (a routine run
     // once, as an evaluation's, is not worth lowering), lowered from the second on.
@@ -470,10 +479,10 @@ Variant TfsProcVariable::GetValue() {
       lowered_->Run();
     }
   } catch (...) {
-    end();
+    endRun(scope, reporter, previousScope, IsExecuting, wasExecuting);
     throw;
   }
-  end();
+  endRun(scope, reporter, previousScope, IsExecuting, wasExecuting);
 }
 
 // The own "Result" variable keeps its value as it is: read without the virtual call.
