@@ -215,10 +215,12 @@ TfsParamItem* TfsProcVariable::AddParameter(std::unique_ptr<TfsParamItem> param)
 
 void TfsProcVariable::findLocalSlots(int count) const {
   localSlots_.clear();
+  allSlotsPlain_ = true;
   for (int i = 0; i < count; ++i) {
     TfsCustomVariable* item = LocalScript->Items(i);
     if (item->HasKind(kVariableKind) || item->HasKind(kParamKind)) {
       localSlots_.push_back({static_cast<std::size_t>(i), item, StoresValueAsIs(*item)});
+      allSlotsPlain_ = allSlotsPlain_ && localSlots_.back().plain;
     }
   }
   slotsForCount_ = count;

@@ -296,9 +296,12 @@ class TfsProcVariable : public TfsCustomVariable {
   Variant GetValue() override;
   // A routine is read-only: writes are ignored.
   void SetValue(const Variant&) override {}
-  // GetValue for a caller that has just checked the native stack (a lowered call); defined
-  // beside those calls, in lowered_body.cpp, and used only there.
-  Variant RunBody();
+  // GetValue in parts, for a caller that has just checked the native stack (a lowered call):
+  // the run of the body, then its result, as a Variant or read as an integer. Defined beside
+  // those calls, in lowered_body.cpp, and used only there.
+  void RunBody();
+  Variant ResultValue();
+  std::int32_t ResultInt();
 
   // Appends a parameter and lists it in the private scope.
   TfsParamItem* AddParameter(std::unique_ptr<TfsParamItem> param);
@@ -319,6 +322,8 @@ class TfsProcVariable : public TfsCustomVariable {
   };
   // Inline (defined in script.h, which needs this header): a recursive call asks every time.
   inline std::span<const LocalSlot> LocalSlots() const;
+  // Every slot of the last LocalSlots() is plain.
+  bool LocalSlotsPlain() const { return allSlotsPlain_; }
   static Variant SavedValue(const LocalSlot& slot) {
     return slot.plain ? slot.item->Value : slot.item->GetValue();
   }
@@ -346,6 +351,7 @@ class TfsProcVariable : public TfsCustomVariable {
   TfsVariable* resultVariable_ = nullptr;
   mutable std::vector<LocalSlot> localSlots_;
   mutable int slotsForCount_ = -1;
+  mutable bool allSlotsPlain_ = true;
 };
 
 // Base of the expression nodes and trees.
