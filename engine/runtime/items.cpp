@@ -85,7 +85,22 @@ TfsSourcePlace::TfsSourcePlace(std::string_view text) {
 
 std::string TfsSourcePlace::Text() const {
   if (empty()) return {};
-  return std::to_string(line) + ':' + std::to_string(column);
+  // Written in place: the builder asks for the text of every argument it checks.
+  char buffer[24];
+  char* end = buffer + sizeof buffer;
+  char* p = end;
+  const auto digits = [&p](std::int32_t n) {
+    auto u = static_cast<std::uint32_t>(n < 0 ? -static_cast<std::int64_t>(n) : n);
+    do {
+      *--p = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    if (n < 0) *--p = '-';
+  };
+  digits(column);
+  *--p = ':';
+  digits(line);
+  return std::string(p, end);
 }
 
 TfsCustomVariable::TfsCustomVariable(std::string name, TfsTypeCode typeCode, std::string typeName)
