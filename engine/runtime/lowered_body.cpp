@@ -90,7 +90,7 @@ inline std::int32_t intOf(const Expr& e) {
 }
 
 // The record's value made in place (an argument in its call's frame).
-inline void makeValue(const Expr& e, Variant* to) {
+[[gnu::always_inline]] inline void makeValue(const Expr& e, Variant* to) {
   if (e.kind == ExprKind::kValue)
     new (to) Variant(e.item->Value);
   else if (e.kind == ExprKind::kInteger)
@@ -357,6 +357,16 @@ std::int32_t intOfCall(const Expr& e) {
   return runFitting<std::int32_t, N>(c, locals);
 }
 
+// A one-step path's call lowered (RunCall), into result; false when it does not fit. One
+// function for each count of arguments, each with the call inline.
+template <int N>
+bool runCallInto(const Call& c, Variant& result) {
+  std::span<const TfsProcVariable::LocalSlot> locals;
+  if (!callFits(c, locals)) return false;
+  result = runFitting<Variant, N>(c, locals);
+  return true;
+}
+
 // The arguments' count of a call as the templates above take it: 0 to 2 when every argument
 // is written to a parameter, -1 otherwise.
 int callShape(const Call& c) {
@@ -366,6 +376,13 @@ int callShape(const Call& c) {
 
 // ---- statements ----
 
+// A statement whose tick found the countdown run out: the poll, then the statement. Out of
+// line, so that the lists' common path ends in a jump to the statement.
+[[gnu::noinline]] void pollThenRun(TfsScript& program, const Stmt& s) {
+  run_poll::Due(program);
+  s.run(s);
+}
+
 [[gnu::always_inline]] inline void runList(const List& list) {
   TfsScript& program = *list.program;
   const std::size_t n = list.items.size();
@@ -374,10 +391,10 @@ int callShape(const Call& c) {
   // flags.
   if (n == 1) {
     if (program.ExitFlag) return;
-    run_poll::Tick(program);
     const Stmt& s = *list.items.front();
-    s.run(s);
-    return;
+    if (run_poll::CountIsDue()) [[unlikely]]
+      return pollThenRun(program, s);
+    return s.run(s);
   }
   if (n == 0) run_poll::Tick(program);
   if (program.ExitFlag) return;
@@ -399,6 +416,32 @@ void runIf(const Stmt& s) {
   else
     runList(*s.elseList);
 }
+
+// An if whose test compares two values read as they stand (plain variables, parameters,
+// constants): two plain integers compared in place when no line handler is set; any other
+// case takes runIf, which does it all.
+template <CmpOp Op>
+void runIfOnValues(const Stmt& s) {
+  TfsScript& program = *s.statement->Program;
+  const Expr& test = *s.expr;
+  const Variant& a = test.left->item->Value;
+  const Variant& b = test.right->item->Value;
+  if (program.LineReporter() || program.ExitFlag || a.type() != varInteger ||
+      b.type() != varInteger) [[unlikely]]
+    return runIf(s);
+  const std::int32_t x = a.rawInt(), y = b.rawInt();
+  const bool holds = Op == CmpOp::Gt   ? x > y
+                     : Op == CmpOp::Lt ? x < y
+                     : Op == CmpOp::Le ? x <= y
+                     : Op == CmpOp::Ge ? x >= y
+                     : Op == CmpOp::Ne ? x != y
+                                       : x == y;
+  runList(holds ? *s.thenList : *s.elseList);
+}
+
+constexpr Stmt::Run kIfOnValues[] = {runIfOnValues<CmpOp::Gt>, runIfOnValues<CmpOp::Lt>,
+                                     runIfOnValues<CmpOp::Le>, runIfOnValues<CmpOp::Ge>,
+                                     runIfOnValues<CmpOp::Ne>, runIfOnValues<CmpOp::Eq>};
 
 void runPlainAssignment(const Stmt& s) {
   if (!s.statement->Enter()) return;
@@ -429,6 +472,11 @@ bool isExactly(const TfsCustomVariable& item) {
 }  // namespace
 
 // ---- the routine's run ----
+
+// Inline in the routine's run, its only caller.
+[[gnu::always_inline]] inline void TfsLoweredBody::Run() const {
+  runList(*body_);
+}
 
 namespace {
 
@@ -510,27 +558,18 @@ std::unique_ptr<TfsLoweredBody> TfsLoweredBody::LowerCall(TfsDesignator& path) {
 }
 
 bool TfsLoweredBody::RunCall(Variant& result) const {
-  std::span<const TfsProcVariable::LocalSlot> locals;
-  if (!callFits(*call_->call, locals)) return false;
   const Call& c = *call_->call;
   switch (callShape(c)) {
     case 1:
-      result = runFitting<Variant, 1>(c, locals);
-      break;
+      return runCallInto<1>(c, result);
     case 2:
-      result = runFitting<Variant, 2>(c, locals);
-      break;
+      return runCallInto<2>(c, result);
     default:
-      result = runFitting<Variant, -1>(c, locals);
+      return runCallInto<-1>(c, result);
   }
-  return true;
 }
 
 TfsLoweredBody::~TfsLoweredBody() = default;
-
-void TfsLoweredBody::Run() const {
-  runList(*body_);
-}
 
 TfsLoweredBody::Expr* TfsLoweredBody::newExpr() {
   exprs_.push_back(std::make_unique<Expr>());
@@ -578,6 +617,10 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
       s->thenList = lowerList(stmt);
       s->elseList = lowerList(*stmt.ElseBlock);
       s->run = runIf;
+      const Expr& test = *s->expr;
+      if (test.kind == ExprKind::kCompare && test.left->kind == ExprKind::kValue &&
+          test.right->kind == ExprKind::kValue)
+        s->run = kIfOnValues[test.op];
     }
   } else if (isExactly<TfsAssignmentStmt>(statement)) {
     auto& stmt = static_cast<TfsAssignmentStmt&>(statement);
