@@ -127,6 +127,17 @@ std::int32_t intArithmetic(const Expr& e) {
   return WrappedIntegerOp<Op>(a, intOf(*e.right));
 }
 
+// The same with both operands value records (`n - 1`): two plain integers in place, anything
+// else read by toInt() out of line.
+template <BinOp Op>
+std::int32_t intArithmeticOnValues(const Expr& e) {
+  const Variant& a = e.left->item->Value;
+  const Variant& b = e.right->item->Value;
+  if (a.type() != varInteger || b.type() != varInteger) [[unlikely]]
+    return intArithmetic<Op>(e);
+  return WrappedIntegerOp<Op>(a.rawInt(), b.rawInt());
+}
+
 std::int32_t intDiv(const Expr& e) {
   const std::int32_t a = intOf(*e.left);
   const std::int32_t b = intOf(*e.right);
@@ -735,15 +746,18 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
   if (twoOperands) {
     const bool integer =
         node->NodeKind == nkOperator && static_cast<TfsOperatorNode*>(node)->IntegerOperands;
-    if (type == typeid(TPlusNode))
-      return integer ? integerNode.operator()<intArithmetic<BinOp::Add>>()
-                     : binaryNode(evalArithmetic<BinOp::Add>);
-    if (type == typeid(TMinusNode))
-      return integer ? integerNode.operator()<intArithmetic<BinOp::Sub>>()
-                     : binaryNode(evalArithmetic<BinOp::Sub>);
-    if (type == typeid(TMulNode))
-      return integer ? integerNode.operator()<intArithmetic<BinOp::Mul>>()
-                     : binaryNode(evalArithmetic<BinOp::Mul>);
+    const auto arithmetic = [&]<BinOp Op>() -> Expr* {
+      if (!integer) return binaryNode(evalArithmetic<Op>);
+      Expr* e = integerNode.operator()<intArithmetic<Op>>();
+      if (e->left->kind == ExprKind::kValue && e->right->kind == ExprKind::kValue) {
+        e->eval = asVariant<intArithmeticOnValues<Op>>;
+        e->evalInt = intArithmeticOnValues<Op>;
+      }
+      return e;
+    };
+    if (type == typeid(TPlusNode)) return arithmetic.operator()<BinOp::Add>();
+    if (type == typeid(TMinusNode)) return arithmetic.operator()<BinOp::Sub>();
+    if (type == typeid(TMulNode)) return arithmetic.operator()<BinOp::Mul>();
     if (integer && type == typeid(TDivIntNode)) return integerNode.operator()<intDiv>();
     if (integer && type == typeid(TModNode)) return integerNode.operator()<intMod>();
     struct Comparison {
