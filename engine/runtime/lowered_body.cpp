@@ -246,10 +246,30 @@ class Args : FrameStorage {
     else
       return size_;
   }
-  Variant& operator[](std::size_t i) { return *at(i); }
+  // Moves the first `written` arguments to their parameters.
+  [[gnu::always_inline]] void WriteTo(TfsParamItem* const* params, std::size_t written) {
+    for (std::size_t j = 0; j < written; ++j) params[j]->Take(std::move(*at(j)));
+  }
 
  private:
   std::size_t size_ = 0;
+};
+
+// The shape of a call of one argument that is a plain Integer (kInteger, `Fib(n - 1)`): the
+// argument is computed as an integer and becomes the parameter's value without a frame.
+constexpr int kOneInteger = -2;
+
+template <>
+class Args<kOneInteger> {
+ public:
+  [[gnu::always_inline]] explicit Args(const Call& c)
+      : value_(c.args.front()->evalInt(*c.args.front())) {}
+  [[gnu::always_inline]] void WriteTo(TfsParamItem* const* params, std::size_t) {
+    params[0]->Take(Variant(value_));
+  }
+
+ private:
+  std::int32_t value_;
 };
 
 // The caller's values of its locals and parameters while a recursive call runs, in slot
@@ -316,8 +336,8 @@ template <class R>
 }
 
 // The call as TfsDesignator::CallRoutine runs it for a routine without by-reference
-// parameters, once callFits said yes, with N arguments (N < 0: any number). Inline in each
-// caller.
+// parameters, once callFits said yes, with N arguments (-1: any number; kOneInteger: one, an
+// integer). Inline in each caller.
 template <class R, int N>
 [[gnu::always_inline]] inline R runFitting(const Call& c,
                                            std::span<const TfsProcVariable::LocalSlot> locals) {
@@ -328,7 +348,7 @@ template <class R, int N>
   TfsParamItem* const* params = c.params.data();
   const std::size_t written = N >= 0 ? static_cast<std::size_t>(N) : c.params.size();
   if (!routine.IsExecuting) {
-    for (std::size_t j = 0; j < written; ++j) params[j]->Take(std::move(args[j]));
+    args.WriteTo(params, written);
     routine.RunBody();
     return resultOf<R>(routine);
   }
@@ -338,7 +358,7 @@ template <class R, int N>
   SavedLocals saved(locals, routine.LocalSlotsPlain());
   R result = [&] {
     try {
-      for (std::size_t j = 0; j < written; ++j) params[j]->Take(std::move(args[j]));
+      args.WriteTo(params, written);
       routine.RunBody();
       return resultOf<R>(routine);
     } catch (...) {
@@ -378,11 +398,13 @@ bool runCallInto(const Call& c, Variant& result) {
   return true;
 }
 
-// The arguments' count of a call as the templates above take it: 0 to 2 when every argument
-// is written to a parameter, -1 otherwise.
+// The arguments of a call as the templates above take them: kOneInteger, or their count, 0 to
+// 2, when every argument is written to a parameter; -1 otherwise.
 int callShape(const Call& c) {
   const std::size_t n = c.args.size();
-  return n == c.params.size() && n <= 2 ? static_cast<int>(n) : -1;
+  if (n != c.params.size() || n > 2) return -1;
+  if (n == 1 && c.args.front()->kind == ExprKind::kInteger) return kOneInteger;
+  return static_cast<int>(n);
 }
 
 // ---- statements ----
@@ -575,6 +597,8 @@ bool TfsLoweredBody::RunCall(Variant& result) const {
       return runCallInto<1>(c, result);
     case 2:
       return runCallInto<2>(c, result);
+    case kOneInteger:
+      return runCallInto<kOneInteger>(c, result);
     default:
       return runCallInto<-1>(c, result);
   }
@@ -702,6 +726,10 @@ const Expr* TfsLoweredBody::lowerDesignator(TfsDesignator& designator) {
     case 2:
       e->eval = evalCall<2>;
       e->evalInt = intOfCall<2>;
+      break;
+    case kOneInteger:
+      e->eval = evalCall<kOneInteger>;
+      e->evalInt = intOfCall<kOneInteger>;
       break;
     default:
       e->eval = evalCall<-1>;
