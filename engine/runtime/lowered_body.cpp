@@ -442,12 +442,14 @@ void runStatement(const Stmt& s) {
   s.statement->Execute();
 }
 
+// Each branch ends in a jump of its own (see runIfOnValues).
 void runIf(const Stmt& s) {
   if (!s.statement->Enter()) return;
-  if (testOf(*s.expr))
+  if (testOf(*s.expr)) {
     runList(*s.thenList);
-  else
-    runList(*s.elseList);
+    return;
+  }
+  runList(*s.elseList);
 }
 
 // An if whose test compares two values read as they stand (plain variables, parameters,
@@ -469,7 +471,13 @@ void runIfOnValues(const Stmt& s) {
                      : Op == CmpOp::Ge ? x >= y
                      : Op == CmpOp::Ne ? x != y
                                        : x == y;
-  runList(holds ? *s.thenList : *s.elseList);
+  // Each branch ends in a jump of its own: one jump to two statements that alternate would be
+  // mispredicted about as often as the test's outcome changes.
+  if (holds) {
+    runList(*s.thenList);
+    return;
+  }
+  runList(*s.elseList);
 }
 
 constexpr Stmt::Run kIfOnValues[] = {runIfOnValues<CmpOp::Gt>, runIfOnValues<CmpOp::Lt>,
