@@ -391,10 +391,11 @@ void prepareTokenizer(Grammar& g, TfsParser& configured) {
   auto keywords = std::make_shared<TfsKeywordList>();
   for (const std::string& word : g.keywords) keywords->add(word);
   g.keywordList = std::move(keywords);
-  bool needDeclarations = true;
-  ApplyGrammarSettings(g, configured, needDeclarations);
+  configured.SetKeywords(g.keywordList);
+  ApplyGrammarSettings(g, configured, g.needDeclarations);
   g.predictedFor = TokenStartsOf(configured);
   g.scanTables = configured.MakeScanTables();
+  g.configured = std::make_shared<const TfsParser>(configured);
 }
 
 class TableLoader {
@@ -444,6 +445,23 @@ class TableLoader {
   const GrammarTables& t_;
 };
 
+void finishElement(GrammarElement& e) {
+  using NodeKind = GrammarElement::NodeKind;
+  e.nodeKind = e.node.empty()     ? NodeKind::None
+               : e.node == "uses" ? NodeKind::Uses
+               : e.node == "expr" ? NodeKind::Expr
+                                  : NodeKind::Other;
+  e.mayCut = e.predictable() || e.passesUnread;
+  e.hasAdd = !e.add.empty();
+  e.transparent = e.kind == GrammarKind::Rule && e.nodeKind == NodeKind::None && !e.hasAdd &&
+                  e.children.size() == 1;
+  for (GrammarElement& c : e.children) finishElement(c);
+}
+
+void finishElements(Grammar& g) {
+  for (GrammarElement& rule : g.rules) finishElement(rule);
+}
+
 }  // namespace
 
 std::shared_ptr<const Grammar> LoadGrammarTables(const GrammarTables& t) {
@@ -466,6 +484,7 @@ std::shared_ptr<const Grammar> LoadGrammarTables(const GrammarTables& t) {
   }
   TfsParser configured;
   prepareTokenizer(*g, configured);
+  finishElements(*g);
   return g;
 }
 
@@ -477,6 +496,7 @@ std::shared_ptr<const Grammar> CompileGrammar(std::string_view xmlText) {
   TfsParser configured;
   prepareTokenizer(*g, configured);
   Predictor(*g, configured).run();
+  finishElements(*g);
   return g;
 }
 

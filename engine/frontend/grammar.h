@@ -61,6 +61,16 @@ struct GrammarElement {
   bool passesUnread = false;
   bool bodyNullable = false;  // optional elements: the content alone may read nothing
   bool predictable() const { return !nullable && !unpredictable; }
+
+  // Made from the fields above once a grammar is loaded (FinishElements), so that the walker
+  // tests a flag rather than a text on every element.
+  enum class NodeKind : std::uint8_t { None, Uses, Expr, Other };
+  NodeKind nodeKind = NodeKind::None;
+  bool mayCut = false;  // predictable() || passesUnread: the first set decides before a walk
+  bool hasAdd = false;
+  // A rule definition without node or add that holds one element: walking the rule is walking
+  // that element, the position and output put back when it fails.
+  bool transparent = false;
 };
 
 // The tokenizer settings that decide which characters start a token.
@@ -90,6 +100,10 @@ struct Grammar {
   TokenStartSettings predictedFor;
   // The scan tables of that tokenizer.
   TfsScanTables scanTables;
+  // That tokenizer's settings and keywords (no text), and the declaration rule, for a
+  // translator to take over at once.
+  std::shared_ptr<const TfsParser> configured;
+  bool needDeclarations = true;
 };
 
 // Applies the grammar's parser settings to a tokenizer. needDeclarations becomes false when

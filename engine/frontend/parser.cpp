@@ -108,6 +108,19 @@ void TfsParser::ResetSettings() {
   ClearKeywords();
 }
 
+void TfsParser::CopySettings(const TfsParser& from) {
+  CommentLine1 = from.CommentLine1;
+  CommentLine2 = from.CommentLine2;
+  CommentBlock1 = from.CommentBlock1;
+  CommentBlock2 = from.CommentBlock2;
+  StringQuotes = from.StringQuotes;
+  HexSequence = from.HexSequence;
+  IdentChars = from.IdentChars;
+  SkipEOL = from.SkipEOL;
+  SkipChar = from.SkipChar;
+  SetKeywords(from.keywords_);
+}
+
 void TfsKeywordList::add(std::string_view word) {
   words.emplace_back(word);
   std::string up = upperWord(word);
@@ -142,8 +155,10 @@ bool TfsKeywordList::contains(std::string_view word) const {
 }
 
 void TfsParser::ClearKeywords() {
-  ownKeywords_ = std::make_shared<TfsKeywordList>();
-  keywords_ = ownKeywords_;
+  // One empty list for every tokenizer; AddKeyword makes a list of its own first.
+  static const auto kEmpty = std::make_shared<const TfsKeywordList>();
+  ownKeywords_.reset();
+  keywords_ = kEmpty;
 }
 
 void TfsParser::SetKeywords(std::shared_ptr<const TfsKeywordList> list) {
@@ -248,7 +263,23 @@ void TfsParser::freeze(const TfsScanTables* prepared) {
     blank_ = made.blank;
     special_ = made.special;
   }
+  frozenOpeners_[0] = CommentLine1;
+  frozenOpeners_[1] = CommentLine2;
+  frozenOpeners_[2] = splitBlock(CommentBlock1).first;
+  frozenOpeners_[3] = splitBlock(CommentBlock2).first;
+  frozenExact_ = SkipChar.empty();
+  for (std::string_view opener : frozenOpeners_)
+    if (!opener.empty() && IdentChars.test(static_cast<unsigned char>(opener[0])))
+      frozenExact_ = false;
   frozen_ = true;
+}
+
+bool TfsParser::opensNothing(int p) const {
+  if (!frozenExact_) return false;
+  const std::string_view rest = std::string_view(text_).substr(static_cast<std::size_t>(p - 1));
+  for (std::string_view opener : frozenOpeners_)
+    if (!opener.empty() && rest.starts_with(opener)) return false;
+  return true;
 }
 
 int TfsParser::blanksEndFully(int position) {

@@ -48,6 +48,9 @@ class TfsParser {
 
   // Puts every setting and the keyword list back to the defaults; the text and position stay.
   void ResetSettings();
+  // Takes every setting and the keyword list (shared) of another tokenizer; the text and
+  // position stay.
+  void CopySettings(const TfsParser& from);
 
   // Reserved words, compared case-blind (CP1251 letters too).
   void ClearKeywords();
@@ -155,8 +158,11 @@ class TfsParser {
     if (p > size_ ||
         !special_.test(static_cast<unsigned char>(text_[static_cast<std::size_t>(p - 1)])))
       return p;
-    return 0;
+    return opensNothing(p) ? p : 0;
   }
+  // Frozen only: no comment opener and no continuation character starts at p (a character that
+  // may begin one, such as the '(' of a call, mostly begins none).
+  bool opensNothing(int p) const;
   void skipBlanksFully();
   int blanksEndFully(int position);
   bool startsWith(int position, std::string_view s) const;
@@ -182,6 +188,10 @@ class TfsParser {
   bool frozen_ = false;
   std::bitset<256> blank_;
   std::bitset<256> special_;
+  // The comment openers (views of the settings, which stay while frozen), tested exactly when
+  // none reads as a word and no continuation character is set; else frozenExact_ is false.
+  std::string_view frozenOpeners_[4];
+  bool frozenExact_ = false;
 };
 
 }  // namespace kv::engine

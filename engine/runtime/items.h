@@ -171,7 +171,7 @@ class TfsCustomVariable {
   int Count() const {
     if (paramsPending_) [[unlikely]]
       loadParams();
-    return static_cast<int>(params_.size());
+    return paramCount_;
   }
   TfsParamItem* Param(int i) const {
     if (paramsPending_) [[unlikely]]
@@ -215,7 +215,6 @@ class TfsCustomVariable {
 
  protected:
   void AddKind(KindBit bit) { kinds_ = static_cast<std::uint16_t>(kinds_ | bit); }
-  void ReserveParams(std::size_t count) { params_.reserve(count); }
   // The parameters are made by ReadParams at their first use rather than now.
   void DeferParams() { paramsPending_ = true; }
   // Appends the deferred parameters (AddParam); called once, at the first use.
@@ -223,9 +222,13 @@ class TfsCustomVariable {
 
  private:
   void loadParams() const;
-  std::uint16_t kinds_ = 0;
+  // The parameters as a count beside an array with room for the count's next power of two:
+  // most items (expression parts, paths, variables) have none, and a long script holds
+  // millions of them. The count fits the padding after the kinds.
   bool paramsPending_ = false;
-  std::vector<std::unique_ptr<TfsParamItem>> params_;
+  std::uint16_t kinds_ = 0;
+  std::uint16_t paramCount_ = 0;
+  std::unique_ptr<std::unique_ptr<TfsParamItem>[]> params_;
 };
 
 // A script variable; a constant when IsReadOnly.

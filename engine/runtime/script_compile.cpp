@@ -17,11 +17,12 @@ bool TfsScript::Compile() {
   ErrorMsg.clear();
   ErrorUnit.clear();
   TfsILParser translator;
+  translator.WholeProgram = false;
   translator.SelectLanguage(SyntaxType);
   try {
     OutOfMemoryAsError([&] {
       if (translator.TranslateSource(Lines.text())) {
-        BuildProgramConsuming(*this, translator.ProgramDoc.Root(), translator.NeedDeclarations());
+        BuildProgramStreamed(*this, translator.Stream(), translator.NeedDeclarations());
       } else {
         ErrorMsg = translator.Error().ErrorMsg;
         ErrorPos = translator.Error().ErrorPos;
