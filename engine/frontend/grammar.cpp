@@ -455,11 +455,35 @@ void finishElement(GrammarElement& e) {
   e.hasAdd = !e.add.empty();
   e.transparent = e.kind == GrammarKind::Rule && e.nodeKind == NodeKind::None && !e.hasAdd &&
                   e.children.size() == 1;
+  e.simpleToken = (e.kind == GrammarKind::Char || e.kind == GrammarKind::Keyword ||
+                   e.kind == GrammarKind::Ident) &&
+                  e.nodeKind == NodeKind::None && e.children.empty();
   for (GrammarElement& c : e.children) finishElement(c);
+}
+
+// Once every element's flags are set: where a walk of each element goes.
+void routeElement(Grammar& g, GrammarElement& e) {
+  using Route = GrammarElement::Route;
+  const auto follow = [&g](const GrammarElement* t) {
+    while (t->plain) t = &g.rules[static_cast<std::size_t>(t->rule)];
+    return t;
+  };
+  const GrammarElement* target = follow(&e);
+  Route route = e.simpleToken ? Route::Simple : Route::Direct;
+  // Through rules that hold one element each, a few at a time (rules that only name each
+  // other in a ring are walked frame by frame, up to the depth limit).
+  for (int hops = 0; route != Route::Simple && hops < 8 && target->transparent; ++hops) {
+    target = follow(&target->children.front());
+    route = Route::Through;
+  }
+  e.route = route;
+  e.target = target;
+  for (GrammarElement& c : e.children) routeElement(g, c);
 }
 
 void finishElements(Grammar& g) {
   for (GrammarElement& rule : g.rules) finishElement(rule);
+  for (GrammarElement& rule : g.rules) routeElement(g, rule);
 }
 
 }  // namespace

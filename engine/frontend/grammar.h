@@ -71,6 +71,15 @@ struct GrammarElement {
   // A rule definition without node or add that holds one element: walking the rule is walking
   // that element, the position and output put back when it fails.
   bool transparent = false;
+  // A char, keyword or ident token without node or children: read, compared, and its add leaf
+  // written without a frame of the general walk.
+  bool simpleToken = false;
+  // What walking the element comes to: the element itself, the rule a plain reference names,
+  // or the element a chain of transparent rules ends at (route Through: the position and
+  // output go back when it fails).
+  enum class Route : std::uint8_t { Simple, Direct, Through };
+  Route route = Route::Direct;
+  const GrammarElement* target = this;
 };
 
 // The tokenizer settings that decide which characters start a token.

@@ -18,6 +18,7 @@ struct TfsKeywordList {
   std::vector<std::string> words;
   std::vector<std::string> upper;  // the words upper-cased, each once
   std::vector<int> slots;          // open hash table of indices into upper; -1 is free
+  std::size_t longest = 0;         // no longer word is a keyword
   void add(std::string_view word);
   bool contains(std::string_view word) const;
 };

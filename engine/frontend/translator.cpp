@@ -215,7 +215,9 @@ class TfsILParser::Walker {
         case Record::Kind::Leaf: {
           auto item =
               std::make_unique<TfsXMLItem>(std::string(r.name()), leafText(r.text(), r.pos));
-          item->Data = r.start;
+          // Only the file names of a uses clause keep where their token began; every other leaf
+          // is made clean, so that a program needs no last pass for it.
+          if (keepTokenStarts_) item->Data = r.start;
           stack.emplace_back(static_cast<int>(i), std::move(item));
           break;
         }
@@ -277,12 +279,14 @@ class TfsILParser::Walker {
     const Record& r = out_[last];
     const std::size_t first = firstRecordOf(last);
     const bool big = r.kind == Record::Kind::Node && last - first >= kLazyRecords;
-    const ElementShape shape = big ? shapeOf(r.name()) : ElementShape::Whole;
+    // Statements nested very deeply are made whole, without recursion, when the stack runs low.
+    const ElementShape shape =
+        big && !kv::NativeStackIsLow() ? shapeOf(r.name()) : ElementShape::Whole;
     if (shape == ElementShape::Whole) {
       std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>> stack(&memory_);
       build(first, last + 1, stack);
       std::unique_ptr<TfsXMLItem> item = std::move(stack.front().second);
-      finishTree(*item, groupLogical, finishWork_);
+      if (groupLogical) finishTree(*item, groupLogical, finishWork_);
       return item;
     }
     auto node = std::make_unique<TfsXMLItem>(std::string(r.name()), nodePosText(r));
@@ -588,7 +592,9 @@ class TfsILParser::Walker {
   // The leaves since mark name used files; each becomes a uses element holding that file's
   // program, in the reverse order of the clause.
   void spliceUses(std::size_t mark) {
+    keepTokenStarts_ = true;
     std::vector<std::unique_ptr<TfsXMLItem>> files = build(mark);
+    keepTokenStarts_ = false;
     out_.resize(mark);
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
       std::string name = (*it)->Prop("text");
@@ -717,20 +723,107 @@ class TfsILParser::Walker {
         return e.passesUnread;
       }
     }
-    const GrammarElement* target = &e;
-    while (target->plain) target = &g_.rules[static_cast<std::size_t>(target->rule)];
-    if (!target->transparent) return walkElement(*target);
-    // Through rules that hold one element each, a few at a time (rules that only name each
-    // other in a ring are walked frame by frame, up to the depth limit).
-    for (int hops = 0; hops < 8 && target->transparent; ++hops) {
-      target = &target->children.front();
-      while (target->plain) target = &g_.rules[static_cast<std::size_t>(target->rule)];
+    switch (e.route) {
+      case GrammarElement::Route::Simple:
+        return walkSimpleToken(e);
+      case GrammarElement::Route::Direct:
+        return walkElement(*e.target);
+      case GrammarElement::Route::Through:
+        break;
     }
     const int entry = tok_.Position();
     const std::size_t mark = out_.size();
-    if (walkElement(*target)) return true;
+    if (walkElement(*e.target)) return true;
     restore(entry, mark);
     return false;
+  }
+
+  // walkElement of a simple token: nothing to wrap, no output to cut back on failure.
+  [[gnu::noinline]] bool walkSimpleToken(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    int tokenAt;
+    std::string_view token;
+    if (e.kind == GrammarKind::Char) {
+      if (e.skipBlanks) tok_.SkipBlanks();
+      tokenAt = tok_.Position();
+      if (tok_.ReadSymbolChar() != 0)
+        token = std::string_view(tok_.Text()).substr(static_cast<std::size_t>(tokenAt - 1), 1);
+    } else {
+      token = e.kind == GrammarKind::Keyword ? tok_.ReadWordView() : tok_.ReadIdentView();
+      tokenAt = tok_.TokenStart();
+    }
+    if (token.empty() || (!e.text.empty() && !sameWord(token, e.text))) {
+      noteUnread(tokenAt);
+      recordError(e, entry);
+      tok_.SetPosition(entry);
+      return false;
+    }
+    if (e.hasAdd) pushLeaf(e.add, e.addText.empty() ? token : e.addText, tok_.Position(), tokenAt);
+    return true;
+  }
+
+  // A number, string or bracketed text: a token that may not be a piece of the text.
+  [[gnu::noinline]] bool walkTextToken(const GrammarElement& e, int entry, std::size_t mark) {
+    int tokenAt = entry;
+    std::string_view token;
+    std::string owned;  // a token that is not a piece of the text
+    switch (e.kind) {
+      case GrammarKind::Number: {
+        owned = tok_.ReadNumber();
+        token = owned;
+        tokenAt = tok_.TokenStart();
+        // A number as it stands in the text is a piece of the text, kept for nothing.
+        const std::string_view source =
+            std::string_view(tok_.Text()).substr(static_cast<std::size_t>(tokenAt - 1));
+        if (!owned.empty() && source.starts_with(owned)) {
+          token = source.substr(0, owned.size());
+          owned.clear();
+        }
+        break;
+      }
+      case GrammarKind::String:
+        owned = tok_.ReadString();
+        token = owned;
+        tokenAt = tok_.TokenStart();
+        break;
+      case GrammarKind::FrString: {
+        tokenAt = tok_.Position();
+        owned = tok_.ReadBracketText();
+        token = owned;
+        if (!token.empty()) {
+          // The bracketed text becomes a call of Get with the text as its argument.
+          const int p = tok_.Position();
+          const std::size_t first = out_.size();
+          pushLeaf("node", "Get", p, 0);
+          pushLeaf("string", keep("'" + owned + "'"), p, 0);
+          pushNode("expr", first + 1, p, false);
+          pushNode("dsgn", first, p, false);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    if (token.empty() || (!e.text.empty() && !sameWord(token, e.text))) {
+      noteUnread(tokenAt);
+      recordError(e, entry);
+      restore(entry, mark);
+      return false;
+    }
+    if (e.nodeKind != GrammarElement::NodeKind::None) wrapNode(e, entry, mark, true);
+    if (e.hasAdd) {
+      std::string_view value = e.addText;
+      if (value.empty()) value = owned.empty() ? token : keep(std::move(owned));
+      // The leaf keeps where its token began, for errors about a used file's name.
+      pushLeaf(e.add, value, tok_.Position(), tokenAt);
+    }
+    for (const auto& child : e.children) {
+      if (!walk(child)) {
+        restore(entry, mark);
+        return false;
+      }
+    }
+    return true;
   }
 
   bool walkElement(const GrammarElement& e) {
@@ -743,7 +836,6 @@ class TfsILParser::Walker {
     bool isToken = false;
     int tokenAt = entry;
     std::string_view token;
-    std::string owned;  // a token that is not a piece of the text
 
     switch (e.kind) {
       case GrammarKind::Rule:
@@ -768,42 +860,10 @@ class TfsILParser::Walker {
         tokenAt = tok_.TokenStart();
         isToken = true;
         break;
-      case GrammarKind::Number: {
-        owned = tok_.ReadNumber();
-        token = owned;
-        tokenAt = tok_.TokenStart();
-        isToken = true;
-        // A number as it stands in the text is a piece of the text, kept for nothing.
-        const std::string_view source =
-            std::string_view(tok_.Text()).substr(static_cast<std::size_t>(tokenAt - 1));
-        if (!owned.empty() && source.starts_with(owned)) {
-          token = source.substr(0, owned.size());
-          owned.clear();
-        }
-        break;
-      }
+      case GrammarKind::Number:
       case GrammarKind::String:
-        owned = tok_.ReadString();
-        token = owned;
-        tokenAt = tok_.TokenStart();
-        isToken = true;
-        break;
-      case GrammarKind::FrString: {
-        tokenAt = tok_.Position();
-        owned = tok_.ReadBracketText();
-        token = owned;
-        isToken = true;
-        if (!token.empty()) {
-          // The bracketed text becomes a call of Get with the text as its argument.
-          const int p = tok_.Position();
-          const std::size_t first = out_.size();
-          pushLeaf("node", "Get", p, 0);
-          pushLeaf("string", keep("'" + owned + "'"), p, 0);
-          pushNode("expr", first + 1, p, false);
-          pushNode("dsgn", first, p, false);
-        }
-        break;
-      }
+      case GrammarKind::FrString:
+        return walkTextToken(e, entry, mark);
       case GrammarKind::Eol:
         result = tok_.AtLineEnd();
         if (!result) noteUnread(tok_.TokenStart());
@@ -846,7 +906,7 @@ class TfsILParser::Walker {
       if (!isRule && e.nodeKind != GrammarElement::NodeKind::None) wrapNode(e, entry, mark, true);
       if (e.hasAdd) {
         std::string_view value = e.addText;
-        if (value.empty()) value = owned.empty() ? token : keep(std::move(owned));
+        if (value.empty()) value = token;
         // The leaf keeps where its token began, for errors about a used file's name.
         pushLeaf(e.add, value, tok_.Position(), tokenAt);
       }
@@ -897,6 +957,7 @@ class TfsILParser::Walker {
   TfsParser& tok_;
   TfsParser::Frozen frozen_;
   const bool predict_;
+  bool keepTokenStarts_ = false;  // build(): leaves keep where their token began in Data
   bool termFlag_ = false;
   bool sticky_ = false;  // the error came from a used file
   const std::array<unsigned char, 256>& fold_ = foldTable();
@@ -1012,7 +1073,7 @@ bool TfsILParser::TranslateSource(std::string_view text) {
   auto root = std::make_unique<TfsXMLItem>("program");
   for (auto& item : walker.build()) root->AddItem(std::move(item));
   root->AddItem(std::move(types));
-  finishTree(*root, groupLogical);
+  if (groupLogical) finishTree(*root, groupLogical);
   ProgramDoc.SetRoot(std::move(root));
   return true;
 }
@@ -1033,7 +1094,7 @@ TfsProgramStream::TfsProgramStream(std::unique_ptr<TfsILParser::Walker> walker, 
   TfsILParser::Walker& w = *walker_;
   if (w.recordCount() < TfsILParser::Walker::kLazyRecords) {
     for (auto& item : w.build()) root_->AddItem(std::move(item));
-    finishTree(*root_, groupLogical_);
+    if (groupLogical_) finishTree(*root_, groupLogical_);
     return;
   }
   pending_.push_back({{root_.get(), w.itemEnds(0, w.recordCount())}});

@@ -14,6 +14,10 @@
 namespace kv::engine {
 
 bool TfsScript::Compile() {
+  return compileSource(nullptr);
+}
+
+bool TfsScript::compileSource(const std::string* text) {
   ErrorMsg.clear();
   ErrorUnit.clear();
   TfsILParser translator;
@@ -21,7 +25,8 @@ bool TfsScript::Compile() {
   translator.SelectLanguage(SyntaxType);
   try {
     OutOfMemoryAsError([&] {
-      if (translator.TranslateSource(Lines.text())) {
+      const std::string joined = text ? std::string() : Lines.text();
+      if (translator.TranslateSource(text ? *text : joined)) {
         BuildProgramStreamed(*this, translator.Stream(), translator.NeedDeclarations());
       } else {
         ErrorMsg = translator.Error().ErrorMsg;
@@ -54,10 +59,19 @@ Variant TfsScript::Evaluate(std::string_view expression, bool& compiled) {
   constexpr std::string_view kHead = "function __f__: Variant; begin Result := ";
   constexpr std::string_view kTail = " end; begin end.";
   std::string text;
-  text.reserve(kHead.size() + expression.size() + kTail.size());
+  text.reserve(kHead.size() + expression.size() + kTail.size() + 2);
   text.append(kHead).append(expression).append(kTail);
-  temp->Lines.setText(text);
-  if (temp->Compile()) {
+  bool ok;
+  if (expression.find('\r') == std::string_view::npos &&
+      expression.find('\n') == std::string_view::npos) {
+    // One line: the text that Lines would give, without the list (the script is ours alone).
+    text.append("\r\n");
+    ok = temp->compileSource(&text);
+  } else {
+    temp->Lines.setText(text);
+    ok = temp->Compile();
+  }
+  if (ok) {
     compiled = true;
     TfsCustomVariable* f = temp->FindLocal("__f__");
     result = f ? OutOfMemoryAsError([f] { return f->GetValue(); }) : Variant::null();
