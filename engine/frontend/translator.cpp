@@ -1060,14 +1060,10 @@ bool TfsILParser::TranslateSource(std::string_view text) {
   const bool groupLogical = hasLooseLogicalOperators(languageName_);
   auto types = std::make_unique<TfsXMLItem>("types");
   if (grammar_->types) types->CopyTree(grammar_->types.get());
-  if (!WholeProgram) {
+  if (!WholeProgram && walker.recordCount() >= Walker::kLazyRecords) {
+    // A short program (an evaluation) comes whole all the same.
     stream_.reset(new TfsProgramStream(std::move(walkerOwner), groupLogical));
-    if (!stream_->pending_.empty()) {
-      stream_->types_ = std::move(types);
-      return true;
-    }
-    // A short program comes whole.
-    stream_->root_->AddItem(std::move(types));
+    stream_->types_ = std::move(types);
     return true;
   }
   auto root = std::make_unique<TfsXMLItem>("program");
@@ -1078,9 +1074,8 @@ bool TfsILParser::TranslateSource(std::string_view text) {
   return true;
 }
 
-TfsProgramStream& TfsILParser::Stream() {
-  if (!stream_) raise(msg::kInvalidFileFormat);
-  return *stream_;
+TfsProgramStream* TfsILParser::Stream() {
+  return stream_.get();
 }
 
 struct TfsProgramStream::Pending : TfsILParser::Walker::LazyList {
@@ -1092,11 +1087,6 @@ TfsProgramStream::TfsProgramStream(std::unique_ptr<TfsILParser::Walker> walker, 
       groupLogical_(groupLogical),
       root_(std::make_unique<TfsXMLItem>("program")) {
   TfsILParser::Walker& w = *walker_;
-  if (w.recordCount() < TfsILParser::Walker::kLazyRecords) {
-    for (auto& item : w.build()) root_->AddItem(std::move(item));
-    if (groupLogical_) finishTree(*root_, groupLogical_);
-    return;
-  }
   pending_.push_back({{root_.get(), w.itemEnds(0, w.recordCount())}});
 }
 

@@ -54,14 +54,16 @@ class TfsILParser {
   // invalid grammar and a used file that cannot be read.
   bool TranslateSource(std::string_view text);
 
-  // The program, made whole by TranslateSource unless WholeProgram is off.
+  // The program, made whole by TranslateSource unless it comes through Stream().
   TfsXMLDocument ProgramDoc;
-  // Off: TranslateSource keeps the program as the walker's records and Stream() hands it to
-  // the builder element by element, so that a long text's intermediate program never stands
-  // whole beside the tree built from it. ProgramDoc then stays empty.
+  // Off: TranslateSource keeps a long program as the walker's records and Stream() hands it
+  // to the builder element by element, so that a long text's intermediate program never
+  // stands whole beside the tree built from it; ProgramDoc then stays empty. A short program
+  // (an evaluation) comes whole in ProgramDoc all the same.
   bool WholeProgram = true;
-  // After a successful TranslateSource with WholeProgram off: the program, to be read once.
-  TfsProgramStream& Stream();
+  // After a successful TranslateSource: the program to be read once element by element, or
+  // nullptr when it stands whole in ProgramDoc.
+  TfsProgramStream* Stream();
   // Skip the alternatives that cannot start with the next character of the text. The results
   // are the same either way; off walks every alternative.
   bool Predict = true;

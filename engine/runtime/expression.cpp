@@ -69,7 +69,6 @@ static_assert(kOperators.size() == kOperatorCount);
 
 // Puts C into the first free child slot of P.
 void AttachChild(TfsExpressionNode* p, std::unique_ptr<TfsExpressionNode> c) {
-  if (c) c->ParentNode = p;
   if (!p->Left)
     p->Left = std::move(c);
   else if (!p->Right)
@@ -482,17 +481,27 @@ TfsOperator OperatorOfText(std::string_view text) {
   raise(msg::kUnknownOperator, text);
 }
 
-TfsExpression::TfsExpression()
-    : TfsCustomExpression(tcVariant), Root(std::make_unique<TNoneNode>()), Current(Root.get()) {}
+TfsExpression::TfsExpression() : TfsCustomExpression(tcVariant) {
+  auto start = std::make_unique<TNoneNode>();
+  start_ = start.get();
+  start_->Path.clear();
+  start_->Path.push_back(start_);
+  Root = std::move(start);
+}
 
-TfsExpression::TfsExpression(TNoneNode& start) : TfsCustomExpression(tcVariant), Current(&start) {}
+TfsExpression::TfsExpression(TNoneNode& start) : TfsCustomExpression(tcVariant), start_(&start) {
+  start_->Path.clear();
+  start_->Path.push_back(start_);
+}
 
 TfsExpression::~TfsExpression() = default;
 
-TfsExpressionNode* TfsExpression::startNode() const {
-  TfsExpressionNode* node = Current;
-  while (node->ParentNode != nullptr) node = node->ParentNode;
-  return node;
+void TNoneNode::NodePath::grow() {
+  auto bigger = std::make_unique<TfsExpressionNode*[]>(2 * capacity_);
+  for (std::size_t i = 0; i < size_; ++i) bigger[i] = data_[i];
+  heap_ = std::move(bigger);
+  data_ = heap_.get();
+  capacity_ *= 2;
 }
 
 void TfsExpression::countNode() {
@@ -503,8 +512,8 @@ void TfsExpression::AddNode(std::unique_ptr<TfsExpressionNode> node) {
   countNode();
   node->SourcePos = SourcePos;
   TfsExpressionNode* raw = node.get();
-  AttachChild(Current, std::move(node));
-  Current = raw;
+  AttachChild(start_->Path.back(), std::move(node));
+  start_->Path.push_back(raw);
 }
 
 void TfsExpression::AddConstant(const Variant& value) {
@@ -520,19 +529,23 @@ void TfsExpression::AddSet(std::unique_ptr<TfsSetExpression> setExpr) {
 }
 
 void TfsExpression::AddOperator(TfsOperator op) {
+  // path: the start node, then each node down to the one last added.
+  TNoneNode::NodePath& path = start_->Path;
   if (op == TfsOperator::RightBracket) {
     // The closing bracket only lifts the bracketed part into the tree: no node is made for it.
     countNode();
-    TfsExpressionNode* open = Current;
-    while (open != nullptr && open->Priority() <= 5) open = open->ParentNode;
+    std::size_t open = path.size();
+    while (open > 0 && path[open - 1]->Priority() <= 5) --open;
     // The start node has no parent: a ')' without its '(' is dropped.
-    if (open == nullptr || open->ParentNode == nullptr) return;
-    TfsExpressionNode* parent = open->ParentNode;
-    std::unique_ptr<TfsExpressionNode> bracket = DetachChild(parent, open);
+    if (open <= 1) return;
+    --open;
+    TfsExpressionNode* parent = path[open - 1];
+    std::unique_ptr<TfsExpressionNode> bracket = DetachChild(parent, path[open]);
     std::unique_ptr<TfsExpressionNode> inner = std::move(bracket->Left);
     TfsExpressionNode* innerRaw = inner.get();
     AttachChild(parent, std::move(inner));
-    Current = innerRaw != nullptr ? innerRaw : parent;
+    path.resize(open);
+    if (innerRaw != nullptr) path.push_back(innerRaw);
     return;
   }
   std::unique_ptr<TfsOperatorNode> n = kOperators[static_cast<std::size_t>(op)].create();
@@ -543,36 +556,39 @@ void TfsExpression::AddOperator(TfsOperator op) {
   countNode();
   n->SourcePos = SourcePos;
   TfsExpressionNode* raw = n.get();
-  if (Current->ParentNode == nullptr) {  // the start node
-    AttachChild(Current, std::move(n));
-    Current = raw;
+  if (path.size() == 1) {  // nothing below the start node yet
+    AttachChild(path[0], std::move(n));
+    path.push_back(raw);
     return;
   }
+  // The new operator takes the place of the highest node it binds looser than (or as loose
+  // as): a climb from the last node added, which an open bracket stops.
   TfsExpressionNode* b = nullptr;
-  TfsExpressionNode* a = Current;
-  if (Current->Priority() != 6) {
-    b = Current;
-    a = Current->ParentNode;
+  std::size_t a = path.size() - 1;
+  if (path[a]->Priority() != 6) {
+    b = path[a];
+    --a;
   }
-  while (a != nullptr && a->Priority() <= raw->Priority()) {
-    b = a;
-    a = a->ParentNode;
+  while (path[a]->Priority() <= raw->Priority()) {
+    if (a == 0) return;  // cannot happen: the start node has the highest priority
+    b = path[a];
+    --a;
   }
-  if (a == nullptr) return;  // cannot happen: the start node has the highest priority
-  std::unique_ptr<TfsExpressionNode> detached = DetachChild(a, b);
-  AttachChild(a, std::move(n));
+  std::unique_ptr<TfsExpressionNode> detached = DetachChild(path[a], b);
+  AttachChild(path[a], std::move(n));
   AttachChild(raw, std::move(detached));
-  Current = raw;
+  path.resize(a + 1);
+  path.push_back(raw);
 }
 
 std::string TfsExpression::FinishExpression() {
-  TfsExpressionNode* start = startNode();
+  TNoneNode* start = start_;
   std::unique_ptr<TfsExpressionNode> left = std::move(start->Left);
   start->Right.reset();  // nothing reads past the start node's first operand
+  start->Path.clear();
+  start_ = nullptr;
   if (!left) left = std::make_unique<TfsOperandNode>(Variant::null());
-  left->ParentNode = nullptr;
-  Root = std::move(left);
-  Current = Root.get();
+  Root = std::move(left);  // the expression's own start node, if it has one, goes here
 
   TfsExpressionNode* failed = nullptr;
   const TypeResult type = CheckNodeTypes(Root.get(), failed);
@@ -634,9 +650,7 @@ AssignOp SplitSelfAssignment(TfsExpression& expression, TfsDesignator& target) {
     rest = std::move(root->Left);
   else
     return AssignOp::Plain;
-  rest->ParentNode = nullptr;
   expression.Root = std::move(rest);
-  expression.Current = expression.Root.get();
   return op;
 }
 

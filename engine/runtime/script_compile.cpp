@@ -27,7 +27,10 @@ bool TfsScript::compileSource(const std::string* text) {
     OutOfMemoryAsError([&] {
       const std::string joined = text ? std::string() : Lines.text();
       if (translator.TranslateSource(text ? *text : joined)) {
-        BuildProgramStreamed(*this, translator.Stream(), translator.NeedDeclarations());
+        if (TfsProgramStream* stream = translator.Stream())
+          BuildProgramStreamed(*this, *stream, translator.NeedDeclarations());
+        else
+          BuildProgramConsuming(*this, translator.ProgramDoc.Root(), translator.NeedDeclarations());
       } else {
         ErrorMsg = translator.Error().ErrorMsg;
         ErrorPos = translator.Error().ErrorPos;

@@ -113,22 +113,27 @@ TEST(ProgramStream, MakesTheElementsOfTheWholeDocument) {
     streamed.WholeProgram = false;
     streamed.SelectLanguage(t.language);
     ASSERT_TRUE(streamed.TranslateSource(t.text));
-    EXPECT_EQ(streamed.ProgramDoc.Root().Count(), 0);
-    TfsProgramStream& stream = streamed.Stream();
-    if (!t.unit.empty()) {
-      // A long text comes in pieces: its program element holds no statement yet.
-      EXPECT_EQ(stream.Root().Find("types"), -1);
-      EXPECT_NE(stream.Types(), nullptr);
+    TfsProgramStream* stream = streamed.Stream();
+    if (stream == nullptr) {
+      // A short text comes whole.
+      EXPECT_TRUE(t.unit.empty());
+      EXPECT_EQ(streamed.ProgramDoc.SaveToText(), whole);
+      continue;
     }
-    drain(stream, stream.Root());
+    // A text in pieces: its program element holds no statement yet.
+    EXPECT_EQ(streamed.ProgramDoc.Root().Count(), 0);
+    EXPECT_EQ(stream->Root().Find("types"), -1);
+    EXPECT_NE(stream->Types(), nullptr);
+    drain(*stream, stream->Root());
     TfsXMLDocument doc;
-    doc.Root().CopyTree(&stream.Root());
+    doc.Root().CopyTree(&stream->Root());
     EXPECT_EQ(doc.SaveToText(), whole);
   }
 }
 
 struct Built {
   bool ok = false;
+  bool pieces = false;  // read through the stream
   std::string error;
   std::string a;
 };
@@ -147,8 +152,10 @@ Built build(const char* language, const std::string& text, const UnitReader& rea
     out.error = "translate: " + t.Error().ErrorMsg + " at " + t.Error().ErrorPos;
     return out;
   }
-  out.ok = streamed ? BuildProgramStreamed(script, t.Stream(), t.NeedDeclarations())
-                    : BuildProgramConsuming(script, t.ProgramDoc.Root(), t.NeedDeclarations());
+  out.pieces = t.Stream() != nullptr;
+  out.ok = t.Stream() != nullptr
+               ? BuildProgramStreamed(script, *t.Stream(), t.NeedDeclarations())
+               : BuildProgramConsuming(script, t.ProgramDoc.Root(), t.NeedDeclarations());
   out.error = script.ErrorMsg + " at " + script.ErrorPos + " in " + script.ErrorUnit;
   if (out.ok) {
     script.Execute();
@@ -168,6 +175,7 @@ TEST(ProgramStream, BuildsAndRunsAsTheWholeDocument) {
     const Built streamed = build(t.language, t.text, reader, true);
     ASSERT_TRUE(whole.ok) << whole.error;
     EXPECT_TRUE(streamed.ok) << streamed.error;
+    EXPECT_TRUE(streamed.pieces);
     EXPECT_EQ(streamed.a, whole.a);
     EXPECT_EQ(streamed.a.substr(streamed.a.find('/')), "/300");
   }
