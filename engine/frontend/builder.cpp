@@ -70,8 +70,17 @@ class Builder {
   // Consuming a program read in pieces: the children not made yet come from here.
   TfsProgramStream* stream_ = nullptr;
 
-  std::string CurrentPos;
   std::string UnitName;
+
+  // Where building stands: the "line:column" an error reports (kept as text or as the
+  // numbers of an element's place, the other form made when asked for).
+  const std::string& CurrentPos() const {
+    if (posTextStale_) {
+      posText_ = place_.Text();
+      posTextStale_ = false;
+    }
+    return posText_;
+  }
 
   void BuildBlock(const TfsXMLItem& e, TfsScript& scope) {
     // Type names map through the types table of the enclosing program element (the script's
@@ -104,12 +113,26 @@ class Builder {
   // The text attribute is read in the same pass and kept for text() (unless escaped).
   void setPos(const TfsXMLItem& e) {
     if (&e == posFrom_) return;
+    if (e.Placed() && (e.PlaceLine() != 0 || e.PlaceColumn() != 0)) {
+      // The translator's elements: the place and text as fields, nothing to read.
+      place_.line = e.PlaceLine();
+      place_.column = e.PlaceColumn();
+      placeStale_ = false;
+      posTextStale_ = true;
+      posFrom_ = &e;
+      posOwn_ = true;
+      textFrom_ = &e;
+      text_ = e.PlaceText();
+      return;
+    }
     TfsXMLItem::RawAttr pos;
     TfsXMLItem::RawAttr text;
     e.PosAndText(pos, text);
     if (!pos.text.empty()) {
       // Built and moved in: cheaper for these short texts than an assign in place.
-      CurrentPos = pos.escaped ? UnescapeXMLText(pos.text) : std::string(pos.text);
+      posText_ = pos.escaped ? UnescapeXMLText(pos.text) : std::string(pos.text);
+      posTextStale_ = false;
+      placeStale_ = true;
     }
     posFrom_ = &e;
     posOwn_ = !pos.text.empty();
@@ -123,7 +146,7 @@ class Builder {
   }
   // e's own pos attribute ('' when it has none).
   std::string posOf(const TfsXMLItem& e) const {
-    if (&e == posFrom_) return posOwn_ ? CurrentPos : std::string();
+    if (&e == posFrom_) return posOwn_ ? CurrentPos() : std::string();
     return e.Prop("pos");
   }
   // e's text attribute: the one setPos read when it was e, else read now (scratch holds an
@@ -133,8 +156,18 @@ class Builder {
     return e.PropView("text", scratch);
   }
   void setCurrentPos(std::string_view pos) {
-    CurrentPos.assign(pos);
+    posText_.assign(pos);
+    posTextStale_ = false;
+    placeStale_ = true;
     posFrom_ = nullptr;
+  }
+  // CurrentPos as numbers, for the places of built items.
+  const TfsSourcePlace& currentPlace() {
+    if (placeStale_) {
+      place_ = TfsSourcePlace(posText_);
+      placeStale_ = false;
+    }
+    return place_;
   }
 
   // The operator of a modificator ("+" of "+=", ...), mapped once here.
@@ -596,7 +629,7 @@ class Builder {
   void buildReturn(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
     if (e.Count() > 0) {
       // return x: an assignment to Result, then an exit.
-      TfsXMLItem assign("assignstmt", e.Text);
+      TfsXMLItem assign("assignstmt", e.Text());
       const std::string pos = e[0].Prop("pos");
       TfsXMLItem& dsgn = assign.Add("dsgn", "pos=\"" + pos + "\"");
       dsgn.Add("node", "text=\"Result\" pos=\"" + pos + "\"");
@@ -690,7 +723,7 @@ class Builder {
     TNoneNode start;
     auto x = std::make_unique<TfsExpression>(start);
     setPos(e);
-    x->SourcePos = CurrentPos;
+    x->SourcePos = currentPlace();
     addExpressionItems(e, scope, *x);
     std::string failed = x->FinishExpression();
     if (!failed.empty()) {
@@ -705,7 +738,7 @@ class Builder {
     for (const auto& childPtr : e.Children()) {
       const TfsXMLItem& child = *childPtr;
       setPos(child);
-      x.SourcePos = CurrentPos;
+      x.SourcePos = currentPlace();
       if (is(child, "op")) {
         std::string scratch;
         x.AddOperator(OperatorOfText(text(child, scratch)));
@@ -758,13 +791,13 @@ class Builder {
       if (hidden->TypeCode == tcVariant) {
         if (scope.Find(name)) return false;
         auto step = std::make_unique<TfsDesignatorItem>();
-        step->SourcePos = CurrentPos;
+        step->SourcePos = currentPlace();
         step->StepItem = hidden;
         d.AddStep(std::move(step));
         d.FinishDesignator();
         auto pending = std::make_unique<PendingElement>(e, needDeclarations_, UnitName);
         auto node = std::make_unique<TfsXMLItem>(
-            "node", "text=\"" + EscapeXMLText(it->name) + "\" pos=\"" + CurrentPos + "\"");
+            "node", "text=\"" + EscapeXMLText(it->name) + "\" pos=\"" + CurrentPos() + "\"");
         pending->element().InsertItem(0, std::move(node));
         d.PendingSource = std::move(pending);
         deferred = true;
@@ -773,11 +806,11 @@ class Builder {
       TfsCustomHelper* member = FindClassOrFail(hidden->TypeName)->FindMember(name);
       if (member == nullptr) continue;
       auto base = std::make_unique<TfsDesignatorItem>();
-      base->SourcePos = CurrentPos;
+      base->SourcePos = currentPlace();
       base->StepItem = hidden;
       d.AddStep(std::move(base));
       auto step = std::make_unique<TfsDesignatorItem>();
-      step->SourcePos = CurrentPos;
+      step->SourcePos = currentPlace();
       step->StepItem = member;
       d.AddStep(std::move(step));
       return true;
@@ -811,7 +844,7 @@ class Builder {
       setPos(child);
       if (is(child, "node")) {
         auto step = std::make_unique<TfsDesignatorItem>();
-        step->SourcePos = CurrentPos;
+        step->SourcePos = currentPlace();
         step->StepItem = scope.Add(std::make_unique<TfsOLEHelper>(textOf(child)));
         d.AddStep(std::move(step));
       } else if (is(child, "expr") && d.StepCount() > 0) {
@@ -875,6 +908,11 @@ class Builder {
   // The element whose unescaped text attribute text_ views.
   const TfsXMLItem* textFrom_ = nullptr;
   std::string_view text_;
+  // CurrentPos: posText_ is stale when set from a place, place_ when set from a text.
+  mutable std::string posText_;
+  mutable bool posTextStale_ = false;
+  bool placeStale_ = false;
+  TfsSourcePlace place_;
   // The types table of the program element being built; nullptr when it has none.
   const TfsXMLItem* types_ = nullptr;
   std::vector<WithEntry> withList_;
@@ -912,7 +950,7 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
                                                         DesignatorMode mode) {
   auto d = std::make_unique<TfsDesignator>(&scope);
   setPos(e);
-  d->SourcePos = CurrentPos;
+  d->SourcePos = currentPlace();
   for (int k = 0; k < e.Count(); ++k) {
     const TfsXMLItem& child = e[k];
     setPos(child);
@@ -923,7 +961,7 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
         bool deferred = false;
         if (!ResolveWithMember(name, e, scope, *d, deferred)) {
           auto step = std::make_unique<TfsDesignatorItem>();
-          step->SourcePos = CurrentPos;
+          step->SourcePos = currentPlace();
           step->StepItem = FindOrDeclare(scope, name);
           d->AddStep(std::move(step));
         }
@@ -932,7 +970,7 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
           auto* cls = dynamic_cast<TfsClassVariable*>(d->Step(d->StepCount() - 1)->StepItem);
           if (cls == nullptr) raise(msg::kClassTypeRequired);
           auto create = std::make_unique<TfsDesignatorItem>();
-          create->SourcePos = CurrentPos;
+          create->SourcePos = currentPlace();
           create->StepItem = cls->FindMember("Create");
           if (create->StepItem == nullptr) undeclared("Create");
           d->AddStep(std::move(create));
@@ -944,7 +982,7 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
       TfsTypeCode t = pItem->TypeCode;
       const bool bracket = name == "[";
       auto step = std::make_unique<TfsDesignatorItem>();
-      step->SourcePos = CurrentPos;
+      step->SourcePos = currentPlace();
       if (t == tcVariant) {
         const Variant v = buildTimeValue(*d, pItem);
         if (v.isNull() || v.isEmpty()) {
@@ -1009,7 +1047,7 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
       const TfsXMLItem& target = e[1];
       setPos(target);
       auto step = std::make_unique<TfsDesignatorItem>();
-      step->SourcePos = CurrentPos;
+      step->SourcePos = currentPlace();
       auto* text = scope.Add(std::make_unique<TfsstringVariable>("", tcString, ""));
       text->SetValue(Variant(textOf(target)));
       step->StepItem = text;
@@ -1022,7 +1060,7 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
     TfsCustomVariable* last = d->Step(d->StepCount() - 1)->StepItem;
     if (last->TypeCode != tcClass && last->TypeCode != tcVariant) raise(msg::kClassTypeRequired);
     auto step = std::make_unique<TfsDesignatorItem>();
-    step->SourcePos = CurrentPos;
+    step->SourcePos = currentPlace();
     step->StepItem = FindClassOrFail("TObject")->FindMember("Free");
     if (step->StepItem == nullptr) undeclared("Free");
     d->AddStep(std::move(step));
@@ -1047,7 +1085,7 @@ bool buildProgram(TfsScript& script, const TfsXMLItem& program, bool needDeclara
     builder.BuildBlock(program, script);
   } catch (const ScriptError& e) {
     script.ErrorMsg = e.what();
-    script.ErrorPos = builder.CurrentPos;
+    script.ErrorPos = builder.CurrentPos();
     script.ErrorUnit = builder.UnitName;
     return false;
   }

@@ -547,21 +547,27 @@ std::string TfsParser::ReadBracketText() {
                       static_cast<std::size_t>(position_ - start));
 }
 
-char* TfsParser::WritePositionText(char* out, int position) const {
+void TfsParser::LineColumn(int position, int& line, int& column) const {
   int p = std::clamp(position, 0, size_ + 1);
   if ((crs_.empty() || p < crs_.front()) && (lfs_.empty() || p < lfs_.front())) {
     // Before the first line end (an evaluated expression, the first line of a script): the
     // column is the position.
-    out = writeNumber(out, 1);
-    *out++ = ':';
-    return writeNumber(out, p);
+    line = 1;
+    column = p;
+    return;
   }
   auto crEnd = std::upper_bound(crs_.begin(), crs_.end(), p);
-  const int line = 1 + static_cast<int>(crEnd - crs_.begin());
+  line = 1 + static_cast<int>(crEnd - crs_.begin());
   const int lastCr = crEnd == crs_.begin() ? 0 : *(crEnd - 1);
   auto lfFrom = std::upper_bound(lfs_.begin(), lfs_.end(), lastCr);
   auto lfTo = std::upper_bound(lfFrom, lfs_.end(), p);
-  const int column = (p - lastCr) - static_cast<int>(lfTo - lfFrom);
+  column = (p - lastCr) - static_cast<int>(lfTo - lfFrom);
+}
+
+char* TfsParser::WritePositionText(char* out, int position) const {
+  int line = 0;
+  int column = 0;
+  LineColumn(position, line, column);
   out = writeNumber(out, line);
   *out++ = ':';
   return writeNumber(out, column);

@@ -120,6 +120,8 @@ class TfsParser {
   // Writes PositionText(position) at out, at most kMaxPositionText characters; returns the end.
   static constexpr int kMaxPositionText = 24;
   char* WritePositionText(char* out, int position) const;
+  // The line and column of PositionText(position) as numbers.
+  void LineColumn(int position, int& line, int& column) const;
 
   // The character at a 1-based position; NUL outside the text.
   unsigned char CharAt(int position) const { return at(position); }

@@ -213,8 +213,8 @@ class TfsILParser::Walker {
       const Record& r = out_[i];
       switch (r.kind) {
         case Record::Kind::Leaf: {
-          auto item =
-              std::make_unique<TfsXMLItem>(std::string(r.name()), leafText(r.text(), r.pos));
+          auto item = std::make_unique<TfsXMLItem>(std::string(r.name()));
+          placeLeaf(*item, r);
           // Only the file names of a uses clause keep where their token began; every other leaf
           // is made clean, so that a program needs no last pass for it.
           if (keepTokenStarts_) item->Data = r.start;
@@ -226,7 +226,8 @@ class TfsILParser::Walker {
                              std::move(trees_[static_cast<std::size_t>(r.start)]));
           break;
         case Record::Kind::Node: {
-          auto node = std::make_unique<TfsXMLItem>(std::string(r.name()), nodePosText(r));
+          auto node = std::make_unique<TfsXMLItem>(std::string(r.name()));
+          placeNode(*node, r);
           std::size_t first = stack.size();
           while (first > 0 && stack[first - 1].first >= r.start) --first;
           node->ReserveChildren(static_cast<int>(stack.size() - first));
@@ -289,7 +290,8 @@ class TfsILParser::Walker {
       if (groupLogical) finishTree(*item, groupLogical, finishWork_);
       return item;
     }
-    auto node = std::make_unique<TfsXMLItem>(std::string(r.name()), nodePosText(r));
+    auto node = std::make_unique<TfsXMLItem>(std::string(r.name()));
+    placeNode(*node, r);
     std::vector<std::uint32_t> ends = itemEnds(first, last);
     std::size_t made = 0;
     if (shape == ElementShape::List) {
@@ -312,36 +314,6 @@ class TfsILParser::Walker {
   int furthest = 1;
 
  private:
-  // text="value" pos="line:column", the value escaped, made in one piece.
-  std::string leafText(std::string_view value, int pos) const {
-    constexpr std::size_t kShort = 64;
-    if (value.size() > kShort) {
-      std::string text = "text=\"" + EscapeXMLText(value) + "\" pos=\"";
-      tok_.AppendPositionText(text, pos);
-      return text + '"';
-    }
-    char buffer[kShort * 6 + TfsParser::kMaxPositionText + 16];
-    char* end = std::copy_n("text=\"", 6, buffer);
-    for (char c : value) {
-      if (c == '\r' || c == '\n' || c == '"' || c == '<' || c == '>' || c == '&') {
-        // as EscapeXMLText: a decimal character reference
-        const auto code = static_cast<unsigned char>(c);
-        *end++ = '&';
-        *end++ = '#';
-        if (code >= 100) *end++ = static_cast<char>('0' + code / 100);
-        if (code >= 10) *end++ = static_cast<char>('0' + code / 10 % 10);
-        *end++ = static_cast<char>('0' + code % 10);
-        *end++ = ';';
-      } else {
-        *end++ = c;
-      }
-    }
-    end = std::copy_n("\" pos=\"", 7, end);
-    end = tok_.WritePositionText(end, pos);
-    *end++ = '"';
-    return std::string(buffer, end);
-  }
-
   // One piece of output. A node record closes the records from `start` on; its position is
   // either final or the entry of its element, whose text begins after the blanks there.
   // A long text holds several records per statement until the walk ends: the two texts are
@@ -942,13 +914,18 @@ class TfsILParser::Walker {
     const std::string_view n = r.name();
     return n == "name" || n == "type" || n == "parameters";
   }
-  // pos="line:column" of a node record.
-  std::string nodePosText(const Record& r) {
-    char buffer[TfsParser::kMaxPositionText + 8];
-    char* end = std::copy_n("pos=\"", 5, buffer);
-    end = tok_.WritePositionText(end, r.fromEntry ? tok_.BlanksEnd(r.pos) : r.pos);
-    *end++ = '"';
-    return std::string(buffer, end);
+  // text="value" pos="line:column" of a leaf, pos="line:column" of a node, kept as fields.
+  void placeLeaf(TfsXMLItem& item, const Record& r) const {
+    int line = 0;
+    int column = 0;
+    tok_.LineColumn(r.pos, line, column);
+    item.SetPlace(line, column, r.text());
+  }
+  void placeNode(TfsXMLItem& item, const Record& r) {
+    int line = 0;
+    int column = 0;
+    tok_.LineColumn(r.fromEntry ? tok_.BlanksEnd(r.pos) : r.pos, line, column);
+    item.SetPlace(line, column);
   }
 
   TfsILParser& t_;

@@ -24,6 +24,42 @@ namespace {
   raise(msg::kListIndex, std::to_string(index));
 }
 
+// "line:column" in decimal, as the tokenizer writes a position.
+void appendPlace(std::string& out, std::int32_t line, std::int32_t column) {
+  char buffer[24];
+  char* const end = buffer + sizeof buffer;
+  char* p = end;
+  const auto digits = [&p](std::int32_t n) {
+    auto u = static_cast<std::uint32_t>(n < 0 ? -static_cast<std::int64_t>(n) : n);
+    do {
+      *--p = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    if (n < 0) *--p = '-';
+  };
+  digits(column);
+  *--p = ':';
+  digits(line);
+  out.append(p, end);
+}
+
+bool needsEscape(char c) {
+  return c == '\r' || c == '\n' || c == '"' || c == '<' || c == '>' || c == '&';
+}
+
+// EscapeXMLText(s) appended to out.
+void appendEscaped(std::string& out, std::string_view s) {
+  for (char c : s) {
+    if (needsEscape(c)) {
+      out += "&#";
+      out += std::to_string(static_cast<unsigned char>(c));
+      out += ';';
+    } else {
+      out += c;
+    }
+  }
+}
+
 }  // namespace
 
 // ---- TfsXMLItem ------------------------------------------------------------------------------
@@ -264,7 +300,7 @@ void TfsXMLItem::RawProps(std::string_view name1, std::string_view name2, RawAtt
                           RawAttr& value2) const {
   const std::string_view names[2] = {name1, name2};
   RawAttr values[2];
-  readProps(Text, names, values);
+  readProps(Text(), names, values);
   value1 = values[0];
   value2 = values[1];
 }
@@ -272,7 +308,7 @@ void TfsXMLItem::RawProps(std::string_view name1, std::string_view name2, RawAtt
 void TfsXMLItem::PosAndText(RawAttr& pos, RawAttr& text) const {
   // The two forms the engine writes, pos="p" and text="t" pos="p", read straight; any other
   // text by the general rules.
-  const std::string_view s = Text;
+  const std::string_view s = Text();
   const auto valueFrom = [&](std::size_t start, RawAttr& out) {
     std::size_t q = start;
     bool escaped = false;
@@ -307,15 +343,85 @@ void TfsXMLItem::PosAndText(RawAttr& pos, RawAttr& text) const {
 }
 
 std::string TfsXMLItem::Prop(std::string_view name) const {
-  const RawAttr value = rawProp(Text, name);
-  return value.escaped ? UnescapeXMLText(value.text) : std::string(value.text);
+  std::string scratch;
+  const std::string_view value = PropView(name, scratch);
+  return value.data() == scratch.data() ? std::move(scratch) : std::string(value);
 }
 
 std::string_view TfsXMLItem::PropView(std::string_view name, std::string& scratch) const {
-  const RawAttr value = rawProp(Text, name);
+  RawAttr value;
+  if (form_ != Form::Written) {
+    // The text the fields stand for has '="' after its names only (a value ending in '='
+    // is kept written), so pos and text are read straight and any other name as Prop
+    // reads that text.
+    if (SameName(name, "pos")) {
+      scratch.clear();
+      appendPlace(scratch, line_, column_);
+      return scratch;
+    }
+    if (SameName(name, "text")) return PlaceText();
+    std::string written;
+    AppendText(written);
+    value = rawProp(written, name);
+    scratch = value.escaped ? UnescapeXMLText(value.text) : std::string(value.text);
+    return scratch;
+  }
+  value = rawProp(text_, name);
   if (!value.escaped) return value.text;
   scratch = UnescapeXMLText(value.text);
   return scratch;
+}
+
+void TfsXMLItem::SetPlace(std::int32_t line, std::int32_t column) {
+  text_.clear();
+  line_ = line;
+  column_ = column;
+  form_ = Form::Pos;
+}
+
+void TfsXMLItem::SetPlace(std::int32_t line, std::int32_t column, std::string_view value) {
+  line_ = line;
+  column_ = column;
+  if (!value.empty() && value.back() == '=') {
+    // Its closing quote would follow an '=': Prop's rules read such a text differently.
+    text_ = "text=\"" + EscapeXMLText(value) + "\" pos=\"";
+    appendPlace(text_, line, column);
+    text_ += '"';
+    form_ = Form::Written;
+    return;
+  }
+  text_.assign(value);
+  form_ = Form::PosText;
+}
+
+void TfsXMLItem::AppendText(std::string& out) const {
+  if (form_ == Form::Written) {
+    out += text_;
+    return;
+  }
+  if (form_ == Form::PosText) {
+    out += "text=\"";
+    appendEscaped(out, text_);
+    out += "\" ";
+  }
+  out += "pos=\"";
+  appendPlace(out, line_, column_);
+  out += '"';
+}
+
+void TfsXMLItem::copyAttributes(const TfsXMLItem& source) {
+  text_ = source.text_;
+  line_ = source.line_;
+  column_ = source.column_;
+  form_ = source.form_;
+}
+
+void TfsXMLItem::writeText() const {
+  std::string written;
+  written.reserve(text_.size() + 24);
+  AppendText(written);
+  text_ = std::move(written);
+  form_ = Form::Written;
 }
 
 TfsXMLItem& TfsXMLItem::Root() {
@@ -328,7 +434,7 @@ void TfsXMLItem::CopyTree(const TfsXMLItem* source) {
   Clear();
   if (source == nullptr) return;
   Name = source->Name;
-  Text = source->Text;
+  copyAttributes(*source);
   Data = source->Data;
   // Pairs of (source, copy) still to fill; iterative so that deep trees do not recurse.
   std::vector<std::pair<const TfsXMLItem*, TfsXMLItem*>> work{{source, this}};
@@ -336,7 +442,8 @@ void TfsXMLItem::CopyTree(const TfsXMLItem* source) {
     auto [from, to] = work.back();
     work.pop_back();
     for (const auto& child : from->children_) {
-      TfsXMLItem& copy = to->Add(child->Name, child->Text);
+      TfsXMLItem& copy = to->Add(child->Name);
+      copy.copyAttributes(*child);
       copy.Data = child->Data;
       if (!child->children_.empty()) work.emplace_back(child.get(), &copy);
     }
@@ -345,26 +452,10 @@ void TfsXMLItem::CopyTree(const TfsXMLItem* source) {
 
 // ---- Escaping --------------------------------------------------------------------------------
 
-namespace {
-
-bool needsEscape(char c) {
-  return c == '\r' || c == '\n' || c == '"' || c == '<' || c == '>' || c == '&';
-}
-
-}  // namespace
-
 std::string EscapeXMLText(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (char c : s) {
-    if (needsEscape(c)) {
-      out += "&#";
-      out += std::to_string(static_cast<unsigned char>(c));
-      out += ';';
-    } else {
-      out += c;
-    }
-  }
+  appendEscaped(out, s);
   return out;
 }
 
@@ -505,15 +596,15 @@ bool isEndMarker(const Tag& tag) {
 // Fills item from tag; true when children follow.
 bool takeTag(TfsXMLItem& item, Tag&& tag) {
   item.Name = std::move(tag.name);
-  item.Text = std::move(tag.text);
   if (!item.Name.empty() && item.Name.back() == '/') {
     item.Name.pop_back();
+    item.SetText(std::move(tag.text));
     return false;
   }
-  if (!item.Text.empty() && item.Text.back() == '/') {
-    item.Text.pop_back();
-    return false;
-  }
+  const bool trailingSlash = !tag.text.empty() && tag.text.back() == '/';
+  if (trailingSlash) tag.text.pop_back();
+  item.SetText(std::move(tag.text));
+  if (trailingSlash) return false;
   return true;
 }
 
@@ -549,9 +640,13 @@ void readDocument(CharSource& src, TfsXMLItem& root) {
 void writeOpen(std::string& out, const TfsXMLItem& item) {
   out += '<';
   out += item.Name;
-  if (!item.Text.empty()) {
-    if (item.Text[0] != ' ') out += ' ';
-    out += item.Text;
+  if (item.Placed()) {
+    // Written straight into the output, the item left as it is.
+    out += ' ';
+    item.AppendText(out);
+  } else if (!item.Text().empty()) {
+    if (item.Text()[0] != ' ') out += ' ';
+    out += item.Text();
   }
   out += item.Count() == 0 ? "/>" : ">";
 }
@@ -598,7 +693,7 @@ std::unique_ptr<TfsXMLItem> TfsXMLDocument::TakeRoot() {
 void TfsXMLDocument::LoadFromText(std::string_view text) {
   root_->Clear();
   root_->Name.clear();
-  root_->Text.clear();
+  root_->SetText({});
   CharSource src(text);
   readDocument(src, *root_);
 }
@@ -606,7 +701,7 @@ void TfsXMLDocument::LoadFromText(std::string_view text) {
 void TfsXMLDocument::LoadFromStream(std::istream& in) {
   root_->Clear();
   root_->Name.clear();
-  root_->Text.clear();
+  root_->SetText({});
   CharSource src(in);
   readDocument(src, *root_);
 }

@@ -23,15 +23,39 @@ class TfsXMLItem : public kv::HandleObject {
  public:
   TfsXMLItem() = default;
   explicit TfsXMLItem(std::string name, std::string text = {})
-      : Name(std::move(name)), Text(std::move(text)) {}
+      : Name(std::move(name)), text_(std::move(text)) {}
   TfsXMLItem(const TfsXMLItem&) = delete;
   TfsXMLItem& operator=(const TfsXMLItem&) = delete;
   // Frees the whole subtree without recursion.
   ~TfsXMLItem() override;
 
   std::string Name;
-  // The attributes as written after the name, values still escaped.
-  std::string Text;
+  // The attributes as written after the name, values still escaped. An item given a place
+  // (SetPlace) keeps its pos and text attributes as fields and writes this text only when
+  // it is asked for.
+  const std::string& Text() const {
+    if (form_ != Form::Written) [[unlikely]]
+      writeText();
+    return text_;
+  }
+  void SetText(std::string text) {
+    text_ = std::move(text);
+    form_ = Form::Written;
+  }
+  // The attributes pos="line:column" alone, or text="value" pos="line:column" (value given
+  // unescaped), kept as fields: Text, Prop and saving see exactly that text.
+  void SetPlace(std::int32_t line, std::int32_t column);
+  void SetPlace(std::int32_t line, std::int32_t column, std::string_view value);
+  // The fields of SetPlace while they are the item's attributes (false once Text was asked
+  // for or set): the pos as numbers and the text attribute's value, unescaped ('' without one).
+  bool Placed() const { return form_ != Form::Written; }
+  std::int32_t PlaceLine() const { return line_; }
+  std::int32_t PlaceColumn() const { return column_; }
+  std::string_view PlaceText() const {
+    return form_ == Form::PosText ? std::string_view(text_) : std::string_view();
+  }
+  // Text appended to out, without writing it into a placed item.
+  void AppendText(std::string& out) const;
   std::int32_t Data = 0;
 
   TfsXMLItem* Parent() const { return parent_; }
@@ -86,8 +110,18 @@ class TfsXMLItem : public kv::HandleObject {
   void CopyTree(const TfsXMLItem* source);
 
  private:
+  // Written: text_ is the attribute text. Pos, PosText: the attributes are line_ and column_
+  // (and the value in text_), the text not written yet.
+  enum class Form : std::uint8_t { Written, Pos, PosText };
+  void writeText() const;
+  void copyAttributes(const TfsXMLItem& source);
+
   TfsXMLItem* parent_ = nullptr;
   std::vector<std::unique_ptr<TfsXMLItem>> children_;
+  mutable std::string text_;
+  std::int32_t line_ = 0;
+  std::int32_t column_ = 0;
+  mutable Form form_ = Form::Written;
 };
 
 class TfsXMLDocument : public kv::HandleObject {

@@ -553,10 +553,10 @@ const BranchEntry kBranches[] = {
     {xmlItemClass, Handler::Get, "PARENT",
      [](const Call& c) { return object(c.self<TfsXMLItem>().Parent()); }},
     {xmlItemClass, Handler::Get, "TEXT",
-     [](const Call& c) { return Variant(c.self<TfsXMLItem>().Text); }},
+     [](const Call& c) { return Variant(c.self<TfsXMLItem>().Text()); }},
     {xmlItemClass, Handler::Set, "TEXT",
      [](const Call& c) {
-       c.self<TfsXMLItem>().Text = c.written().toString();
+       c.self<TfsXMLItem>().SetText(c.written().toString());
        return none();
      }},
     // TfsXMLDocument

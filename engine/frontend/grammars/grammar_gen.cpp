@@ -105,7 +105,7 @@ class Writer {
       out << "constexpr GrammarTables::Item " << prefix_ << "Types[] = {\n";
       for (std::size_t i = 0; i < items.size(); ++i) {
         const TfsXMLItem& item = *items[i];
-        out << "    {" << str(item.Name) << ", " << str(item.Text) << ", " << item.Data << ", "
+        out << "    {" << str(item.Name) << ", " << str(item.Text()) << ", " << item.Data << ", "
             << items.size() << ", " << item.Children().size() << "},\n";
         for (const auto& c : item.Children()) items.push_back(c.get());
       }

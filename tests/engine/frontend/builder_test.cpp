@@ -339,7 +339,7 @@ TEST(Operators, TextsMapCaseBlindAndAnUnknownTextIsAnError) {
     while (!open.empty()) {
       TfsXMLItem* e = open.back();
       open.pop_back();
-      if (e->Name == "op") e->Text = "text=\"" + EscapeXMLText(op) + "\" " + "pos=\"1:30\"";
+      if (e->Name == "op") e->SetText("text=\"" + EscapeXMLText(op) + "\" " + "pos=\"1:30\"");
       for (const auto& child : e->Children()) open.push_back(child.get());
     }
     TfsScript script;

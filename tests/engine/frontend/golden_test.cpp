@@ -2,6 +2,10 @@
 // the program stored beside it (<name>_<ext>.xml, one element per line).
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "engine/frontend/translator.h"
 #include "platform/file_io.h"
 #include "platform/line_list.h"
@@ -39,6 +43,33 @@ TEST_P(Golden, TranslatesToTheStoredProgram) {
   TfsXMLDocument expected;
   expected.LoadFromText(readText(std::string(name) + "_" + ext + ".xml"));
   EXPECT_EQ(t.ProgramDoc.SaveToText(), expected.SaveToText());
+
+  // Every element's attributes read as those of the stored program, walked side by side
+  // before anything asks the translated tree for its attribute texts.
+  std::vector<std::pair<const TfsXMLItem*, const TfsXMLItem*>> work{
+      {&t.ProgramDoc.Root(), &expected.Root()}};
+  int placed = 0;
+  while (!work.empty()) {
+    auto [made, stored] = work.back();
+    work.pop_back();
+    ASSERT_EQ(made->Name, stored->Name);
+    ASSERT_EQ(made->Count(), stored->Count()) << made->Name;
+    placed += made->Placed() ? 1 : 0;
+    for (std::string_view attr : {"pos", "text", "POS", "Text", "os", "xt", "unit", ""})
+      EXPECT_EQ(made->Prop(attr), stored->Prop(attr)) << made->Name << " " << attr;
+    for (int i = 0; i < made->Count(); ++i) work.emplace_back(&(*made)[i], &(*stored)[i]);
+  }
+  EXPECT_GT(placed, 0);
+  EXPECT_EQ(t.ProgramDoc.SaveToText(), expected.SaveToText());
+  // The attribute texts, once written, are those of the stored program too.
+  work.assign(1, {&t.ProgramDoc.Root(), &expected.Root()});
+  while (!work.empty()) {
+    auto [made, stored] = work.back();
+    work.pop_back();
+    EXPECT_EQ(made->Text(), stored->Text()) << made->Name;
+    EXPECT_FALSE(made->Placed());
+    for (int i = 0; i < made->Count(); ++i) work.emplace_back(&(*made)[i], &(*stored)[i]);
+  }
 
   // The saved program reads back to the same tree.
   TfsXMLDocument again;

@@ -12,7 +12,7 @@ namespace {
 
 void expectSameItem(const TfsXMLItem& a, const TfsXMLItem& b, const std::string& at) {
   EXPECT_EQ(a.Name, b.Name) << at;
-  EXPECT_EQ(a.Text, b.Text) << at;
+  EXPECT_EQ(a.Text(), b.Text()) << at;
   EXPECT_EQ(a.Data, b.Data) << at;
   ASSERT_EQ(a.Count(), b.Count()) << at;
   for (int i = 0; i < a.Count(); ++i) expectSameItem(a[i], b[i], at + "/" + a[i].Name);

@@ -25,7 +25,7 @@ std::string lines(std::initializer_list<std::string_view> ls) {
 std::string sketch(const TfsXMLItem& item) {
   std::string out = item.Name;
   std::string text = item.Prop("text");
-  if (item.Count() == 0 && item.Text.find("text=") != std::string::npos) return out + "=" + text;
+  if (item.Count() == 0 && item.Text().find("text=") != std::string::npos) return out + "=" + text;
   if (item.Count() == 0 || (item.Count() == 1 && item[0].Name == "types")) return out;
   out += "(";
   bool first = true;

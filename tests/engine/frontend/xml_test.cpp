@@ -53,12 +53,12 @@ TEST(XmlRead, SelfClosingFormsAndClosingTagCase) {
   doc.LoadFromText("<?xml version=\"1.0\"?><Root k=\"v\"><x/><y a=\"1\"/><z /><w></w></ROOT>");
   TfsXMLItem& r = doc.Root();
   EXPECT_EQ(r.Name, "Root");
-  EXPECT_EQ(r.Text, "k=\"v\"");
+  EXPECT_EQ(r.Text(), "k=\"v\"");
   ASSERT_EQ(r.Count(), 4);
   EXPECT_EQ(r[0].Name, "x");
-  EXPECT_EQ(r[1].Text, "a=\"1\"");
+  EXPECT_EQ(r[1].Text(), "a=\"1\"");
   EXPECT_EQ(r[2].Name, "z");
-  EXPECT_EQ(r[2].Text, "");
+  EXPECT_EQ(r[2].Text(), "");
   EXPECT_EQ(r[3].Name, "w");
   EXPECT_EQ(r[3].Count(), 0);
 }
@@ -203,8 +203,8 @@ TEST(XmlItem, PropViewReadsLikePropWithoutACopy) {
   const TfsXMLItem plain("e", "text=\"abc\"");
   std::string scratch;
   const std::string_view view = plain.PropView("text", scratch);
-  EXPECT_TRUE(view.data() >= plain.Text.data() &&
-              view.data() < plain.Text.data() + plain.Text.size());
+  EXPECT_TRUE(view.data() >= plain.Text().data() &&
+              view.data() < plain.Text().data() + plain.Text().size());
   const TfsXMLItem escaped("e", "text=\"a&#34;b\"");
   EXPECT_EQ(escaped.PropView("text", scratch), "a\"b");
   EXPECT_EQ(scratch, "a\"b");
@@ -280,6 +280,59 @@ TEST(XmlItem, PosAndTextReadLikeProp) {
     EXPECT_EQ(text.escaped ? UnescapeXMLText(text.text) : std::string(text.text), item.Prop("text"))
         << t;
   }
+}
+
+// An item given its place as fields reads, writes, copies and saves exactly as the same item
+// with its attribute text written out.
+TEST(XmlItem, PlacedItemsReadAsTheirWrittenText) {
+  struct Case {
+    int line, column;
+    const char* value;  // nullptr: pos alone
+    const char* written;
+  };
+  const Case cases[] = {
+      {1, 5, nullptr, "pos=\"1:5\""},
+      {12, 0, "sin", "text=\"sin\" pos=\"12:0\""},
+      {1, 7, "", "text=\"\" pos=\"1:7\""},
+      {2, 3, "'a&b \"q\" <x>'\r\n",
+       "text=\"'a&#38;b &#34;q&#34; &#60;x&#62;'&#13;&#10;\" pos=\"2:3\""},
+      {3, 1, "v=", "text=\"v=\" pos=\"3:1\""},  // a closing quote after '='
+      {3, 1, "pos=", "text=\"pos=\" pos=\"3:1\""},
+      {4, 2, "a pos=b", "text=\"a pos=b\" pos=\"4:2\""},
+  };
+  const std::string_view names[] = {"pos", "text", "POS", "tExt", "os", "ext", "t", "", "unit"};
+  for (const Case& c : cases) {
+    TfsXMLItem placed("e");
+    if (c.value)
+      placed.SetPlace(c.line, c.column, c.value);
+    else
+      placed.SetPlace(c.line, c.column);
+    const TfsXMLItem written("e", c.written);
+    for (std::string_view name : names) {
+      EXPECT_EQ(placed.Prop(name), written.Prop(name)) << c.written << " " << name;
+      std::string scratch;
+      EXPECT_EQ(placed.PropView(name, scratch), written.Prop(name)) << c.written << " " << name;
+    }
+    TfsXMLItem copy;
+    copy.CopyTree(&placed);
+    TfsXMLDocument saved;
+    saved.Root().Name = "r";
+    saved.Root().AddItem(std::make_unique<TfsXMLItem>("e")).CopyTree(&placed);
+    EXPECT_EQ(saved.SaveToText(),
+              std::string("<?xml version=\"1.0\"?><r><e ") + c.written + "/></r>");
+    EXPECT_EQ(placed.Text(), c.written);
+    EXPECT_FALSE(placed.Placed());
+    EXPECT_EQ(placed.Prop("text"), written.Prop("text"));
+    EXPECT_EQ(copy.Text(), c.written);
+  }
+  TfsXMLItem item("e");
+  item.SetPlace(1, 2, "x");
+  ASSERT_TRUE(item.Placed());
+  EXPECT_EQ(item.PlaceText(), "x");
+  item.SetText("unit=\"u\"");
+  EXPECT_FALSE(item.Placed());
+  EXPECT_EQ(item.Prop("pos"), "");
+  EXPECT_EQ(item.Prop("unit"), "u");
 }
 
 TEST(XmlItem, TreeOperations) {
