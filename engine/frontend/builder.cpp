@@ -161,6 +161,12 @@ class Builder {
     placeStale_ = true;
     posFrom_ = nullptr;
   }
+  void setCurrentPlace(const TfsSourcePlace& place) {
+    place_ = place;
+    placeStale_ = false;
+    posTextStale_ = true;
+    posFrom_ = nullptr;
+  }
   // CurrentPos as numbers, for the places of built items.
   const TfsSourcePlace& currentPlace() {
     if (placeStale_) {
@@ -881,7 +887,7 @@ class Builder {
       TfsDesignatorItem& step = *d.Step(s);
       TfsCustomVariable* item = step.StepItem;
       if (item == nullptr || item->HasKind(TfsCustomVariable::kDesignatorKind)) continue;
-      setCurrentPos(step.SourcePos.Text());
+      setCurrentPlace(step.SourcePos);
       if (step.Count() < item->RequiredParamCount()) raise(msg::kNotEnoughParameters);
       if (step.Count() > item->Count()) raise(msg::kTooManyParameters);
       for (int j = step.Count(); j < item->Count(); ++j) {
@@ -894,7 +900,7 @@ class Builder {
         step.AddArg(std::move(x));
       }
       for (int j = 0; j < step.Count(); ++j) {
-        setCurrentPos(step.Arg(j)->SourcePos.Text());
+        setCurrentPlace(step.Arg(j)->SourcePos);
         CheckTypes(*item->Param(j), *step.Arg(j));
       }
     }
@@ -1011,7 +1017,7 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
       if (pItem->HasKind(TfsCustomVariable::kMethodHelperKind) &&
           static_cast<TfsMethodHelper*>(pItem)->IsIndexedProperty && !p->ViaDefaultProperty) {
         p->ViaDefaultProperty = true;
-        setCurrentPos(p->SourcePos.Text());
+        setCurrentPlace(p->SourcePos);
         if (!bracket) raise(msg::kIndexRequired);
         continue;
       }

@@ -213,8 +213,7 @@ class TfsILParser::Walker {
       const Record& r = out_[i];
       switch (r.kind) {
         case Record::Kind::Leaf: {
-          auto item = std::make_unique<TfsXMLItem>(std::string(r.name()));
-          placeLeaf(*item, r);
+          auto item = placedLeaf(r);
           // Only the file names of a uses clause keep where their token began; every other leaf
           // is made clean, so that a program needs no last pass for it.
           if (keepTokenStarts_) item->Data = r.start;
@@ -226,8 +225,7 @@ class TfsILParser::Walker {
                              std::move(trees_[static_cast<std::size_t>(r.start)]));
           break;
         case Record::Kind::Node: {
-          auto node = std::make_unique<TfsXMLItem>(std::string(r.name()));
-          placeNode(*node, r);
+          auto node = placedNode(r);
           std::size_t first = stack.size();
           while (first > 0 && stack[first - 1].first >= r.start) --first;
           node->ReserveChildren(static_cast<int>(stack.size() - first));
@@ -290,8 +288,7 @@ class TfsILParser::Walker {
       if (groupLogical) finishTree(*item, groupLogical, finishWork_);
       return item;
     }
-    auto node = std::make_unique<TfsXMLItem>(std::string(r.name()));
-    placeNode(*node, r);
+    auto node = placedNode(r);
     std::vector<std::uint32_t> ends = itemEnds(first, last);
     std::size_t made = 0;
     if (shape == ElementShape::List) {
@@ -915,17 +912,17 @@ class TfsILParser::Walker {
     return n == "name" || n == "type" || n == "parameters";
   }
   // text="value" pos="line:column" of a leaf, pos="line:column" of a node, kept as fields.
-  void placeLeaf(TfsXMLItem& item, const Record& r) const {
+  std::unique_ptr<TfsXMLItem> placedLeaf(const Record& r) const {
     int line = 0;
     int column = 0;
     tok_.LineColumn(r.pos, line, column);
-    item.SetPlace(line, column, r.text());
+    return std::make_unique<TfsXMLItem>(r.name(), line, column, r.text());
   }
-  void placeNode(TfsXMLItem& item, const Record& r) {
+  std::unique_ptr<TfsXMLItem> placedNode(const Record& r) {
     int line = 0;
     int column = 0;
     tok_.LineColumn(r.fromEntry ? tok_.BlanksEnd(r.pos) : r.pos, line, column);
-    item.SetPlace(line, column);
+    return std::make_unique<TfsXMLItem>(r.name(), line, column);
   }
 
   TfsILParser& t_;

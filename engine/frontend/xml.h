@@ -24,6 +24,14 @@ class TfsXMLItem : public kv::HandleObject {
   TfsXMLItem() = default;
   explicit TfsXMLItem(std::string name, std::string text = {})
       : Name(std::move(name)), text_(std::move(text)) {}
+  // An item with its place, and its text attribute's value, as SetPlace gives them.
+  TfsXMLItem(std::string_view name, std::int32_t line, std::int32_t column)
+      : Name(name), line_(line), column_(column), form_(Form::Pos) {}
+  TfsXMLItem(std::string_view name, std::int32_t line, std::int32_t column, std::string_view value)
+      : Name(name), text_(value), line_(line), column_(column), form_(Form::PosText) {
+    if (!value.empty() && value.back() == '=') [[unlikely]]
+      SetPlace(line, column, value);
+  }
   TfsXMLItem(const TfsXMLItem&) = delete;
   TfsXMLItem& operator=(const TfsXMLItem&) = delete;
   // Frees the whole subtree without recursion.
