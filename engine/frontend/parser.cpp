@@ -547,7 +547,7 @@ std::string TfsParser::ReadBracketText() {
                       static_cast<std::size_t>(position_ - start));
 }
 
-void TfsParser::LineColumn(int position, int& line, int& column) const {
+void TfsParser::lineColumnAfterLineEnds(int position, int& line, int& column) const {
   int p = std::clamp(position, 0, size_ + 1);
   if ((crs_.empty() || p < crs_.front()) && (lfs_.empty() || p < lfs_.front())) {
     // Before the first line end (an evaluated expression, the first line of a script): the

@@ -121,7 +121,17 @@ class TfsParser {
   static constexpr int kMaxPositionText = 24;
   char* WritePositionText(char* out, int position) const;
   // The line and column of PositionText(position) as numbers.
-  void LineColumn(int position, int& line, int& column) const;
+  void LineColumn(int position, int& line, int& column) const {
+    // Before the first line end (an evaluated expression, the first line of a script): the
+    // column is the position.
+    if (position >= 0 && position <= size_ + 1 && (crs_.empty() || position < crs_.front()) &&
+        (lfs_.empty() || position < lfs_.front())) {
+      line = 1;
+      column = position;
+      return;
+    }
+    lineColumnAfterLineEnds(position, line, column);
+  }
 
   // The character at a 1-based position; NUL outside the text.
   unsigned char CharAt(int position) const { return at(position); }
@@ -175,6 +185,7 @@ class TfsParser {
   bool matchLineComment(std::string_view opener) const;
   bool readInteger();
   bool readFloat();
+  void lineColumnAfterLineEnds(int position, int& line, int& column) const;
   bool readQuotedPart(std::string& out);
   bool readCodePart(std::string& out);
 
