@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -113,7 +114,7 @@ class Builder {
   // The text attribute is read in the same pass and kept for text() (unless escaped).
   void setPos(const TfsXMLItem& e) {
     if (&e == posFrom_) return;
-    if (e.Placed() && (e.PlaceLine() != 0 || e.PlaceColumn() != 0)) {
+    if (hasPlace(e)) {
       // The translator's elements: the place and text as fields, nothing to read.
       place_.line = e.PlaceLine();
       place_.column = e.PlaceColumn();
@@ -191,8 +192,25 @@ class Builder {
                          : StepSuffixKind::None;
   }
 
+  // A translated element's place as numbers (false for an element read from a text).
+  static bool hasPlace(const TfsXMLItem& e) {
+    return e.Placed() && (e.PlaceLine() != 0 || e.PlaceColumn() != 0);
+  }
+  // e's own pos as a place (none when it has no pos).
+  TfsSourcePlace placeOf(const TfsXMLItem& e) const {
+    if (!hasPlace(e)) return TfsSourcePlace(posOf(e));
+    TfsSourcePlace place;
+    place.line = e.PlaceLine();
+    place.column = e.PlaceColumn();
+    return place;
+  }
+
   template <class T>
   std::unique_ptr<T> newStatement(const TfsXMLItem& e, TfsScript& scope) {
+    if constexpr (std::is_constructible_v<T, TfsScript*, std::string_view, std::int32_t,
+                                          std::int32_t>) {
+      if (hasPlace(e)) return std::make_unique<T>(&scope, UnitName, e.PlaceLine(), e.PlaceColumn());
+    }
     return std::make_unique<T>(&scope, UnitName, posOf(e));
   }
 
@@ -275,7 +293,7 @@ class Builder {
   }
 
   void buildRoutine(const TfsXMLItem& e, TfsScript& scope, bool isFunctionElement) {
-    std::string pos = posOf(e);
+    const TfsSourcePlace place = placeOf(e);
     std::string name;
     std::string typeName;
     TfsTypeCode typeCode = tcInteger;
@@ -302,7 +320,7 @@ class Builder {
     }
     auto routine = std::make_unique<TfsProcVariable>(
         name, typeCode, isFunctionElement ? typeName : "", &scope, isFunction);
-    routine->SourcePos = std::move(pos);
+    routine->SourcePos = place;
     TfsProcVariable* raw = scope.Add(std::move(routine));
     for (const auto& child : e.Children())
       if (is(*child, "parameters")) BuildParameters(*child, *raw);

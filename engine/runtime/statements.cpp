@@ -57,6 +57,10 @@ TfsStatement::TfsStatement(TfsScript* program, std::string_view unitName,
                            std::string_view sourcePos)
     : Program(program), Place(placeOf(unitName, sourcePos)) {}
 
+TfsStatement::TfsStatement(TfsScript* program, std::string_view unitName, std::int32_t line,
+                           std::int32_t column)
+    : Program(program), Place{line, column, unitIndex(unitName)} {}
+
 std::string TfsStatement::SourcePos() const {
   if (Place.line == 0 && Place.column == 0) return {};
   return std::to_string(Place.line) + ':' + std::to_string(Place.column);

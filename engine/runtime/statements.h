@@ -37,6 +37,9 @@ class TfsStatement {
   // empty).
   TfsStatement(TfsScript* program, std::string_view unitName, std::string_view sourcePos);
   TfsStatement(TfsScript* program, StatementPlace place) : Program(program), Place(place) {}
+  // The same with the position as numbers.
+  TfsStatement(TfsScript* program, std::string_view unitName, std::int32_t line,
+               std::int32_t column);
   virtual ~TfsStatement();
   TfsStatement(const TfsStatement&) = delete;
   TfsStatement& operator=(const TfsStatement&) = delete;
