@@ -1,6 +1,7 @@
 #include "engine/frontend/builder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -27,6 +28,8 @@ inline char asciiLower(char c) {
 
 inline bool asciiEqual(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // The translator writes element names as the grammar spells them.
+  if (std::memcmp(a.data(), b.data(), a.size()) == 0) return true;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (a[i] != b[i] && asciiLower(a[i]) != asciiLower(b[i])) return false;
   return true;
