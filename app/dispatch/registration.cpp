@@ -7,9 +7,11 @@
 
 #include "app/dispatch/components.h"
 #include "app/dispatch/control_classes.h"
+#include "app/dispatch/function_list.h"
 #include "app/dispatch/function_table.h"
 #include "app/dispatch/tree_view_class.h"
 #include "engine/frontend/prototype.h"
+#include "engine/frontend/types.h"
 #include "engine/stdlib/classes.h"
 
 namespace kv::app {
@@ -78,6 +80,36 @@ const engine::TfsCustomVariable& describedScriptFunction(std::size_t index) {
   return *slot;
 }
 
+// The name and result type of every routine, read from its prototype while the program is
+// built; each head is plain and names the routine of its table row.
+constexpr auto kHeads = [] {
+  std::array<engine::RoutineHead, kScriptFunctionCount> heads{};
+  for (std::size_t i = 0; i < kScriptFunctionCount; ++i)
+    heads[i] = engine::ReadRoutineHead(kScriptFunctionList[i].prototype).value();
+  return heads;
+}();
+static_assert([] {
+  for (std::size_t i = 0; i < kScriptFunctionCount; ++i)
+    if (kHeads[i].name != kScriptFunctionList[i].name) return false;
+  return true;
+}());
+
+// One text and type code per result type name of a registration (a few dozen names among the
+// routines), the code looked up as the routine's own would be.
+class ResultTypes {
+ public:
+  const std::pair<engine::ItemText, engine::TfsTypeCode>& of(std::string_view typeName) {
+    for (const auto& [name, type] : seen_)
+      if (name == typeName) return type;
+    seen_.emplace_back(typeName,
+                       std::pair(engine::ItemText(typeName), engine::TypeCodeOfName(typeName)));
+    return seen_.back().second;
+  }
+
+ private:
+  std::vector<std::pair<std::string_view, std::pair<engine::ItemText, engine::TfsTypeCode>>> seen_;
+};
+
 }  // namespace
 
 std::span<const std::unique_ptr<engine::TfsCustomVariable>> parsedScriptFunctions() {
@@ -92,14 +124,11 @@ bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispat
                     Variant& params) { return dispatcher.DispatchScriptCall(methodName, params); };
 
   dispatcher.setScript(&script);
-  const auto fns = scriptFunctions();
-  for (std::size_t i = 0; i < fns.size(); ++i) {
-    std::optional<engine::TfsRoutineHeader> header = engine::ReadRoutineHeader(fns[i].prototype);
-    if (header && header->Name == fns[i].name)
-      script.AddMethod(std::move(header->Name), std::move(header->TypeName), fns[i].prototype,
-                       callEvent, &describedScriptFunction, i);
-    else
-      script.AddMethod(describedScriptFunction(i), fns[i].prototype, callEvent);
+  ResultTypes resultTypes;
+  for (std::size_t i = 0; i < kScriptFunctionCount; ++i) {
+    const auto& [typeName, typeCode] = resultTypes.of(kHeads[i].typeName);
+    script.AddMethod(engine::ItemText(kHeads[i].name), typeName, typeCode,
+                     kScriptFunctionList[i].prototype, callEvent, &describedScriptFunction, i);
   }
 
   for (const auto& c : scriptConstants())

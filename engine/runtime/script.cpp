@@ -264,6 +264,16 @@ TfsMethodHelper* TfsScript::AddMethod(std::string name, std::string typeName,
   return addStamped(std::move(helper));
 }
 
+TfsMethodHelper* TfsScript::AddMethod(ItemText name, ItemText typeName, TfsTypeCode typeCode,
+                                      std::string_view syntax, TfsMethodCallEvent callEvent,
+                                      TfsMethodHelper::DescriptionSource source,
+                                      std::size_t index) {
+  auto helper = std::make_unique<TfsMethodHelper>(std::move(name), std::move(typeName), typeCode,
+                                                  syntax, std::move(callEvent), source, index);
+  helper->Description = helper->Name;
+  return addStamped(std::move(helper));
+}
+
 void TfsScript::Execute() {
   BreakFlag = ContinueFlag = ExitFlag = false;
   IsRunning = true;

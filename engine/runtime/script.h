@@ -153,6 +153,10 @@ class TfsScript {
   TfsMethodHelper* AddMethod(std::string name, std::string typeName, std::string_view syntax,
                              TfsMethodCallEvent callEvent,
                              TfsMethodHelper::DescriptionSource source, std::size_t index);
+  // The same with the result type's code given (TfsMethodHelper's shared-text form).
+  TfsMethodHelper* AddMethod(ItemText name, ItemText typeName, TfsTypeCode typeCode,
+                             std::string_view syntax, TfsMethodCallEvent callEvent,
+                             TfsMethodHelper::DescriptionSource source, std::size_t index);
 
   // Compiles Lines in the language SyntaxType into items and MainBlock; false with ErrorMsg,
   // ErrorPos and ErrorUnit set on a syntax or build error. An unregistered language raises.
