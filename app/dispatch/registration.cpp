@@ -11,7 +11,6 @@
 #include "app/dispatch/function_table.h"
 #include "app/dispatch/tree_view_class.h"
 #include "engine/frontend/prototype.h"
-#include "engine/frontend/types.h"
 #include "engine/stdlib/classes.h"
 
 namespace kv::app {
@@ -94,22 +93,6 @@ static_assert([] {
   return true;
 }());
 
-// One text and type code per result type name of a registration (a few dozen names among the
-// routines), the code looked up as the routine's own would be.
-class ResultTypes {
- public:
-  const std::pair<engine::ItemText, engine::TfsTypeCode>& of(std::string_view typeName) {
-    for (const auto& [name, type] : seen_)
-      if (name == typeName) return type;
-    seen_.emplace_back(typeName,
-                       std::pair(engine::ItemText(typeName), engine::TypeCodeOfName(typeName)));
-    return seen_.back().second;
-  }
-
- private:
-  std::vector<std::pair<std::string_view, std::pair<engine::ItemText, engine::TfsTypeCode>>> seen_;
-};
-
 }  // namespace
 
 std::span<const std::unique_ptr<engine::TfsCustomVariable>> parsedScriptFunctions() {
@@ -124,15 +107,15 @@ bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispat
                     Variant& params) { return dispatcher.DispatchScriptCall(methodName, params); };
 
   dispatcher.setScript(&script);
-  ResultTypes resultTypes;
+  engine::TypeNameCache types;
   for (std::size_t i = 0; i < kScriptFunctionCount; ++i) {
-    const auto& [typeName, typeCode] = resultTypes.of(kHeads[i].typeName);
-    script.AddMethod(engine::ItemText(kHeads[i].name), typeName, typeCode,
+    const engine::TypeNameCache::Type& result = types.of(kHeads[i].typeName);
+    script.AddMethod(engine::ItemText(kHeads[i].name), result.text, result.code,
                      kScriptFunctionList[i].prototype, callEvent, &describedScriptFunction, i);
   }
 
   for (const auto& c : scriptConstants())
-    script.AddConst(c.name, c.typeName, constantValue(c, context));
+    script.AddConst(c.name, c.typeName, types.of(c.typeName).code, constantValue(c, context));
 
   if (context.loadUserConstants)
     context.loadUserConstants(script, context.programDir + kUserConstantsFileName);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/frontend/parser.h"
+#include "engine/frontend/types.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/script.h"
 #include "platform/cp1251.h"
@@ -170,6 +171,13 @@ std::unique_ptr<TfsCustomVariable> ParseRoutinePrototype(std::string_view protot
     if (next == ')') return routine;
     if (next == 0 && s.atEnd()) fail(prototype, "')' expected");
   }
+}
+
+const TypeNameCache::Type& TypeNameCache::of(std::string_view typeName) {
+  for (const auto& [name, type] : seen_)
+    if (name == typeName) return type;
+  seen_.emplace_back(typeName, Type{ItemText(typeName), TypeCodeOfName(typeName)});
+  return seen_.back().second;
 }
 
 std::optional<TfsRoutineHeader> ReadRoutineHeader(std::string_view prototype) {

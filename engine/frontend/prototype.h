@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/runtime/items.h"
 
@@ -35,6 +37,21 @@ struct RoutineHead {
   std::string_view typeName;
 };
 constexpr std::optional<RoutineHead> ReadRoutineHead(std::string_view prototype);
+
+// One shared text and type code per type name, for a host that registers many routines or
+// constants of a few types: the code is what TypeCodeOfName gives, asked once per name. The
+// names must outlive the cache (a host's static tables).
+class TypeNameCache {
+ public:
+  struct Type {
+    ItemText text;
+    TfsTypeCode code;
+  };
+  const Type& of(std::string_view typeName);
+
+ private:
+  std::vector<std::pair<std::string_view, Type>> seen_;
+};
 
 namespace head_detail {
 
