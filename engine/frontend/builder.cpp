@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/frontend/translator.h"
 #include "engine/frontend/types.h"
 #include "engine/runtime/designator.h"
 #include "engine/runtime/errors.h"
@@ -66,6 +67,8 @@ class Builder {
 
   // Free each statement's element once it is built (the tree is the builder's to change).
   bool consume_ = false;
+  // Consuming a program read in pieces: the children not made yet come from here.
+  TfsProgramStream* stream_ = nullptr;
 
   std::string CurrentPos;
   std::string UnitName;
@@ -77,7 +80,9 @@ class Builder {
     const TfsXMLItem* saved = types_;
     if (is(e, "program")) {
       const int t = e.Find("types");
-      types_ = t >= 0 ? &e[t] : nullptr;
+      types_ = t >= 0                                         ? &e[t]
+               : stream_ != nullptr && &e == &stream_->Root() ? stream_->Types()
+                                                              : nullptr;
     }
     BuildStatementList(e, scope, scope.MainBlock());
     types_ = saved;
@@ -163,12 +168,21 @@ class Builder {
     // is put off keeps a copy); the others (a program's types table) stay while the list is
     // built. The tree was handed over mutable; the walk reaches it through const refs.
     std::vector<std::unique_ptr<TfsXMLItem>> children = const_cast<TfsXMLItem&>(e).TakeChildren();
-    for (std::unique_ptr<TfsXMLItem>& child : children) {
-      if (!BuildStatement(*child, scope, list)) continue;
-      child.reset();
-      posFrom_ = nullptr;  // the remembered element went with it
-      textFrom_ = nullptr;
+    for (std::unique_ptr<TfsXMLItem>& child : children) consumeStatement(child, scope, list);
+    if (stream_ == nullptr) return;
+    // The rest of a list read in pieces: made one element at a time.
+    while (std::unique_ptr<TfsXMLItem> child = stream_->Next(e)) {
+      consumeStatement(child, scope, list);
+      if (child) children.push_back(std::move(child));
     }
+  }
+
+  // Builds a statement or declaration and frees its element; other elements are kept.
+  void consumeStatement(std::unique_ptr<TfsXMLItem>& child, TfsScript& scope, TfsStatement& list) {
+    if (!BuildStatement(*child, scope, list)) return;
+    child.reset();
+    posFrom_ = nullptr;  // the remembered element went with it
+    textFrom_ = nullptr;
   }
 
   // True when e is a statement or declaration (and was built).
@@ -274,9 +288,8 @@ class Builder {
           setPos(child);
           const std::string name = textOf(child);
           CheckRedeclared(*routine.LocalScript, name);
-          std::unique_ptr<TfsCustomVariable> item =
-              BuildVariable(*group, *routine.LocalScript, groupByRef || nameByRef, true, nullptr,
-                            name, i, shape);
+          std::unique_ptr<TfsCustomVariable> item = BuildVariable(
+              *group, *routine.LocalScript, groupByRef || nameByRef, true, nullptr, name, i, shape);
           std::unique_ptr<TfsParamItem> p(static_cast<TfsParamItem*>(item.release()));
           p->DefValue = p->Value;
           routine.AddParameter(std::move(p));
@@ -427,9 +440,8 @@ class Builder {
         break;
     }
     // x := x + 1 on an Integer x computes as the expression would: the integer shortcut.
-    stmt->IntegerOperands =
-        (op == AssignOp::Add || op == AssignOp::Sub || op == AssignOp::Mul) &&
-        d->TypeCode == tcInteger && x->Root && x->Root->TypeCode == tcInteger;
+    stmt->IntegerOperands = (op == AssignOp::Add || op == AssignOp::Sub || op == AssignOp::Mul) &&
+                            d->TypeCode == tcInteger && x->Root && x->Root->TypeCode == tcInteger;
     stmt->Target = std::move(d);
     stmt->Source = std::move(x);
     stmt->BindShortcuts();
@@ -1025,10 +1037,11 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
 
 namespace {
 
-bool buildProgram(TfsScript& script, const TfsXMLItem& program, bool needDeclarations,
-                  bool consume) {
+bool buildProgram(TfsScript& script, const TfsXMLItem& program, bool needDeclarations, bool consume,
+                  TfsProgramStream* stream = nullptr) {
   Builder builder(needDeclarations, false);
   builder.consume_ = consume;
+  builder.stream_ = stream;
   script.ErrorUnit.clear();
   try {
     builder.BuildBlock(program, script);
@@ -1050,6 +1063,10 @@ bool BuildProgram(TfsScript& script, const TfsXMLItem& program, bool needDeclara
 
 bool BuildProgramConsuming(TfsScript& script, TfsXMLItem& program, bool needDeclarations) {
   return buildProgram(script, program, needDeclarations, true);
+}
+
+bool BuildProgramStreamed(TfsScript& script, TfsProgramStream& program, bool needDeclarations) {
+  return buildProgram(script, program.Root(), needDeclarations, true, &program);
 }
 
 std::unique_ptr<TfsDesignator> BuildDesignatorElement(TfsScript& scope, const TfsXMLItem& dsgn,

@@ -13,6 +13,7 @@ namespace kv::engine {
 
 class TfsScript;
 class TfsDesignator;
+class TfsProgramStream;
 
 // Builds the program element into the script. A build error is stored in the script's
 // ErrorMsg, ErrorPos and ErrorUnit (what was built before it stays) and gives false; errors
@@ -22,6 +23,9 @@ bool BuildProgram(TfsScript& script, const TfsXMLItem& program, bool needDeclara
 // the intermediate program and the built one never stand whole side by side. The program
 // element is left without its elements.
 bool BuildProgramConsuming(TfsScript& script, TfsXMLItem& program, bool needDeclarations);
+// The same over a program read element by element: each element is made as the builder
+// reaches it and freed once built, so the intermediate program never stands whole.
+bool BuildProgramStreamed(TfsScript& script, TfsProgramStream& program, bool needDeclarations);
 
 // Builds one designator element in the given scope (a path whose building was put off to its
 // first use). Raises the build error.

@@ -391,10 +391,11 @@ void prepareTokenizer(Grammar& g, TfsParser& configured) {
   auto keywords = std::make_shared<TfsKeywordList>();
   for (const std::string& word : g.keywords) keywords->add(word);
   g.keywordList = std::move(keywords);
-  bool needDeclarations = true;
-  ApplyGrammarSettings(g, configured, needDeclarations);
+  configured.SetKeywords(g.keywordList);
+  ApplyGrammarSettings(g, configured, g.needDeclarations);
   g.predictedFor = TokenStartsOf(configured);
   g.scanTables = configured.MakeScanTables();
+  g.configured = std::make_shared<const TfsParser>(configured);
 }
 
 class TableLoader {
@@ -444,6 +445,47 @@ class TableLoader {
   const GrammarTables& t_;
 };
 
+void finishElement(GrammarElement& e) {
+  using NodeKind = GrammarElement::NodeKind;
+  e.nodeKind = e.node.empty()     ? NodeKind::None
+               : e.node == "uses" ? NodeKind::Uses
+               : e.node == "expr" ? NodeKind::Expr
+                                  : NodeKind::Other;
+  e.mayCut = e.predictable() || e.passesUnread;
+  e.hasAdd = !e.add.empty();
+  e.transparent = e.kind == GrammarKind::Rule && e.nodeKind == NodeKind::None && !e.hasAdd &&
+                  e.children.size() == 1;
+  e.simpleToken = (e.kind == GrammarKind::Char || e.kind == GrammarKind::Keyword ||
+                   e.kind == GrammarKind::Ident) &&
+                  e.nodeKind == NodeKind::None && e.children.empty();
+  for (GrammarElement& c : e.children) finishElement(c);
+}
+
+// Once every element's flags are set: where a walk of each element goes.
+void routeElement(Grammar& g, GrammarElement& e) {
+  using Route = GrammarElement::Route;
+  const auto follow = [&g](const GrammarElement* t) {
+    while (t->plain) t = &g.rules[static_cast<std::size_t>(t->rule)];
+    return t;
+  };
+  const GrammarElement* target = follow(&e);
+  Route route = e.simpleToken ? Route::Simple : Route::Direct;
+  // Through rules that hold one element each, a few at a time (rules that only name each
+  // other in a ring are walked frame by frame, up to the depth limit).
+  for (int hops = 0; route != Route::Simple && hops < 8 && target->transparent; ++hops) {
+    target = follow(&target->children.front());
+    route = Route::Through;
+  }
+  e.route = route;
+  e.target = target;
+  for (GrammarElement& c : e.children) routeElement(g, c);
+}
+
+void finishElements(Grammar& g) {
+  for (GrammarElement& rule : g.rules) finishElement(rule);
+  for (GrammarElement& rule : g.rules) routeElement(g, rule);
+}
+
 }  // namespace
 
 std::shared_ptr<const Grammar> LoadGrammarTables(const GrammarTables& t) {
@@ -466,6 +508,7 @@ std::shared_ptr<const Grammar> LoadGrammarTables(const GrammarTables& t) {
   }
   TfsParser configured;
   prepareTokenizer(*g, configured);
+  finishElements(*g);
   return g;
 }
 
@@ -477,6 +520,7 @@ std::shared_ptr<const Grammar> CompileGrammar(std::string_view xmlText) {
   TfsParser configured;
   prepareTokenizer(*g, configured);
   Predictor(*g, configured).run();
+  finishElements(*g);
   return g;
 }
 

@@ -61,6 +61,25 @@ struct GrammarElement {
   bool passesUnread = false;
   bool bodyNullable = false;  // optional elements: the content alone may read nothing
   bool predictable() const { return !nullable && !unpredictable; }
+
+  // Made from the fields above once a grammar is loaded (FinishElements), so that the walker
+  // tests a flag rather than a text on every element.
+  enum class NodeKind : std::uint8_t { None, Uses, Expr, Other };
+  NodeKind nodeKind = NodeKind::None;
+  bool mayCut = false;  // predictable() || passesUnread: the first set decides before a walk
+  bool hasAdd = false;
+  // A rule definition without node or add that holds one element: walking the rule is walking
+  // that element, the position and output put back when it fails.
+  bool transparent = false;
+  // A char, keyword or ident token without node or children: read, compared, and its add leaf
+  // written without a frame of the general walk.
+  bool simpleToken = false;
+  // What walking the element comes to: the element itself, the rule a plain reference names,
+  // or the element a chain of transparent rules ends at (route Through: the position and
+  // output go back when it fails).
+  enum class Route : std::uint8_t { Simple, Direct, Through };
+  Route route = Route::Direct;
+  const GrammarElement* target = this;
 };
 
 // The tokenizer settings that decide which characters start a token.
@@ -90,6 +109,10 @@ struct Grammar {
   TokenStartSettings predictedFor;
   // The scan tables of that tokenizer.
   TfsScanTables scanTables;
+  // That tokenizer's settings and keywords (no text), and the declaration rule, for a
+  // translator to take over at once.
+  std::shared_ptr<const TfsParser> configured;
+  bool needDeclarations = true;
 };
 
 // Applies the grammar's parser settings to a tokenizer. needDeclarations becomes false when

@@ -67,8 +67,7 @@ const unsigned char* foldTable() {
 }
 
 // FNV-1a over the upper-cased characters.
-std::size_t foldedHash(std::string_view s) {
-  const unsigned char* fold = foldTable();
+std::size_t foldedHash(std::string_view s, const unsigned char* fold = foldTable()) {
   std::uint32_t h = 2166136261u;
   for (char c : s) h = (h ^ fold[static_cast<unsigned char>(c)]) * 16777619u;
   return h;
@@ -80,18 +79,9 @@ std::string upperWord(std::string_view w) {
 
 }  // namespace
 
-TfsParser::TfsParser() {
-  ResetSettings();
-  SetText({});
-}
+namespace {
 
-void TfsParser::ResetSettings() {
-  CommentLine1 = "//";
-  CommentLine2.clear();
-  CommentBlock1 = "{,}";
-  CommentBlock2 = "(*,*)";
-  StringQuotes = "'";
-  HexSequence = "$";
+const std::bitset<256>& defaultIdentChars() {
   // Made once: every prototype parsed at start-up resets a tokenizer.
   static const std::bitset<256> kDefaultIdentChars = [] {
     std::bitset<256> chars;
@@ -102,16 +92,48 @@ void TfsParser::ResetSettings() {
     for (int c = 192; c <= 255; ++c) chars.set(static_cast<std::size_t>(c));
     return chars;
   }();
-  IdentChars = kDefaultIdentChars;
+  return kDefaultIdentChars;
+}
+
+}  // namespace
+
+// The text settings start with their defaults where they are declared.
+TfsParser::TfsParser() : IdentChars(defaultIdentChars()) {
+  ClearKeywords();
+  SetText({});
+}
+
+void TfsParser::ResetSettings() {
+  CommentLine1 = "//";
+  CommentLine2.clear();
+  CommentBlock1 = "{,}";
+  CommentBlock2 = "(*,*)";
+  StringQuotes = "'";
+  HexSequence = "$";
+  IdentChars = defaultIdentChars();
   SkipEOL = true;
   SkipChar.clear();
   ClearKeywords();
+}
+
+void TfsParser::CopySettings(const TfsParser& from) {
+  CommentLine1 = from.CommentLine1;
+  CommentLine2 = from.CommentLine2;
+  CommentBlock1 = from.CommentBlock1;
+  CommentBlock2 = from.CommentBlock2;
+  StringQuotes = from.StringQuotes;
+  HexSequence = from.HexSequence;
+  IdentChars = from.IdentChars;
+  SkipEOL = from.SkipEOL;
+  SkipChar = from.SkipChar;
+  SetKeywords(from.keywords_);
 }
 
 void TfsKeywordList::add(std::string_view word) {
   words.emplace_back(word);
   std::string up = upperWord(word);
   if (std::find(upper.begin(), upper.end(), up) != upper.end()) return;
+  longest = std::max(longest, up.size());
   upper.push_back(std::move(up));
   // A table at most a quarter full keeps probe chains short.
   std::size_t size = 16;
@@ -125,10 +147,10 @@ void TfsKeywordList::add(std::string_view word) {
 }
 
 bool TfsKeywordList::contains(std::string_view word) const {
-  if (slots.empty() || word.empty()) return false;
+  if (slots.empty() || word.empty() || word.size() > longest) return false;
   const unsigned char* fold = foldTable();
   const std::size_t mask = slots.size() - 1;
-  for (std::size_t at = foldedHash(word) & mask; slots[at] >= 0; at = (at + 1) & mask) {
+  for (std::size_t at = foldedHash(word, fold) & mask; slots[at] >= 0; at = (at + 1) & mask) {
     const std::string& k = upper[static_cast<std::size_t>(slots[at])];
     if (k.size() != word.size()) continue;
     std::size_t i = 0;
@@ -142,8 +164,10 @@ bool TfsKeywordList::contains(std::string_view word) const {
 }
 
 void TfsParser::ClearKeywords() {
-  ownKeywords_ = std::make_shared<TfsKeywordList>();
-  keywords_ = ownKeywords_;
+  // One empty list for every tokenizer; AddKeyword makes a list of its own first.
+  static const auto kEmpty = std::make_shared<const TfsKeywordList>();
+  ownKeywords_.reset();
+  keywords_ = kEmpty;
 }
 
 void TfsParser::SetKeywords(std::shared_ptr<const TfsKeywordList> list) {
@@ -248,7 +272,23 @@ void TfsParser::freeze(const TfsScanTables* prepared) {
     blank_ = made.blank;
     special_ = made.special;
   }
+  frozenOpeners_[0] = CommentLine1;
+  frozenOpeners_[1] = CommentLine2;
+  frozenOpeners_[2] = splitBlock(CommentBlock1).first;
+  frozenOpeners_[3] = splitBlock(CommentBlock2).first;
+  frozenExact_ = SkipChar.empty();
+  for (std::string_view opener : frozenOpeners_)
+    if (!opener.empty() && IdentChars.test(static_cast<unsigned char>(opener[0])))
+      frozenExact_ = false;
   frozen_ = true;
+}
+
+bool TfsParser::opensNothing(int p) const {
+  if (!frozenExact_) return false;
+  const std::string_view rest = std::string_view(text_).substr(static_cast<std::size_t>(p - 1));
+  for (std::string_view opener : frozenOpeners_)
+    if (!opener.empty() && rest.starts_with(opener)) return false;
+  return true;
 }
 
 int TfsParser::blanksEndFully(int position) {
@@ -326,11 +366,16 @@ std::string_view TfsParser::ReadWordView() {
   SkipBlanks();
   unsigned char c = at(position_);
   if (c == 0 || !IdentChars.test(c) || isDigit(c)) return {};
-  while (position_ <= size_ && at(position_) != 0 && IdentChars.test(at(position_))) {
-    ++position_;
+  // The text is followed by its NUL, which is no identifier character.
+  const char* const text = text_.data();
+  int p = position_ + 1;
+  while (p <= size_) {
+    const auto next = static_cast<unsigned char>(text[p - 1]);
+    if (next == 0 || !IdentChars.test(next)) break;
+    ++p;
   }
-  return std::string_view(text_).substr(static_cast<std::size_t>(tokenStart_ - 1),
-                                        static_cast<std::size_t>(position_ - tokenStart_));
+  position_ = p;
+  return std::string_view(text + (tokenStart_ - 1), static_cast<std::size_t>(p - tokenStart_));
 }
 
 std::string_view TfsParser::ReadIdentView() {
@@ -504,8 +549,9 @@ std::string TfsParser::ReadBracketText() {
 
 char* TfsParser::WritePositionText(char* out, int position) const {
   int p = std::clamp(position, 0, size_ + 1);
-  if (crs_.empty() && lfs_.empty()) {
-    // One line (an evaluated expression): the column is the position.
+  if ((crs_.empty() || p < crs_.front()) && (lfs_.empty() || p < lfs_.front())) {
+    // Before the first line end (an evaluated expression, the first line of a script): the
+    // column is the position.
     out = writeNumber(out, 1);
     *out++ = ':';
     return writeNumber(out, p);

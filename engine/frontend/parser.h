@@ -18,6 +18,7 @@ struct TfsKeywordList {
   std::vector<std::string> words;
   std::vector<std::string> upper;  // the words upper-cased, each once
   std::vector<int> slots;          // open hash table of indices into upper; -1 is free
+  std::size_t longest = 0;         // no longer word is a keyword
   void add(std::string_view word);
   bool contains(std::string_view word) const;
 };
@@ -48,6 +49,9 @@ class TfsParser {
 
   // Puts every setting and the keyword list back to the defaults; the text and position stay.
   void ResetSettings();
+  // Takes every setting and the keyword list (shared) of another tokenizer; the text and
+  // position stay.
+  void CopySettings(const TfsParser& from);
 
   // Reserved words, compared case-blind (CP1251 letters too).
   void ClearKeywords();
@@ -155,8 +159,11 @@ class TfsParser {
     if (p > size_ ||
         !special_.test(static_cast<unsigned char>(text_[static_cast<std::size_t>(p - 1)])))
       return p;
-    return 0;
+    return opensNothing(p) ? p : 0;
   }
+  // Frozen only: no comment opener and no continuation character starts at p (a character that
+  // may begin one, such as the '(' of a call, mostly begins none).
+  bool opensNothing(int p) const;
   void skipBlanksFully();
   int blanksEndFully(int position);
   bool startsWith(int position, std::string_view s) const;
@@ -182,6 +189,10 @@ class TfsParser {
   bool frozen_ = false;
   std::bitset<256> blank_;
   std::bitset<256> special_;
+  // The comment openers (views of the settings, which stay while frozen), tested exactly when
+  // none reads as a word and no continuation character is set; else frozenExact_ is false.
+  std::string_view frozenOpeners_[4];
+  bool frozenExact_ = false;
 };
 
 }  // namespace kv::engine

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <forward_list>
 #include <memory_resource>
+#include <type_traits>
 
 #include "engine/frontend/languages.h"
 #include "engine/runtime/alloc_limits.h"
@@ -142,8 +144,8 @@ void groupLogicalOperands(TfsXMLItem& expr) {
 // Last pass over a translated program: clears the scratch Data of the leaves and, where the
 // language wants it, groups the operands of logical operators. A used file's program was
 // finished by its own translator, in its own language, and is left alone.
-void finishTree(TfsXMLItem& root, bool groupLogical) {
-  std::vector<TfsXMLItem*> work{&root};
+void finishTree(TfsXMLItem& root, bool groupLogical, std::vector<TfsXMLItem*>& work) {
+  work.assign(1, &root);
   while (!work.empty()) {
     TfsXMLItem* item = work.back();
     work.pop_back();
@@ -153,6 +155,11 @@ void finishTree(TfsXMLItem& root, bool groupLogical) {
       if (!cp1251::sameTextAscii(child->Name, "uses")) work.push_back(child.get());
     }
   }
+}
+
+void finishTree(TfsXMLItem& root, bool groupLogical) {
+  std::vector<TfsXMLItem*> work;
+  finishTree(root, groupLogical, work);
 }
 
 }  // namespace
@@ -180,9 +187,7 @@ class TfsILParser::Walker {
         context_(*owner.context_),
         tok_(owner.tokenizer_),
         frozen_(owner.tokenizer_, &g_.scanTables),
-        predict_(owner.Predict && TokenStartsOf(owner.tokenizer_) == g_.predictedFor) {
-    out_.reserve(32);
-  }
+        predict_(owner.Predict && TokenStartsOf(owner.tokenizer_) == g_.predictedFor) {}
 
   bool walkProgram() {
     if (g_.programRule < 0) return true;
@@ -190,16 +195,29 @@ class TfsILParser::Walker {
   }
 
   void clearOutput() { out_.clear(); }
-  // The items of the output from record `from` on, outermost first.
-  std::vector<std::unique_ptr<TfsXMLItem>> build(std::size_t from = 0) {
+  // The items of the output records [from, to) (to the end by default), outermost first.
+  std::vector<std::unique_ptr<TfsXMLItem>> build(std::size_t from = 0, std::size_t to = SIZE_MAX) {
     std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>> stack(&memory_);
-    for (std::size_t i = from; i < out_.size(); ++i) {
+    build(from, std::min(to, out_.size()), stack);
+    std::vector<std::unique_ptr<TfsXMLItem>> items;
+    items.reserve(stack.size());
+    for (auto& entry : stack) items.push_back(std::move(entry.second));
+    return items;
+  }
+
+  // The outermost items of records [from, to) pushed onto stack, each with the first record of
+  // its subtree.
+  void build(std::size_t from, std::size_t to,
+             std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>>& stack) {
+    for (std::size_t i = from; i < to; ++i) {
       const Record& r = out_[i];
       switch (r.kind) {
         case Record::Kind::Leaf: {
           auto item =
               std::make_unique<TfsXMLItem>(std::string(r.name()), leafText(r.text(), r.pos));
-          item->Data = r.start;
+          // Only the file names of a uses clause keep where their token began; every other leaf
+          // is made clean, so that a program needs no last pass for it.
+          if (keepTokenStarts_) item->Data = r.start;
           stack.emplace_back(static_cast<int>(i), std::move(item));
           break;
         }
@@ -208,13 +226,7 @@ class TfsILParser::Walker {
                              std::move(trees_[static_cast<std::size_t>(r.start)]));
           break;
         case Record::Kind::Node: {
-          // pos="line:column"
-          char buffer[TfsParser::kMaxPositionText + 8];
-          char* end = std::copy_n("pos=\"", 5, buffer);
-          end = tok_.WritePositionText(end, r.fromEntry ? tok_.BlanksEnd(r.pos) : r.pos);
-          *end++ = '"';
-          std::string text(buffer, end);
-          auto node = std::make_unique<TfsXMLItem>(std::string(r.name()), std::move(text));
+          auto node = std::make_unique<TfsXMLItem>(std::string(r.name()), nodePosText(r));
           std::size_t first = stack.size();
           while (first > 0 && stack[first - 1].first >= r.start) --first;
           node->ReserveChildren(static_cast<int>(stack.size() - first));
@@ -227,10 +239,69 @@ class TfsILParser::Walker {
         }
       }
     }
-    std::vector<std::unique_ptr<TfsXMLItem>> items;
-    items.reserve(stack.size());
-    for (auto& entry : stack) items.push_back(std::move(entry.second));
-    return items;
+  }
+
+  // ---- the program read in pieces (TfsProgramStream) ----
+  // A node element over at least this many records is read in pieces, when it is one whose
+  // children the builder takes one by one; a smaller one (every one of a short text) is made
+  // whole, as the whole document would make it.
+  static constexpr std::size_t kLazyRecords = 64;
+  std::size_t recordCount() const { return out_.size(); }
+  // Records before n are not read again.
+  void releaseBefore(std::size_t n) { out_.release(n); }
+  std::size_t firstRecordOf(std::size_t last) const {
+    const Record& r = out_[last];
+    return r.kind == Record::Kind::Node ? static_cast<std::size_t>(r.start) : last;
+  }
+
+  // The outermost items of records [from, to), each by its last record, in order.
+  std::vector<std::uint32_t> itemEnds(std::size_t from, std::size_t to) const {
+    std::vector<std::uint32_t> ends;
+    for (std::size_t i = to; i > from;) {
+      ends.push_back(static_cast<std::uint32_t>(--i));
+      i = firstRecordOf(i);
+    }
+    std::reverse(ends.begin(), ends.end());
+    return ends;
+  }
+
+  // An element left to be read child by child: its children's last records.
+  struct LazyList {
+    const TfsXMLItem* element;
+    std::vector<std::uint32_t> ends;
+  };
+
+  // The item whose last record is `last`. An element of a long list of statements is made
+  // without the list (added to lazy, the children's records listed); an element holding such
+  // elements is made child by child; anything else is made whole.
+  std::unique_ptr<TfsXMLItem> makeItem(std::size_t last, bool groupLogical,
+                                       std::vector<LazyList>& lazy) {
+    const Record& r = out_[last];
+    const std::size_t first = firstRecordOf(last);
+    const bool big = r.kind == Record::Kind::Node && last - first >= kLazyRecords;
+    const ElementShape shape = big ? shapeOf(r.name()) : ElementShape::Whole;
+    if (shape == ElementShape::Whole) {
+      std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>> stack(&memory_);
+      build(first, last + 1, stack);
+      std::unique_ptr<TfsXMLItem> item = std::move(stack.front().second);
+      if (groupLogical) finishTree(*item, groupLogical, finishWork_);
+      return item;
+    }
+    auto node = std::make_unique<TfsXMLItem>(std::string(r.name()), nodePosText(r));
+    std::vector<std::uint32_t> ends = itemEnds(first, last);
+    std::size_t made = 0;
+    if (shape == ElementShape::List) {
+      // A routine's name, type and parameters come with it: they are read before its body.
+      while (made < ends.size() && isRoutineHead(out_[ends[made]])) ++made;
+    } else {
+      made = ends.size();
+    }
+    for (std::size_t k = 0; k < made; ++k) node->AddItem(makeItem(ends[k], groupLogical, lazy));
+    if (made < ends.size()) {
+      ends.erase(ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(made));
+      lazy.push_back({node.get(), std::move(ends)});
+    }
+    return node;
   }
 
   std::string errMsg;
@@ -296,6 +367,78 @@ class TfsILParser::Walker {
     }
   };
   static_assert(sizeof(Record) <= 32);
+  static_assert(std::is_trivially_copyable_v<Record> && std::is_trivially_destructible_v<Record>);
+
+  // The output records in chunks that never move: a long text grows without copies and
+  // without spare room, and the reader of a finished program gives back each chunk it is
+  // done with. The first chunk lives in the list, so a short text needs no heap for them.
+  class RecordList {
+   public:
+    RecordList() = default;
+    RecordList(const RecordList&) = delete;
+    RecordList& operator=(const RecordList&) = delete;
+    ~RecordList() {
+      for (Record* chunk : chunks_) ::operator delete(chunk);
+    }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const Record& operator[](std::size_t i) const {
+      if (i < kFirst) return first_[i];
+      i -= kFirst;
+      return chunks_[i / kChunk][i % kChunk];
+    }
+    void push_back(const Record& r) {
+      if (end_ == limit_) [[unlikely]]
+        grow();
+      std::memcpy(static_cast<void*>(end_++), &r, sizeof r);
+      ++size_;
+    }
+    // Shrinks to n records (the chunks stay for the next growth).
+    void resize(std::size_t n) {
+      if (n >= size_) return;
+      size_ = n;
+      if (n < kFirst) {
+        end_ = first_ + n;
+        limit_ = first_ + kFirst;
+      } else {
+        const std::size_t k = (n - kFirst) / kChunk;
+        end_ = chunks_[k] + (n - kFirst) % kChunk;
+        limit_ = chunks_[k] + kChunk;
+      }
+    }
+    void clear() { resize(0); }
+    // Gives back every heap chunk whose records all lie before record n; they are not read
+    // again.
+    void release(std::size_t n) {
+      if (n < kFirst) return;
+      const std::size_t whole = std::min((n - kFirst) / kChunk, chunks_.size());
+      for (; released_ < whole; ++released_) {
+        ::operator delete(chunks_[released_]);
+        chunks_[released_] = nullptr;
+      }
+    }
+
+   private:
+    static constexpr std::size_t kFirst = 256;
+    static constexpr std::size_t kChunk = 2048;
+    void grow() {
+      const std::size_t k = (size_ - kFirst) / kChunk;  // size_ is at a chunk's end
+      if (k == chunks_.size())
+        chunks_.push_back(static_cast<Record*>(::operator new(kChunk * sizeof(Record))));
+      end_ = chunks_[k];
+      limit_ = end_ + kChunk;
+    }
+
+    // Raw room: records are written by push_back, never constructed in place.
+    alignas(Record) std::byte firstRoom_[kFirst * sizeof(Record)];
+    Record* const first_ = reinterpret_cast<Record*>(firstRoom_);
+    std::vector<Record*> chunks_;
+    Record* end_ = first_;
+    Record* limit_ = first_ + kFirst;
+    std::size_t size_ = 0;
+    std::size_t released_ = 0;
+  };
 
   // The node elements being read, innermost last. An expression's parts are the records
   // directly inside it and those of the bracketed expressions it holds, which the builder
@@ -338,8 +481,8 @@ class TfsILParser::Walker {
   // the expression around it when it closes.
   struct FrameGuard {
     FrameGuard(Walker& w, const GrammarElement& e, std::size_t mark) : w_(w) {
-      on_ = e.kind == GrammarKind::Rule && !e.node.empty();
-      if (on_) w_.frames_.push_back({mark, 0, isExpr(e.node)});
+      on_ = e.kind == GrammarKind::Rule && e.nodeKind != GrammarElement::NodeKind::None;
+      if (on_) w_.frames_.push_back({mark, 0, e.nodeKind == GrammarElement::NodeKind::Expr});
     }
     ~FrameGuard() {
       if (!on_) return;
@@ -354,9 +497,12 @@ class TfsILParser::Walker {
     bool on_;
   };
 
+  // The native stack is looked at every few frames: the frames between two looks are far
+  // smaller than the reserve it keeps.
   struct DepthGuard {
     explicit DepthGuard(Context& c, int position) : c_(c) {
-      if (++c_.depth > kMaxWalkDepth || kv::NativeStackIsLow()) {
+      const int depth = ++c_.depth;
+      if (depth > kMaxWalkDepth || ((depth & 7) == 0 && kv::NativeStackIsLow())) {
         --c_.depth;
         throw DepthExceeded{position};
       }
@@ -429,8 +575,8 @@ class TfsILParser::Walker {
   }
 
   void wrapNode(const GrammarElement& e, int entry, std::size_t mark, bool success) {
-    if (e.node.empty()) return;
-    if (e.node == "uses") {
+    if (e.nodeKind == GrammarElement::NodeKind::None) return;
+    if (e.nodeKind == GrammarElement::NodeKind::Uses) {
       spliceUses(mark);
       return;
     }
@@ -444,7 +590,9 @@ class TfsILParser::Walker {
   // The leaves since mark name used files; each becomes a uses element holding that file's
   // program, in the reverse order of the clause.
   void spliceUses(std::size_t mark) {
+    keepTokenStarts_ = true;
     std::vector<std::unique_ptr<TfsXMLItem>> files = build(mark);
+    keepTokenStarts_ = false;
     out_.resize(mark);
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
       std::string name = (*it)->Prop("text");
@@ -566,16 +714,114 @@ class TfsILParser::Walker {
   // whose content must read passes the same way. When the walk could record an error and none
   // is recorded yet, the element is walked all the same.
   [[gnu::always_inline]] bool walk(const GrammarElement& e) {
-    if (predict_ && (e.predictable() || e.passesUnread) && !(e.recordsAtStart && errMsg.empty())) {
+    if (predict_ && e.mayCut && !(e.recordsAtStart && errMsg.empty())) {
       const int at = textStart(tok_.Position());
       if (!e.first.test(tok_.CharAt(at))) {
         noteUnread(at);
         return e.passesUnread;
       }
     }
-    const GrammarElement* target = &e;
-    while (target->plain) target = &g_.rules[static_cast<std::size_t>(target->rule)];
-    return walkElement(*target);
+    switch (e.route) {
+      case GrammarElement::Route::Simple:
+        return walkSimpleToken(e);
+      case GrammarElement::Route::Direct:
+        return walkElement(*e.target);
+      case GrammarElement::Route::Through:
+        break;
+    }
+    const int entry = tok_.Position();
+    const std::size_t mark = out_.size();
+    if (walkElement(*e.target)) return true;
+    restore(entry, mark);
+    return false;
+  }
+
+  // walkElement of a simple token: nothing to wrap, no output to cut back on failure.
+  [[gnu::noinline]] bool walkSimpleToken(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    int tokenAt;
+    std::string_view token;
+    if (e.kind == GrammarKind::Char) {
+      if (e.skipBlanks) tok_.SkipBlanks();
+      tokenAt = tok_.Position();
+      if (tok_.ReadSymbolChar() != 0)
+        token = std::string_view(tok_.Text()).substr(static_cast<std::size_t>(tokenAt - 1), 1);
+    } else {
+      token = e.kind == GrammarKind::Keyword ? tok_.ReadWordView() : tok_.ReadIdentView();
+      tokenAt = tok_.TokenStart();
+    }
+    if (token.empty() || (!e.text.empty() && !sameWord(token, e.text))) {
+      noteUnread(tokenAt);
+      recordError(e, entry);
+      tok_.SetPosition(entry);
+      return false;
+    }
+    if (e.hasAdd) pushLeaf(e.add, e.addText.empty() ? token : e.addText, tok_.Position(), tokenAt);
+    return true;
+  }
+
+  // A number, string or bracketed text: a token that may not be a piece of the text.
+  [[gnu::noinline]] bool walkTextToken(const GrammarElement& e, int entry, std::size_t mark) {
+    int tokenAt = entry;
+    std::string_view token;
+    std::string owned;  // a token that is not a piece of the text
+    switch (e.kind) {
+      case GrammarKind::Number: {
+        owned = tok_.ReadNumber();
+        token = owned;
+        tokenAt = tok_.TokenStart();
+        // A number as it stands in the text is a piece of the text, kept for nothing.
+        const std::string_view source =
+            std::string_view(tok_.Text()).substr(static_cast<std::size_t>(tokenAt - 1));
+        if (!owned.empty() && source.starts_with(owned)) {
+          token = source.substr(0, owned.size());
+          owned.clear();
+        }
+        break;
+      }
+      case GrammarKind::String:
+        owned = tok_.ReadString();
+        token = owned;
+        tokenAt = tok_.TokenStart();
+        break;
+      case GrammarKind::FrString: {
+        tokenAt = tok_.Position();
+        owned = tok_.ReadBracketText();
+        token = owned;
+        if (!token.empty()) {
+          // The bracketed text becomes a call of Get with the text as its argument.
+          const int p = tok_.Position();
+          const std::size_t first = out_.size();
+          pushLeaf("node", "Get", p, 0);
+          pushLeaf("string", keep("'" + owned + "'"), p, 0);
+          pushNode("expr", first + 1, p, false);
+          pushNode("dsgn", first, p, false);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    if (token.empty() || (!e.text.empty() && !sameWord(token, e.text))) {
+      noteUnread(tokenAt);
+      recordError(e, entry);
+      restore(entry, mark);
+      return false;
+    }
+    if (e.nodeKind != GrammarElement::NodeKind::None) wrapNode(e, entry, mark, true);
+    if (e.hasAdd) {
+      std::string_view value = e.addText;
+      if (value.empty()) value = owned.empty() ? token : keep(std::move(owned));
+      // The leaf keeps where its token began, for errors about a used file's name.
+      pushLeaf(e.add, value, tok_.Position(), tokenAt);
+    }
+    for (const auto& child : e.children) {
+      if (!walk(child)) {
+        restore(entry, mark);
+        return false;
+      }
+    }
+    return true;
   }
 
   bool walkElement(const GrammarElement& e) {
@@ -588,7 +834,6 @@ class TfsILParser::Walker {
     bool isToken = false;
     int tokenAt = entry;
     std::string_view token;
-    std::string owned;  // a token that is not a piece of the text
 
     switch (e.kind) {
       case GrammarKind::Rule:
@@ -613,42 +858,10 @@ class TfsILParser::Walker {
         tokenAt = tok_.TokenStart();
         isToken = true;
         break;
-      case GrammarKind::Number: {
-        owned = tok_.ReadNumber();
-        token = owned;
-        tokenAt = tok_.TokenStart();
-        isToken = true;
-        // A number as it stands in the text is a piece of the text, kept for nothing.
-        const std::string_view source =
-            std::string_view(tok_.Text()).substr(static_cast<std::size_t>(tokenAt - 1));
-        if (!owned.empty() && source.starts_with(owned)) {
-          token = source.substr(0, owned.size());
-          owned.clear();
-        }
-        break;
-      }
+      case GrammarKind::Number:
       case GrammarKind::String:
-        owned = tok_.ReadString();
-        token = owned;
-        tokenAt = tok_.TokenStart();
-        isToken = true;
-        break;
-      case GrammarKind::FrString: {
-        tokenAt = tok_.Position();
-        owned = tok_.ReadBracketText();
-        token = owned;
-        isToken = true;
-        if (!token.empty()) {
-          // The bracketed text becomes a call of Get with the text as its argument.
-          const int p = tok_.Position();
-          const std::size_t first = out_.size();
-          pushLeaf("node", "Get", p, 0);
-          pushLeaf("string", keep("'" + owned + "'"), p, 0);
-          pushNode("expr", first + 1, p, false);
-          pushNode("dsgn", first, p, false);
-        }
-        break;
-      }
+      case GrammarKind::FrString:
+        return walkTextToken(e, entry, mark);
       case GrammarKind::Eol:
         result = tok_.AtLineEnd();
         if (!result) noteUnread(tok_.TokenStart());
@@ -688,10 +901,10 @@ class TfsILParser::Walker {
       result = false;
       recordError(e, entry);
     } else {
-      if (!isRule) wrapNode(e, entry, mark, true);
-      if (!e.add.empty()) {
+      if (!isRule && e.nodeKind != GrammarElement::NodeKind::None) wrapNode(e, entry, mark, true);
+      if (e.hasAdd) {
         std::string_view value = e.addText;
-        if (value.empty()) value = owned.empty() ? token : keep(std::move(owned));
+        if (value.empty()) value = token;
         // The leaf keeps where its token began, for errors about a used file's name.
         pushLeaf(e.add, value, tok_.Position(), tokenAt);
       }
@@ -703,8 +916,37 @@ class TfsILParser::Walker {
       }
     }
     if (!result) restore(entry, mark);
-    if (isRule) wrapNode(e, entry, mark, result);
+    if (isRule && e.nodeKind != GrammarElement::NodeKind::None) wrapNode(e, entry, mark, result);
     return result;
+  }
+
+  enum class ElementShape { Whole, List, Holder };
+  // Lists: elements whose statements and declarations the builder builds one after another.
+  // Holders: statements that hold such lists among a few other children.
+  static ElementShape shapeOf(std::string_view name) {
+    static constexpr std::string_view kLists[] = {"compoundstmt", "thenstmt",    "elsestmt",
+                                                  "exceptstmt",   "finallystmt", "procedure",
+                                                  "function"};
+    static constexpr std::string_view kHolders[] = {
+        "ifstmt",    "casestmt",   "caseselector", "whilestmt", "forstmt",
+        "vbforstmt", "cppforstmt", "repeatstmt",   "trystmt",   "with"};
+    for (std::string_view n : kLists)
+      if (n == name) return ElementShape::List;
+    for (std::string_view n : kHolders)
+      if (n == name) return ElementShape::Holder;
+    return ElementShape::Whole;
+  }
+  static bool isRoutineHead(const Record& r) {
+    const std::string_view n = r.name();
+    return n == "name" || n == "type" || n == "parameters";
+  }
+  // pos="line:column" of a node record.
+  std::string nodePosText(const Record& r) {
+    char buffer[TfsParser::kMaxPositionText + 8];
+    char* end = std::copy_n("pos=\"", 5, buffer);
+    end = tok_.WritePositionText(end, r.fromEntry ? tok_.BlanksEnd(r.pos) : r.pos);
+    *end++ = '"';
+    return std::string(buffer, end);
   }
 
   TfsILParser& t_;
@@ -713,18 +955,20 @@ class TfsILParser::Walker {
   TfsParser& tok_;
   TfsParser::Frozen frozen_;
   const bool predict_;
+  bool keepTokenStarts_ = false;  // build(): leaves keep where their token began in Data
   bool termFlag_ = false;
   bool sticky_ = false;  // the error came from a used file
   const std::array<unsigned char, 256>& fold_ = foldTable();
   int peekFrom_ = -1;
   int peekAt_ = 0;
-  // Records and build stacks live in the walker first, on the heap only when they outgrow it.
+  // Build stacks live in the walker first, on the heap only when they outgrow it.
   alignas(std::max_align_t) std::array<std::byte, 8192> buffer_;
   FirstFitResource memory_{buffer_.data(), buffer_.size()};
-  std::pmr::vector<Record> out_{&memory_};
+  RecordList out_;
   std::forward_list<std::string> kept_;
   std::vector<std::unique_ptr<TfsXMLItem>> trees_;
   std::vector<NodeFrame> frames_;
+  std::vector<TfsXMLItem*> finishWork_;  // kept for the elements made one by one
 };
 
 TfsILParser::TfsILParser(UnitReader reader) : TfsILParser(reader, std::make_shared<Context>()) {}
@@ -737,18 +981,16 @@ TfsILParser::TfsILParser(UnitReader reader, std::shared_ptr<Context> context)
 TfsILParser::~TfsILParser() = default;
 
 void TfsILParser::SelectLanguage(std::string_view name) {
+  stream_.reset();  // its walker holds the tokenizer's settings
   grammar_ = GetCompiledGrammar(name);
   languageName_ = std::string(name);
-  tokenizer_.ResetSettings();
-  needDeclarations_ = true;
-  if (grammar_->keywordList)
-    tokenizer_.SetKeywords(grammar_->keywordList);
-  else
-    for (const auto& keyword : grammar_->keywords) tokenizer_.AddKeyword(keyword);
-  ApplyGrammarSettings(*grammar_, tokenizer_, needDeclarations_);
+  // The defaults with the grammar's settings applied, as the grammar keeps them.
+  tokenizer_.CopySettings(*grammar_->configured);
+  needDeclarations_ = grammar_->needDeclarations;
 }
 
 bool TfsILParser::TranslateSource(std::string_view text) {
+  stream_.reset();
   if (!grammar_) SelectLanguage("PascalScript");
   error_ = {};
   tokenizer_.SetText(text);
@@ -772,7 +1014,8 @@ bool TfsILParser::TranslateSource(std::string_view text) {
   }
   tokenizer_.SetPosition(start);
 
-  Walker walker(*this);
+  auto walkerOwner = std::make_unique<Walker>(*this);
+  Walker& walker = *walkerOwner;
   bool ok;
   try {
     ok = walker.walkProgram();
@@ -812,13 +1055,70 @@ bool TfsILParser::TranslateSource(std::string_view text) {
   error_.ErrorUnit = walker.errUnit;
   if (!ok || !walker.errMsg.empty()) return false;
 
+  const bool groupLogical = hasLooseLogicalOperators(languageName_);
+  auto types = std::make_unique<TfsXMLItem>("types");
+  if (grammar_->types) types->CopyTree(grammar_->types.get());
+  if (!WholeProgram) {
+    stream_.reset(new TfsProgramStream(std::move(walkerOwner), groupLogical));
+    if (!stream_->pending_.empty()) {
+      stream_->types_ = std::move(types);
+      return true;
+    }
+    // A short program comes whole.
+    stream_->root_->AddItem(std::move(types));
+    return true;
+  }
   auto root = std::make_unique<TfsXMLItem>("program");
   for (auto& item : walker.build()) root->AddItem(std::move(item));
-  TfsXMLItem& types = root->Add("types");
-  if (grammar_->types) types.CopyTree(grammar_->types.get());
-  finishTree(*root, hasLooseLogicalOperators(languageName_));
+  root->AddItem(std::move(types));
+  if (groupLogical) finishTree(*root, groupLogical);
   ProgramDoc.SetRoot(std::move(root));
   return true;
+}
+
+TfsProgramStream& TfsILParser::Stream() {
+  if (!stream_) raise(msg::kInvalidFileFormat);
+  return *stream_;
+}
+
+struct TfsProgramStream::Pending : TfsILParser::Walker::LazyList {
+  std::size_t next = 0;
+};
+
+TfsProgramStream::TfsProgramStream(std::unique_ptr<TfsILParser::Walker> walker, bool groupLogical)
+    : walker_(std::move(walker)),
+      groupLogical_(groupLogical),
+      root_(std::make_unique<TfsXMLItem>("program")) {
+  TfsILParser::Walker& w = *walker_;
+  if (w.recordCount() < TfsILParser::Walker::kLazyRecords) {
+    for (auto& item : w.build()) root_->AddItem(std::move(item));
+    if (groupLogical_) finishTree(*root_, groupLogical_);
+    return;
+  }
+  pending_.push_back({{root_.get(), w.itemEnds(0, w.recordCount())}});
+}
+
+TfsProgramStream::~TfsProgramStream() = default;
+
+std::unique_ptr<TfsXMLItem> TfsProgramStream::Next(const TfsXMLItem& e) {
+  auto it = std::find_if(pending_.rbegin(), pending_.rend(),
+                         [&e](const Pending& p) { return p.element == &e; });
+  if (it == pending_.rend()) return nullptr;
+  if (it->next == it->ends.size()) {
+    pending_.erase(std::next(it).base());
+    // The program's types table comes last.
+    return &e == root_.get() ? std::move(types_) : nullptr;
+  }
+  const std::uint32_t last = it->ends[it->next++];
+  std::vector<TfsILParser::Walker::LazyList> lazy;
+  std::unique_ptr<TfsXMLItem> item = walker_->makeItem(last, groupLogical_, lazy);
+  for (auto& l : lazy) pending_.push_back({std::move(l)});
+  // The records still to be read are those of the pending children; the rest go.
+  std::size_t needed = last + 1;
+  for (const Pending& p : pending_)
+    if (p.next < p.ends.size()) needed = std::min(needed, walker_->firstRecordOf(p.ends[p.next]));
+  walker_->releaseBefore(needed);
+  return item;
 }
 
 bool Translate(std::string_view text, std::string_view language, TfsXMLDocument& out,

@@ -30,6 +30,8 @@ using UnitReader = std::function<std::optional<std::string>(const std::string& f
 // The default reader: the file by its name, relative names from the current directory.
 std::optional<std::string> ReadUnitFromDisk(const std::string& fileName);
 
+class TfsProgramStream;
+
 struct TranslateError {
   std::string ErrorMsg;   // empty after a successful translation
   std::string ErrorPos;   // "line:column" in the file named by ErrorUnit
@@ -51,7 +53,14 @@ class TfsILParser {
   // invalid grammar and a used file that cannot be read.
   bool TranslateSource(std::string_view text);
 
+  // The program, made whole by TranslateSource unless WholeProgram is off.
   TfsXMLDocument ProgramDoc;
+  // Off: TranslateSource keeps the program as the walker's records and Stream() hands it to
+  // the builder element by element, so that a long text's intermediate program never stands
+  // whole beside the tree built from it. ProgramDoc then stays empty.
+  bool WholeProgram = true;
+  // After a successful TranslateSource with WholeProgram off: the program, to be read once.
+  TfsProgramStream& Stream();
   // Skip the alternatives that cannot start with the next character of the text. The results
   // are the same either way; off walks every alternative.
   bool Predict = true;
@@ -67,6 +76,7 @@ class TfsILParser {
  private:
   struct Context;
   class Walker;
+  friend class TfsProgramStream;
   TfsILParser(UnitReader reader, std::shared_ptr<Context> context);
 
   std::shared_ptr<Context> context_;
@@ -75,6 +85,37 @@ class TfsILParser {
   std::string languageName_;
   bool needDeclarations_ = true;
   TranslateError error_;
+  std::unique_ptr<TfsProgramStream> stream_;
+};
+
+// The intermediate program read element by element: the program element, and each element
+// of it that holds a long list of statements or declarations (a block, a branch, a routine),
+// are made without those children, which Next then makes one at a time. The elements are
+// those of the whole document, with the same names, attributes and order.
+class TfsProgramStream {
+ public:
+  ~TfsProgramStream();
+  TfsProgramStream(const TfsProgramStream&) = delete;
+  TfsProgramStream& operator=(const TfsProgramStream&) = delete;
+
+  // The program element. When it is read in pieces, its types table (its last child) is not
+  // among its children until Next hands it out; Types gives it before that.
+  TfsXMLItem& Root() { return *root_; }
+  const TfsXMLItem* Types() const { return types_.get(); }
+  // The next child of e not made yet, without a parent; nullptr when there is none (always
+  // for an element made whole).
+  std::unique_ptr<TfsXMLItem> Next(const TfsXMLItem& e);
+
+ private:
+  friend class TfsILParser;
+  struct Pending;
+  explicit TfsProgramStream(std::unique_ptr<TfsILParser::Walker> walker, bool groupLogical);
+
+  std::unique_ptr<TfsILParser::Walker> walker_;
+  bool groupLogical_;
+  std::unique_ptr<TfsXMLItem> root_;
+  std::unique_ptr<TfsXMLItem> types_;
+  std::vector<Pending> pending_;  // the elements being read in pieces, innermost last
 };
 
 // One translation in one call: out receives the program on success. needDeclarations, when

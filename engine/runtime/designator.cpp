@@ -180,17 +180,17 @@ void TfsDesignator::AdoptDesignator(TfsDesignator& other) {
   IsReadOnly = other.IsReadOnly;
   RefItem = other.RefItem;
   std::swap(routineCall_, other.routineCall_);
-  seed_.swap(other.seed_);
-  std::swap(seedSteps_, other.seedSteps_);
+  deferred_.swap(other.deferred_);
 }
 
 void TfsDesignator::SeedFirstRun(Variant value, int steps) {
-  seed_ = std::move(value);
-  seedSteps_ = steps;
+  if (!deferred_) deferred_ = std::make_unique<Deferred>();
+  deferred_->seed = std::move(value);
+  deferred_->seedSteps = steps;
 }
 
 void TfsDesignator::BuildPending() {
-  if (pendingError_) raise(*pendingError_);
+  if (failed()) raise(*deferred_->error);
   if (!PendingSource) return;
   std::unique_ptr<TfsPendingPath> pending = std::move(PendingSource);
   try {
@@ -200,14 +200,16 @@ void TfsDesignator::BuildPending() {
     PendingSource = std::move(pending);  // a stop is no failure of the path
     throw;
   } catch (const ScriptError& e) {
-    pendingError_ = e.what();
+    if (!deferred_) deferred_ = std::make_unique<Deferred>();
+    deferred_->error = e.what();
     throw;
   }
 }
 
 Variant TfsDesignator::GetValue() {
-  if (PendingSource || pendingError_) BuildPending();
-  if (routineCall_ && seedSteps_ == 0) {
+  if (PendingSource || failed()) [[unlikely]]
+    BuildPending();
+  if (routineCall_ && !seeded()) {
     // Lowered at the second read: a path read once is not worth it.
     if (readsBeforeLowering_ < 2) [[unlikely]] {
       if (++readsBeforeLowering_ == 2) loweredCall_ = TfsLoweredBody::LowerCall(*this);
@@ -224,7 +226,8 @@ Variant TfsDesignator::GetValue() {
 }
 
 void TfsDesignator::SetValue(const Variant& value) {
-  if (PendingSource || pendingError_) BuildPending();
+  if (PendingSource || failed()) [[unlikely]]
+    BuildPending();
   RunPath(&value);
 }
 
@@ -235,11 +238,12 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
   TfsCustomVariable* previous = nullptr;
   const std::size_t n = steps_.size();
   std::size_t first = 0;
-  if (seedSteps_ > 0) {
-    first = std::min(static_cast<std::size_t>(seedSteps_), n);
-    seedSteps_ = 0;
-    current = std::move(seed_);
-    seed_ = Variant();
+  if (seeded()) [[unlikely]] {
+    first = std::min(static_cast<std::size_t>(deferred_->seedSteps), n);
+    current = std::move(deferred_->seed);
+    deferred_->seed = Variant();
+    deferred_->seedSteps = 0;
+    if (!deferred_->error) deferred_.reset();
     previous = steps_[first - 1]->StepItem;
   }
   for (std::size_t s = first; s < n; ++s) {

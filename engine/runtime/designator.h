@@ -95,7 +95,7 @@ class TfsDesignator : public TfsCustomVariable {
   // runs it now; nullptr when a read takes another way (a longer path, one built at its first
   // use, or a first run that goes on from a value found while building).
   TfsDesignatorItem* DirectRoutineStep() const {
-    if (PendingSource || pendingError_ || !routineCall_ || seedSteps_ != 0) return nullptr;
+    if (PendingSource || deferred_ || !routineCall_) return nullptr;
     return steps_.front().get();
   }
 
@@ -114,10 +114,17 @@ class TfsDesignator : public TfsCustomVariable {
                       bool varParams);
 
   std::vector<std::unique_ptr<TfsDesignatorItem>> steps_;
-  // The error of a failed deferred build, raised again on every later use.
-  std::optional<std::string> pendingError_;
-  Variant seed_;
-  int seedSteps_ = 0;  // 0: no seed
+  // What only a path built at its first use needs, kept apart so that the others (nearly all)
+  // do not carry it: the error of a failed deferred build, raised again on every later use,
+  // and the value its first run goes on from.
+  struct Deferred {
+    std::optional<std::string> error;
+    Variant seed;
+    int seedSteps = 0;  // 0: no seed
+  };
+  std::unique_ptr<Deferred> deferred_;
+  bool seeded() const { return deferred_ && deferred_->seedSteps != 0; }
+  bool failed() const { return deferred_ && deferred_->error; }
   // The path is one step that calls a script routine: a read goes straight to CallRoutine,
   // or to the call lowered at the second read (lowered_body.h) when it fits that form.
   bool routineCall_ = false;

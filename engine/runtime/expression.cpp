@@ -483,16 +483,17 @@ TfsOperator OperatorOfText(std::string_view text) {
 }
 
 TfsExpression::TfsExpression()
-    : TfsCustomExpression(tcVariant), ownStart_(std::make_unique<TNoneNode>()) {
-  start_ = ownStart_.get();
-  Current = start_;
-}
+    : TfsCustomExpression(tcVariant), Root(std::make_unique<TNoneNode>()), Current(Root.get()) {}
 
-TfsExpression::TfsExpression(TNoneNode& start) : TfsCustomExpression(tcVariant), start_(&start) {
-  Current = start_;
-}
+TfsExpression::TfsExpression(TNoneNode& start) : TfsCustomExpression(tcVariant), Current(&start) {}
 
 TfsExpression::~TfsExpression() = default;
+
+TfsExpressionNode* TfsExpression::startNode() const {
+  TfsExpressionNode* node = Current;
+  while (node->ParentNode != nullptr) node = node->ParentNode;
+  return node;
+}
 
 void TfsExpression::countNode() {
   if (++nodeCount_ > kMaxExpressionNodes) raise(msg::kExpressionTooComplex);
@@ -542,8 +543,8 @@ void TfsExpression::AddOperator(TfsOperator op) {
   countNode();
   n->SourcePos = SourcePos;
   TfsExpressionNode* raw = n.get();
-  if (Current == start_) {
-    AttachChild(start_, std::move(n));
+  if (Current->ParentNode == nullptr) {  // the start node
+    AttachChild(Current, std::move(n));
     Current = raw;
     return;
   }
@@ -565,10 +566,9 @@ void TfsExpression::AddOperator(TfsOperator op) {
 }
 
 std::string TfsExpression::FinishExpression() {
-  std::unique_ptr<TfsExpressionNode> left = std::move(start_->Left);
-  start_->Right.reset();  // nothing reads past the start node's first operand
-  start_ = nullptr;
-  ownStart_.reset();
+  TfsExpressionNode* start = startNode();
+  std::unique_ptr<TfsExpressionNode> left = std::move(start->Left);
+  start->Right.reset();  // nothing reads past the start node's first operand
   if (!left) left = std::make_unique<TfsOperandNode>(Variant::null());
   left->ParentNode = nullptr;
   Root = std::move(left);

@@ -229,8 +229,11 @@ class TfsExpression final : public TfsCustomExpression {
   // Ignored when read-only; otherwise writes through the root's designator.
   void SetValue(const Variant& value) override;
 
-  // Empty while building: the tree hangs below the start node until FinishExpression.
+  // While building: empty, or the expression's own start node, with the tree below it; the
+  // tree's top once finished.
   std::unique_ptr<TfsExpressionNode> Root;
+  // The node last added while building (the start node, which alone has no parent, when none
+  // is); the root once finished.
   TfsExpressionNode* Current;
 
  private:
@@ -238,11 +241,10 @@ class TfsExpression final : public TfsCustomExpression {
   // Refuses a node past kMaxExpressionNodes: the tree is walked recursively (type check,
   // evaluation, destruction), so its depth, at most its size, must stay bounded.
   void countNode();
+  // The start node of the priority climb while building: the top of the tree below Current.
+  // A built expression keeps no pointer to it (a long script holds millions of expressions).
+  TfsExpressionNode* startNode() const;
   int nodeCount_ = 0;
-  // The start node of the priority climb while building (the caller's, or ownStart_); none
-  // once the expression is finished.
-  TfsExpressionNode* start_;
-  std::unique_ptr<TNoneNode> ownStart_;
 };
 
 // The item an assignment may read directly: the variable of a lone variable path, the path

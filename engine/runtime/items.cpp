@@ -3,7 +3,9 @@
 #include <typeinfo>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <utility>
@@ -84,7 +86,22 @@ TfsSourcePlace::TfsSourcePlace(std::string_view text) {
 
 std::string TfsSourcePlace::Text() const {
   if (empty()) return {};
-  return std::to_string(line) + ':' + std::to_string(column);
+  // Written in place: the builder asks for the text of every argument it checks.
+  char buffer[24];
+  char* end = buffer + sizeof buffer;
+  char* p = end;
+  const auto digits = [&p](std::int32_t n) {
+    auto u = static_cast<std::uint32_t>(n < 0 ? -static_cast<std::int64_t>(n) : n);
+    do {
+      *--p = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    if (n < 0) *--p = '-';
+  };
+  digits(column);
+  *--p = ':';
+  digits(line);
+  return std::string(p, end);
 }
 
 TfsCustomVariable::TfsCustomVariable(std::string name, TfsTypeCode typeCode, std::string typeName)
@@ -94,7 +111,8 @@ TfsCustomVariable::~TfsCustomVariable() = default;
 
 void TfsCustomVariable::Clear() {
   paramsPending_ = false;
-  params_.clear();
+  params_.reset();
+  paramCount_ = 0;
 }
 
 void TfsCustomVariable::loadParams() const {
@@ -114,19 +132,33 @@ Variant TfsCustomVariable::GetValue() {
 
 TfsParamItem* TfsCustomVariable::AddParam(std::unique_ptr<TfsParamItem> param) {
   if (paramsPending_) loadParams();
-  params_.push_back(std::move(param));
-  return params_.back().get();
+  const std::uint16_t n = paramCount_;
+  if (n == std::numeric_limits<std::uint16_t>::max()) raise(msg::kTooManyParameters);
+  if (n == 0 || std::has_single_bit(n)) {
+    // Full: room for twice as many.
+    auto grown = std::make_unique<std::unique_ptr<TfsParamItem>[]>(n == 0 ? 1 : 2 * std::size_t{n});
+    for (std::uint16_t i = 0; i < n; ++i) grown[i] = std::move(params_[i]);
+    params_ = std::move(grown);
+  }
+  params_[n] = std::move(param);
+  paramCount_ = static_cast<std::uint16_t>(n + 1);
+  return params_[n].get();
 }
 
 std::vector<std::unique_ptr<TfsParamItem>> TfsCustomVariable::TakeParams() {
   if (paramsPending_) loadParams();
-  return std::exchange(params_, {});
+  std::vector<std::unique_ptr<TfsParamItem>> taken;
+  taken.reserve(paramCount_);
+  for (std::uint16_t i = 0; i < paramCount_; ++i) taken.push_back(std::move(params_[i]));
+  params_.reset();
+  paramCount_ = 0;
+  return taken;
 }
 
 int TfsCustomVariable::RequiredParamCount() const {
   if (paramsPending_) loadParams();
   int n = 0;
-  for (const auto& p : params_) n += p->IsOptional ? 0 : 1;
+  for (std::uint16_t i = 0; i < paramCount_; ++i) n += params_[i]->IsOptional ? 0 : 1;
   return n;
 }
 
@@ -215,10 +247,12 @@ TfsParamItem* TfsProcVariable::AddParameter(std::unique_ptr<TfsParamItem> param)
 
 void TfsProcVariable::findLocalSlots(int count) const {
   localSlots_.clear();
+  allSlotsPlain_ = true;
   for (int i = 0; i < count; ++i) {
     TfsCustomVariable* item = LocalScript->Items(i);
     if (item->HasKind(kVariableKind) || item->HasKind(kParamKind)) {
       localSlots_.push_back({static_cast<std::size_t>(i), item, StoresValueAsIs(*item)});
+      allSlotsPlain_ = allSlotsPlain_ && localSlots_.back().plain;
     }
   }
   slotsForCount_ = count;
@@ -243,7 +277,6 @@ TfsArrayHelper::TfsArrayHelper(std::string name, int dimCount, TfsTypeCode typeC
                                std::string typeName)
     : TfsCustomHelper(std::move(name), typeCode, std::move(typeName)) {
   AddKind(kArrayHelperKind);
-  ReserveParams(dimCount == -1 ? 3 : static_cast<std::size_t>(std::max(dimCount, 0)));
   if (dimCount == -1) {
     AddParam(std::make_unique<TfsParamItem>("", tcInteger, "", false, false));
     AddParam(std::make_unique<TfsParamItem>("", tcInteger, "", true, false));
@@ -288,7 +321,6 @@ void TfsArrayHelper::SetValue(const Variant& value) {
 // ---- TfsStringHelper
 
 TfsStringHelper::TfsStringHelper() : TfsCustomHelper("__StringHelper", tcChar, "") {
-  ReserveParams(1);
   AddParam(std::make_unique<TfsParamItem>("", tcInteger, "", false, false));
 }
 

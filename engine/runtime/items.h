@@ -171,7 +171,7 @@ class TfsCustomVariable {
   int Count() const {
     if (paramsPending_) [[unlikely]]
       loadParams();
-    return static_cast<int>(params_.size());
+    return paramCount_;
   }
   TfsParamItem* Param(int i) const {
     if (paramsPending_) [[unlikely]]
@@ -215,7 +215,6 @@ class TfsCustomVariable {
 
  protected:
   void AddKind(KindBit bit) { kinds_ = static_cast<std::uint16_t>(kinds_ | bit); }
-  void ReserveParams(std::size_t count) { params_.reserve(count); }
   // The parameters are made by ReadParams at their first use rather than now.
   void DeferParams() { paramsPending_ = true; }
   // Appends the deferred parameters (AddParam); called once, at the first use.
@@ -223,9 +222,13 @@ class TfsCustomVariable {
 
  private:
   void loadParams() const;
-  std::uint16_t kinds_ = 0;
+  // The parameters as a count beside an array with room for the count's next power of two:
+  // most items (expression parts, paths, variables) have none, and a long script holds
+  // millions of them. The count fits the padding after the kinds.
   bool paramsPending_ = false;
-  std::vector<std::unique_ptr<TfsParamItem>> params_;
+  std::uint16_t kinds_ = 0;
+  std::uint16_t paramCount_ = 0;
+  std::unique_ptr<std::unique_ptr<TfsParamItem>[]> params_;
 };
 
 // A script variable; a constant when IsReadOnly.
@@ -296,9 +299,12 @@ class TfsProcVariable : public TfsCustomVariable {
   Variant GetValue() override;
   // A routine is read-only: writes are ignored.
   void SetValue(const Variant&) override {}
-  // GetValue for a caller that has just checked the native stack (a lowered call); defined
-  // beside those calls, in lowered_body.cpp, and used only there.
-  Variant RunBody();
+  // GetValue in parts, for a caller that has just checked the native stack (a lowered call):
+  // the run of the body, then its result, as a Variant or read as an integer. Defined beside
+  // those calls, in lowered_body.cpp, and used only there.
+  void RunBody();
+  Variant ResultValue();
+  std::int32_t ResultInt();
 
   // Appends a parameter and lists it in the private scope.
   TfsParamItem* AddParameter(std::unique_ptr<TfsParamItem> param);
@@ -319,6 +325,8 @@ class TfsProcVariable : public TfsCustomVariable {
   };
   // Inline (defined in script.h, which needs this header): a recursive call asks every time.
   inline std::span<const LocalSlot> LocalSlots() const;
+  // Every slot of the last LocalSlots() is plain.
+  bool LocalSlotsPlain() const { return allSlotsPlain_; }
   static Variant SavedValue(const LocalSlot& slot) {
     return slot.plain ? slot.item->Value : slot.item->GetValue();
   }
@@ -346,6 +354,7 @@ class TfsProcVariable : public TfsCustomVariable {
   TfsVariable* resultVariable_ = nullptr;
   mutable std::vector<LocalSlot> localSlots_;
   mutable int slotsForCount_ = -1;
+  mutable bool allSlotsPlain_ = true;
 };
 
 // Base of the expression nodes and trees.

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -14,7 +16,6 @@
 #include "engine/runtime/designator.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/expression.h"
-#include "engine/runtime/finally.h"
 #include "engine/runtime/run_poll.h"
 #include "engine/runtime/script.h"
 #include "engine/runtime/stack_guard.h"
@@ -24,12 +25,18 @@ namespace kv::engine {
 
 // How a record computes its value. kValue reads the Value of its item as it stands (a constant
 // node, or a plain variable or parameter), which has no side effect: operators with two such
-// operands compare or combine them in place.
-enum class ExprKind : std::uint8_t { kValue, kCompare, kOther };
+// operands compare or combine them in place. kInteger always gives a plain Integer (the integer
+// shortcut of an operator, or an Integer computed from them): evalInt gives it without a
+// Variant.
+enum class ExprKind : std::uint8_t { kValue, kCompare, kInteger, kOther };
 
 struct TfsLoweredBody::Expr {
   using Eval = Variant (*)(const Expr&);
+  // The value as toInt() reads it: a record of the integer shortcut's operands computes it
+  // without making a Variant.
+  using EvalInt = std::int32_t (*)(const Expr&);
   Eval eval = nullptr;
+  EvalInt evalInt = nullptr;
   ExprKind kind = ExprKind::kOther;
   std::uint8_t op = 0;  // CmpOp of a comparison
   TfsCustomVariable* item = nullptr;
@@ -74,11 +81,22 @@ using Call = TfsLoweredBody::Call;
 // ---- expressions ----
 
 inline Variant valueOf(const Expr& e) {
-  return e.kind == ExprKind::kValue ? e.item->Value : e.eval(e);
+  if (e.kind == ExprKind::kValue) return e.item->Value;
+  return e.eval(e);
 }
 
 inline std::int32_t intOf(const Expr& e) {
-  return e.kind == ExprKind::kValue ? e.item->Value.toInt() : e.eval(e).toInt();
+  return e.kind == ExprKind::kValue ? e.item->Value.toInt() : e.evalInt(e);
+}
+
+// The record's value made in place (an argument in its call's frame).
+inline void makeValue(const Expr& e, Variant* to) {
+  if (e.kind == ExprKind::kValue)
+    new (to) Variant(e.item->Value);
+  else if (e.kind == ExprKind::kInteger)
+    new (to) Variant(e.evalInt(e));
+  else
+    new (to) Variant(e.eval(e));
 }
 
 Variant evalValue(const Expr& e) {
@@ -90,10 +108,42 @@ Variant evalItem(const Expr& e) {
   return e.item->GetValue();
 }
 
+// The integer reading of a record that gives a Variant.
+std::int32_t intOfValue(const Expr& e) {
+  return e.eval(e).toInt();
+}
+
+// The Variant of a kInteger record.
+template <Expr::EvalInt F>
+Variant asVariant(const Expr& e) {
+  return Variant(F(e));
+}
+
+// The integer shortcut: both operands declared Integer, read as integers left first, and 32
+// bits that wrap (as the tree's operator nodes compute it).
 template <BinOp Op>
-Variant evalIntegerArithmetic(const Expr& e) {
+std::int32_t intArithmetic(const Expr& e) {
   const std::int32_t a = intOf(*e.left);
-  return Variant(WrappedIntegerOp<Op>(a, intOf(*e.right)));
+  return WrappedIntegerOp<Op>(a, intOf(*e.right));
+}
+
+std::int32_t intDiv(const Expr& e) {
+  const std::int32_t a = intOf(*e.left);
+  const std::int32_t b = intOf(*e.right);
+  if (b == 0) raise(msg::kDivByZero);
+  if (b == -1) {
+    if (a == std::numeric_limits<std::int32_t>::min()) raise(msg::kIntOverflow);
+    return -a;
+  }
+  return a / b;
+}
+
+std::int32_t intMod(const Expr& e) {
+  const std::int32_t a = intOf(*e.left);
+  const std::int32_t b = intOf(*e.right);
+  if (b == 0) raise(msg::kDivByZero);
+  if (b == -1) return 0;
+  return a % b;
 }
 
 template <BinOp Op>
@@ -137,89 +187,181 @@ class CallDepthGuard {
   CallDepthGuard& operator=(const CallDepthGuard&) = delete;
 };
 
-// Values of a call's frame on the stack, made in place as they are added; only those are
-// destroyed. A lowered call holds at most kMaxFrame arguments and kMaxFrame locals (longer
-// ones take the designator's own call path).
+// A call's frame on the stack: at most kMaxFrame arguments and kMaxFrame locals (longer ones
+// take the designator's own call path).
 constexpr std::size_t kMaxFrame = 8;
 
-class Frame {
- public:
-  Frame() = default;
-  ~Frame() { std::destroy_n(data(), size_); }
-  Frame(const Frame&) = delete;
-  Frame& operator=(const Frame&) = delete;
+// Raw room for a frame's values, made in place and destroyed by their owner.
+struct FrameStorage {
+  Variant* at(std::size_t i) { return std::launder(reinterpret_cast<Variant*>(storage_)) + i; }
+  alignas(Variant) unsigned char storage_[kMaxFrame * sizeof(Variant)];
+};
 
-  void add(Variant&& v) {
-    new (data() + size_) Variant(std::move(v));
-    ++size_;
+// A call's arguments, computed in order before any parameter changes: N of them, or (N < 0)
+// as many as the call has.
+template <int N>
+class Args : FrameStorage {
+ public:
+  [[gnu::always_inline]] explicit Args(const Call& c) {
+    const Expr* const* args = c.args.data();
+    if constexpr (N >= 0) {
+      static_assert(N <= 2);
+      if constexpr (N >= 1) makeValue(*args[0], at(0));
+      if constexpr (N == 2) {
+        try {
+          makeValue(*args[1], at(1));
+        } catch (...) {
+          std::destroy_at(at(0));
+          throw;
+        }
+      }
+    } else {
+      const std::size_t n = c.args.size();
+      try {
+        for (; size_ < n; ++size_) makeValue(*args[size_], at(size_));
+      } catch (...) {
+        std::destroy_n(at(0), size_);
+        throw;
+      }
+    }
   }
-  void add(const Variant& v) {
-    new (data() + size_) Variant(v);
-    ++size_;
+  ~Args() { std::destroy_n(at(0), size()); }
+  Args(const Args&) = delete;
+  Args& operator=(const Args&) = delete;
+
+  std::size_t size() const {
+    if constexpr (N >= 0)
+      return N;
+    else
+      return size_;
   }
-  Variant* data() { return std::launder(reinterpret_cast<Variant*>(storage_)); }
-  Variant& operator[](std::size_t i) { return data()[i]; }
+  Variant& operator[](std::size_t i) { return *at(i); }
 
  private:
-  alignas(Variant) unsigned char storage_[kMaxFrame * sizeof(Variant)];
   std::size_t size_ = 0;
 };
 
-// The call can run as lowered: the path is still the one lowered (one step that calls this
-// routine) and the caller's frame fits. Anything else takes the designator's own way.
+// The caller's values of its locals and parameters while a recursive call runs, in slot
+// order; plain slots (all of them, most often) are copied without the virtual accessors and
+// moved back.
+class SavedLocals : FrameStorage {
+ public:
+  [[gnu::always_inline]] SavedLocals(std::span<const TfsProcVariable::LocalSlot> locals, bool plain)
+      : locals_(locals), plain_(plain) {
+    const std::size_t n = locals.size();
+    if (plain) {
+      for (std::size_t i = 0; i < n; ++i) new (at(i)) Variant(locals[i].item->Value);
+      size_ = n;
+      return;
+    }
+    try {
+      for (; size_ < n; ++size_)
+        new (at(size_)) Variant(TfsProcVariable::SavedValue(locals[size_]));
+    } catch (...) {
+      std::destroy_n(at(0), size_);
+      throw;
+    }
+  }
+  ~SavedLocals() { std::destroy_n(at(0), size_); }
+  SavedLocals(const SavedLocals&) = delete;
+  SavedLocals& operator=(const SavedLocals&) = delete;
+
+  // Puts the values back, once.
+  [[gnu::always_inline]] void Restore() {
+    if (plain_) {
+      // Moved back: nothing is left to destroy.
+      for (std::size_t i = 0; i < size_; ++i) locals_[i].item->Value = std::move(*at(i));
+      size_ = 0;
+      return;
+    }
+    TfsProcVariable::RestoreSlots(locals_, at(0));
+  }
+
+ private:
+  std::span<const TfsProcVariable::LocalSlot> locals_;
+  std::size_t size_ = 0;
+  bool plain_;
+};
+
+// The call can run as lowered: the caller's frame fits (anything else takes the designator's
+// own way). The path itself stays as lowered: only a path built whole, with no build or seed
+// pending, is lowered as a call, and nothing changes its steps afterwards.
 [[gnu::always_inline]] inline bool callFits(const Call& c,
                                             std::span<const TfsProcVariable::LocalSlot>& locals) {
   TfsProcVariable& routine = *c.routine;
-  if (routine.IsExecuting) locals = routine.LocalSlots();
-  return c.designator->DirectRoutineStep() == c.step && c.step->StepItem == &routine &&
-         locals.size() <= kMaxFrame;
+  if (!routine.IsExecuting) return true;
+  locals = routine.LocalSlots();
+  return locals.size() <= kMaxFrame;
+}
+
+// What a call gives: the routine's result as a Variant, or read as an integer (an operand of
+// the integer shortcut), without a Variant in between.
+template <class R>
+[[gnu::always_inline]] inline R resultOf(TfsProcVariable& routine) {
+  if constexpr (std::is_same_v<R, Variant>)
+    return routine.ResultValue();
+  else
+    return routine.ResultInt();
 }
 
 // The call as TfsDesignator::CallRoutine runs it for a routine without by-reference
-// parameters, once callFits said yes. One copy for each of its two callers (Site), so that each
-// has it inline.
-template <int Site>
-[[gnu::always_inline]] inline Variant runFitting(
-    const Call& c, std::span<const TfsProcVariable::LocalSlot> locals) {
+// parameters, once callFits said yes, with N arguments (N < 0: any number). Inline in each
+// caller.
+template <class R, int N>
+[[gnu::always_inline]] inline R runFitting(const Call& c,
+                                           std::span<const TfsProcVariable::LocalSlot> locals) {
   TfsProcVariable& routine = *c.routine;
   CheckNativeStack();
-  // Every argument is computed before any parameter changes.
-  Frame args;
-  for (const Expr* arg : c.args) args.add(valueOf(*arg));
+  Args<N> args(c);
   routine.NeedResult = c.designator->NeedResult;
-  const std::size_t written = c.params.size();
+  TfsParamItem* const* params = c.params.data();
+  const std::size_t written = N >= 0 ? static_cast<std::size_t>(N) : c.params.size();
   if (!routine.IsExecuting) {
-    for (std::size_t j = 0; j < written; ++j) c.params[j]->Take(std::move(args[j]));
-    return routine.RunBody();
+    for (std::size_t j = 0; j < written; ++j) params[j]->Take(std::move(args[j]));
+    routine.RunBody();
+    return resultOf<R>(routine);
   }
   // A recursive call runs in the caller's scope: the caller's locals and parameters are kept
-  // in the frame and put back afterwards, also when the call raises.
-  Frame saved;
-  for (const TfsProcVariable::LocalSlot& slot : locals) {
-    if (slot.plain)
-      saved.add(slot.item->Value);
-    else
-      saved.add(slot.item->GetValue());
-  }
-  Variant result = [&] {
+  // in the frame and put back afterwards (after its result is read), also when the call
+  // raises.
+  SavedLocals saved(locals, routine.LocalSlotsPlain());
+  R result = [&] {
     try {
-      for (std::size_t j = 0; j < written; ++j) c.params[j]->Take(std::move(args[j]));
-      return routine.RunBody();
+      for (std::size_t j = 0; j < written; ++j) params[j]->Take(std::move(args[j]));
+      routine.RunBody();
+      return resultOf<R>(routine);
     } catch (...) {
-      TfsProcVariable::RestoreSlots(locals, saved.data());
+      saved.Restore();
       throw;
     }
   }();
-  TfsProcVariable::RestoreSlots(locals, saved.data());
+  saved.Restore();
   return result;
 }
 
+template <int N>
 Variant evalCall(const Expr& e) {
   const Call& c = *e.call;
   std::span<const TfsProcVariable::LocalSlot> locals;
   if (!callFits(c, locals)) [[unlikely]]
     return c.designator->GetValue();
-  return runFitting<0>(c, locals);
+  return runFitting<Variant, N>(c, locals);
+}
+
+template <int N>
+std::int32_t intOfCall(const Expr& e) {
+  const Call& c = *e.call;
+  std::span<const TfsProcVariable::LocalSlot> locals;
+  if (!callFits(c, locals)) [[unlikely]]
+    return c.designator->GetValue().toInt();
+  return runFitting<std::int32_t, N>(c, locals);
+}
+
+// The arguments' count of a call as the templates above take it: 0 to 2 when every argument
+// is written to a parameter, -1 otherwise.
+int callShape(const Call& c) {
+  const std::size_t n = c.args.size();
+  return n == c.params.size() && n <= 2 ? static_cast<int>(n) : -1;
 }
 
 // ---- statements ----
@@ -227,7 +369,16 @@ Variant evalCall(const Expr& e) {
 [[gnu::always_inline]] inline void runList(const List& list) {
   TfsScript& program = *list.program;
   const std::size_t n = list.items.size();
-  // As TfsStatement::ExecuteList: every statement ticks, an empty list once.
+  // As TfsStatement::ExecuteList: every statement ticks, an empty list once. A list of one
+  // statement (a branch, a short body) has nothing after it to stop: its caller looks at the
+  // flags.
+  if (n == 1) {
+    if (program.ExitFlag) return;
+    run_poll::Tick(program);
+    const Stmt& s = *list.items.front();
+    s.run(s);
+    return;
+  }
   if (n == 0) run_poll::Tick(program);
   if (program.ExitFlag) return;
   for (const Stmt* s : list.items) {
@@ -254,6 +405,12 @@ void runPlainAssignment(const Stmt& s) {
   s.target->Value = valueOf(*s.expr);
 }
 
+// The source always gives a plain Integer.
+void runPlainIntegerAssignment(const Stmt& s) {
+  if (!s.statement->Enter()) return;
+  s.target->Value = Variant(s.expr->evalInt(*s.expr));
+}
+
 void runAssignment(const Stmt& s) {
   if (!s.statement->Enter()) return;
   s.target->SetValue(valueOf(*s.expr));
@@ -273,32 +430,43 @@ bool isExactly(const TfsCustomVariable& item) {
 
 // ---- the routine's run ----
 
-Variant TfsProcVariable::GetValue() {
-  CheckNativeStack();
-  return RunBody();
+namespace {
+
+// The end of a routine's run, also when it raises. A function rather than a closure: a closure
+// would be written to the stack on every call.
+[[gnu::always_inline]] inline void endRun(TfsScript& scope, TfsScript* reporter,
+                                          TfsScript* previousScope, bool& isExecuting,
+                                          bool wasExecuting) {
+  scope.ExitFlag = false;
+  scope.IsRunning = false;
+  if (reporter) [[unlikely]]
+    reporter->RunningScope = previousScope;
+  isExecuting = wasExecuting;
 }
 
-[[gnu::always_inline]] inline Variant TfsProcVariable::RunBody() {
+}  // namespace
+
+Variant TfsProcVariable::GetValue() {
+  CheckNativeStack();
+  RunBody();
+  return ResultValue();
+}
+
+[[gnu::always_inline]] inline void TfsProcVariable::RunBody() {
   const CallDepthGuard depth;
   TfsScript& scope = *LocalScript;
   const bool wasExecuting = IsExecuting;
   // The first script of the chain that reports progress learns which routine runs.
   TfsScript* reporter = scope.LineReporter();
   TfsScript* previousScope = nullptr;
-  if (reporter) {
+  if (reporter) [[unlikely]] {
     previousScope = reporter->RunningScope;
     reporter->RunningScope = &scope;
   }
   IsExecuting = true;
   scope.BreakFlag = scope.ContinueFlag = scope.ExitFlag = false;
   scope.IsRunning = true;
-  {
-    Finally end([&] {
-      scope.ExitFlag = false;
-      scope.IsRunning = false;
-      if (reporter) reporter->RunningScope = previousScope;
-      IsExecuting = wasExecuting;
-    });
+  try {
     // The main block's list, as ExecuteList runs it: the tree at the first run (a routine run
     // once, as an evaluation's, is not worth lowering), lowered from the second on.
     if (lowered_) [[likely]] {
@@ -310,10 +478,23 @@ Variant TfsProcVariable::GetValue() {
       lowered_ = std::make_unique<TfsLoweredBody>(scope.MainBlock());
       lowered_->Run();
     }
+  } catch (...) {
+    endRun(scope, reporter, previousScope, IsExecuting, wasExecuting);
+    throw;
   }
+  endRun(scope, reporter, previousScope, IsExecuting, wasExecuting);
+}
+
+// The own "Result" variable keeps its value as it is: read without the virtual call.
+[[gnu::always_inline]] inline Variant TfsProcVariable::ResultValue() {
   if (!IsFunction || !RefItem) return Variant::null();
-  // The own "Result" variable keeps its value as it is: read without the virtual call.
   return RefItem == resultVariable_ ? resultVariable_->Value : RefItem->GetValue();
+}
+
+[[gnu::always_inline]] inline std::int32_t TfsProcVariable::ResultInt() {
+  if (RefItem == resultVariable_ && IsFunction && RefItem) [[likely]]
+    return resultVariable_->Value.toInt();
+  return ResultValue().toInt();
 }
 
 TfsLoweredBody::TfsLoweredBody(TfsStatement& block) : body_(lowerList(block)) {}
@@ -331,7 +512,17 @@ std::unique_ptr<TfsLoweredBody> TfsLoweredBody::LowerCall(TfsDesignator& path) {
 bool TfsLoweredBody::RunCall(Variant& result) const {
   std::span<const TfsProcVariable::LocalSlot> locals;
   if (!callFits(*call_->call, locals)) return false;
-  result = runFitting<1>(*call_->call, locals);
+  const Call& c = *call_->call;
+  switch (callShape(c)) {
+    case 1:
+      result = runFitting<Variant, 1>(c, locals);
+      break;
+    case 2:
+      result = runFitting<Variant, 2>(c, locals);
+      break;
+    default:
+      result = runFitting<Variant, -1>(c, locals);
+  }
   return true;
 }
 
@@ -351,6 +542,7 @@ const Expr* TfsLoweredBody::valueRecord(TfsCustomVariable* item) {
   Expr* e = newExpr();
   e->kind = ExprKind::kValue;
   e->eval = evalValue;
+  e->evalInt = intOfValue;
   e->item = item;
   return e;
 }
@@ -359,6 +551,7 @@ const Expr* TfsLoweredBody::valueRecord(TfsCustomVariable* item) {
 const Expr* TfsLoweredBody::treeRecord(TfsCustomVariable* item) {
   Expr* e = newExpr();
   e->eval = evalItem;
+  e->evalInt = intOfValue;
   e->item = item;
   return e;
 }
@@ -397,7 +590,12 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
       } else {
         s->expr = lowerItem(stmt.SourceItem);
       }
-      s->run = stmt.PlainTarget ? runPlainAssignment : runAssignment;
+      if (!stmt.PlainTarget)
+        s->run = runAssignment;
+      else if (s->expr->kind == ExprKind::kInteger)
+        s->run = runPlainIntegerAssignment;
+      else
+        s->run = runPlainAssignment;
     }
   } else if (isExactly<TfsStatement>(statement)) {
     // A nested plain block runs its list: as its Execute does.
@@ -438,7 +636,23 @@ const Expr* TfsLoweredBody::lowerDesignator(TfsDesignator& designator) {
   const int written = std::min(step->Count(), routine->Count());
   for (int j = 0; j < written; ++j) c->params.push_back(routine->Param(j));
   Expr* e = newExpr();
-  e->eval = evalCall;
+  switch (callShape(*c)) {
+    case 0:
+      e->eval = evalCall<0>;
+      e->evalInt = intOfCall<0>;
+      break;
+    case 1:
+      e->eval = evalCall<1>;
+      e->evalInt = intOfCall<1>;
+      break;
+    case 2:
+      e->eval = evalCall<2>;
+      e->evalInt = intOfCall<2>;
+      break;
+    default:
+      e->eval = evalCall<-1>;
+      e->evalInt = intOfCall<-1>;
+  }
   e->call = c;
   return e;
 }
@@ -450,8 +664,16 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
     const Expr* right = lowerNode(node->Right.get());
     Expr* e = newExpr();
     e->eval = eval;
+    e->evalInt = intOfValue;
     e->left = left;
     e->right = right;
+    return e;
+  };
+  // An operator of the integer shortcut: a plain Integer from two integer readings.
+  const auto integerNode = [&]<Expr::EvalInt F>() -> Expr* {
+    Expr* e = binaryNode(asVariant<F>);
+    e->kind = ExprKind::kInteger;
+    e->evalInt = F;
     return e;
   };
   const bool twoOperands = node->Left && node->Right;
@@ -468,13 +690,19 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
   if ((type == typeid(TNoneNode) || type == typeid(TLeftBracketNode)) && node->Left && !node->Right)
     return lowerNode(node->Left.get());
   if (twoOperands) {
-    const auto integer = [node] { return static_cast<TfsOperatorNode*>(node)->IntegerOperands; };
+    const bool integer =
+        node->NodeKind == nkOperator && static_cast<TfsOperatorNode*>(node)->IntegerOperands;
     if (type == typeid(TPlusNode))
-      return binaryNode(integer() ? evalIntegerArithmetic<BinOp::Add> : evalArithmetic<BinOp::Add>);
+      return integer ? integerNode.operator()<intArithmetic<BinOp::Add>>()
+                     : binaryNode(evalArithmetic<BinOp::Add>);
     if (type == typeid(TMinusNode))
-      return binaryNode(integer() ? evalIntegerArithmetic<BinOp::Sub> : evalArithmetic<BinOp::Sub>);
+      return integer ? integerNode.operator()<intArithmetic<BinOp::Sub>>()
+                     : binaryNode(evalArithmetic<BinOp::Sub>);
     if (type == typeid(TMulNode))
-      return binaryNode(integer() ? evalIntegerArithmetic<BinOp::Mul> : evalArithmetic<BinOp::Mul>);
+      return integer ? integerNode.operator()<intArithmetic<BinOp::Mul>>()
+                     : binaryNode(evalArithmetic<BinOp::Mul>);
+    if (integer && type == typeid(TDivIntNode)) return integerNode.operator()<intDiv>();
+    if (integer && type == typeid(TModNode)) return integerNode.operator()<intMod>();
     struct Comparison {
       const std::type_info& node;
       CmpOp op;

@@ -245,6 +245,8 @@ class TfsScript {
   // Rebuilds slots_ for the current items_ (none for a small script).
   void rebuildIndex() const;
   bool anyRoutineExecuting() const;
+  // Compile of the given text (Lines joined when null).
+  bool compileSource(const std::string* text);
 
   // Every script starts with the string and the array helper, but most never use them: they
   // are made on the first look at the list or at a helper's name (helpersPending_ until then;
@@ -268,7 +270,7 @@ inline std::span<const TfsProcVariable::LocalSlot> TfsProcVariable::LocalSlots()
 
 inline void TfsStatement::ExecuteList() {
   TfsScript& program = *Program;
-  const std::size_t n = items_.size();
+  const std::size_t n = count_;
   // Every statement ticks; an empty body ticks once, so that its loop can be stopped too.
   if (n == 0) run_poll::Tick(program);
   if (program.ExitFlag) return;
@@ -283,7 +285,7 @@ inline bool TfsStatement::RunPass() {
   // ExecuteList then NextPass, with the flags looked at once after each statement: a pass in
   // which none is set needs no NextPass (it would clear a continue flag that is not set).
   TfsScript& program = *Program;
-  const std::size_t n = items_.size();
+  const std::size_t n = count_;
   if (n == 0) run_poll::Tick(program);
   if (program.ExitFlag) return false;
   for (std::size_t i = 0; i < n; ++i) {

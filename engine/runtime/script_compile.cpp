@@ -1,6 +1,7 @@
 // Compilation of a script's text: the translator turns Lines into the intermediate program,
 // the builder turns that into items and statements. Evaluate compiles too, so it lives here:
 // this file belongs to the engine's top layer, the one that may call the front end.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -14,14 +15,20 @@
 namespace kv::engine {
 
 bool TfsScript::Compile() {
+  return compileSource(nullptr);
+}
+
+bool TfsScript::compileSource(const std::string* text) {
   ErrorMsg.clear();
   ErrorUnit.clear();
   TfsILParser translator;
+  translator.WholeProgram = false;
   translator.SelectLanguage(SyntaxType);
   try {
     OutOfMemoryAsError([&] {
-      if (translator.TranslateSource(Lines.text())) {
-        BuildProgramConsuming(*this, translator.ProgramDoc.Root(), translator.NeedDeclarations());
+      const std::string joined = text ? std::string() : Lines.text();
+      if (translator.TranslateSource(text ? *text : joined)) {
+        BuildProgramStreamed(*this, translator.Stream(), translator.NeedDeclarations());
       } else {
         ErrorMsg = translator.Error().ErrorMsg;
         ErrorPos = translator.Error().ErrorPos;
@@ -53,10 +60,19 @@ Variant TfsScript::Evaluate(std::string_view expression, bool& compiled) {
   constexpr std::string_view kHead = "function __f__: Variant; begin Result := ";
   constexpr std::string_view kTail = " end; begin end.";
   std::string text;
-  text.reserve(kHead.size() + expression.size() + kTail.size());
+  text.reserve(kHead.size() + expression.size() + kTail.size() + 2);
   text.append(kHead).append(expression).append(kTail);
-  temp->Lines.setText(text);
-  if (temp->Compile()) {
+  bool ok;
+  if (std::none_of(expression.begin(), expression.end(),
+                   [](char c) { return c == '\r' || c == '\n'; })) {
+    // One line: the text that Lines would give, without the list (the script is ours alone).
+    text.append("\r\n");
+    ok = temp->compileSource(&text);
+  } else {
+    temp->Lines.setText(text);
+    ok = temp->Compile();
+  }
+  if (ok) {
     compiled = true;
     TfsCustomVariable* f = temp->FindLocal("__f__");
     result = f ? OutOfMemoryAsError([f] { return f->GetValue(); }) : Variant::null();

@@ -1,5 +1,9 @@
 #include "engine/runtime/statements.h"
 
+#include <bit>
+#include <limits>
+#include <new>
+
 #include <charconv>
 #include <exception>
 #include <typeinfo>
@@ -69,14 +73,24 @@ TfsStatement::~TfsStatement() {
 }
 
 TfsStatement* TfsStatement::Add(std::unique_ptr<TfsStatement> statement) {
-  items_.push_back(std::move(statement));
-  return items_.back().get();
+  const std::uint32_t n = count_;
+  if (n == 0 || (n >= 4 && std::has_single_bit(n))) {
+    // Full: room for twice as many.
+    if (n >= std::numeric_limits<std::uint32_t>::max() / 2) throw std::bad_alloc();
+    auto grown = std::make_unique<std::unique_ptr<TfsStatement>[]>(n == 0 ? 4 : 2 * std::size_t{n});
+    for (std::uint32_t i = 0; i < n; ++i) grown[i] = std::move(items_[i]);
+    items_ = std::move(grown);
+  }
+  items_[n] = std::move(statement);
+  count_ = n + 1;
+  return items_[n].get();
 }
 
 void TfsStatement::Clear() {
   // First to last, as the list frees its elements.
-  for (auto& item : items_) item.reset();
-  items_.clear();
+  for (std::uint32_t i = 0; i < count_; ++i) items_[i].reset();
+  items_.reset();
+  count_ = 0;
 }
 
 void TfsStatement::Execute() {

@@ -42,7 +42,7 @@ class TfsStatement {
   TfsStatement& operator=(const TfsStatement&) = delete;
 
   // The owned sub-statements, run as a list by the block Execute.
-  int Count() const { return static_cast<int>(items_.size()); }
+  int Count() const { return static_cast<int>(count_); }
   TfsStatement* Item(int i) const { return items_[static_cast<std::size_t>(i)].get(); }
   TfsStatement* Add(std::unique_ptr<TfsStatement> statement);
   // Frees every sub-statement, first to last.
@@ -96,7 +96,10 @@ class TfsStatement {
   std::unique_ptr<TfsStatement> NewBlock() const;
 
  private:
-  std::vector<std::unique_ptr<TfsStatement>> items_;
+  // The list as a count beside the array (room for the next power of two of the count, at
+  // least 4): most statements have none, and a long script holds millions of statements.
+  std::uint32_t count_ = 0;
+  std::unique_ptr<std::unique_ptr<TfsStatement>[]> items_;
 };
 
 // Target := Source. TargetItem and SourceItem are the shortcuts BindShortcuts chooses.

@@ -404,6 +404,11 @@ TEST(Translator, DeepNestingIsACompileError) {
   Outcome o = translate("PascalScript", deep);
   EXPECT_FALSE(o.ok);
   EXPECT_EQ(o.msg, msg::kNestingTooDeep);
+  // Rules that only name each other in a ring read nothing and never end on their own.
+  RegisterLanguage("TestRuleRing",
+                   "<?xml version=\"1.0\"?><language><program><a/></program>"
+                   "<a><b/></a><b><sequence><a/></sequence></b></language>");
+  EXPECT_EQ(translate("TestRuleRing", "x").msg, msg::kNestingTooDeep);
   // Moderate nesting is fine.
   std::string fine = "begin x := ";
   for (int i = 0; i < 100; ++i) fine += "f(";

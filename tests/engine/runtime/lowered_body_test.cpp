@@ -126,6 +126,91 @@ TEST(LoweredBody, RoutinesRunAsTheirStatementsSay) {
   }
 }
 
+// One call run by the tree (a routine's first run) and by the lowered records (its third run,
+// after two that may raise): the same value or the same error. The integer shortcut's
+// operands take a path of their own in the lowered records, without a Variant in between.
+struct PathCase {
+  std::string_view name;
+  std::string_view routines;
+  std::string_view call;
+  std::string_view value;      // the result as VarToStr gives it ('' when it raises)
+  std::string_view exception;  // the error's text ('' when it gives a value)
+};
+
+const PathCase kPathCases[] = {
+    {"add wraps", "function F(a, b: Integer): Integer; begin Result := a + b; end;",
+     "F(2147483647, 1)", "-2147483648", ""},
+    {"subtract wraps", "function F(a, b: Integer): Integer; begin Result := a - b; end;",
+     "F(-2147483647 - 1, 1)", "2147483647", ""},
+    {"multiply wraps", "function F(a, b: Integer): Integer; begin Result := a * b; end;",
+     "F(65536, 65536)", "0", ""},
+    {"div", "function F(a, b: Integer): Integer; begin Result := a div b; end;", "F(-7, 2)", "-3",
+     ""},
+    {"mod", "function F(a, b: Integer): Integer; begin Result := a mod b; end;", "F(-7, 2)", "-1",
+     ""},
+    {"MinInt div -1", "function F(a, b: Integer): Integer; begin Result := a div b; end;",
+     "F(-2147483647 - 1, -1)", "", "Integer overflow"},
+    {"MinInt mod -1", "function F(a, b: Integer): Integer; begin Result := a mod b; end;",
+     "F(-2147483647 - 1, -1)", "0", ""},
+    {"div by zero", "function F(a, b: Integer): Integer; begin Result := a div b; end;", "F(1, 0)",
+     "", "Division by zero"},
+    {"a Variant operand gives the float",
+     "function F(a: Integer; b: Variant): Variant; begin Result := a + b; end;", "F(2147483647, 1)",
+     "2147483648", ""},
+    {"a Variant local in the arithmetic",
+     "function F(a: Integer): Integer; var v: Variant; begin v := a; Result := v * 2; end;",
+     "F(1073741824)", "2147483648", ""},
+    {"integer results of calls added",
+     "function G(n: Integer): Integer; begin Result := n * 3; end;\n"
+     "function F(n: Integer): Integer; begin Result := G(n) + G(n + 1); end;",
+     "F(2)", "15", ""},
+    {"a fractional Integer result read by the shortcut",
+     "function G(n: Integer): Integer; begin Result := n / 2; end;\n"
+     "function F(n: Integer): Integer; begin Result := G(n) + 1; end;",
+     "F(5)", "3", ""},
+    {"three arguments",
+     "function F(a, b, c: Integer): Integer; begin Result := a * 100 + b * 10 + c; end;",
+     "F(1, 2, 3)", "123", ""},
+    {"no arguments",
+     "function G: Integer; begin Result := 7; end;\n"
+     "function F(n: Integer): Integer; begin Result := G + n; end;",
+     "F(1)", "8", ""},
+    // The first argument, a text, is made before the second raises.
+    {"an error in the second argument",
+     "function G(s: String; n: Integer): String; begin Result := s; end;\n"
+     "function F(n: Integer): String; begin Result := G('abc' + 'def', 10 div n); end;",
+     "F(0)", "", "Division by zero"},
+    // Text parameters are no plain slots: saved and put back through their accessors.
+    {"recursion with texts",
+     "function F(n: Integer; s: String): String;\n"
+     "begin if n > 0 then Result := F(n - 1, s + 'a') + s else Result := s; end;",
+     "F(3, 'b')", "baaabaabab", ""},
+    {"recursion to the depth limit",
+     "function F(n: Integer): Integer; begin Result := F(n + 1); end;", "F(0)", "",
+     "Stack overflow"},
+    {"recursive Fibonacci",
+     "function Fib(n: Integer): Integer;\n"
+     "begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2); end;",
+     "Fib(20)", "6765", ""},
+};
+
+TEST(LoweredBody, ACallGivesWhatTheTreeGives) {
+  for (const PathCase& c : kPathCases) {
+    const std::string head = std::string(c.routines) + "\nvar r: Variant;\nbegin\n";
+    const std::string call = "  r := " + std::string(c.call) + ";\n";
+    const std::string tried = "  try r := " + std::string(c.call) + "; except end;\n";
+    // The tree: the routine's first run. The lowered records: its third.
+    for (const std::string& text : {head + call + "end.", head + tried + tried + call + "end."}) {
+      const ScriptOutcome out = runPlain(text);
+      ASSERT_TRUE(out.compiled) << c.name << ": " << out.error;
+      EXPECT_EQ(out.exception, c.exception) << c.name;
+      if (c.exception.empty()) {
+        EXPECT_EQ(out.var("r"), c.value) << c.name;
+      }
+    }
+  }
+}
+
 // The first run of a routine takes the tree, every later one the lowered records: the same
 // results, also in a second run of the script.
 TEST(LoweredBody, ARoutineRunsAlikeAtEveryCall) {

@@ -71,6 +71,18 @@ TEST_F(Run, EvaluateGivesValuesAndCompileErrorsAsText) {
   EXPECT_EQ(errorOf([&] { script_.Evaluate("1 / 0"); }), std::string(msg::kZeroDivide));
 }
 
+TEST_F(Run, EvaluateReadsLineEndsInTheExpressionAsTheScriptsLinesWould) {
+  const struct {
+    const char* expression;
+    int value;
+  } cases[] = {{"1 +\r\n2", 3}, {"1 +\n2", 3}, {"2 *\r3", 6}, {"// note\n4", 4}, {"5 { }", 5}};
+  for (const auto& c : cases)
+    EXPECT_EQ(script_.Evaluate(c.expression).toInt(), c.value) << c.expression;
+  // A comment left open runs to the end of the pasted text on both paths.
+  EXPECT_EQ(script_.Evaluate("1 + {").str(), script_.Evaluate("1 +\n{").str());
+  EXPECT_EQ(script_.Evaluate("1 + {").str(), "Expression expected");
+}
+
 TEST_F(Run, EvaluateReadsPascalAndResolvesNamesThroughTheScope) {
   main_.AddConst("Base", "Integer", Variant(40));
   script_.SyntaxType = "BasicScript";

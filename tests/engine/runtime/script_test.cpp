@@ -567,6 +567,10 @@ TEST(ClassOfObject, GivesTheMostDerivedRegisteredClass) {
   const HostClass base = HostClass::of<Base>("TCoBase", nullptr);
   const HostClass middle = HostClass::of<Middle>("TCoMiddle", &base);
   const HostClass leaf = HostClass::of<Leaf>("TCoLeaf", &middle);
+  // An object of none of these classes keeps whatever claimed it before (a root class that an
+  // earlier registration in this process left, or none).
+  HandleObject other;
+  const HostClass* otherBefore = ClassOfObject(other);
   testing::GlobalRegistration reg;
   reg([&](TfsScript& g) {
     g.AddClass(leaf, "TCoMiddle");  // registration order does not matter
@@ -575,10 +579,9 @@ TEST(ClassOfObject, GivesTheMostDerivedRegisteredClass) {
   });
   Leaf l;
   Middle m;
-  HandleObject other;
   EXPECT_EQ(ClassOfObject(l), &leaf);
   EXPECT_EQ(ClassOfObject(m), &middle);
-  EXPECT_EQ(ClassOfObject(other), nullptr);
+  EXPECT_EQ(ClassOfObject(other), otherBefore);
 }
 
 // Start and shutdown change the process for good: each runs in a child process.
