@@ -17,7 +17,7 @@
 namespace kv::engine {
 
 // The most bytes one value that a script sizes may take. Joined texts meet the same bound.
-inline constexpr std::size_t kMaxScriptValueBytes = std::size_t{128} << 20;
+inline constexpr std::size_t kMaxScriptValueBytes = std::size_t{256} << 20;
 
 // Operands and operators of one expression; a longer one is the compile error
 // "Expression too complex", found by the translator as the parts are read and by the

@@ -90,7 +90,7 @@ inline std::int32_t intOf(const Expr& e) {
 }
 
 // The record's value made in place (an argument in its call's frame).
-inline void makeValue(const Expr& e, Variant* to) {
+[[gnu::always_inline]] inline void makeValue(const Expr& e, Variant* to) {
   if (e.kind == ExprKind::kValue)
     new (to) Variant(e.item->Value);
   else if (e.kind == ExprKind::kInteger)
@@ -125,6 +125,17 @@ template <BinOp Op>
 std::int32_t intArithmetic(const Expr& e) {
   const std::int32_t a = intOf(*e.left);
   return WrappedIntegerOp<Op>(a, intOf(*e.right));
+}
+
+// The same with both operands value records (`n - 1`): two plain integers in place, anything
+// else read by toInt() out of line.
+template <BinOp Op>
+std::int32_t intArithmeticOnValues(const Expr& e) {
+  const Variant& a = e.left->item->Value;
+  const Variant& b = e.right->item->Value;
+  if (a.type() != varInteger || b.type() != varInteger) [[unlikely]]
+    return intArithmetic<Op>(e);
+  return WrappedIntegerOp<Op>(a.rawInt(), b.rawInt());
 }
 
 std::int32_t intDiv(const Expr& e) {
@@ -235,10 +246,30 @@ class Args : FrameStorage {
     else
       return size_;
   }
-  Variant& operator[](std::size_t i) { return *at(i); }
+  // Moves the first `written` arguments to their parameters.
+  [[gnu::always_inline]] void WriteTo(TfsParamItem* const* params, std::size_t written) {
+    for (std::size_t j = 0; j < written; ++j) params[j]->Take(std::move(*at(j)));
+  }
 
  private:
   std::size_t size_ = 0;
+};
+
+// The shape of a call of one argument that is a plain Integer (kInteger, `Fib(n - 1)`): the
+// argument is computed as an integer and becomes the parameter's value without a frame.
+constexpr int kOneInteger = -2;
+
+template <>
+class Args<kOneInteger> {
+ public:
+  [[gnu::always_inline]] explicit Args(const Call& c)
+      : value_(c.args.front()->evalInt(*c.args.front())) {}
+  [[gnu::always_inline]] void WriteTo(TfsParamItem* const* params, std::size_t) {
+    params[0]->Take(Variant(value_));
+  }
+
+ private:
+  std::int32_t value_;
 };
 
 // The caller's values of its locals and parameters while a recursive call runs, in slot
@@ -305,8 +336,8 @@ template <class R>
 }
 
 // The call as TfsDesignator::CallRoutine runs it for a routine without by-reference
-// parameters, once callFits said yes, with N arguments (N < 0: any number). Inline in each
-// caller.
+// parameters, once callFits said yes, with N arguments (-1: any number; kOneInteger: one, an
+// integer). Inline in each caller.
 template <class R, int N>
 [[gnu::always_inline]] inline R runFitting(const Call& c,
                                            std::span<const TfsProcVariable::LocalSlot> locals) {
@@ -317,7 +348,7 @@ template <class R, int N>
   TfsParamItem* const* params = c.params.data();
   const std::size_t written = N >= 0 ? static_cast<std::size_t>(N) : c.params.size();
   if (!routine.IsExecuting) {
-    for (std::size_t j = 0; j < written; ++j) params[j]->Take(std::move(args[j]));
+    args.WriteTo(params, written);
     routine.RunBody();
     return resultOf<R>(routine);
   }
@@ -327,7 +358,7 @@ template <class R, int N>
   SavedLocals saved(locals, routine.LocalSlotsPlain());
   R result = [&] {
     try {
-      for (std::size_t j = 0; j < written; ++j) params[j]->Take(std::move(args[j]));
+      args.WriteTo(params, written);
       routine.RunBody();
       return resultOf<R>(routine);
     } catch (...) {
@@ -357,14 +388,33 @@ std::int32_t intOfCall(const Expr& e) {
   return runFitting<std::int32_t, N>(c, locals);
 }
 
-// The arguments' count of a call as the templates above take it: 0 to 2 when every argument
-// is written to a parameter, -1 otherwise.
+// A one-step path's call lowered (RunCall), into result; false when it does not fit. One
+// function for each count of arguments, each with the call inline.
+template <int N>
+bool runCallInto(const Call& c, Variant& result) {
+  std::span<const TfsProcVariable::LocalSlot> locals;
+  if (!callFits(c, locals)) return false;
+  result = runFitting<Variant, N>(c, locals);
+  return true;
+}
+
+// The arguments of a call as the templates above take them: kOneInteger, or their count, 0 to
+// 2, when every argument is written to a parameter; -1 otherwise.
 int callShape(const Call& c) {
   const std::size_t n = c.args.size();
-  return n == c.params.size() && n <= 2 ? static_cast<int>(n) : -1;
+  if (n != c.params.size() || n > 2) return -1;
+  if (n == 1 && c.args.front()->kind == ExprKind::kInteger) return kOneInteger;
+  return static_cast<int>(n);
 }
 
 // ---- statements ----
+
+// A statement whose tick found the countdown run out: the poll, then the statement. Out of
+// line, so that the lists' common path ends in a jump to the statement.
+[[gnu::noinline]] void pollThenRun(TfsScript& program, const Stmt& s) {
+  run_poll::Due(program);
+  s.run(s);
+}
 
 [[gnu::always_inline]] inline void runList(const List& list) {
   TfsScript& program = *list.program;
@@ -374,10 +424,10 @@ int callShape(const Call& c) {
   // flags.
   if (n == 1) {
     if (program.ExitFlag) return;
-    run_poll::Tick(program);
     const Stmt& s = *list.items.front();
-    s.run(s);
-    return;
+    if (run_poll::CountIsDue()) [[unlikely]]
+      return pollThenRun(program, s);
+    return s.run(s);
   }
   if (n == 0) run_poll::Tick(program);
   if (program.ExitFlag) return;
@@ -392,13 +442,47 @@ void runStatement(const Stmt& s) {
   s.statement->Execute();
 }
 
+// Each branch ends in a jump of its own (see runIfOnValues).
 void runIf(const Stmt& s) {
   if (!s.statement->Enter()) return;
-  if (testOf(*s.expr))
+  if (testOf(*s.expr)) {
     runList(*s.thenList);
-  else
-    runList(*s.elseList);
+    return;
+  }
+  runList(*s.elseList);
 }
+
+// An if whose test compares two values read as they stand (plain variables, parameters,
+// constants): two plain integers compared in place when no line handler is set; any other
+// case takes runIf, which does it all.
+template <CmpOp Op>
+void runIfOnValues(const Stmt& s) {
+  TfsScript& program = *s.statement->Program;
+  const Expr& test = *s.expr;
+  const Variant& a = test.left->item->Value;
+  const Variant& b = test.right->item->Value;
+  if (program.LineReporter() || program.ExitFlag || a.type() != varInteger ||
+      b.type() != varInteger) [[unlikely]]
+    return runIf(s);
+  const std::int32_t x = a.rawInt(), y = b.rawInt();
+  const bool holds = Op == CmpOp::Gt   ? x > y
+                     : Op == CmpOp::Lt ? x < y
+                     : Op == CmpOp::Le ? x <= y
+                     : Op == CmpOp::Ge ? x >= y
+                     : Op == CmpOp::Ne ? x != y
+                                       : x == y;
+  // Each branch ends in a jump of its own: one jump to two statements that alternate would be
+  // mispredicted about as often as the test's outcome changes.
+  if (holds) {
+    runList(*s.thenList);
+    return;
+  }
+  runList(*s.elseList);
+}
+
+constexpr Stmt::Run kIfOnValues[] = {runIfOnValues<CmpOp::Gt>, runIfOnValues<CmpOp::Lt>,
+                                     runIfOnValues<CmpOp::Le>, runIfOnValues<CmpOp::Ge>,
+                                     runIfOnValues<CmpOp::Ne>, runIfOnValues<CmpOp::Eq>};
 
 void runPlainAssignment(const Stmt& s) {
   if (!s.statement->Enter()) return;
@@ -429,6 +513,11 @@ bool isExactly(const TfsCustomVariable& item) {
 }  // namespace
 
 // ---- the routine's run ----
+
+// Inline in the routine's run, its only caller.
+[[gnu::always_inline]] inline void TfsLoweredBody::Run() const {
+  runList(*body_);
+}
 
 namespace {
 
@@ -510,27 +599,20 @@ std::unique_ptr<TfsLoweredBody> TfsLoweredBody::LowerCall(TfsDesignator& path) {
 }
 
 bool TfsLoweredBody::RunCall(Variant& result) const {
-  std::span<const TfsProcVariable::LocalSlot> locals;
-  if (!callFits(*call_->call, locals)) return false;
   const Call& c = *call_->call;
   switch (callShape(c)) {
     case 1:
-      result = runFitting<Variant, 1>(c, locals);
-      break;
+      return runCallInto<1>(c, result);
     case 2:
-      result = runFitting<Variant, 2>(c, locals);
-      break;
+      return runCallInto<2>(c, result);
+    case kOneInteger:
+      return runCallInto<kOneInteger>(c, result);
     default:
-      result = runFitting<Variant, -1>(c, locals);
+      return runCallInto<-1>(c, result);
   }
-  return true;
 }
 
 TfsLoweredBody::~TfsLoweredBody() = default;
-
-void TfsLoweredBody::Run() const {
-  runList(*body_);
-}
 
 TfsLoweredBody::Expr* TfsLoweredBody::newExpr() {
   exprs_.push_back(std::make_unique<Expr>());
@@ -578,6 +660,10 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
       s->thenList = lowerList(stmt);
       s->elseList = lowerList(*stmt.ElseBlock);
       s->run = runIf;
+      const Expr& test = *s->expr;
+      if (test.kind == ExprKind::kCompare && test.left->kind == ExprKind::kValue &&
+          test.right->kind == ExprKind::kValue)
+        s->run = kIfOnValues[test.op];
     }
   } else if (isExactly<TfsAssignmentStmt>(statement)) {
     auto& stmt = static_cast<TfsAssignmentStmt&>(statement);
@@ -649,6 +735,10 @@ const Expr* TfsLoweredBody::lowerDesignator(TfsDesignator& designator) {
       e->eval = evalCall<2>;
       e->evalInt = intOfCall<2>;
       break;
+    case kOneInteger:
+      e->eval = evalCall<kOneInteger>;
+      e->evalInt = intOfCall<kOneInteger>;
+      break;
     default:
       e->eval = evalCall<-1>;
       e->evalInt = intOfCall<-1>;
@@ -692,15 +782,18 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
   if (twoOperands) {
     const bool integer =
         node->NodeKind == nkOperator && static_cast<TfsOperatorNode*>(node)->IntegerOperands;
-    if (type == typeid(TPlusNode))
-      return integer ? integerNode.operator()<intArithmetic<BinOp::Add>>()
-                     : binaryNode(evalArithmetic<BinOp::Add>);
-    if (type == typeid(TMinusNode))
-      return integer ? integerNode.operator()<intArithmetic<BinOp::Sub>>()
-                     : binaryNode(evalArithmetic<BinOp::Sub>);
-    if (type == typeid(TMulNode))
-      return integer ? integerNode.operator()<intArithmetic<BinOp::Mul>>()
-                     : binaryNode(evalArithmetic<BinOp::Mul>);
+    const auto arithmetic = [&]<BinOp Op>() -> Expr* {
+      if (!integer) return binaryNode(evalArithmetic<Op>);
+      Expr* e = integerNode.operator()<intArithmetic<Op>>();
+      if (e->left->kind == ExprKind::kValue && e->right->kind == ExprKind::kValue) {
+        e->eval = asVariant<intArithmeticOnValues<Op>>;
+        e->evalInt = intArithmeticOnValues<Op>;
+      }
+      return e;
+    };
+    if (type == typeid(TPlusNode)) return arithmetic.operator()<BinOp::Add>();
+    if (type == typeid(TMinusNode)) return arithmetic.operator()<BinOp::Sub>();
+    if (type == typeid(TMulNode)) return arithmetic.operator()<BinOp::Mul>();
     if (integer && type == typeid(TDivIntNode)) return integerNode.operator()<intDiv>();
     if (integer && type == typeid(TModNode)) return integerNode.operator()<intMod>();
     struct Comparison {

@@ -40,6 +40,12 @@ inline void Tick(TfsScript& program) {
   if (--countdown < 0) Due(program);
 }
 
+// Tick in two parts, for a caller that keeps Due out of its common path: counts the statement
+// and answers whether Due must run now.
+inline bool CountIsDue() {
+  return --countdown < 0;
+}
+
 // The next tick looks (a stop request takes effect at the next statement).
 inline void LookSoon() {
   countdown = 0;

@@ -168,6 +168,9 @@ const PathCase kPathCases[] = {
      "function G(n: Integer): Integer; begin Result := n / 2; end;\n"
      "function F(n: Integer): Integer; begin Result := G(n) + 1; end;",
      "F(5)", "3", ""},
+    {"a fractional Integer local read by the shortcut",
+     "function F(n: Integer): Integer; var k: Integer; begin k := n / 2; Result := k + 1; end;",
+     "F(5)", "3", ""},
     {"three arguments",
      "function F(a, b, c: Integer): Integer; begin Result := a * 100 + b * 10 + c; end;",
      "F(1, 2, 3)", "123", ""},

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/engine_init.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/script.h"
@@ -220,14 +221,14 @@ namespace kv::engine {
 namespace {
 
 TEST(StringJoinLimit, AJoinPastTheBoundRaisesOutOfMemoryAndLeavesTheOperands) {
-  const Variant big(std::string(std::size_t{128} << 20, 'x'));
+  const Variant big(std::string(kMaxScriptValueBytes, 'x'));
   try {
     (void)(big + Variant(std::string("y")));
     FAIL() << "no error";
   } catch (const ScriptError& e) {
     EXPECT_EQ(std::string_view(e.what()), msg::kOutOfMemory);
   }
-  EXPECT_EQ(big.str().size(), std::size_t{128} << 20);
+  EXPECT_EQ(big.str().size(), kMaxScriptValueBytes);
   // Up to the bound a join works as ever.
   EXPECT_EQ((Variant(std::string("ab")) + Variant(std::string("c"))).toString(), "abc");
 }
