@@ -108,6 +108,7 @@ bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispat
 
   dispatcher.setScript(&script);
   engine::TypeNameCache types;
+  script.Reserve(kScriptFunctionCount + kScriptConstantCount);
   for (std::size_t i = 0; i < kScriptFunctionCount; ++i) {
     const engine::TypeNameCache::Type& result = types.of(kHeads[i].typeName);
     script.AddMethod(engine::ItemText(kHeads[i].name), result.text, result.code,

@@ -100,6 +100,9 @@ class TfsScript {
 
   // Appends an item (owned); no name check, no AddedBy stamp. Returns it.
   TfsCustomVariable* Add(std::unique_ptr<TfsCustomVariable> item);
+  // Room for that many more items, list and index, so that a registration of hundreds does
+  // not grow them step by step.
+  void Reserve(std::size_t more);
   template <class T>
   T* Add(std::unique_ptr<T> item) {
     T* raw = item.get();
