@@ -294,7 +294,7 @@ bool TfsParser::opensNothing(int p) const {
   if (!frozenExact_) return false;
   const std::string_view rest = std::string_view(text_).substr(static_cast<std::size_t>(p - 1));
   for (std::string_view opener : frozenOpeners_)
-    if (!opener.empty() && rest.starts_with(opener)) return false;
+    if (!opener.empty() && opener[0] == rest[0] && rest.starts_with(opener)) return false;
   return true;
 }
 

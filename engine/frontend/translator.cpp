@@ -279,7 +279,9 @@ class TfsILParser::Walker {
     const Record& r = out_[last];
     const std::size_t first = firstRecordOf(last);
     const bool big = r.kind == Record::Kind::Node && last - first >= kLazyRecords;
-    const ElementShape shape = big ? shapeOf(r.name()) : ElementShape::Whole;
+    // Statements nested very deeply are made whole, without recursion, when the stack runs low.
+    const ElementShape shape =
+        big && !kv::NativeStackIsLow() ? shapeOf(r.name()) : ElementShape::Whole;
     if (shape == ElementShape::Whole) {
       std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>> stack(&memory_);
       build(first, last + 1, stack);

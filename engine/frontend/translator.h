@@ -1,6 +1,7 @@
 // The translator: walks a language's grammar over a source text and builds the intermediate
 // program, one XML vocabulary for every language. It knows nothing of scripts or items; the
-// builder reads ProgramDoc afterwards.
+// builder reads ProgramDoc afterwards, or, when WholeProgram is off, Stream() element by
+// element (a script's compile does so).
 //
 //   TfsILParser t;                       // used files are read from disk by default
 //   t.SelectLanguage("PascalScript");    // raises "Language '%s' not found"

@@ -96,8 +96,7 @@ TfsDesignatorItem::TfsDesignatorItem() = default;
 TfsDesignatorItem::~TfsDesignatorItem() = default;
 
 TfsExpression* TfsDesignatorItem::AddArg(std::unique_ptr<TfsExpression> arg) {
-  args_.push_back(std::move(arg));
-  return args_.back().get();
+  return args_.push_back(std::move(arg));
 }
 
 TfsDesignator::TfsDesignator(TfsScript* program) : TfsCustomVariable(tcVariant), Program(program) {
@@ -113,8 +112,7 @@ void TfsDesignator::forgetLoweredCall() {
 
 TfsDesignatorItem* TfsDesignator::AddStep(std::unique_ptr<TfsDesignatorItem> step) {
   forgetLoweredCall();
-  steps_.push_back(std::move(step));
-  return steps_.back().get();
+  return steps_.push_back(std::move(step));
 }
 
 void TfsDesignator::RemoveLastStep() {
@@ -124,8 +122,7 @@ void TfsDesignator::RemoveLastStep() {
 
 TfsDesignatorItem* TfsDesignator::InsertStep(int index, std::unique_ptr<TfsDesignatorItem> step) {
   forgetLoweredCall();
-  auto it = steps_.insert(steps_.begin() + index, std::move(step));
-  return it->get();
+  return steps_.insert(static_cast<std::size_t>(index), std::move(step));
 }
 
 void TfsDesignator::FinishDesignator() {

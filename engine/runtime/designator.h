@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/runtime/items.h"
+#include "engine/runtime/owned_array.h"
 
 namespace kv::engine {
 
@@ -47,7 +48,7 @@ class TfsDesignatorItem {
   Traits StepTraits;
 
  private:
-  std::vector<std::unique_ptr<TfsExpression>> args_;
+  OwnedList<TfsExpression> args_;
 };
 
 // The rest of a path whose building was put off to its first use (the element it is built
@@ -100,6 +101,15 @@ class TfsDesignator : public TfsCustomVariable {
   }
 
   std::uint8_t Kind = dkGeneral;
+
+ private:
+  // Beside Kind, in one word. The path is one step that calls a script routine: a read goes
+  // straight to CallRoutine, or to the call lowered at the second read (lowered_body.h) when it
+  // fits that form.
+  bool routineCall_ = false;
+  std::uint8_t readsBeforeLowering_ = 0;  // 2: the lowering was tried
+
+ public:
   TfsScript* Program;
   TfsCustomVariable* Accessor = nullptr;
   TfsDesignatorItem* IndexStep = nullptr;
@@ -113,7 +123,7 @@ class TfsDesignator : public TfsCustomVariable {
   Variant CallRoutine(TfsDesignatorItem& step, TfsProcVariable& routine, bool needResult,
                       bool varParams);
 
-  std::vector<std::unique_ptr<TfsDesignatorItem>> steps_;
+  OwnedList<TfsDesignatorItem> steps_;
   // What only a path built at its first use needs, kept apart so that the others (nearly all)
   // do not carry it: the error of a failed deferred build, raised again on every later use,
   // and the value its first run goes on from.
@@ -125,10 +135,6 @@ class TfsDesignator : public TfsCustomVariable {
   std::unique_ptr<Deferred> deferred_;
   bool seeded() const { return deferred_ && deferred_->seedSteps != 0; }
   bool failed() const { return deferred_ && deferred_->error; }
-  // The path is one step that calls a script routine: a read goes straight to CallRoutine,
-  // or to the call lowered at the second read (lowered_body.h) when it fits that form.
-  bool routineCall_ = false;
-  std::uint8_t readsBeforeLowering_ = 0;  // 2: the lowering was tried
   std::unique_ptr<TfsLoweredBody> loweredCall_;
 };
 

@@ -3,9 +3,7 @@
 #include <typeinfo>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <string>
 #include <utility>
@@ -17,6 +15,7 @@
 #include "engine/runtime/errors.h"
 #include "engine/runtime/finally.h"
 #include "engine/runtime/lowered_body.h"
+#include "engine/runtime/owned_array.h"
 #include "engine/runtime/script.h"
 #include "engine/runtime/statements.h"
 #include "platform/cp1251.h"
@@ -111,8 +110,7 @@ TfsCustomVariable::~TfsCustomVariable() = default;
 
 void TfsCustomVariable::Clear() {
   paramsPending_ = false;
-  params_.reset();
-  paramCount_ = 0;
+  ClearOwned(params_, paramCount_);
 }
 
 void TfsCustomVariable::loadParams() const {
@@ -132,17 +130,8 @@ Variant TfsCustomVariable::GetValue() {
 
 TfsParamItem* TfsCustomVariable::AddParam(std::unique_ptr<TfsParamItem> param) {
   if (paramsPending_) loadParams();
-  const std::uint16_t n = paramCount_;
-  if (n == std::numeric_limits<std::uint16_t>::max()) raise(msg::kTooManyParameters);
-  if (n == 0 || std::has_single_bit(n)) {
-    // Full: room for twice as many.
-    auto grown = std::make_unique<std::unique_ptr<TfsParamItem>[]>(n == 0 ? 1 : 2 * std::size_t{n});
-    for (std::uint16_t i = 0; i < n; ++i) grown[i] = std::move(params_[i]);
-    params_ = std::move(grown);
-  }
-  params_[n] = std::move(param);
-  paramCount_ = static_cast<std::uint16_t>(n + 1);
-  return params_[n].get();
+  return AppendOwned(params_, paramCount_, std::move(param),
+                     [] { raise(msg::kTooManyParameters); });
 }
 
 std::vector<std::unique_ptr<TfsParamItem>> TfsCustomVariable::TakeParams() {

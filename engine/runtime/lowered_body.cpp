@@ -208,7 +208,7 @@ struct FrameStorage {
   alignas(Variant) unsigned char storage_[kMaxFrame * sizeof(Variant)];
 };
 
-// A call's arguments, computed in order before any parameter changes: N of them, or (N < 0)
+// A call's arguments, computed in order before any parameter changes: N of them, or (N = -1)
 // as many as the call has.
 template <int N>
 class Args : FrameStorage {

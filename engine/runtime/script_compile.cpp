@@ -1,7 +1,6 @@
 // Compilation of a script's text: the translator turns Lines into the intermediate program,
 // the builder turns that into items and statements. Evaluate compiles too, so it lives here:
 // this file belongs to the engine's top layer, the one that may call the front end.
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -63,8 +62,8 @@ Variant TfsScript::Evaluate(std::string_view expression, bool& compiled) {
   text.reserve(kHead.size() + expression.size() + kTail.size() + 2);
   text.append(kHead).append(expression).append(kTail);
   bool ok;
-  if (std::none_of(expression.begin(), expression.end(),
-                   [](char c) { return c == '\r' || c == '\n'; })) {
+  if (expression.find('\r') == std::string_view::npos &&
+      expression.find('\n') == std::string_view::npos) {
     // One line: the text that Lines would give, without the list (the script is ours alone).
     text.append("\r\n");
     ok = temp->compileSource(&text);

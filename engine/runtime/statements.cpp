@@ -1,7 +1,5 @@
 #include "engine/runtime/statements.h"
 
-#include <bit>
-#include <limits>
 #include <new>
 
 #include <charconv>
@@ -11,6 +9,7 @@
 #include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/designator.h"
 #include "engine/runtime/expression.h"
+#include "engine/runtime/owned_array.h"
 #include "engine/runtime/run_poll.h"
 #include "engine/runtime/script.h"
 
@@ -73,24 +72,11 @@ TfsStatement::~TfsStatement() {
 }
 
 TfsStatement* TfsStatement::Add(std::unique_ptr<TfsStatement> statement) {
-  const std::uint32_t n = count_;
-  if (n == 0 || (n >= 4 && std::has_single_bit(n))) {
-    // Full: room for twice as many.
-    if (n >= std::numeric_limits<std::uint32_t>::max() / 2) throw std::bad_alloc();
-    auto grown = std::make_unique<std::unique_ptr<TfsStatement>[]>(n == 0 ? 4 : 2 * std::size_t{n});
-    for (std::uint32_t i = 0; i < n; ++i) grown[i] = std::move(items_[i]);
-    items_ = std::move(grown);
-  }
-  items_[n] = std::move(statement);
-  count_ = n + 1;
-  return items_[n].get();
+  return AppendOwned(items_, count_, std::move(statement), [] { throw std::bad_alloc(); });
 }
 
 void TfsStatement::Clear() {
-  // First to last, as the list frees its elements.
-  for (std::uint32_t i = 0; i < count_; ++i) items_[i].reset();
-  items_.reset();
-  count_ = 0;
+  ClearOwned(items_, count_);  // first to last, as the list frees its elements
 }
 
 void TfsStatement::Execute() {

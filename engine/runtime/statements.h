@@ -96,8 +96,7 @@ class TfsStatement {
   std::unique_ptr<TfsStatement> NewBlock() const;
 
  private:
-  // The list as a count beside the array (room for the next power of two of the count, at
-  // least 4): most statements have none, and a long script holds millions of statements.
+  // The list as a count beside an array (owned_array.h): most statements have none.
   std::uint32_t count_ = 0;
   std::unique_ptr<std::unique_ptr<TfsStatement>[]> items_;
 };

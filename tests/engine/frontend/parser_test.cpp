@@ -212,6 +212,8 @@ TEST(Parser, FrozenSkipStopsWhereTheFullSkipStops) {
       "a _\r\n b _ _\r\n\r\nc _",
       "/\\ block /\\ z \t\r\n\x01 {",
       "\xC0\xE1 \xF0\xE5\xEC",
+      // characters that begin an opener without opening anything
+      "f(x) / (2) {a} (*b*) /c/ //d\r\n( /",
   };
   for (const char* language : {"PascalScript", "C++Script", "JScript", "BasicScript"}) {
     TfsParser p;

@@ -173,6 +173,19 @@ TEST(ProgramStream, BuildsAndRunsAsTheWholeDocument) {
   }
 }
 
+// Statements that hold statements, nested deep around a long block: made child by child.
+TEST(ProgramStream, DeepNestingBuildsAsTheWholeDocument) {
+  std::string text = "var a, i: Integer;\r\nbegin\r\n";
+  for (int i = 0; i < 400; ++i) text += "if a >= 0 then\r\n";
+  text += "begin\r\n" + repeat("  a := a + 1;", 200) + "end;\r\nend.\r\n";
+  const Built whole = build("PascalScript", text, {}, false);
+  const Built streamed = build("PascalScript", text, {}, true);
+  ASSERT_TRUE(whole.ok) << whole.error;
+  EXPECT_TRUE(streamed.ok) << streamed.error;
+  EXPECT_EQ(streamed.a, "200/<none>");
+  EXPECT_EQ(whole.a, streamed.a);
+}
+
 // A build error late in a long text, in the main block, a routine body, a branch and a used
 // file: the same message, position and file either way.
 TEST(ProgramStream, ErrorsKeepTheirPositions) {

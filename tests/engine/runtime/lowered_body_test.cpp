@@ -191,6 +191,15 @@ const PathCase kPathCases[] = {
     {"recursion to the depth limit",
      "function F(n: Integer): Integer; begin Result := F(n + 1); end;", "F(0)", "",
      "Stack overflow"},
+    // The case statement runs as a tree part inside the lowered if: the recursion passes
+    // through both forms.
+    {"recursion through a tree part",
+     "function F(n: Integer): Integer;\n"
+     "begin\n"
+     "  if n <= 0 then Result := 0\n"
+     "  else case n mod 2 of 0: Result := F(n - 1) + 2; else Result := F(n - 1) + 1; end;\n"
+     "end;",
+     "F(5)", "7", ""},
     {"recursive Fibonacci",
      "function Fib(n: Integer): Integer;\n"
      "begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2); end;",
