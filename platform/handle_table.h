@@ -62,6 +62,9 @@ class HandleTable {
   void setDeathHook(DeathHook hook) { deathHook_ = hook; }
 
   std::size_t size() const { return entries_.size(); }
+  // The last id given out (ids are never given twice): an unchanged value means that no object
+  // was named in between.
+  Id lastIssued() const { return last_; }
 
  private:
   friend class HandleObject;

@@ -1,7 +1,11 @@
 #include "platform/native_stack.h"
 
 #include <pthread.h>
+#include <sys/auxv.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstring>
 
 namespace kv {
 
@@ -34,11 +38,37 @@ namespace detail {
 
 thread_local std::uintptr_t stackFloor = 0;
 
+namespace {
+
+// The main thread's stack grows down from the top of its mapping as far as the soft limit.
+// pthread_getattr_np finds that top by reading the whole /proc/self/maps, the larger part of a
+// short run's system time. The kernel puts the program's file name last, just below the top,
+// so the top is found from there; a margin above it keeps the floor on the safe side should
+// the name stand lower. Without a limit or the name the map is read after all.
+bool mainThreadStack(void*& low, std::size_t& size) {
+  if (getpid() != gettid()) return false;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+  const char* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  if (name == nullptr) return false;
+  constexpr std::uintptr_t kMargin = std::uintptr_t{64} << 10;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t nameEnd = reinterpret_cast<std::uintptr_t>(name) + std::strlen(name) + 1;
+  const std::uintptr_t top = (nameEnd + page - 1) / page * page + kMargin;
+  const auto wanted = static_cast<std::uintptr_t>(limit.rlim_cur);
+  if (wanted >= top) return false;
+  low = reinterpret_cast<void*>(top - wanted);
+  size = wanted;
+  return true;
+}
+
+}  // namespace
+
 std::uintptr_t computeStackFloor() {
   void* low = nullptr;
   std::size_t size = 0;
   pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+  if (!mainThreadStack(low, size) && pthread_getattr_np(pthread_self(), &attr) == 0) {
     pthread_attr_getstack(&attr, &low, &size);
     pthread_attr_destroy(&attr);
   }

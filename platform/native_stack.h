@@ -1,7 +1,7 @@
-// The native stack left to the running thread, by the thread's real stack bounds
-// (pthread_getattr_np). Recursive readers and evaluators ask it at each level and stop with
-// their own error while a reserve is left for the error's unwinding and for the unchecked
-// frames below the last check.
+// The native stack left to the running thread, by the thread's real stack bounds (the main
+// thread's from its stack limit, other threads' from pthread_getattr_np). Recursive readers
+// and evaluators ask it at each level and stop with their own error while a reserve is left
+// for the error's unwinding and for the unchecked frames below the last check.
 //
 //   if (kv::NativeStackIsLow()) fail();
 #pragma once

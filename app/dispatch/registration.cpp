@@ -7,6 +7,7 @@
 
 #include "app/dispatch/components.h"
 #include "app/dispatch/control_classes.h"
+#include "app/dispatch/function_list.h"
 #include "app/dispatch/function_table.h"
 #include "app/dispatch/tree_view_class.h"
 #include "engine/frontend/prototype.h"
@@ -78,6 +79,20 @@ const engine::TfsCustomVariable& describedScriptFunction(std::size_t index) {
   return *slot;
 }
 
+// The name and result type of every routine, read from its prototype while the program is
+// built; each head is plain and names the routine of its table row.
+constexpr auto kHeads = [] {
+  std::array<engine::RoutineHead, kScriptFunctionCount> heads{};
+  for (std::size_t i = 0; i < kScriptFunctionCount; ++i)
+    heads[i] = engine::ReadRoutineHead(kScriptFunctionList[i].prototype).value();
+  return heads;
+}();
+static_assert([] {
+  for (std::size_t i = 0; i < kScriptFunctionCount; ++i)
+    if (kHeads[i].name != kScriptFunctionList[i].name) return false;
+  return true;
+}());
+
 }  // namespace
 
 std::span<const std::unique_ptr<engine::TfsCustomVariable>> parsedScriptFunctions() {
@@ -92,18 +107,16 @@ bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispat
                     Variant& params) { return dispatcher.DispatchScriptCall(methodName, params); };
 
   dispatcher.setScript(&script);
-  const auto fns = scriptFunctions();
-  for (std::size_t i = 0; i < fns.size(); ++i) {
-    std::optional<engine::TfsRoutineHeader> header = engine::ReadRoutineHeader(fns[i].prototype);
-    if (header && header->Name == fns[i].name)
-      script.AddMethod(std::move(header->Name), std::move(header->TypeName), fns[i].prototype,
-                       callEvent, &describedScriptFunction, i);
-    else
-      script.AddMethod(describedScriptFunction(i), fns[i].prototype, callEvent);
+  engine::TypeNameCache types;
+  script.Reserve(kScriptFunctionCount + kScriptConstantCount);
+  for (std::size_t i = 0; i < kScriptFunctionCount; ++i) {
+    const engine::TypeNameCache::Type& result = types.of(kHeads[i].typeName);
+    script.AddMethod(engine::ItemText(kHeads[i].name), result.text, result.code,
+                     kScriptFunctionList[i].prototype, callEvent, &describedScriptFunction, i);
   }
 
   for (const auto& c : scriptConstants())
-    script.AddConst(c.name, c.typeName, constantValue(c, context));
+    script.AddConst(c.name, c.typeName, types.of(c.typeName).code, constantValue(c, context));
 
   if (context.loadUserConstants)
     context.loadUserConstants(script, context.programDir + kUserConstantsFileName);

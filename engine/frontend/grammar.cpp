@@ -421,9 +421,11 @@ class TableLoader {
     e.node = str(x.node);
     e.add = str(x.add);
     e.addText = str(x.addText);
-    for (std::size_t word = 0; word < 4; ++word) {
-      for (std::uint64_t bits = x.first[word]; bits != 0; bits &= bits - 1)
-        e.first.set(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+    // Word by word, the highest first: a set is made of four words, not of its bits.
+    e.first = std::bitset<256>(x.first[3]);
+    for (std::size_t word = 3; word-- > 0;) {
+      e.first <<= 64;
+      e.first |= std::bitset<256>(x.first[word]);
     }
     e.children.resize(x.childCount);
     for (std::uint32_t i = 0; i < x.childCount; ++i) element(e.children[i], x.firstChild + i);

@@ -135,15 +135,22 @@ void TfsKeywordList::add(std::string_view word) {
   if (std::find(upper.begin(), upper.end(), up) != upper.end()) return;
   longest = std::max(longest, up.size());
   upper.push_back(std::move(up));
-  // A table at most a quarter full keeps probe chains short.
+  const auto place = [this](std::size_t i) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t at = foldedHash(upper[i]) & mask;
+    while (slots[at] >= 0) at = (at + 1) & mask;
+    slots[at] = static_cast<int>(i);
+  };
+  // A table at most a quarter full keeps probe chains short; it is made anew only when it
+  // grows (a grammar adds its keywords one by one).
+  if (!slots.empty() && upper.size() * 4 <= slots.size()) {
+    place(upper.size() - 1);
+    return;
+  }
   std::size_t size = 16;
   while (size < upper.size() * 4) size *= 2;
   slots.assign(size, -1);
-  for (std::size_t i = 0; i < upper.size(); ++i) {
-    std::size_t at = foldedHash(upper[i]) & (size - 1);
-    while (slots[at] >= 0) at = (at + 1) & (size - 1);
-    slots[at] = static_cast<int>(i);
-  }
+  for (std::size_t i = 0; i < upper.size(); ++i) place(i);
 }
 
 bool TfsKeywordList::contains(std::string_view word) const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/frontend/parser.h"
+#include "engine/frontend/types.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/script.h"
 #include "platform/cp1251.h"
@@ -172,50 +173,17 @@ std::unique_ptr<TfsCustomVariable> ParseRoutinePrototype(std::string_view protot
   }
 }
 
-namespace {
-
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+const TypeNameCache::Type& TypeNameCache::of(std::string_view typeName) {
+  for (const auto& [name, type] : seen_)
+    if (name == typeName) return type;
+  seen_.emplace_back(typeName, Type{ItemText(typeName), TypeCodeOfName(typeName)});
+  return seen_.back().second;
 }
-bool isWordStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-bool isWordChar(char c) {
-  return isWordStart(c) || (c >= '0' && c <= '9');
-}
-
-// The ASCII word at i after blanks; i moves past it. Empty when none starts there.
-std::string_view plainWord(std::string_view text, std::size_t& i) {
-  while (i < text.size() && isBlank(text[i])) ++i;
-  const std::size_t start = i;
-  if (i < text.size() && isWordStart(text[i]))
-    while (i < text.size() && isWordChar(text[i])) ++i;
-  return text.substr(start, i - start);
-}
-
-}  // namespace
 
 std::optional<TfsRoutineHeader> ReadRoutineHeader(std::string_view prototype) {
-  std::size_t i = 0;
-  const std::string_view kind = plainWord(prototype, i);
-  const bool isFunction = cp1251::sameTextAscii(kind, "function");
-  if (!isFunction && !cp1251::sameTextAscii(kind, "procedure")) return std::nullopt;
-  const std::string_view name = plainWord(prototype, i);
-  if (name.empty()) return std::nullopt;
-  // What follows the name must end it as the tokenizer ends a word.
-  if (i < prototype.size() && !isBlank(prototype[i]) && prototype[i] != '(' &&
-      prototype[i] != ':' && prototype[i] != ';')
-    return std::nullopt;
-  TfsRoutineHeader header{std::string(name), {}};
-  if (!isFunction) return header;
-  const std::size_t colon = prototype.rfind(':');
-  if (colon == std::string_view::npos) return std::nullopt;
-  std::size_t j = colon + 1;
-  const std::string_view type = plainWord(prototype, j);
-  if (type.empty() || (j < prototype.size() && !isBlank(prototype[j]) && prototype[j] != ';'))
-    return std::nullopt;
-  header.TypeName = std::string(type);
-  return header;
+  const std::optional<RoutineHead> head = ReadRoutineHead(prototype);
+  if (!head) return std::nullopt;
+  return TfsRoutineHeader{std::string(head->name), std::string(head->typeName)};
 }
 
 }  // namespace kv::engine

@@ -69,6 +69,7 @@ static_assert(kOperators.size() == kOperatorCount);
 
 // Puts C into the first free child slot of P.
 void AttachChild(TfsExpressionNode* p, std::unique_ptr<TfsExpressionNode> c) {
+  if (c) c->ParentNode = p;
   if (!p->Left)
     p->Left = std::move(c);
   else if (!p->Right)
@@ -481,27 +482,17 @@ TfsOperator OperatorOfText(std::string_view text) {
   raise(msg::kUnknownOperator, text);
 }
 
-TfsExpression::TfsExpression() : TfsCustomExpression(tcVariant) {
-  auto start = std::make_unique<TNoneNode>();
-  start_ = start.get();
-  start_->Path.clear();
-  start_->Path.push_back(start_);
-  Root = std::move(start);
-}
+TfsExpression::TfsExpression()
+    : TfsCustomExpression(tcVariant), Root(std::make_unique<TNoneNode>()), Current(Root.get()) {}
 
-TfsExpression::TfsExpression(TNoneNode& start) : TfsCustomExpression(tcVariant), start_(&start) {
-  start_->Path.clear();
-  start_->Path.push_back(start_);
-}
+TfsExpression::TfsExpression(TNoneNode& start) : TfsCustomExpression(tcVariant), Current(&start) {}
 
 TfsExpression::~TfsExpression() = default;
 
-void TNoneNode::NodePath::grow() {
-  auto bigger = std::make_unique<TfsExpressionNode*[]>(2 * capacity_);
-  for (std::size_t i = 0; i < size_; ++i) bigger[i] = data_[i];
-  heap_ = std::move(bigger);
-  data_ = heap_.get();
-  capacity_ *= 2;
+TfsExpressionNode* TfsExpression::startNode() const {
+  TfsExpressionNode* node = Current;
+  while (node->ParentNode != nullptr) node = node->ParentNode;
+  return node;
 }
 
 void TfsExpression::countNode() {
@@ -512,8 +503,8 @@ void TfsExpression::AddNode(std::unique_ptr<TfsExpressionNode> node) {
   countNode();
   node->SourcePos = SourcePos;
   TfsExpressionNode* raw = node.get();
-  AttachChild(start_->Path.back(), std::move(node));
-  start_->Path.push_back(raw);
+  AttachChild(Current, std::move(node));
+  Current = raw;
 }
 
 void TfsExpression::AddConstant(const Variant& value) {
@@ -529,23 +520,19 @@ void TfsExpression::AddSet(std::unique_ptr<TfsSetExpression> setExpr) {
 }
 
 void TfsExpression::AddOperator(TfsOperator op) {
-  // path: the start node, then each node down to the one last added.
-  TNoneNode::NodePath& path = start_->Path;
   if (op == TfsOperator::RightBracket) {
     // The closing bracket only lifts the bracketed part into the tree: no node is made for it.
     countNode();
-    std::size_t open = path.size();
-    while (open > 0 && path[open - 1]->Priority() <= 5) --open;
+    TfsExpressionNode* open = Current;
+    while (open != nullptr && open->Priority() <= 5) open = open->ParentNode;
     // The start node has no parent: a ')' without its '(' is dropped.
-    if (open <= 1) return;
-    --open;
-    TfsExpressionNode* parent = path[open - 1];
-    std::unique_ptr<TfsExpressionNode> bracket = DetachChild(parent, path[open]);
+    if (open == nullptr || open->ParentNode == nullptr) return;
+    TfsExpressionNode* parent = open->ParentNode;
+    std::unique_ptr<TfsExpressionNode> bracket = DetachChild(parent, open);
     std::unique_ptr<TfsExpressionNode> inner = std::move(bracket->Left);
     TfsExpressionNode* innerRaw = inner.get();
     AttachChild(parent, std::move(inner));
-    path.resize(open);
-    if (innerRaw != nullptr) path.push_back(innerRaw);
+    Current = innerRaw != nullptr ? innerRaw : parent;
     return;
   }
   std::unique_ptr<TfsOperatorNode> n = kOperators[static_cast<std::size_t>(op)].create();
@@ -556,39 +543,36 @@ void TfsExpression::AddOperator(TfsOperator op) {
   countNode();
   n->SourcePos = SourcePos;
   TfsExpressionNode* raw = n.get();
-  if (path.size() == 1) {  // nothing below the start node yet
-    AttachChild(path[0], std::move(n));
-    path.push_back(raw);
+  if (Current->ParentNode == nullptr) {  // the start node
+    AttachChild(Current, std::move(n));
+    Current = raw;
     return;
   }
-  // The new operator takes the place of the highest node it binds looser than (or as loose
-  // as): a climb from the last node added, which an open bracket stops.
   TfsExpressionNode* b = nullptr;
-  std::size_t a = path.size() - 1;
-  if (path[a]->Priority() != 6) {
-    b = path[a];
-    --a;
+  TfsExpressionNode* a = Current;
+  if (Current->Priority() != 6) {
+    b = Current;
+    a = Current->ParentNode;
   }
-  while (path[a]->Priority() <= raw->Priority()) {
-    if (a == 0) return;  // cannot happen: the start node has the highest priority
-    b = path[a];
-    --a;
+  while (a != nullptr && a->Priority() <= raw->Priority()) {
+    b = a;
+    a = a->ParentNode;
   }
-  std::unique_ptr<TfsExpressionNode> detached = DetachChild(path[a], b);
-  AttachChild(path[a], std::move(n));
+  if (a == nullptr) return;  // cannot happen: the start node has the highest priority
+  std::unique_ptr<TfsExpressionNode> detached = DetachChild(a, b);
+  AttachChild(a, std::move(n));
   AttachChild(raw, std::move(detached));
-  path.resize(a + 1);
-  path.push_back(raw);
+  Current = raw;
 }
 
 std::string TfsExpression::FinishExpression() {
-  TNoneNode* start = start_;
+  TfsExpressionNode* start = startNode();
   std::unique_ptr<TfsExpressionNode> left = std::move(start->Left);
   start->Right.reset();  // nothing reads past the start node's first operand
-  start->Path.clear();
-  start_ = nullptr;
   if (!left) left = std::make_unique<TfsOperandNode>(Variant::null());
-  Root = std::move(left);  // the expression's own start node, if it has one, goes here
+  left->ParentNode = nullptr;
+  Root = std::move(left);
+  Current = Root.get();
 
   TfsExpressionNode* failed = nullptr;
   const TypeResult type = CheckNodeTypes(Root.get(), failed);
@@ -650,7 +634,9 @@ AssignOp SplitSelfAssignment(TfsExpression& expression, TfsDesignator& target) {
     rest = std::move(root->Left);
   else
     return AssignOp::Plain;
+  rest->ParentNode = nullptr;
   expression.Root = std::move(rest);
+  expression.Current = expression.Root.get();
   return op;
 }
 

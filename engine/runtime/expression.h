@@ -51,6 +51,7 @@ class TfsExpressionNode : public TfsCustomVariable {
 
   std::unique_ptr<TfsExpressionNode> Left;
   std::unique_ptr<TfsExpressionNode> Right;
+  TfsExpressionNode* ParentNode = nullptr;
   const TfsNodeKind NodeKind;
 };
 
@@ -172,6 +173,7 @@ class TfsOperatorNode : public TfsExpressionNode {
     Name() : TfsOperatorNode(Code) {}   \
     Variant GetValue() override;        \
   };
+KV_OPERATOR_NODE(TNoneNode, opNone)
 KV_OPERATOR_NODE(TGreatNode, opGreat)
 KV_OPERATOR_NODE(TLessNode, opLess)
 KV_OPERATOR_NODE(TLessEqNode, opLessEq)
@@ -196,43 +198,6 @@ KV_OPERATOR_NODE(TUnMinusNode, opUnMinus)
 KV_OPERATOR_NODE(TInNode, opIn)
 KV_OPERATOR_NODE(TIsNode, opIs)
 #undef KV_OPERATOR_NODE
-
-// The start node of an expression being built (and the node of an empty operator text).
-class TNoneNode : public TfsOperatorNode {
- public:
-  TNoneNode() : TfsOperatorNode(opNone) {}
-  Variant GetValue() override;
-
-  // While it starts an expression being built: itself, then each node down to the one last
-  // added, the chain that a new operator climbs. The nodes keep no parent of their own. The
-  // chain is short in nearly every expression: it lives in the node until it outgrows it.
-  class NodePath {
-   public:
-    NodePath() = default;
-    NodePath(const NodePath&) = delete;
-    NodePath& operator=(const NodePath&) = delete;
-    std::size_t size() const { return size_; }
-    TfsExpressionNode* operator[](std::size_t i) const { return data_[i]; }
-    TfsExpressionNode* back() const { return data_[size_ - 1]; }
-    void push_back(TfsExpressionNode* node) {
-      if (size_ == capacity_) [[unlikely]]
-        grow();
-      data_[size_++] = node;
-    }
-    void resize(std::size_t n) { size_ = n; }  // shrinks only
-    void clear() { size_ = 0; }
-
-   private:
-    static constexpr std::size_t kInline = 24;
-    void grow();  // out of line: rare
-    TfsExpressionNode* inline_[kInline];
-    TfsExpressionNode** data_ = inline_;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = kInline;
-    std::unique_ptr<TfsExpressionNode*[]> heap_;
-  };
-  NodePath Path;
-};
 
 class TStrCatNode : public TfsOperatorNode {
  public:
@@ -267,18 +232,18 @@ class TfsExpression final : public TfsCustomExpression {
   // While building: empty, or the expression's own start node, with the tree below it; the
   // tree's top once finished.
   std::unique_ptr<TfsExpressionNode> Root;
-  // The node last added while building (the start node when none is); the root once
-  // finished.
-  TfsExpressionNode* Current() const { return start_ ? start_->Path.back() : Root.get(); }
+  // The node last added while building (the start node, which alone has no parent, when none
+  // is); the root once finished.
+  TfsExpressionNode* Current;
 
  private:
   void AddNode(std::unique_ptr<TfsExpressionNode> node);
   // Refuses a node past kMaxExpressionNodes: the tree is walked recursively (type check,
   // evaluation, destruction), so its depth, at most its size, must stay bounded.
   void countNode();
-  // The start node of the priority climb while building (the caller's, or the one Root holds
-  // until FinishExpression); none once finished.
-  TNoneNode* start_ = nullptr;
+  // The start node of the priority climb while building: the top of the tree below Current.
+  // A built expression keeps no pointer to it (a long script holds millions of expressions).
+  TfsExpressionNode* startNode() const;
   int nodeCount_ = 0;
 };
 

@@ -482,8 +482,47 @@ TfsMethodHelper::TfsMethodHelper(std::string name, std::string typeName, std::st
   IsReadOnly = true;
 }
 
+TfsMethodHelper::TfsMethodHelper(ItemText name, ItemText typeName, TfsTypeCode typeCode,
+                                 std::string_view syntax, TfsMethodCallEvent callEvent,
+                                 DescriptionSource source, std::size_t index)
+    : TfsCustomHelper({}, typeCode, {}),
+      CallEvent(std::move(callEvent)),
+      Syntax(syntax),
+      source_(source),
+      sourceIndex_(index) {
+  Name = std::move(name);
+  TypeName = std::move(typeName);
+  AddKind(kMethodHelperKind);
+  DeferParams();
+  IsReadOnly = true;
+}
+
+TfsMethodHelper::TfsMethodHelper(OwnSyntaxLater, std::string_view syntax,
+                                 TfsMethodCallEvent callEvent)
+    : TfsCustomHelper("", tcVariant, ""), CallEvent(std::move(callEvent)), Syntax(syntax) {
+  AddKind(kMethodHelperKind);
+  IsReadOnly = true;
+  if (const std::optional<RoutineHead> head = ReadRoutineHead(syntax)) {
+    Name = head->name;
+    TypeName = head->typeName;
+    TypeCode = TypeCodeOfName(TypeName);
+    ownSyntaxLater_ = true;
+    DeferParams();
+    return;
+  }
+  std::unique_ptr<TfsCustomVariable> description = ParseRoutinePrototype(syntax);
+  Name = description->Name;
+  TypeName = description->TypeName;
+  TypeCode = description->TypeCode;
+  for (auto& param : description->TakeParams()) AddParam(std::move(param));
+}
+
 void TfsMethodHelper::ReadParams() {
-  if (source_) copyParams(source_(sourceIndex_), *this);
+  if (source_) {
+    copyParams(source_(sourceIndex_), *this);
+  } else if (ownSyntaxLater_) {
+    for (auto& param : ParseRoutinePrototype(Syntax)->TakeParams()) AddParam(std::move(param));
+  }
 }
 
 Variant TfsMethodHelper::GetValue() {
@@ -595,7 +634,8 @@ T* TfsClassVariable::addMember(std::unique_ptr<T> member) {
 
 TfsMethodHelper* TfsClassVariable::AddMethod(std::string_view syntax,
                                              TfsMethodCallEvent callEvent) {
-  auto helper = std::make_unique<TfsMethodHelper>(syntax, std::move(callEvent));
+  auto helper = std::make_unique<TfsMethodHelper>(TfsMethodHelper::OwnSyntaxLater{}, syntax,
+                                                  std::move(callEvent));
   helper->ClassRef = ClassRef;
   return addMember(std::move(helper));
 }

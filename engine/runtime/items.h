@@ -433,6 +433,15 @@ class TfsMethodHelper : public TfsCustomHelper {
   using DescriptionSource = const TfsCustomVariable& (*)(std::size_t index);
   TfsMethodHelper(std::string name, std::string typeName, std::string_view syntax,
                   TfsMethodCallEvent callEvent, DescriptionSource source, std::size_t index);
+  // The same with the result type's code known too (a host registering hundreds of routines
+  // shares one text per result type and asks for its code once).
+  TfsMethodHelper(ItemText name, ItemText typeName, TfsTypeCode typeCode, std::string_view syntax,
+                  TfsMethodCallEvent callEvent, DescriptionSource source, std::size_t index);
+  // A member of a host class read from its prototype, its parameters from that same text at
+  // their first use when the head is plain (the class bindings' hundreds of members are
+  // registered at every start, and a run calls few of them); otherwise read whole now.
+  struct OwnSyntaxLater {};
+  TfsMethodHelper(OwnSyntaxLater, std::string_view syntax, TfsMethodCallEvent callEvent);
   void SetValue(const Variant& value) override;
   Variant GetValue() override;
 
@@ -449,6 +458,7 @@ class TfsMethodHelper : public TfsCustomHelper {
  private:
   DescriptionSource source_ = nullptr;
   std::size_t sourceIndex_ = 0;
+  bool ownSyntaxLater_ = false;
   // The upper-cased names the host receives ("NAME", or "NAME.GET" and "NAME.SET"), built at
   // the first call rather than on every one.
   const std::string& callName() const;
@@ -485,6 +495,8 @@ class TfsClassVariable : public TfsCustomVariable {
   ~TfsClassVariable() override;
   Variant GetValue() override;
 
+  // A member read from its prototype; the parameters are read at their first use (see
+  // TfsMethodHelper::OwnSyntaxLater).
   TfsMethodHelper* AddMethod(std::string_view syntax, TfsMethodCallEvent callEvent);
   // The same with the parameters read at their first use from source(index), the description
   // of syntax (TfsMethodHelper's deferred form); name and result type are given.

@@ -72,6 +72,17 @@ void TfsScript::append(TfsCustomVariable* item, std::unique_ptr<TfsCustomVariabl
   }
 }
 
+void TfsScript::Reserve(std::size_t more) {
+  const std::size_t want = items_.size() + more;
+  items_.reserve(want);
+  if (want <= kLinearLookupLimit) return;
+  std::size_t capacity = 64;
+  while (capacity < want * 4) capacity *= 2;
+  if (slots_.size() >= capacity) return;
+  slots_.assign(capacity, 0);
+  for (std::size_t i = 0; i < items_.size(); ++i) indexSlot(static_cast<std::uint32_t>(i));
+}
+
 void TfsScript::indexSlot(std::uint32_t position) const {
   const Entry& entry = items_[position];
   const std::size_t mask = slots_.size() - 1;
@@ -260,6 +271,16 @@ TfsMethodHelper* TfsScript::AddMethod(std::string name, std::string typeName,
                                       std::size_t index) {
   auto helper = std::make_unique<TfsMethodHelper>(std::move(name), std::move(typeName), syntax,
                                                   std::move(callEvent), source, index);
+  helper->Description = helper->Name;
+  return addStamped(std::move(helper));
+}
+
+TfsMethodHelper* TfsScript::AddMethod(ItemText name, ItemText typeName, TfsTypeCode typeCode,
+                                      std::string_view syntax, TfsMethodCallEvent callEvent,
+                                      TfsMethodHelper::DescriptionSource source,
+                                      std::size_t index) {
+  auto helper = std::make_unique<TfsMethodHelper>(std::move(name), std::move(typeName), typeCode,
+                                                  syntax, std::move(callEvent), source, index);
   helper->Description = helper->Name;
   return addStamped(std::move(helper));
 }

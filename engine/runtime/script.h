@@ -100,6 +100,9 @@ class TfsScript {
 
   // Appends an item (owned); no name check, no AddedBy stamp. Returns it.
   TfsCustomVariable* Add(std::unique_ptr<TfsCustomVariable> item);
+  // Room for that many more items, list and index, so that a registration of hundreds does
+  // not grow them step by step.
+  void Reserve(std::size_t more);
   template <class T>
   T* Add(std::unique_ptr<T> item) {
     T* raw = item.get();
@@ -152,6 +155,10 @@ class TfsScript {
   // description of syntax (TfsMethodHelper's deferred form); name and result type are given.
   TfsMethodHelper* AddMethod(std::string name, std::string typeName, std::string_view syntax,
                              TfsMethodCallEvent callEvent,
+                             TfsMethodHelper::DescriptionSource source, std::size_t index);
+  // The same with the result type's code given (TfsMethodHelper's shared-text form).
+  TfsMethodHelper* AddMethod(ItemText name, ItemText typeName, TfsTypeCode typeCode,
+                             std::string_view syntax, TfsMethodCallEvent callEvent,
                              TfsMethodHelper::DescriptionSource source, std::size_t index);
 
   // Compiles Lines in the language SyntaxType into items and MainBlock; false with ErrorMsg,

@@ -403,10 +403,24 @@ std::size_t StandardRoutineCount() {
   return std::size(kRoutines);
 }
 
+namespace {
+
+// The name and result type of every routine, read from its prototype while the program is
+// built (every head is plain).
+constexpr auto kHeads = [] {
+  std::array<RoutineHead, std::size(kRoutines)> heads{};
+  for (std::size_t i = 0; i < std::size(kRoutines); ++i)
+    heads[i] = ReadRoutineHead(kRoutines[i].prototype).value();
+  return heads;
+}();
+
+}  // namespace
+
 TFunctions::TFunctions() {
   TfsScript* g = GlobalScript();
   if (!g) return;
   g->AddedBy = this;
+  TypeNameCache types;
   for (std::size_t i = 0; i < std::size(kRoutines); ++i) {
     const Routine& r = kRoutines[i];
     const auto call = r.binding.call;
@@ -415,15 +429,14 @@ TFunctions::TFunctions() {
       LibraryCall frame{name, params.mutableArrayElements()};
       return call(frame);
     };
-    // The name and result type come from the prototype's head now, the parameters from the
-    // description at their first use.
-    std::optional<TfsRoutineHeader> header = ReadRoutineHeader(r.prototype);
-    TfsMethodHelper* m = header ? g->AddMethod(std::move(header->Name), std::move(header->TypeName),
-                                               r.prototype, std::move(event), &describedRoutine, i)
-                                : g->AddMethod(describedRoutine(i), r.prototype, std::move(event));
+    // The parameters come from the description at their first use.
+    const TypeNameCache::Type& result = types.of(kHeads[i].typeName);
+    TfsMethodHelper* m = g->AddMethod(ItemText(kHeads[i].name), result.text, result.code,
+                                      r.prototype, std::move(event), &describedRoutine, i);
     m->Category = std::string(r.category);
   }
-  for (const Constant& c : kConstants) g->AddConst(c.name, "Integer", Variant(c.value));
+  const TfsTypeCode integer = types.of("Integer").code;
+  for (const Constant& c : kConstants) g->AddConst(c.name, "Integer", integer, Variant(c.value));
   g->AddedBy = nullptr;
 }
 

@@ -6,6 +6,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,35 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"--eval '1 +'", 0, "Expression expected\n"},
                       Case{"--eval '1 / 0'", 2, "exception: Floating point division by zero\n"}));
 
+// A run that named no object ends without its teardown and one that left an object alive goes
+// through it: both print everything they printed (a long text fills many output buffers) and
+// keep their exit codes.
+TEST(ScriptrunEnd, PrintsEverythingWithAndWithoutTheTeardown) {
+  namespace fs = std::filesystem;
+  std::string tmpl = (fs::temp_directory_path() / "kv_end_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  const fs::path dir(tmpl);
+  const std::string loop = "  for i := 1 to 20000 do s := s + 'xxxxx';\n  ShowMessage(s);\n";
+  std::ofstream(dir / "quick.pas") << "var i: Integer; s: string;\nbegin\n" << loop << "end.\n";
+  std::ofstream(dir / "alive.pas") << "var i: Integer; s: string; l: TStringList;\nbegin\n"
+                                   << "  l := TStringList.Create;\n"
+                                   << loop << "end.\n";
+  std::ofstream(dir / "failed.pas") << "var i: Integer; s: string; l: TStringList;\nbegin\n"
+                                    << "  l := TStringList.Create;\n"
+                                    << loop << "  i := i div 0;\nend.\n";
+  const std::string printed = std::string(100000, 'x') + "\n";
+  for (const char* name : {"quick.pas", "alive.pas"}) {
+    const Result r = scriptrun("--app '" + (dir / name).string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << name;
+    EXPECT_EQ(r.out, printed) << name;
+  }
+  const Result failed = scriptrun("--app '" + (dir / "failed.pas").string() + "'");
+  EXPECT_EQ(failed.exitCode, 2);
+  EXPECT_EQ(failed.out, printed + "exception: Division by zero\n");
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
 // With --app the viewers print what they would show and answer OK as they opened.
 INSTANTIATE_TEST_SUITE_P(Viewers, Scriptrun,
                          ::testing::Values(Case{"--app grid_view.pas", 0,
@@ -97,25 +129,24 @@ INSTANTIATE_TEST_SUITE_P(Viewers, Scriptrun,
                                                 "row=2 col=2 cell=item 333\n"
                                                 "after clear=-1\n"}));
 // The library's message boxes print their text.
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, Scriptrun,
-    ::testing::Values(Case{"--app --eval \"NET_OpenDialogConnect(1)\"", 0,
-                           "\xD0\xA1\xD0\x95\xD0\xA2\xD0\x95\xD0\x92\xD0\x90\xD0\xAF "
-                           "\xD0\x9E\xD0\xA8\xD0\x98\xD0\x91\xD0\x9A\xD0\x90 : "
-                           "\xD0\xA1\xD0\x95\xD0\xA2\xD0\x95\xD0\x92\xD0\xAB\xD0\x95 "
-                           "\xD1\x84\xD1\x83\xD0\xBD\xD0\xBA\xD1\x86\xD0\xB8\xD0\xB8 "
-                           "\xD0\x9D\xD0\x95 "
-                           "\xD0\xBF\xD0\xBE\xD0\xB4\xD0\xB4\xD0\xB5\xD1\x80\xD0\xB6\xD0\xB8"
-                           "\xD0\xB2\xD0\xB0\xD1\x8E\xD1\x82\xD1\x81\xD1\x8F\nFalse\n"}));
+INSTANTIATE_TEST_SUITE_P(Boxes, Scriptrun,
+                         ::testing::Values(Case{
+                             "--app --eval \"NET_OpenDialogConnect(1)\"", 0,
+                             "\xD0\xA1\xD0\x95\xD0\xA2\xD0\x95\xD0\x92\xD0\x90\xD0\xAF "
+                             "\xD0\x9E\xD0\xA8\xD0\x98\xD0\x91\xD0\x9A\xD0\x90 : "
+                             "\xD0\xA1\xD0\x95\xD0\xA2\xD0\x95\xD0\x92\xD0\xAB\xD0\x95 "
+                             "\xD1\x84\xD1\x83\xD0\xBD\xD0\xBA\xD1\x86\xD0\xB8\xD0\xB8 "
+                             "\xD0\x9D\xD0\x95 "
+                             "\xD0\xBF\xD0\xBE\xD0\xB4\xD0\xB4\xD0\xB5\xD1\x80\xD0\xB6\xD0\xB8"
+                             "\xD0\xB2\xD0\xB0\xD1\x8E\xD1\x82\xD1\x81\xD1\x8F\nFalse\n"}));
 
 // The message window prints the lines appended to it, one a line of the text appended; without
 // the calculator's functions it is not there.
 INSTANTIATE_TEST_SUITE_P(
     MessageWindow, Scriptrun,
-    ::testing::Values(Case{"--app message_window.pas", 0,
-                           "one\ntwo\nthree\n\xD0\xBC\xD0\xB8\xD1\x80 4\n"},
-                      Case{"--app --eval \"Msg_Writeln('x') + Message_CountInWindow\"", 0,
-                           "x\n2\n"}));
+    ::testing::Values(
+        Case{"--app message_window.pas", 0, "one\ntwo\nthree\n\xD0\xBC\xD0\xB8\xD1\x80 4\n"},
+        Case{"--app --eval \"Msg_Writeln('x') + Message_CountInWindow\"", 0, "x\n2\n"}));
 
 // The backends of the calculator's functions load on first use: each call below goes through
 // its module, and a run that calls none loads none of their libraries.

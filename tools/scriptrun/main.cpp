@@ -11,13 +11,20 @@
 //
 // Arguments are UTF-8; the engine works in CP1251; everything printed is UTF-8. Exit codes:
 // 0 success, 1 compile error, 2 uncaught run-time error, 64 bad usage.
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/dispatch/dispatcher.h"
+#include "app/dispatch/dll_slots.h"
 #include "app/dispatch/message_window.h"
+#ifdef KVORAN_DEFERRED_BACKENDS
+#include "app/dispatch/modules/modules.h"
+#endif
 #include "app/dispatch/script_host.h"
 #include "app/dispatch/user_constants.h"
 #include "engine/runtime/engine_init.h"
@@ -30,6 +37,7 @@
 #include "library/viewers.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
+#include "platform/handle_table.h"
 #include "platform/process_setup.h"
 
 namespace {
@@ -68,6 +76,29 @@ class PrintedWindow : public kv::app::MessageWindow::Observer {
  public:
   void appended(std::string_view line) override { print(line); }
 };
+
+// A run that named no object and left no library loaded leaves nothing whose teardown could
+// be seen (no file to close, no connection, no library finalizer): the process ends at once
+// and the system takes its memory back. Freeing the engine's tables, the registered routines
+// and the compiled script one block at a time was a tenth of a one-evaluation run. Output is
+// flushed first. Only where the backends are modules (not in the sanitizer builds, which
+// check the teardown).
+int finish(int code, kv::HandleTable::Id namedBefore, kv::app::ScriptDispatcher& dispatcher) {
+#ifdef KVORAN_DEFERRED_BACKENDS
+  bool libraryLoaded = kv::app::modules::anyModuleOpened();
+  for (int slot = 0; slot < kv::app::DllSlots::kCount; ++slot)
+    libraryLoaded = libraryLoaded || dispatcher.dllSlots().loaded(slot);
+  if (!libraryLoaded && kv::HandleTable::instance().lastIssued() == namedBefore) {
+    std::cout.flush();
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
+#else
+  (void)namedBefore;
+  (void)dispatcher;
+#endif
+  return code;
+}
 
 // ShowMessage prints its text, also before the standard library provides it.
 void addShowMessage(TfsScript& script) {
@@ -145,15 +176,16 @@ int run(int argc, char** argv) {
     kv::app::ResetAndRegister(script, dispatcher, context);
   }
   addShowMessage(script);
+  const kv::HandleTable::Id namedBefore = kv::HandleTable::instance().lastIssued();
 
   if (eval) {
     try {
       print(varToStr(script.Evaluate(evalText)));
     } catch (const std::exception& e) {
       print(std::string("exception: ") + e.what());
-      return 2;
+      return finish(2, namedBefore, dispatcher);
     }
-    return 0;
+    return finish(0, namedBefore, dispatcher);
   }
 
   const std::optional<std::string> text = kv::readFileBytes(file);
@@ -175,19 +207,19 @@ int run(int argc, char** argv) {
     print("error: " + script.ErrorMsg);
     print("at: " + script.ErrorPos);
     print("unit: " + script.ErrorUnit);
-    return 1;
+    return finish(1, namedBefore, dispatcher);
   }
   try {
     script.Execute();
   } catch (const std::exception& e) {
     print(std::string("exception: ") + e.what());
-    return 2;
+    return finish(2, namedBefore, dispatcher);
   }
   for (const std::string& name : vars) {
     TfsCustomVariable* item = script.FindLocal(name);
     print(name + "=" + (item ? varToStr(item->GetValue()) : std::string()));
   }
-  return 0;
+  return finish(0, namedBefore, dispatcher);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -8,7 +9,16 @@
 
 namespace kv::app::modules {
 
+namespace {
+std::atomic<bool> opened{false};
+}  // namespace
+
+bool anyModuleOpened() {
+  return opened.load();
+}
+
 void* openModule(std::string_view name, std::string& error) {
+  opened.store(true);
   const std::string file = "lib" + std::string(name) + ".so";
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);

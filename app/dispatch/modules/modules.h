@@ -36,6 +36,8 @@ std::span<const AreaSlot> areaSlots();
 // Opens the module of that name (without "lib" and ".so"): beside the program first, then in
 // the build's module folder. Never closed. nullptr with the loader's message in error.
 void* openModule(std::string_view name, std::string& error);
+// True once any module was opened (modules stay open to the end of the process).
+bool anyModuleOpened();
 // The address of a symbol of an open module; nullptr with the loader's message in error.
 void* moduleSymbol(void* module, const char* symbol, std::string& error);
 

@@ -227,6 +227,39 @@ TEST_F(Registration, ClassesGoToTheParentOnce) {
   EXPECT_EQ(orphan.script.Find("TRadioGroup"), nullptr);
 }
 
+// The methods of the classes registered into the parent (databases, controls, the tree view)
+// read their parameters from their own prototypes at the first use: each describes itself as
+// the full reading does.
+TEST_F(Registration, ParentClassMethodsMatchTheFullReading) {
+  TfsScript parent;
+  Registered r({}, &parent);
+  int methods = 0;
+  for (int i = 0; i < parent.Count(); ++i) {
+    auto* cls = dynamic_cast<engine::TfsClassVariable*>(parent.Items(i));
+    if (cls == nullptr) continue;
+    for (int k = 0; k < cls->MemberCount(); ++k) {
+      auto* got = dynamic_cast<engine::TfsMethodHelper*>(cls->Member(k));
+      if (got == nullptr) continue;
+      ++methods;
+      const std::unique_ptr<engine::TfsCustomVariable> want =
+          engine::ParseRoutinePrototype(got->Syntax);
+      EXPECT_EQ(got->Name, want->Name) << got->Syntax;
+      EXPECT_EQ(got->TypeCode, want->TypeCode) << got->Syntax;
+      EXPECT_EQ(got->TypeName, want->TypeName) << got->Syntax;
+      ASSERT_EQ(got->Count(), want->Count()) << got->Syntax;
+      for (int p = 0; p < want->Count(); ++p) {
+        EXPECT_EQ(got->Param(p)->Name, want->Param(p)->Name) << got->Syntax;
+        EXPECT_EQ(got->Param(p)->TypeName, want->Param(p)->TypeName) << got->Syntax;
+        EXPECT_EQ(got->Param(p)->IsVarParam, want->Param(p)->IsVarParam) << got->Syntax;
+        EXPECT_EQ(engine::varToStr(got->Param(p)->DefValue),
+                  engine::varToStr(want->Param(p)->DefValue))
+            << got->Syntax;
+      }
+    }
+  }
+  EXPECT_GT(methods, 10);
+}
+
 TEST_F(Registration, RegisteredRoutinesReachTheDispatcher) {
   Registered r;
   auto* allTrim = r.script.FindLocal("alltrim");

@@ -78,14 +78,14 @@ TEST_F(Expressions, EveryOperatorTextMakesItsNode) {
     TfsExpression x;
     x.AddConstant(I(1));
     x.AddOperator(OperatorOfText(c.text));
-    auto* op = dynamic_cast<TfsOperatorNode*>(x.Current());
+    auto* op = dynamic_cast<TfsOperatorNode*>(x.Current);
     ASSERT_NE(op, nullptr) << c.text;
     EXPECT_EQ(op->OpCode, c.code) << c.text;
   }
   TfsExpression cat;
   cat.AddConstant(I(1));
   cat.AddOperator(OperatorOfText("STRCAT"));
-  EXPECT_NE(dynamic_cast<TStrCatNode*>(cat.Current()), nullptr);
+  EXPECT_NE(dynamic_cast<TStrCatNode*>(cat.Current), nullptr);
   for (const char* bad : {"<<", "=>", "><", "==", "a", "", "  ", "-=", "ors", "unminusx"}) {
     TfsExpression x;
     x.AddConstant(I(1));
@@ -279,8 +279,8 @@ TEST_F(Expressions, SelfAssignmentRewrite) {
   };
   using enum AssignOp;
   const std::vector<Case> cases = {
-      {{x, "+", I(2)}, Add, 2},    {{I(2), "+", x}, Add, 2},   {{x, "-", I(2)}, Sub, 2},
-      {{I(2), "-", x}, Plain, -8}, {{x, "*", y}, Mul, 3},      {{y, "*", x}, Mul, 3},
+      {{x, "+", I(2)}, Add, 2},    {{I(2), "+", x}, Add, 2}, {{x, "-", I(2)}, Sub, 2},
+      {{I(2), "-", x}, Plain, -8}, {{x, "*", y}, Mul, 3},    {{y, "*", x}, Mul, 3},
       {{x, "/", I(2)}, Div, 2},    {{y, "+", I(1)}, Plain, 4}, {{x, "strcat", I(1)}, Plain, 101},
   };
   for (const Case& c : cases) {
