@@ -125,8 +125,7 @@ class Builder {
       posTextStale_ = true;
       posFrom_ = &e;
       posOwn_ = true;
-      textFrom_ = &e;
-      text_ = e.PlaceText();
+      textFrom_ = nullptr;  // text() reads the field itself
       return;
     }
     TfsXMLItem::RawAttr pos;
@@ -156,6 +155,7 @@ class Builder {
   // e's text attribute: the one setPos read when it was e, else read now (scratch holds an
   // unescaped value).
   std::string_view text(const TfsXMLItem& e, std::string& scratch) const {
+    if (hasPlace(e)) return e.PlaceText();
     if (&e == textFrom_) return text_;
     return e.PropView("text", scratch);
   }
