@@ -1,6 +1,7 @@
 #include "engine/frontend/builder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -111,6 +112,7 @@ class Builder {
     BuildFn build;
   };
   static const std::vector<StatementEntry>& statementTable();
+  static constexpr std::size_t kLongestStatementName = 12;  // "compoundstmt"
 
   // CurrentPos := e's pos when it has one. Elements are often set twice in a row (by the
   // caller and by the builder of the element): the second time reads nothing.
@@ -247,7 +249,14 @@ class Builder {
 
   // True when e is a statement or declaration (and was built).
   bool BuildStatement(const TfsXMLItem& e, TfsScript& scope, TfsStatement& list) {
-    for (const auto& entry : statementTable())
+    // Only the entries of the name's length are compared (no statement name is long).
+    static const auto byLength = [] {
+      std::array<std::vector<StatementEntry>, kLongestStatementName + 1> table;
+      for (const auto& entry : statementTable()) table.at(entry.name.size()).push_back(entry);
+      return table;
+    }();
+    if (e.Name.size() > kLongestStatementName) return false;
+    for (const auto& entry : byLength[e.Name.size()])
       if (is(e, entry.name)) {
         setPos(e);
         (this->*entry.build)(e, scope, list);

@@ -110,14 +110,6 @@ TfsXMLItem& TfsXMLItem::Add(std::string name, std::string text) {
   return AddItem(std::make_unique<TfsXMLItem>(std::move(name), std::move(text)));
 }
 
-TfsXMLItem& TfsXMLItem::AddItem(std::unique_ptr<TfsXMLItem> item) {
-  // Most elements have a few children: one allocation for the first four.
-  if (children_.capacity() == 0) children_.reserve(4);
-  item->parent_ = this;
-  children_.push_back(std::move(item));
-  return *children_.back();
-}
-
 TfsXMLItem& TfsXMLItem::InsertItem(int index, std::unique_ptr<TfsXMLItem> item) {
   if (index < 0 || index > Count()) listIndexError(index);
   item->parent_ = this;

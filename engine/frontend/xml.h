@@ -79,7 +79,13 @@ class TfsXMLItem : public kv::HandleObject {
   // Room for this many children without reallocation.
   void ReserveChildren(int count) { children_.reserve(static_cast<std::size_t>(count)); }
   // Takes an item that has no parent (one made by Detach or created free).
-  TfsXMLItem& AddItem(std::unique_ptr<TfsXMLItem> item);
+  TfsXMLItem& AddItem(std::unique_ptr<TfsXMLItem> item) {
+    // Most elements have a few children: one allocation for the first four.
+    if (children_.capacity() == 0) children_.reserve(4);
+    item->parent_ = this;
+    children_.push_back(std::move(item));
+    return *children_.back();
+  }
   TfsXMLItem& InsertItem(int index, std::unique_ptr<TfsXMLItem> item);
   // Moves an item of some tree (not an ancestor of this one) to the end of this one's children.
   TfsXMLItem& AddItem(TfsXMLItem& item);
