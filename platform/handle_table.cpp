@@ -10,8 +10,8 @@ HandleTable& HandleTable::instance() {
   return *table;
 }
 
-HandleObject::~HandleObject() {
-  if (named_) HandleTable::instance().forget(this);
+void HandleObject::forgetNamed() {
+  HandleTable::instance().forget(this);
 }
 
 void HandleTable::forget(const HandleObject* object) {

@@ -18,10 +18,14 @@ class HandleObject {
   HandleObject() = default;
   HandleObject(const HandleObject&) {}
   HandleObject& operator=(const HandleObject&) { return *this; }
-  virtual ~HandleObject();
+  // Inline: most objects never get an id, and the engine frees many of them.
+  virtual ~HandleObject() {
+    if (named_) forgetNamed();
+  }
 
  private:
   friend class HandleTable;
+  void forgetNamed();
   // Set while the object has an id: an object that never got one dies without a table lookup.
   bool named_ = false;
 };

@@ -19,7 +19,7 @@ namespace kv::engine {
 // Deeper documents are refused on loading, so that consumers may walk them recursively.
 inline constexpr int kMaxXmlDepth = 10000;
 
-class TfsXMLItem : public kv::HandleObject {
+class TfsXMLItem final : public kv::HandleObject {
  public:
   TfsXMLItem() = default;
   explicit TfsXMLItem(std::string name, std::string text = {})
