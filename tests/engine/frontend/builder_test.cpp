@@ -117,6 +117,25 @@ INSTANTIATE_TEST_SUITE_P(
                      "Incompatible types: 'Integer', 'String' at 2:8"},
         PositionCase{"BasicScript", "True = 2 \r\n", "Left side cannot be assigned to at 1:9"}));
 
+// The translator's elements keep their places as numbers; the same program saved and read
+// back (attribute texts) builds to the same error at the same place.
+TEST_P(ErrorPositions, AreTheSameFromTheSavedProgram) {
+  testing::startTestEngine();
+  TfsILParser t;
+  t.SelectLanguage(GetParam().language);
+  ASSERT_TRUE(t.TranslateSource(GetParam().text));
+  TfsXMLDocument saved;
+  saved.LoadFromText(t.ProgramDoc.SaveToText());
+  const auto build = [&](const TfsXMLItem& program) {
+    TfsScript script;
+    script.Parent = GlobalScript();
+    EXPECT_FALSE(BuildProgram(script, program, t.NeedDeclarations()));
+    return script.ErrorMsg + " at " + script.ErrorPos;
+  };
+  EXPECT_EQ(build(t.ProgramDoc.Root()), GetParam().error);
+  EXPECT_EQ(build(saved.Root()), GetParam().error);
+}
+
 TEST(CompileErrors, AnErrorInAUsedFileNamesTheFile) {
   const std::string unit = ::testing::TempDir() + "kv_builder_unit.pas";
   {
