@@ -209,6 +209,10 @@ class TfsILParser::Walker {
   // its subtree.
   void build(std::size_t from, std::size_t to,
              std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>>& stack) {
+    // Room for the stack's deepest point at once (no more items than records), in the
+    // walker's buffer while it fits there.
+    if (stack.capacity() == 0)
+      stack.reserve(std::min(to - from, sizeof buffer_ / sizeof stack.front()));
     for (std::size_t i = from; i < to; ++i) {
       const Record& r = out_[i];
       switch (r.kind) {
