@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/runtime/errors.h"
+#include "engine/runtime/items.h"
 #include "engine/runtime/name_key.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
@@ -22,25 +23,6 @@ namespace {
 
 [[noreturn]] void listIndexError(int index) {
   raise(msg::kListIndex, std::to_string(index));
-}
-
-// "line:column" in decimal, as the tokenizer writes a position.
-void appendPlace(std::string& out, std::int32_t line, std::int32_t column) {
-  char buffer[24];
-  char* const end = buffer + sizeof buffer;
-  char* p = end;
-  const auto digits = [&p](std::int32_t n) {
-    auto u = static_cast<std::uint32_t>(n < 0 ? -static_cast<std::int64_t>(n) : n);
-    do {
-      *--p = static_cast<char>('0' + u % 10);
-      u /= 10;
-    } while (u != 0);
-    if (n < 0) *--p = '-';
-  };
-  digits(column);
-  *--p = ':';
-  digits(line);
-  out.append(p, end);
 }
 
 bool needsEscape(char c) {
@@ -348,7 +330,7 @@ std::string_view TfsXMLItem::PropView(std::string_view name, std::string& scratc
     // reads that text.
     if (SameName(name, "pos")) {
       scratch.clear();
-      appendPlace(scratch, line_, column_);
+      TfsSourcePlace::AppendText(scratch, line_, column_);
       return scratch;
     }
     if (SameName(name, "text")) return PlaceText();
@@ -374,16 +356,10 @@ void TfsXMLItem::SetPlace(std::int32_t line, std::int32_t column) {
 void TfsXMLItem::SetPlace(std::int32_t line, std::int32_t column, std::string_view value) {
   line_ = line;
   column_ = column;
-  if (!value.empty() && value.back() == '=') {
-    // Its closing quote would follow an '=': Prop's rules read such a text differently.
-    text_ = "text=\"" + EscapeXMLText(value) + "\" pos=\"";
-    appendPlace(text_, line, column);
-    text_ += '"';
-    form_ = Form::Written;
-    return;
-  }
   text_.assign(value);
   form_ = Form::PosText;
+  // Its closing quote would follow an '=': Prop's rules read such a text differently.
+  if (!value.empty() && value.back() == '=') writeText();
 }
 
 void TfsXMLItem::AppendText(std::string& out) const {
@@ -397,7 +373,7 @@ void TfsXMLItem::AppendText(std::string& out) const {
     out += "\" ";
   }
   out += "pos=\"";
-  appendPlace(out, line_, column_);
+  TfsSourcePlace::AppendText(out, line_, column_);
   out += '"';
 }
 

@@ -83,11 +83,10 @@ TfsSourcePlace::TfsSourcePlace(std::string_view text) {
   column = c;
 }
 
-std::string TfsSourcePlace::Text() const {
-  if (empty()) return {};
+void TfsSourcePlace::AppendText(std::string& out, std::int32_t line, std::int32_t column) {
   // Written in place: the builder asks for the text of every argument it checks.
   char buffer[24];
-  char* end = buffer + sizeof buffer;
+  char* const end = buffer + sizeof buffer;
   char* p = end;
   const auto digits = [&p](std::int32_t n) {
     auto u = static_cast<std::uint32_t>(n < 0 ? -static_cast<std::int64_t>(n) : n);
@@ -100,7 +99,13 @@ std::string TfsSourcePlace::Text() const {
   digits(column);
   *--p = ':';
   digits(line);
-  return std::string(p, end);
+  out.append(p, end);
+}
+
+std::string TfsSourcePlace::Text() const {
+  std::string text;
+  if (!empty()) AppendText(text, line, column);
+  return text;
 }
 
 TfsCustomVariable::TfsCustomVariable(std::string name, TfsTypeCode typeCode, std::string typeName)

@@ -144,6 +144,8 @@ struct TfsSourcePlace {
   TfsSourcePlace(const char* text) : TfsSourcePlace(std::string_view(text)) {}         // NOLINT
   // "line:column", '' for no place.
   std::string Text() const;
+  // "line:column" of any two numbers appended to out (no check for the empty place).
+  static void AppendText(std::string& out, std::int32_t line, std::int32_t column);
   bool empty() const { return line == 0 && column == 0; }
   friend bool operator==(const TfsSourcePlace&, const TfsSourcePlace&) = default;
 
