@@ -164,7 +164,7 @@ bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispat
   if (script.Parent) {
     registerControlClasses(*script.Parent);
     for (const auto& c : scriptClasses())
-      script.Parent->AddClass(scriptControlClass(c.className), c.ancestorName);
+      script.Parent->AddClassLater(scriptControlClass(c.className), c.ancestorName);
     RegisterDatabaseClasses(*script.Parent);
     registerComponentClasses(*script.Parent);
     registerTreeViewClasses(*script.Parent);

@@ -61,9 +61,11 @@ void TfsScript::makeHelpers() const {
   front.reserve(items_.size() + 2);
   TfsCustomVariable* s = strings.get();
   TfsCustomVariable* a = arrays.get();
-  front.push_back({s, std::move(strings), nullptr, FoldedHash(s->Name)});
-  front.push_back({a, std::move(arrays), nullptr, FoldedHash(a->Name)});
-  for (Entry& e : items_) front.push_back(std::move(e));
+  front.push_back({s, nullptr, FoldedHash(s->Name), 0, 1});
+  strings.release();  // owned by the entry
+  front.push_back({a, nullptr, FoldedHash(a->Name), 0, 1});
+  arrays.release();
+  front.insert(front.end(), items_.begin(), items_.end());
   items_ = std::move(front);
   rebuildIndex();
 }
@@ -71,12 +73,10 @@ void TfsScript::makeHelpers() const {
 TfsScript::~TfsScript() {
   helpersPending_ = false;  // a lookup while the items go must not add to the list
   // The items go first to last, as Clear frees them; the statements after them.
-  for (Entry& e : items_) e.owned.reset();
+  for (Entry& e : items_) e.take().reset();
   items_.clear();
   slots_.clear();
   mainBlock_.Clear();
-  laterClasses_.clear();
-  deferredSets_.clear();
 }
 
 TfsCustomVariable* TfsScript::Add(std::unique_ptr<TfsCustomVariable> item) {
@@ -92,7 +92,8 @@ void TfsScript::AddShared(TfsCustomVariable* item) {
 }
 
 void TfsScript::append(TfsCustomVariable* item, std::unique_ptr<TfsCustomVariable> owned) {
-  items_.push_back({item, std::move(owned), nullptr, FoldedHash(item->Name)});
+  items_.push_back({item, nullptr, FoldedHash(item->Name), 0, owned ? 1u : 0u});
+  owned.release();  // owned by the entry now
   indexLast();
 }
 
@@ -110,10 +111,9 @@ void TfsScript::AddDeferred(std::shared_ptr<const TfsDeferredItems> rows, std::s
   if (!rows || count == 0) return;
   Reserve(count);
   const TfsDeferredItems& table = *rows;
-  deferredSets_.push_back(std::make_unique<DeferredSet>(DeferredSet{std::move(rows), AddedBy}));
-  const DeferredSet* set = deferredSets_.back().get();
+  const DeferredSet* set = &addDeferredSet(std::move(rows));
   for (std::size_t row = 0; row < count; ++row) {
-    Entry& e = items_.emplace_back(Entry{nullptr, nullptr, set, table.Hash(row)});
+    Entry& e = items_.emplace_back(Entry{nullptr, set, table.Hash(row)});
     e.row = static_cast<std::uint32_t>(row);
     indexLast();
   }
@@ -122,23 +122,29 @@ void TfsScript::AddDeferred(std::shared_ptr<const TfsDeferredItems> rows, std::s
 bool TfsScript::AddClassLater(const HostClass& classRef, std::string_view ancestorName,
                               ClassMembers members, std::size_t arg) {
   if (Sees(classRef.name())) return false;
-  auto it = std::find_if(laterClasses_.begin(), laterClasses_.end(),
-                         [&](const auto& later) { return later.first == AddedBy; });
-  if (it == laterClasses_.end()) {
-    auto later = std::make_shared<LaterClasses>();
-    laterClasses_.emplace_back(AddedBy, later);
-    deferredSets_.push_back(std::make_unique<DeferredSet>(DeferredSet{later, AddedBy}));
-    it = laterClasses_.end() - 1;
+  // One set of class rows per AddedBy.
+  DeferredSet* set = nullptr;
+  if (deferredSets_)
+    for (const auto& s : *deferredSets_)
+      if (s->classes && s->addedBy == AddedBy) set = s.get();
+  if (!set) {
+    auto classes = std::make_shared<LaterClasses>();
+    LaterClasses* raw = classes.get();
+    set = &addDeferredSet(std::move(classes));
+    set->classes = raw;
   }
-  LaterClasses& later = *it->second;
-  const DeferredSet* set = nullptr;
-  for (const auto& s : deferredSets_)
-    if (s->rows.get() == &later) set = s.get();
+  LaterClasses& later = *set->classes;
   later.rows.push_back({&classRef, std::string(ancestorName), members, arg});
-  Entry& e = items_.emplace_back(Entry{nullptr, nullptr, set, FoldedHash(classRef.name())});
+  Entry& e = items_.emplace_back(Entry{nullptr, set, FoldedHash(classRef.name())});
   e.row = static_cast<std::uint32_t>(later.rows.size() - 1);
   indexLast();
   return true;
+}
+
+TfsScript::DeferredSet& TfsScript::addDeferredSet(std::shared_ptr<const TfsDeferredItems> rows) {
+  if (!deferredSets_) deferredSets_ = std::make_unique<std::vector<std::unique_ptr<DeferredSet>>>();
+  deferredSets_->push_back(std::make_unique<DeferredSet>(DeferredSet{std::move(rows), AddedBy}));
+  return *deferredSets_->back();
 }
 
 TfsCustomVariable* TfsScript::make(std::size_t index) const {
@@ -170,8 +176,8 @@ TfsCustomVariable* TfsScript::make(std::size_t index) const {
   at->making = 0;
   if (!item) return nullptr;
   item->AddedBy = set->addedBy;
-  at->item = item.get();
-  at->owned = std::move(item);
+  at->item = item.release();
+  at->owns = 1;
   return at->item;
 }
 
@@ -232,7 +238,7 @@ std::unique_ptr<TfsCustomVariable> TfsScript::Remove(TfsCustomVariable* item) {
   auto it =
       std::find_if(items_.begin(), items_.end(), [&](const Entry& e) { return e.item == item; });
   if (it == items_.end()) return nullptr;
-  std::unique_ptr<TfsCustomVariable> owned = std::move(it->owned);
+  std::unique_ptr<TfsCustomVariable> owned = it->take();
   items_.erase(it);
   rebuildIndex();
   return owned;
@@ -250,11 +256,10 @@ void TfsScript::Clear() {
   // Freeing what runs would pull the statements and scopes from under the run.
   if (IsRunning || anyRoutineExecuting()) raise(msg::kScriptBusy);
   std::vector<Entry> doomed = std::exchange(items_, {});
-  auto doomedSets = std::exchange(deferredSets_, {});
-  auto doomedClasses = std::exchange(laterClasses_, {});
+  auto doomedSets = std::move(deferredSets_);
   slots_.clear();
   helpersPending_ = false;
-  for (Entry& e : doomed) e.owned.reset();
+  for (Entry& e : doomed) e.take().reset();
   mainBlock_.Clear();
 }
 
@@ -266,13 +271,13 @@ void TfsScript::RemoveItems(TfsOwnerTag owner) {
   for (std::size_t i = items_.size(); i-- > 0;)
     if (items_[i].addedBy() == owner) {
       // A deferred item that was never made has nothing to free.
-      if (items_[i].owned) doomed.push_back(std::move(items_[i].owned));
+      if (items_[i].owns) doomed.push_back(items_[i].take());
       removed = true;
     }
   if (!removed) return;
   kept.reserve(items_.size());
-  for (Entry& e : items_)
-    if (e.addedBy() != owner) kept.push_back(std::move(e));
+  for (const Entry& e : items_)
+    if (e.addedBy() != owner) kept.push_back(e);
   items_ = std::move(kept);
   rebuildIndex();
   for (auto& item : doomed) item.reset();
