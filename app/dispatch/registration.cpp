@@ -135,6 +135,31 @@ class ScriptFunctionRows final : public engine::TfsDeferredItems {
   engine::TfsMethodCallEvent callEvent_;
 };
 
+// The 62 constants as rows, with the values of the registration's context.
+class ScriptConstantRows final : public engine::TfsDeferredItems {
+ public:
+  explicit ScriptConstantRows(const RegistrationContext& context) {
+    context_.programDir = context.programDir;
+    context_.currentScriptFile = context.currentScriptFile;
+  }
+  std::string_view Name(std::size_t row) const override { return scriptConstants()[row].name; }
+  engine::TfsTypeCode TypeCode(std::size_t row) const override {
+    return engine::TypeCodeOfName(scriptConstants()[row].typeName);
+  }
+  std::unique_ptr<engine::TfsCustomVariable> Make(std::size_t row,
+                                                  const engine::TfsScript&) const override {
+    const ScriptConstantEntry& c = scriptConstants()[row];
+    auto item = std::make_unique<engine::TfsVariable>(
+        std::string(c.name), engine::TypeCodeOfName(c.typeName), std::string(c.typeName));
+    item->Value = constantValue(c, context_);
+    item->IsReadOnly = true;
+    return item;
+  }
+
+ private:
+  RegistrationContext context_;  // its two texts
+};
+
 }  // namespace
 
 std::span<const std::unique_ptr<engine::TfsCustomVariable>> parsedScriptFunctions() {
@@ -149,12 +174,10 @@ bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispat
                     Variant& params) { return dispatcher.DispatchScriptCall(methodName, params); };
 
   dispatcher.setScript(&script);
-  engine::TypeNameCache types;
   script.Reserve(kScriptFunctionCount + kScriptConstantCount);
   script.AddDeferred(std::make_shared<ScriptFunctionRows>(callEvent), kScriptFunctionCount);
-
-  for (const auto& c : scriptConstants())
-    script.AddConst(c.name, c.typeName, types.of(c.typeName).code, constantValue(c, context));
+  // As AddConst: a name the chain already knows is not added.
+  script.AddDeferred(std::make_shared<ScriptConstantRows>(context), kScriptConstantCount, true);
 
   if (context.loadUserConstants)
     context.loadUserConstants(script, context.programDir + kUserConstantsFileName);

@@ -107,12 +107,14 @@ void TfsScript::indexLast() {
   }
 }
 
-void TfsScript::AddDeferred(std::shared_ptr<const TfsDeferredItems> rows, std::size_t count) {
+void TfsScript::AddDeferred(std::shared_ptr<const TfsDeferredItems> rows, std::size_t count,
+                            bool unlessSeen) {
   if (!rows || count == 0) return;
   Reserve(count);
   const TfsDeferredItems& table = *rows;
   const DeferredSet* set = &addDeferredSet(std::move(rows));
   for (std::size_t row = 0; row < count; ++row) {
+    if (unlessSeen && Sees(table.Name(row))) continue;
     Entry& e = items_.emplace_back(Entry{nullptr, set, table.Hash(row)});
     e.row = static_cast<std::uint32_t>(row);
     indexLast();

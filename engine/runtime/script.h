@@ -134,8 +134,10 @@ class TfsScript {
   // Lists an item owned elsewhere (a routine's parameter in its private scope).
   void AddShared(TfsCustomVariable* item);
   // Appends rows 0..count-1 of rows, in order, as items made at their first use; each carries
-  // the current AddedBy. No name check.
-  void AddDeferred(std::shared_ptr<const TfsDeferredItems> rows, std::size_t count);
+  // the current AddedBy. No name check; with unlessSeen, as AddConst, a row whose name Find
+  // already sees (an earlier row's included) is left out.
+  void AddDeferred(std::shared_ptr<const TfsDeferredItems> rows, std::size_t count,
+                   bool unlessSeen = false);
   // AddClass for a class whose item (with its members, which members adds) is made at its
   // first use. False and nothing added when Find already sees the class's name.
   using ClassMembers = void (*)(TfsClassVariable& item, std::size_t arg);
