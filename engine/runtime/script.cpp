@@ -1,6 +1,7 @@
 #include "engine/runtime/script.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/engine_globals.h"
@@ -500,7 +501,7 @@ EngineGlobals& globals() {
 }
 
 struct BuiltinType {
-  const char* name;
+  std::string_view name;
   TfsTypeCode code;
 };
 
@@ -514,22 +515,64 @@ constexpr BuiltinType kBuiltinTypes[] = {
     {"Pointer", tcVariant}, {"Array", tcArray},      {"Constructor", tcConstructor},
 };
 
+struct BuiltinConstant {
+  std::string_view name;
+  std::string_view typeName;
+  TfsTypeCode code;
+};
+
+constexpr BuiltinConstant kBuiltinConstants[] = {
+    {"True", "Boolean", tcBoolean},
+    {"False", "Boolean", tcBoolean},
+    {"nil", "Variant", tcVariant},
+    {"Null", "Variant", tcVariant},
+};
+
+constexpr std::size_t kTypeCount = std::size(kBuiltinTypes);
+
+// The built-in types, then the constants, as rows of the global script: every process asks for
+// a few of them only.
+class BuiltinRows final : public TfsDeferredItems {
+ public:
+  static constexpr std::size_t kCount = kTypeCount + std::size(kBuiltinConstants);
+  std::string_view Name(std::size_t row) const override {
+    return row < kTypeCount ? kBuiltinTypes[row].name : kBuiltinConstants[row - kTypeCount].name;
+  }
+  std::uint32_t Hash(std::size_t row) const override { return kHashes[row]; }
+  TfsTypeCode TypeCode(std::size_t row) const override {
+    return row < kTypeCount ? kBuiltinTypes[row].code : kBuiltinConstants[row - kTypeCount].code;
+  }
+  std::unique_ptr<TfsCustomVariable> Make(std::size_t row, const TfsScript&) const override {
+    if (row < kTypeCount)
+      return std::make_unique<TfsTypeVariable>(std::string(kBuiltinTypes[row].name),
+                                               kBuiltinTypes[row].code, "");
+    // The constants are made with their codes: TypeCodeOfName would ask for the global script
+    // being built.
+    const BuiltinConstant& c = kBuiltinConstants[row - kTypeCount];
+    auto item = std::make_unique<TfsVariable>(std::string(c.name), c.code, std::string(c.typeName));
+    static constexpr std::size_t kTrue = 0, kFalse = 1, kNil = 2;
+    const std::size_t k = row - kTypeCount;
+    item->Value = k == kTrue    ? Variant(true)
+                  : k == kFalse ? Variant(false)
+                  : k == kNil   ? Variant(0)
+                                : Variant::null();
+    item->IsReadOnly = true;
+    return item;
+  }
+
+ private:
+  static constexpr auto kHashes = [] {
+    std::array<std::uint32_t, kCount> hashes{};
+    for (std::size_t i = 0; i < kCount; ++i)
+      hashes[i] = FoldedHashAscii(i < kTypeCount ? kBuiltinTypes[i].name
+                                                 : kBuiltinConstants[i - kTypeCount].name);
+    return hashes;
+  }();
+};
+
 std::unique_ptr<TfsScript> makeGlobalScript() {
   auto script = std::make_unique<TfsScript>();
-  for (const BuiltinType& t : kBuiltinTypes) script->AddType(t.name, t.code);
-  // The constants are made here with their codes: TypeCodeOfName would ask for the global
-  // script being built.
-  const auto constant = [&](const char* name, const char* typeName, TfsTypeCode code,
-                            const Variant& value) {
-    auto item = std::make_unique<TfsVariable>(name, code, typeName);
-    item->Value = value;
-    item->IsReadOnly = true;
-    script->Add(std::move(item));
-  };
-  constant("True", "Boolean", tcBoolean, Variant(true));
-  constant("False", "Boolean", tcBoolean, Variant(false));
-  constant("nil", "Variant", tcVariant, Variant(0));
-  constant("Null", "Variant", tcVariant, Variant::null());
+  script->AddDeferred(std::make_shared<BuiltinRows>(), BuiltinRows::kCount);
   return script;
 }
 

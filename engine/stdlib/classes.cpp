@@ -771,6 +771,20 @@ constexpr IntConstant kConstants[] = {
 };
 static_assert(std::size(kConstants) == 10);
 
+// The constants as rows of GlobalScript, each made at its first use.
+class ConstantRows final : public TfsDeferredItems {
+ public:
+  std::string_view Name(std::size_t row) const override { return kConstants[row].name; }
+  TfsTypeCode TypeCode(std::size_t) const override { return TypeCodeOfName("Integer"); }
+  std::unique_ptr<TfsCustomVariable> Make(std::size_t row, const TfsScript&) const override {
+    auto c = std::make_unique<TfsVariable>(std::string(kConstants[row].name),
+                                           TypeCodeOfName("Integer"), "Integer");
+    c->Value = Variant(kConstants[row].value);
+    c->IsReadOnly = true;
+    return c;
+  }
+};
+
 // The member's name as its handler receives it.
 std::string upperNameOf(const Member& m) {
   if (m.kind == K::Method || m.kind == K::Constructor) {
@@ -926,7 +940,8 @@ TClassBindings::TClassBindings() {
   TfsScript* g = GlobalScript();
   if (!g) return;
   g->AddedBy = this;
-  for (const IntConstant& c : kConstants) g->AddConst(c.name, "Integer", Variant(c.value));
+  // As AddConst: a name the chain already knows is not added.
+  g->AddDeferred(std::make_shared<ConstantRows>(), std::size(kConstants), true);
   g->AddEnum("TDuplicates", "dupIgnore, dupAccept, dupError");
   // Each class becomes its item, with its members, when a script first uses it.
   const std::vector<ClassEntry>& table = classTable();
