@@ -182,7 +182,14 @@ bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispat
   if (context.loadUserConstants)
     context.loadUserConstants(script, context.programDir + kUserConstantsFileName);
 
-  for (const auto& e : scriptEnumSets()) script.AddEnumSet(e.typeName, e.members);
+  // The sets' names are split once per process.
+  static const auto enumSets = [] {
+    std::vector<std::shared_ptr<const engine::TfsEnumRows>> sets;
+    for (const auto& e : scriptEnumSets())
+      sets.push_back(std::make_shared<engine::TfsEnumRows>(e.typeName, e.members, true));
+    return sets;
+  }();
+  for (const auto& rows : enumSets) script.AddDeferred(rows, rows->Count());
 
   if (script.Parent) {
     registerControlClasses(*script.Parent);

@@ -377,20 +377,30 @@ void TfsScript::AddConst(std::string_view name, std::string_view typeName, TfsTy
   addStamped(std::move(item));
 }
 
-void TfsScript::addEnumItems(std::string_view typeName, std::string_view names, bool bitValues) {
-  addStamped(std::make_unique<TfsVariable>(std::string(typeName), tcEnum, std::string(typeName)));
-  std::int32_t n = 0;
+TfsEnumRows::TfsEnumRows(std::string_view typeName, std::string_view names, bool bitValues)
+    : typeName_(typeName), bitValues_(bitValues) {
   for (std::string element : LineList::splitCommaText(names)) {
     const auto first = element.find_first_not_of(' ');
     element = first == std::string::npos ? std::string() : element.substr(first);
     element.erase(element.find_last_not_of(' ') + 1);
-    auto item = std::make_unique<TfsVariable>(std::move(element), tcEnum, std::string(typeName));
-    // Bit n of a 32-bit set; elements past bit 31 wrap around rather than shift out of range.
-    item->Value = Variant(bitValues ? static_cast<std::int32_t>(1u << (n & 31)) : n);
-    item->IsReadOnly = true;
-    addStamped(std::move(item));
-    ++n;
+    names_.push_back(std::move(element));
   }
+}
+
+std::unique_ptr<TfsCustomVariable> TfsEnumRows::Make(std::size_t row, const TfsScript&) const {
+  if (row == 0) return std::make_unique<TfsVariable>(typeName_, tcEnum, typeName_);
+  auto item = std::make_unique<TfsVariable>(names_[row - 1], tcEnum, typeName_);
+  // Bit n of a 32-bit set; elements past bit 31 wrap around rather than shift out of range.
+  const auto n = static_cast<std::int32_t>(row - 1);
+  item->Value = Variant(bitValues_ ? static_cast<std::int32_t>(1u << (n & 31)) : n);
+  item->IsReadOnly = true;
+  return item;
+}
+
+void TfsScript::addEnumItems(std::string_view typeName, std::string_view names, bool bitValues) {
+  auto rows = std::make_shared<TfsEnumRows>(typeName, names, bitValues);
+  const std::size_t count = rows->Count();
+  AddDeferred(std::move(rows), count);
 }
 
 void TfsScript::AddEnum(std::string_view typeName, std::string_view names) {

@@ -111,6 +111,25 @@ class TfsDeferredItems {
                                                   const TfsScript& script) const = 0;
 };
 
+// The items of AddEnum and AddEnumSet as rows: a writable variable named after the type, then
+// one read-only constant per name (comma text, blank-trimmed) with the values 0, 1, 2, ... or,
+// for a set, 1, 2, 4, .... A host that registers the same set again and again keeps the rows.
+class TfsEnumRows final : public TfsDeferredItems {
+ public:
+  TfsEnumRows(std::string_view typeName, std::string_view names, bool bitValues);
+  std::size_t Count() const { return 1 + names_.size(); }
+  std::string_view Name(std::size_t row) const override {
+    return row == 0 ? std::string_view(typeName_) : std::string_view(names_[row - 1]);
+  }
+  TfsTypeCode TypeCode(std::size_t) const override { return tcEnum; }
+  std::unique_ptr<TfsCustomVariable> Make(std::size_t row, const TfsScript&) const override;
+
+ private:
+  std::string typeName_;
+  std::vector<std::string> names_;
+  bool bitValues_;
+};
+
 class TfsScript {
  public:
   // An empty script holding only the string helper "__StringHelper" and the array helper
