@@ -159,7 +159,8 @@ int run(int argc, char** argv) {
   kv::app::MessageWindow window;
   PrintedWindow printer;
   // Database aliases resolve through the registry in ProgramDir, as in the application.
-  kv::lib::AliasRegistryScope aliases(kv::programDir());
+  const std::string programDir = kv::programDir();
+  kv::lib::AliasRegistryScope aliases(programDir);
   kv::lib::RecordingViewers viewers;
   viewers.sink = [](const std::vector<std::string>& record) {
     for (const std::string& line : record) print(line);
@@ -172,7 +173,7 @@ int run(int argc, char** argv) {
     dispatcher.setMessageWindow(&window);
     kv::lib::setViewers(&viewers);
     kv::app::RegistrationContext context;
-    context.programDir = kv::programDir();
+    context.programDir = programDir;
     context.loadUserConstants = [](TfsScript& s, const std::string& fileName) {
       kv::app::LoadUserConstants(s, fileName);
     };
