@@ -460,6 +460,41 @@ void finishElement(GrammarElement& e) {
   e.simpleToken = (e.kind == GrammarKind::Char || e.kind == GrammarKind::Keyword ||
                    e.kind == GrammarKind::Ident) &&
                   e.nodeKind == NodeKind::None && e.children.empty();
+  using Op = GrammarElement::Op;
+  const bool bare = e.nodeKind == NodeKind::None && !e.hasAdd;
+  switch (e.kind) {
+    case GrammarKind::Char:
+    case GrammarKind::Keyword:
+    case GrammarKind::Ident:
+      e.op = e.simpleToken ? Op::Token : Op::General;
+      break;
+    case GrammarKind::Number:
+    case GrammarKind::String:
+    case GrammarKind::FrString:
+      e.op = Op::Text;
+      break;
+    case GrammarKind::Switch:
+    case GrammarKind::OptionalSwitch:
+      e.op = Op::Switch;
+      break;
+    case GrammarKind::Loop:
+    case GrammarKind::OptionalLoop:
+      e.op = Op::Loop;
+      break;
+    case GrammarKind::Optional:
+      e.op = Op::Optional;
+      break;
+    case GrammarKind::Rule:
+    case GrammarKind::Sequence:
+      e.op = bare ? Op::Series : Op::General;
+      break;
+    case GrammarKind::Reference:
+      e.op = bare && e.rule >= 0 && e.children.empty() ? Op::Checked : Op::General;
+      break;
+    case GrammarKind::Eol:
+      e.op = Op::General;
+      break;
+  }
   for (GrammarElement& c : e.children) finishElement(c);
 }
 

@@ -80,6 +80,21 @@ struct GrammarElement {
   enum class Route : std::uint8_t { Simple, Direct, Through };
   Route route = Route::Direct;
   const GrammarElement* target = this;
+  // How the element itself is walked once reached: the kinds that neither wrap nor add, and
+  // return without the general tail (alternatives, loops, optional parts, a rule or sequence
+  // without node or add, a reference that only records its error), each by a walk of its own;
+  // anything else by the general one.
+  enum class Op : std::uint8_t {
+    Token,     // char, keyword or ident without node or children
+    Text,      // number, string or bracketed text
+    Switch,    // switch and optionalswitch
+    Loop,      // loop and optionalloop
+    Optional,  // optional
+    Series,    // a rule or sequence without node or add: its children in order
+    Checked,   // a reference without node, add or children, with an error to record
+    General,
+  };
+  Op op = Op::General;
 };
 
 // The tokenizer settings that decide which characters start a token.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "platform/cp1251.h"
@@ -134,6 +135,11 @@ void TfsKeywordList::add(std::string_view word) {
   std::string up = upperWord(word);
   if (std::find(upper.begin(), upper.end(), up) != upper.end()) return;
   longest = std::max(longest, up.size());
+  if (!up.empty()) {
+    const std::uint32_t bit = std::uint32_t{1} << std::min<std::size_t>(up.size(), 31);
+    firstLengths[static_cast<unsigned char>(up.front())] |= bit;
+    lastLengths[static_cast<unsigned char>(up.back())] |= bit;
+  }
   upper.push_back(std::move(up));
   const auto place = [this](std::size_t i) {
     const std::size_t mask = slots.size() - 1;
@@ -156,6 +162,10 @@ void TfsKeywordList::add(std::string_view word) {
 bool TfsKeywordList::contains(std::string_view word) const {
   if (slots.empty() || word.empty() || word.size() > longest) return false;
   const unsigned char* fold = foldTable();
+  const std::uint32_t bit = std::uint32_t{1} << std::min<std::size_t>(word.size(), 31);
+  if ((firstLengths[fold[static_cast<unsigned char>(word.front())]] & bit) == 0 ||
+      (lastLengths[fold[static_cast<unsigned char>(word.back())]] & bit) == 0)
+    return false;
   const std::size_t mask = slots.size() - 1;
   for (std::size_t at = foldedHash(word, fold) & mask; slots[at] >= 0; at = (at + 1) & mask) {
     const std::string& k = upper[static_cast<std::size_t>(slots[at])];
@@ -173,16 +183,19 @@ bool TfsKeywordList::contains(std::string_view word) const {
 void TfsParser::ClearKeywords() {
   // One empty list for every tokenizer; AddKeyword makes a list of its own first.
   static const auto kEmpty = std::make_shared<const TfsKeywordList>();
+  lastWord_ = {};
   ownKeywords_.reset();
   keywords_ = kEmpty;
 }
 
 void TfsParser::SetKeywords(std::shared_ptr<const TfsKeywordList> list) {
+  lastWord_ = {};
   ownKeywords_.reset();
   keywords_ = list ? std::move(list) : std::make_shared<const TfsKeywordList>();
 }
 
 void TfsParser::AddKeyword(std::string_view word) {
+  lastWord_ = {};
   if (!ownKeywords_) {
     ownKeywords_ = std::make_shared<TfsKeywordList>(*keywords_);
     keywords_ = ownKeywords_;
@@ -195,6 +208,7 @@ bool TfsParser::IsKeyword(std::string_view word) const {
 }
 
 void TfsParser::SetText(std::string_view text) {
+  lastWord_ = {};
   text_.assign(text);
   size_ = static_cast<int>(text_.size());
   crs_.clear();
@@ -284,17 +298,24 @@ void TfsParser::freeze(const TfsScanTables* prepared) {
   frozenOpeners_[2] = splitBlock(CommentBlock1).first;
   frozenOpeners_[3] = splitBlock(CommentBlock2).first;
   frozenExact_ = SkipChar.empty();
-  for (std::string_view opener : frozenOpeners_)
-    if (!opener.empty() && IdentChars.test(static_cast<unsigned char>(opener[0])))
-      frozenExact_ = false;
+  std::fill(std::begin(openersAt_), std::end(openersAt_), std::uint8_t{0});
+  for (std::size_t i = 0; i < std::size(frozenOpeners_); ++i) {
+    const std::string_view opener = frozenOpeners_[i];
+    if (opener.empty()) continue;
+    if (IdentChars.test(static_cast<unsigned char>(opener[0]))) frozenExact_ = false;
+    openersAt_[static_cast<unsigned char>(opener[0])] |= static_cast<std::uint8_t>(1u << i);
+  }
+  lastWord_ = {};
   frozen_ = true;
 }
 
 bool TfsParser::opensNothing(int p) const {
   if (!frozenExact_) return false;
   const std::string_view rest = std::string_view(text_).substr(static_cast<std::size_t>(p - 1));
-  for (std::string_view opener : frozenOpeners_)
-    if (!opener.empty() && opener[0] == rest[0] && rest.starts_with(opener)) return false;
+  for (unsigned mask = openersAt_[static_cast<unsigned char>(rest[0])]; mask != 0;
+       mask &= mask - 1) {
+    if (rest.starts_with(frozenOpeners_[std::countr_zero(mask)])) return false;
+  }
   return true;
 }
 
@@ -370,25 +391,41 @@ bool TfsParser::AtLineEnd() {
 }
 
 std::string_view TfsParser::ReadWordView() {
+  const char* const text = text_.data();
+  if (frozen_ && position_ == lastWord_.from) {
+    tokenStart_ = lastWord_.start;
+    position_ = lastWord_.end;
+    return std::string_view(text + (tokenStart_ - 1),
+                            static_cast<std::size_t>(position_ - tokenStart_));
+  }
+  const int from = position_;
   SkipBlanks();
   unsigned char c = at(position_);
-  if (c == 0 || !IdentChars.test(c) || isDigit(c)) return {};
+  if (c == 0 || !IdentChars[c] || isDigit(c)) return {};
   // The text is followed by its NUL, which is no identifier character.
-  const char* const text = text_.data();
   int p = position_ + 1;
   while (p <= size_) {
     const auto next = static_cast<unsigned char>(text[p - 1]);
-    if (next == 0 || !IdentChars.test(next)) break;
+    if (next == 0 || !IdentChars[next]) break;
     ++p;
   }
   position_ = p;
+  if (frozen_) lastWord_ = {from, tokenStart_, p, -1};
   return std::string_view(text + (tokenStart_ - 1), static_cast<std::size_t>(p - tokenStart_));
 }
 
 std::string_view TfsParser::ReadIdentView() {
+  const int from = position_;
   std::string_view word = ReadWordView();
-  if (IsKeyword(word)) return {};
-  return word;
+  if (word.empty()) return word;
+  bool keyword;
+  if (frozen_ && lastWord_.from == from && lastWord_.keyword >= 0) {
+    keyword = lastWord_.keyword != 0;
+  } else {
+    keyword = IsKeyword(word);
+    if (frozen_ && lastWord_.from == from) lastWord_.keyword = keyword ? 1 : 0;
+  }
+  return keyword ? std::string_view() : word;
 }
 
 char TfsParser::ReadSymbolChar() {
@@ -430,7 +467,7 @@ bool TfsParser::readFloat() {
   return true;
 }
 
-std::string TfsParser::ReadNumber() {
+std::string_view TfsParser::ReadNumberView() {
   SkipBlanks();
   const int start = position_;
   if (!readFloat()) {
@@ -440,9 +477,13 @@ std::string TfsParser::ReadNumber() {
       return {};
     }
   }
-  std::string result = text_.substr(static_cast<std::size_t>(tokenStart_ - 1),
-                                    static_cast<std::size_t>(position_ - tokenStart_));
-  if (!HexSequence.empty() && HexSequence != "$") {
+  return std::string_view(text_).substr(static_cast<std::size_t>(tokenStart_ - 1),
+                                        static_cast<std::size_t>(position_ - tokenStart_));
+}
+
+std::string TfsParser::ReadNumber() {
+  std::string result(ReadNumberView());
+  if (NumberNeedsRewrite(result)) {
     for (std::size_t at = result.find(HexSequence); at != std::string::npos;
          at = result.find(HexSequence, at + 1)) {
       result.replace(at, HexSequence.size(), "$");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <bitset>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@ struct TfsKeywordList {
   std::vector<std::string> upper;  // the words upper-cased, each once
   std::vector<int> slots;          // open hash table of indices into upper; -1 is free
   std::size_t longest = 0;         // no longer word is a keyword
+  // Bit n of lengths[c]: a keyword of n letters (31 and more on bit 31) begins, or ends, with
+  // the letter c folded; a word that fits neither is no keyword without a look at the table.
+  std::uint32_t firstLengths[256] = {};
+  std::uint32_t lastLengths[256] = {};
   void add(std::string_view word);
   bool contains(std::string_view word) const;
 };
@@ -108,6 +113,14 @@ class TfsParser {
   std::string ReadString();
   // A number's text, hexadecimal always with "$"; '' when none.
   std::string ReadNumber();
+  // The number as it stands in the text, its hexadecimal prefix as written; '' when none.
+  // ReadNumber is this with the prefix written "$" (NumberNeedsRewrite says whether it
+  // differs).
+  std::string_view ReadNumberView();
+  bool NumberNeedsRewrite(std::string_view number) const {
+    return !HexSequence.empty() && HexSequence != "$" &&
+           number.find(HexSequence) != std::string_view::npos;
+  }
   // Raw text up to the '>' that closes a '<' already read; the position stays on that '>'.
   std::string ReadBracketText();
 
@@ -147,7 +160,10 @@ class TfsParser {
     explicit Frozen(TfsParser& p, const TfsScanTables* prepared = nullptr) : p_(p) {
       p_.freeze(prepared);
     }
-    ~Frozen() { p_.frozen_ = false; }
+    ~Frozen() {
+      p_.frozen_ = false;
+      p_.lastWord_ = {};
+    }
     Frozen(const Frozen&) = delete;
     Frozen& operator=(const Frozen&) = delete;
 
@@ -206,6 +222,13 @@ class TfsParser {
   // none reads as a word and no continuation character is set; else frozenExact_ is false.
   std::string_view frozenOpeners_[4];
   bool frozenExact_ = false;
+  // Bit i of openersAt_[c]: frozenOpeners_[i] begins with c.
+  std::uint8_t openersAt_[256] = {};
+  // While frozen: the last word read, by the position its read started from (-1: none), so
+  // that the alternatives that read a word at one place scan it once. keyword: -1 not known.
+  struct LastWord {
+    int from = -1, start = 0, end = 0, keyword = -1;
+  } lastWord_;
 };
 
 }  // namespace kv::engine

@@ -499,8 +499,22 @@ class TfsILParser::Walker {
     if (position != peekFrom_) {
       peekFrom_ = position;
       peekAt_ = tok_.BlanksEnd(position);
+      peekChar_ = tok_.CharAt(peekAt_);
     }
     return peekAt_;
+  }
+  // The character there.
+  unsigned char textStartChar(int position) {
+    textStart(position);
+    return peekChar_;
+  }
+  // SkipBlanks, from the prediction's answer when it was asked at this position.
+  void skipBlanks() {
+    if (tok_.Position() == peekFrom_) {
+      tok_.SetPosition(peekAt_);
+    } else {
+      tok_.SkipBlanks();
+    }
   }
 
   // A text kept for the output as long as the walk runs.
@@ -625,7 +639,10 @@ class TfsILParser::Walker {
     }
   }
 
-  bool walkLoop(const GrammarElement& e, int entry, std::size_t mark) {
+  bool walkLoop(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(context_, entry);
+    const std::size_t mark = out_.size();
     const bool hadError = !errMsg.empty();
     int rounds = 0;
     bool result = true;
@@ -689,24 +706,91 @@ class TfsILParser::Walker {
   // whose content must read passes the same way. When the walk could record an error and none
   // is recorded yet, the element is walked all the same.
   [[gnu::always_inline]] bool walk(const GrammarElement& e) {
-    if (predict_ && e.mayCut && !(e.recordsAtStart && errMsg.empty())) {
-      const int at = textStart(tok_.Position());
-      if (!e.first.test(tok_.CharAt(at))) {
-        noteUnread(at);
+    if (e.mayCut && predict_ && !(e.recordsAtStart && errMsg.empty())) {
+      if (!e.first[textStartChar(tok_.Position())]) {
+        noteUnread(peekAt_);
         return e.passesUnread;
       }
     }
-    switch (e.route) {
-      case GrammarElement::Route::Simple:
-        return walkSimpleToken(e);
-      case GrammarElement::Route::Direct:
-        return walkElement(*e.target);
-      case GrammarElement::Route::Through:
-        break;
-    }
+    if (e.route != GrammarElement::Route::Through) return walkAs(*e.target);
     const int entry = tok_.Position();
     const std::size_t mark = out_.size();
-    if (walkElement(*e.target)) return true;
+    if (walkAs(*e.target)) return true;
+    restore(entry, mark);
+    return false;
+  }
+
+  // The walk of an element by the way its grammar's loading chose for it.
+  [[gnu::always_inline]] bool walkAs(const GrammarElement& e) {
+    using Op = GrammarElement::Op;
+    switch (e.op) {
+      case Op::Token:
+        return walkSimpleToken(e);
+      case Op::Text:
+        return walkTextToken(e);
+      case Op::Switch:
+        return walkSwitch(e);
+      case Op::Loop:
+        return walkLoop(e);
+      case Op::Optional:
+        return walkOptional(e);
+      case Op::Series:
+        return walkSeries(e);
+      case Op::Checked:
+        return walkChecked(e);
+      case Op::General:
+        break;
+    }
+    return walkElement(e);
+  }
+
+  // The first child that matches; an optional switch passes without one.
+  bool walkSwitch(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(context_, entry);
+    for (const auto& child : e.children) {
+      if (walk(child)) return true;
+    }
+    if (e.kind == GrammarKind::OptionalSwitch || e.children.empty()) return true;
+    recordError(e, entry);
+    return false;
+  }
+
+  // Its children, or nothing.
+  bool walkOptional(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(context_, entry);
+    const std::size_t mark = out_.size();
+    for (const auto& child : e.children) {
+      if (!walk(child)) {
+        restore(entry, mark);
+        break;
+      }
+    }
+    return true;
+  }
+
+  // A rule or sequence that neither wraps nor adds: its children in order, all or nothing.
+  bool walkSeries(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(context_, entry);
+    const std::size_t mark = out_.size();
+    for (const auto& child : e.children) {
+      if (!walk(child)) {
+        restore(entry, mark);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // A reference that only records its error when the rule fails.
+  bool walkChecked(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(context_, entry);
+    const std::size_t mark = out_.size();
+    if (walk(g_.rules[static_cast<std::size_t>(e.rule)])) return true;
+    recordError(e, entry);
     restore(entry, mark);
     return false;
   }
@@ -717,7 +801,7 @@ class TfsILParser::Walker {
     int tokenAt;
     std::string_view token;
     if (e.kind == GrammarKind::Char) {
-      if (e.skipBlanks) tok_.SkipBlanks();
+      if (e.skipBlanks) skipBlanks();
       tokenAt = tok_.Position();
       if (tok_.ReadSymbolChar() != 0)
         token = std::string_view(tok_.Text()).substr(static_cast<std::size_t>(tokenAt - 1), 1);
@@ -736,24 +820,27 @@ class TfsILParser::Walker {
   }
 
   // A number, string or bracketed text: a token that may not be a piece of the text.
-  [[gnu::noinline]] bool walkTextToken(const GrammarElement& e, int entry, std::size_t mark) {
+  [[gnu::noinline]] bool walkTextToken(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(context_, entry);
+    const std::size_t mark = out_.size();
     int tokenAt = entry;
     std::string_view token;
     std::string owned;  // a token that is not a piece of the text
     switch (e.kind) {
-      case GrammarKind::Number: {
-        owned = tok_.ReadNumber();
-        token = owned;
-        tokenAt = tok_.TokenStart();
+      case GrammarKind::Number:
         // A number as it stands in the text is a piece of the text, kept for nothing.
-        const std::string_view source =
-            std::string_view(tok_.Text()).substr(static_cast<std::size_t>(tokenAt - 1));
-        if (!owned.empty() && source.starts_with(owned)) {
-          token = source.substr(0, owned.size());
-          owned.clear();
+        token = tok_.ReadNumberView();
+        tokenAt = tok_.TokenStart();
+        if (tok_.NumberNeedsRewrite(token)) {
+          owned = std::string(token);
+          for (std::size_t at = owned.find(tok_.HexSequence); at != std::string::npos;
+               at = owned.find(tok_.HexSequence, at + 1)) {
+            owned.replace(at, tok_.HexSequence.size(), "$");
+          }
+          token = owned;
         }
         break;
-      }
       case GrammarKind::String:
         owned = tok_.ReadString();
         token = owned;
@@ -836,31 +923,19 @@ class TfsILParser::Walker {
       case GrammarKind::Number:
       case GrammarKind::String:
       case GrammarKind::FrString:
-        return walkTextToken(e, entry, mark);
+        return walkTextToken(e);
       case GrammarKind::Eol:
         result = tok_.AtLineEnd();
         if (!result) noteUnread(tok_.TokenStart());
         break;
       case GrammarKind::Switch:
       case GrammarKind::OptionalSwitch:
-        if (e.children.empty()) return true;
-        for (const auto& child : e.children) {
-          if (walk(child)) return true;
-        }
-        if (e.kind == GrammarKind::OptionalSwitch) return true;
-        recordError(e, entry);
-        return false;
+        return walkSwitch(e);
       case GrammarKind::Loop:
       case GrammarKind::OptionalLoop:
-        return walkLoop(e, entry, mark);
+        return walkLoop(e);
       case GrammarKind::Optional:
-        for (const auto& child : e.children) {
-          if (!walk(child)) {
-            restore(entry, mark);
-            break;
-          }
-        }
-        return true;
+        return walkOptional(e);
       case GrammarKind::Reference:
         if (e.rule < 0) raise(msg::kInvalidLanguageDefinition);
         result = walk(g_.rules[static_cast<std::size_t>(e.rule)]);
@@ -941,6 +1016,7 @@ class TfsILParser::Walker {
   const std::array<unsigned char, 256>& fold_ = foldTable();
   int peekFrom_ = -1;
   int peekAt_ = 0;
+  unsigned char peekChar_ = 0;
   // Build stacks live in the walker first, on the heap only when they outgrow it.
   alignas(std::max_align_t) std::array<std::byte, 8192> buffer_;
   FirstFitResource memory_{buffer_.data(), buffer_.size()};
