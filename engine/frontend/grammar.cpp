@@ -485,6 +485,8 @@ void finishElement(GrammarElement& e) {
       e.op = Op::Optional;
       break;
     case GrammarKind::Rule:
+      e.op = bare ? Op::Series : e.hasAdd || e.nodeKind == NodeKind::Uses ? Op::General : Op::Node;
+      break;
     case GrammarKind::Sequence:
       e.op = bare ? Op::Series : Op::General;
       break;

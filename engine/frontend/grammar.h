@@ -92,6 +92,7 @@ struct GrammarElement {
     Optional,  // optional
     Series,    // a rule or sequence without node or add: its children in order
     Checked,   // a reference without node, add or children, with an error to record
+    Node,      // a rule with a node other than uses, without add: its children, wrapped
     General,
   };
   Op op = Op::General;

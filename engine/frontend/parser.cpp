@@ -22,11 +22,6 @@ int hexValue(unsigned char c) {
   return -1;
 }
 
-bool isSymbol(unsigned char c) {
-  return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) ||
-         (c >= 123 && c <= 126);
-}
-
 // Opener and closer of a block-comment setting written as "opener,closer".
 std::pair<std::string_view, std::string_view> splitBlock(std::string_view setting) {
   std::size_t comma = setting.find(',');
@@ -404,7 +399,7 @@ std::string_view TfsParser::ReadWordView() {
   if (c == 0 || !IdentChars[c] || isDigit(c)) return {};
   // The text is followed by its NUL, which is no identifier character.
   int p = position_ + 1;
-  while (p <= size_) {
+  for (;;) {
     const auto next = static_cast<unsigned char>(text[p - 1]);
     if (next == 0 || !IdentChars[next]) break;
     ++p;
@@ -426,14 +421,6 @@ std::string_view TfsParser::ReadIdentView() {
     if (frozen_ && lastWord_.from == from) lastWord_.keyword = keyword ? 1 : 0;
   }
   return keyword ? std::string_view() : word;
-}
-
-char TfsParser::ReadSymbolChar() {
-  if (position_ > size_) return 0;
-  unsigned char c = at(position_);
-  if (!isSymbol(c)) return 0;
-  ++position_;
-  return static_cast<char>(c);
 }
 
 bool TfsParser::readInteger() {

@@ -108,7 +108,17 @@ class TfsParser {
     return c == 0 ? std::string() : std::string(1, c);
   }
   // ReadSymbol as the character itself, NUL when none.
-  char ReadSymbolChar();
+  char ReadSymbolChar() {
+    const unsigned char c = at(position_);
+    if (!IsSymbolChar(c)) return 0;
+    ++position_;
+    return static_cast<char>(c);
+  }
+  // The printable ASCII punctuation, '_' and '$' included.
+  static constexpr bool IsSymbolChar(unsigned char c) {
+    return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) ||
+           (c >= 123 && c <= 126);
+  }
   // A literal as "'" + text + "'", escapes and #codes resolved; '' when none.
   std::string ReadString();
   // A number's text, hexadecimal always with "$"; '' when none.

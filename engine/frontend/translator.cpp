@@ -187,7 +187,8 @@ class TfsILParser::Walker {
         context_(*owner.context_),
         tok_(owner.tokenizer_),
         frozen_(owner.tokenizer_, &g_.scanTables),
-        predict_(owner.Predict && TokenStartsOf(owner.tokenizer_) == g_.predictedFor) {}
+        predict_(owner.Predict && TokenStartsOf(owner.tokenizer_) == g_.predictedFor),
+        depth_(context_.depth) {}
 
   bool walkProgram() {
     if (g_.programRule < 0) return true;
@@ -475,15 +476,17 @@ class TfsILParser::Walker {
   // The native stack is looked at every few frames: the frames between two looks are far
   // smaller than the reserve it keeps.
   struct DepthGuard {
-    explicit DepthGuard(Context& c, int position) : c_(c) {
-      const int depth = ++c_.depth;
+    explicit DepthGuard(Walker& w, int position) : depth_(w.depth_) {
+      const int depth = ++depth_;
       if (depth > kMaxWalkDepth || ((depth & 7) == 0 && kv::NativeStackIsLow())) {
-        --c_.depth;
+        --depth_;
         throw DepthExceeded{position};
       }
     }
-    ~DepthGuard() { --c_.depth; }
-    Context& c_;
+    ~DepthGuard() { --depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+    int& depth_;
   };
 
   void noteUnread(int position) { furthest = std::max(furthest, position); }
@@ -625,6 +628,7 @@ class TfsILParser::Walker {
     unit.Predict = t_.Predict;
     unit.SelectLanguage(t_.languageName_);
     c.openFiles.push_back(fileName);
+    c.depth = depth_;  // the used file's walk goes on from this one's depth
     bool ok;
     {
       Finally popOpenFile([&c] { c.openFiles.pop_back(); });
@@ -641,7 +645,7 @@ class TfsILParser::Walker {
 
   bool walkLoop(const GrammarElement& e) {
     const int entry = tok_.Position();
-    DepthGuard guard(context_, entry);
+    DepthGuard guard(*this, entry);
     const std::size_t mark = out_.size();
     const bool hadError = !errMsg.empty();
     int rounds = 0;
@@ -738,6 +742,8 @@ class TfsILParser::Walker {
         return walkSeries(e);
       case Op::Checked:
         return walkChecked(e);
+      case Op::Node:
+        return walkNodeRule(e);
       case Op::General:
         break;
     }
@@ -747,7 +753,7 @@ class TfsILParser::Walker {
   // The first child that matches; an optional switch passes without one.
   bool walkSwitch(const GrammarElement& e) {
     const int entry = tok_.Position();
-    DepthGuard guard(context_, entry);
+    DepthGuard guard(*this, entry);
     for (const auto& child : e.children) {
       if (walk(child)) return true;
     }
@@ -759,7 +765,7 @@ class TfsILParser::Walker {
   // Its children, or nothing.
   bool walkOptional(const GrammarElement& e) {
     const int entry = tok_.Position();
-    DepthGuard guard(context_, entry);
+    DepthGuard guard(*this, entry);
     const std::size_t mark = out_.size();
     for (const auto& child : e.children) {
       if (!walk(child)) {
@@ -773,7 +779,7 @@ class TfsILParser::Walker {
   // A rule or sequence that neither wraps nor adds: its children in order, all or nothing.
   bool walkSeries(const GrammarElement& e) {
     const int entry = tok_.Position();
-    DepthGuard guard(context_, entry);
+    DepthGuard guard(*this, entry);
     const std::size_t mark = out_.size();
     for (const auto& child : e.children) {
       if (!walk(child)) {
@@ -784,10 +790,26 @@ class TfsILParser::Walker {
     return true;
   }
 
+  // A rule whose output is wrapped in its node: its children in order, all or nothing.
+  bool walkNodeRule(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(*this, entry);
+    const std::size_t mark = out_.size();
+    FrameGuard frame(*this, e, mark);
+    for (const auto& child : e.children) {
+      if (!walk(child)) {
+        restore(entry, mark);
+        return false;
+      }
+    }
+    pushNode(e.node, mark, entry, true);
+    return true;
+  }
+
   // A reference that only records its error when the rule fails.
   bool walkChecked(const GrammarElement& e) {
     const int entry = tok_.Position();
-    DepthGuard guard(context_, entry);
+    DepthGuard guard(*this, entry);
     const std::size_t mark = out_.size();
     if (walk(g_.rules[static_cast<std::size_t>(e.rule)])) return true;
     recordError(e, entry);
@@ -822,7 +844,7 @@ class TfsILParser::Walker {
   // A number, string or bracketed text: a token that may not be a piece of the text.
   [[gnu::noinline]] bool walkTextToken(const GrammarElement& e) {
     const int entry = tok_.Position();
-    DepthGuard guard(context_, entry);
+    DepthGuard guard(*this, entry);
     const std::size_t mark = out_.size();
     int tokenAt = entry;
     std::string_view token;
@@ -888,7 +910,7 @@ class TfsILParser::Walker {
 
   bool walkElement(const GrammarElement& e) {
     const int entry = tok_.Position();
-    DepthGuard guard(context_, entry);
+    DepthGuard guard(*this, entry);
     const std::size_t mark = out_.size();
     const bool isRule = e.kind == GrammarKind::Rule;
     FrameGuard frame(*this, e, mark);
@@ -1014,6 +1036,7 @@ class TfsILParser::Walker {
   bool termFlag_ = false;
   bool sticky_ = false;  // the error came from a used file
   const std::array<unsigned char, 256>& fold_ = foldTable();
+  int depth_;  // frames of this walk and of the walks that use its text
   int peekFrom_ = -1;
   int peekAt_ = 0;
   unsigned char peekChar_ = 0;
