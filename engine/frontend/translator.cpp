@@ -364,7 +364,7 @@ class TfsILParser::Walker {
       i -= kFirst;
       return chunks_[i / kChunk][i % kChunk];
     }
-    void push_back(const Record& r) {
+    [[gnu::always_inline]] void push_back(const Record& r) {
       if (end_ == limit_) [[unlikely]]
         grow();
       std::memcpy(static_cast<void*>(end_++), &r, sizeof r);
