@@ -383,6 +383,12 @@ TokenStartSettings TokenStartsOf(const TfsParser& tokenizer) {
   return {tokenizer.IdentChars, tokenizer.HexSequence, tokenizer.StringQuotes};
 }
 
+bool HasTokenStarts(const TfsParser& tokenizer, const TokenStartSettings& settings) {
+  return tokenizer.HexSequence == settings.hexSequence &&
+         tokenizer.StringQuotes == settings.stringQuotes &&
+         tokenizer.IdentChars == settings.identChars;
+}
+
 namespace {
 
 // The keyword list and the settings of a fresh tokenizer configured by the grammar; the

@@ -135,6 +135,8 @@ struct Grammar {
 // the grammar declares variables on first use and is left alone otherwise.
 void ApplyGrammarSettings(const Grammar& g, TfsParser& tokenizer, bool& needDeclarations);
 TokenStartSettings TokenStartsOf(const TfsParser& tokenizer);
+// TokenStartsOf(tokenizer) == settings, without the copy.
+bool HasTokenStarts(const TfsParser& tokenizer, const TokenStartSettings& settings);
 
 // The compiled form of a grammar as flat tables, made at build time from the built-in grammars'
 // texts (grammars/grammar_gen.cpp): what CompileGrammar makes of the text, the predictions

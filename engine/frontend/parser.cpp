@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 
 #include "platform/cp1251.h"
 
@@ -96,7 +99,6 @@ const std::bitset<256>& defaultIdentChars() {
 // The text settings start with their defaults where they are declared.
 TfsParser::TfsParser() : IdentChars(defaultIdentChars()) {
   ClearKeywords();
-  SetText({});
 }
 
 void TfsParser::ResetSettings() {
@@ -206,14 +208,25 @@ void TfsParser::SetText(std::string_view text) {
   lastWord_ = {};
   text_.assign(text);
   size_ = static_cast<int>(text_.size());
+  // Only the first line end now: the positions of a one-line text (an evaluation) and of a
+  // text's first line need no index of the others.
   crs_.clear();
   lfs_.clear();
-  // The line ends by a search each (short texts such as prototypes have none).
+  lineEndsIndexed_ = false;
+  const std::size_t cr = text_.find('\r');
+  const std::size_t lf = text_.find('\n');
+  const std::size_t first = std::min(cr, lf);
+  firstLineEnd_ = first == std::string::npos ? INT_MAX : static_cast<int>(first) + 1;
+  SetPosition(1);
+}
+
+void TfsParser::indexLineEnds() const {
+  // By a search each (short texts such as prototypes have none).
   for (std::size_t at = text_.find('\r'); at != std::string::npos; at = text_.find('\r', at + 1))
     crs_.push_back(static_cast<int>(at) + 1);
   for (std::size_t at = text_.find('\n'); at != std::string::npos; at = text_.find('\n', at + 1))
     lfs_.push_back(static_cast<int>(at) + 1);
-  SetPosition(1);
+  lineEndsIndexed_ = true;
 }
 
 void TfsParser::SetIdentChars(std::string_view chars) {
@@ -276,30 +289,32 @@ TfsScanTables TfsParser::MakeScanTables() const {
     t.special.set(u, mayOpenComment(u) ||
                          (!SkipChar.empty() && u == static_cast<unsigned char>(SkipChar[0])));
   }
+  const std::string_view openers[4] = {CommentLine1, CommentLine2, splitBlock(CommentBlock1).first,
+                                       splitBlock(CommentBlock2).first};
+  t.exact = SkipChar.empty();
+  for (std::size_t i = 0; i < std::size(openers); ++i) {
+    const std::string_view opener = openers[i];
+    // An opener too long for the table is never matched exactly.
+    if (opener.size() > UINT8_MAX) t.exact = false;
+    t.openerLength[i] = static_cast<std::uint8_t>(std::min<std::size_t>(opener.size(), UINT8_MAX));
+    if (opener.empty()) continue;
+    if (IdentChars.test(static_cast<unsigned char>(opener[0]))) t.exact = false;
+    t.openersAt[static_cast<unsigned char>(opener[0])] |= static_cast<std::uint8_t>(1u << i);
+  }
   return t;
 }
 
 void TfsParser::freeze(const TfsScanTables* prepared) {
-  if (prepared != nullptr && madeFor(*prepared)) {
-    blank_ = prepared->blank;
-    special_ = prepared->special;
-  } else {
-    const TfsScanTables made = MakeScanTables();
-    blank_ = made.blank;
-    special_ = made.special;
-  }
-  frozenOpeners_[0] = CommentLine1;
-  frozenOpeners_[1] = CommentLine2;
-  frozenOpeners_[2] = splitBlock(CommentBlock1).first;
-  frozenOpeners_[3] = splitBlock(CommentBlock2).first;
-  frozenExact_ = SkipChar.empty();
-  std::fill(std::begin(openersAt_), std::end(openersAt_), std::uint8_t{0});
-  for (std::size_t i = 0; i < std::size(frozenOpeners_); ++i) {
-    const std::string_view opener = frozenOpeners_[i];
-    if (opener.empty()) continue;
-    if (IdentChars.test(static_cast<unsigned char>(opener[0]))) frozenExact_ = false;
-    openersAt_[static_cast<unsigned char>(opener[0])] |= static_cast<std::uint8_t>(1u << i);
-  }
+  std::optional<TfsScanTables> made;
+  if (prepared == nullptr || !madeFor(*prepared)) prepared = &made.emplace(MakeScanTables());
+  blank_ = prepared->blank;
+  special_ = prepared->special;
+  // Views of this tokenizer's own settings, which stay while frozen.
+  const std::string_view settings[4] = {CommentLine1, CommentLine2, CommentBlock1, CommentBlock2};
+  for (std::size_t i = 0; i < std::size(settings); ++i)
+    frozenOpeners_[i] = settings[i].substr(0, prepared->openerLength[i]);
+  std::memcpy(openersAt_, prepared->openersAt, sizeof openersAt_);
+  frozenExact_ = prepared->exact;
   lastWord_ = {};
   frozen_ = true;
 }
@@ -584,13 +599,14 @@ std::string TfsParser::ReadBracketText() {
 
 void TfsParser::lineColumnAfterLineEnds(int position, int& line, int& column) const {
   int p = std::clamp(position, 0, size_ + 1);
-  if ((crs_.empty() || p < crs_.front()) && (lfs_.empty() || p < lfs_.front())) {
+  if (p < firstLineEnd_) {
     // Before the first line end (an evaluated expression, the first line of a script): the
     // column is the position.
     line = 1;
     column = p;
     return;
   }
+  if (!lineEndsIndexed_) indexLineEnds();
   auto crEnd = std::upper_bound(crs_.begin(), crs_.end(), p);
   line = 1 + static_cast<int>(crEnd - crs_.begin());
   const int lastCr = crEnd == crs_.begin() ? 0 : *(crEnd - 1);

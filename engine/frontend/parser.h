@@ -5,6 +5,7 @@
 #pragma once
 
 #include <bitset>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,12 @@ struct TfsScanTables {
   bool skipEOL = true;
   std::bitset<256> blank;    // skipped as blanks
   std::bitset<256> special;  // may open a comment or continue a line
+  // The comment openers (line comments 1 and 2, then the block comments' openers) as the
+  // lengths of the settings' prefixes that they are; bit i of openersAt[c]: opener i begins
+  // with c. exact: the openers are matched exactly (none reads as a word, no continuation).
+  std::uint8_t openerLength[4] = {};
+  std::uint8_t openersAt[256] = {};
+  bool exact = false;
 };
 
 class TfsParser {
@@ -147,8 +154,7 @@ class TfsParser {
   void LineColumn(int position, int& line, int& column) const {
     // Before the first line end (an evaluated expression, the first line of a script): the
     // column is the position.
-    if (position >= 0 && position <= size_ + 1 && (crs_.empty() || position < crs_.front()) &&
-        (lfs_.empty() || position < lfs_.front())) {
+    if (position >= 0 && position <= size_ + 1 && position < firstLineEnd_) {
       line = 1;
       column = position;
       return;
@@ -219,8 +225,13 @@ class TfsParser {
   int size_ = 0;
   int position_ = 1;
   int tokenStart_ = 1;
-  std::vector<int> crs_;  // positions of CR characters, ascending
-  std::vector<int> lfs_;  // positions of LF characters, ascending
+  // Positions of the CR and LF characters, ascending, made at the first place asked for past
+  // the first line end (firstLineEnd_, the first CR or LF; INT_MAX for a text of one line).
+  void indexLineEnds() const;
+  int firstLineEnd_ = INT_MAX;
+  mutable bool lineEndsIndexed_ = false;
+  mutable std::vector<int> crs_;
+  mutable std::vector<int> lfs_;
   std::shared_ptr<const TfsKeywordList> keywords_;
   std::shared_ptr<TfsKeywordList> ownKeywords_;  // keywords_ when this tokenizer may change it
   // Made by freeze from the settings: blank characters, and characters that may open a comment

@@ -30,7 +30,7 @@ constexpr int kMaxWalkDepth = 16000;
 
 // Languages whose program ends at a final mark: whatever follows it is not read.
 bool ignoresTextAfterProgram(std::string_view language) {
-  return cp1251::sameTextAscii(language, "PascalScript");
+  return language == "PascalScript" || cp1251::sameTextAscii(language, "PascalScript");
 }
 
 // Languages whose logical "and" and "or" bind looser than comparisons and arithmetic.
@@ -187,7 +187,7 @@ class TfsILParser::Walker {
         context_(*owner.context_),
         tok_(owner.tokenizer_),
         frozen_(owner.tokenizer_, &g_.scanTables),
-        predict_(owner.Predict && TokenStartsOf(owner.tokenizer_) == g_.predictedFor),
+        predict_(owner.Predict && HasTokenStarts(owner.tokenizer_, g_.predictedFor)),
         depth_(context_.depth) {}
 
   bool walkProgram() {
