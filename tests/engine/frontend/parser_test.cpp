@@ -196,6 +196,25 @@ TEST(Parser, PositionText) {
   } cases[] = {{1, "1:1"}, {2, "1:2"},  {3, "2:0"},  {4, "2:0"},  {5, "2:1"},
                {9, "4:0"}, {11, "4:1"}, {12, "4:1"}, {13, "4:2"}, {14, "4:3"}};
   for (const Case& c : cases) EXPECT_EQ(p.PositionText(c.position), c.text) << c.position;
+  // One tokenizer given text after text places them as it places each text alone: its index
+  // of line ends is the current text's (first line ends CR, LF or none).
+  struct Text {
+    const char* text;
+    const char* places;  // of positions 1 to 6
+  } texts[] = {
+      {"ab\r\ncd", "1:1 1:2 2:0 2:0 2:1 2:2"},
+      {"abcde\r", "1:1 1:2 1:3 1:4 1:5 2:0"},
+      {"a\nb\rc", "1:1 1:1 1:2 2:0 2:1 2:2"},
+      {"abcdef", "1:1 1:2 1:3 1:4 1:5 1:6"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Text& t : texts) {
+      p.SetText(t.text);
+      std::string places;
+      for (int at = 1; at <= 6; ++at) places += (at > 1 ? " " : "") + p.PositionText(at);
+      EXPECT_EQ(places, t.places) << t.text;
+    }
+  }
 }
 
 TEST(Parser, ResetSettingsRestoresDefaults) {
