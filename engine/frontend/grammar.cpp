@@ -104,9 +104,15 @@ class Compiler {
     return index;
   }
 
+  // A text the grammar keeps for its elements.
+  std::string_view keep(std::string text) {
+    if (text.empty()) return {};
+    return g_.texts.emplace_back(std::move(text));
+  }
+
   void fill(GrammarElement& e, const TfsXMLItem& item, int depth) {
     if (depth > kMaxGrammarDepth) raise(msg::kInvalidLanguageDefinition);
-    e.name = item.Name;
+    e.name = keep(item.Name);
     std::string lname = cp1251::lower(item.Name);
     auto kind = builtinKinds().find(lname);
     if (kind != builtinKinds().end()) {
@@ -116,10 +122,10 @@ class Compiler {
       auto rule = ruleIndex_.find(lname);
       e.rule = rule == ruleIndex_.end() ? -1 : rule->second;
     }
-    e.text = cp1251::upper(item.Prop("text"));
-    e.node = cp1251::lower(item.Prop("node"));
-    e.add = item.Prop("add");
-    e.addText = item.Prop("addtext");
+    e.text = keep(cp1251::upper(item.Prop("text")));
+    e.node = keep(cp1251::lower(item.Prop("node")));
+    e.add = keep(item.Prop("add"));
+    e.addText = keep(item.Prop("addtext"));
     std::string skip = item.Prop("skip");
     e.skipBlanks = skip != "0";
     e.loopSkip = skip == "1";
@@ -166,7 +172,7 @@ class Predictor {
   }
 
   struct Facts {
-    std::bitset<256> first;
+    CharSet first;
     bool nullable = false;
     bool bodyNullable = false;  // optional elements: the content alone may read nothing
     bool unpredictable = false;
@@ -288,7 +294,7 @@ class Predictor {
         f = tokenFacts(e);
         break;
     }
-    const bool grew = (f.first & ~e.first).any() || (f.nullable && !e.nullable) ||
+    const bool grew = f.first.hasAnyNotIn(e.first) || (f.nullable && !e.nullable) ||
                       (f.unpredictable && !e.unpredictable) || (f.records && !e.recordsAtStart);
     e.first |= f.first;
     e.nullable = e.nullable || f.nullable;
@@ -395,6 +401,7 @@ namespace {
 // tokenizer is left configured for the predictions.
 void prepareTokenizer(Grammar& g, TfsParser& configured) {
   auto keywords = std::make_shared<TfsKeywordList>();
+  keywords->reserve(g.keywords.size());
   for (const std::string& word : g.keywords) keywords->add(word);
   g.keywordList = std::move(keywords);
   configured.SetKeywords(g.keywordList);
@@ -422,17 +429,12 @@ class TableLoader {
     e.bodyNullable = (x.flags & GrammarTables::kBodyNullable) != 0;
     e.rule = x.rule;
     e.error = x.error;
-    e.name = str(x.name);
-    e.text = str(x.text);
-    e.node = str(x.node);
-    e.add = str(x.add);
-    e.addText = str(x.addText);
-    // Word by word, the highest first: a set is made of four words, not of its bits.
-    e.first = std::bitset<256>(x.first[3]);
-    for (std::size_t word = 3; word-- > 0;) {
-      e.first <<= 64;
-      e.first |= std::bitset<256>(x.first[word]);
-    }
+    e.name = t_.strings[x.name];
+    e.text = t_.strings[x.text];
+    e.node = t_.strings[x.node];
+    e.add = t_.strings[x.add];
+    e.addText = t_.strings[x.addText];
+    for (std::size_t word = 0; word < 4; ++word) e.first.words[word] = x.first[word];
     e.children.resize(x.childCount);
     for (std::uint32_t i = 0; i < x.childCount; ++i) element(e.children[i], x.firstChild + i);
   }

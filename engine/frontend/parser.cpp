@@ -127,10 +127,28 @@ void TfsParser::CopySettings(const TfsParser& from) {
   SetKeywords(from.keywords_);
 }
 
+void TfsKeywordList::reserve(std::size_t count) {
+  words.reserve(words.size() + count);
+  upper.reserve(upper.size() + count);
+  std::size_t size = std::max<std::size_t>(slots.size(), 16);
+  while (size < (upper.size() + count) * 4) size *= 2;
+  if (size == slots.size()) return;
+  slots.assign(size, -1);
+  for (std::size_t i = 0; i < upper.size(); ++i) place(i);
+}
+
+void TfsKeywordList::place(std::size_t i) {
+  const std::size_t mask = slots.size() - 1;
+  std::size_t at = foldedHash(upper[i]) & mask;
+  while (slots[at] >= 0) at = (at + 1) & mask;
+  slots[at] = static_cast<int>(i);
+}
+
 void TfsKeywordList::add(std::string_view word) {
   words.emplace_back(word);
   std::string up = upperWord(word);
-  if (std::find(upper.begin(), upper.end(), up) != upper.end()) return;
+  // A word already there once is not listed twice (the empty word is never looked up).
+  if (up.empty() ? std::find(upper.begin(), upper.end(), up) != upper.end() : contains(up)) return;
   longest = std::max(longest, up.size());
   if (!up.empty()) {
     const std::uint32_t bit = std::uint32_t{1} << std::min<std::size_t>(up.size(), 31);
@@ -138,14 +156,8 @@ void TfsKeywordList::add(std::string_view word) {
     lastLengths[static_cast<unsigned char>(up.back())] |= bit;
   }
   upper.push_back(std::move(up));
-  const auto place = [this](std::size_t i) {
-    const std::size_t mask = slots.size() - 1;
-    std::size_t at = foldedHash(upper[i]) & mask;
-    while (slots[at] >= 0) at = (at + 1) & mask;
-    slots[at] = static_cast<int>(i);
-  };
   // A table at most a quarter full keeps probe chains short; it is made anew only when it
-  // grows (a grammar adds its keywords one by one).
+  // grows (a grammar reserves room for its keywords first).
   if (!slots.empty() && upper.size() * 4 <= slots.size()) {
     place(upper.size() - 1);
     return;
@@ -283,12 +295,20 @@ TfsScanTables TfsParser::MakeScanTables() const {
   t.skipChar = SkipChar;
   t.identChars = IdentChars;
   t.skipEOL = SkipEOL;
-  for (int c = 0; c < 256; ++c) {
-    const auto u = static_cast<unsigned char>(c);
-    t.blank.set(u, u <= 32 && !(u == '\r' && !SkipEOL));
-    t.special.set(u, mayOpenComment(u) ||
-                         (!SkipChar.empty() && u == static_cast<unsigned char>(SkipChar[0])));
+  for (int c = 0; c <= 32; ++c) t.blank.set(static_cast<unsigned char>(c));
+  if (!SkipEOL) t.blank.reset('\r');
+  // The characters that mayOpenComment accepts, from the openers' first characters.
+  for (const std::string* s : {&CommentLine1, &CommentLine2, &CommentBlock1, &CommentBlock2}) {
+    if (s->empty()) continue;
+    const auto first = static_cast<unsigned char>((*s)[0]);
+    t.special.set(first);
+    if (!IdentChars.test(first)) continue;
+    for (int c = 0; c < 256; ++c) {
+      const auto u = static_cast<unsigned char>(c);
+      if (cp1251::upCase(u) == cp1251::upCase(first)) t.special.set(u);
+    }
   }
+  if (!SkipChar.empty()) t.special.set(static_cast<unsigned char>(SkipChar[0]));
   const std::string_view openers[4] = {CommentLine1, CommentLine2, splitBlock(CommentBlock1).first,
                                        splitBlock(CommentBlock2).first};
   t.exact = SkipChar.empty();

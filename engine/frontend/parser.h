@@ -26,7 +26,12 @@ struct TfsKeywordList {
   std::uint32_t firstLengths[256] = {};
   std::uint32_t lastLengths[256] = {};
   void add(std::string_view word);
+  // Room for count more words, the table sized for them at once.
+  void reserve(std::size_t count);
   bool contains(std::string_view word) const;
+
+ private:
+  void place(std::size_t i);
 };
 
 // The settings that decide what SkipBlanks skips, and the character tables made from them.

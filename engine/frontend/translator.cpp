@@ -526,7 +526,8 @@ class TfsILParser::Walker {
     return kept_.front();
   }
 
-  void pushLeaf(std::string_view name, std::string_view text, int pos, int tokenAt) {
+  [[gnu::always_inline]] void pushLeaf(std::string_view name, std::string_view text, int pos,
+                                       int tokenAt) {
     countPart(tokenAt > 0 ? tokenAt : pos);
     Record r;
     r.setName(name);
@@ -536,7 +537,8 @@ class TfsILParser::Walker {
     out_.push_back(r);
   }
 
-  void pushNode(std::string_view name, std::size_t mark, int pos, bool fromEntry) {
+  [[gnu::always_inline]] void pushNode(std::string_view name, std::size_t mark, int pos,
+                                       bool fromEntry) {
     countPart(pos);
     Record r;
     r.kind = Record::Kind::Node;
@@ -694,7 +696,7 @@ class TfsILParser::Walker {
   }
 
   // The token equals the upper-cased text of an element, letter case aside.
-  bool sameWord(std::string_view token, const std::string& upperText) const {
+  bool sameWord(std::string_view token, std::string_view upperText) const {
     if (token.size() != upperText.size()) return false;
     for (std::size_t i = 0; i < token.size(); ++i) {
       if (fold_[static_cast<unsigned char>(token[i])] !=

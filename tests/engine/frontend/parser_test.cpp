@@ -266,11 +266,19 @@ TEST(Parser, KeywordsCaseBlindIncludingCyrillic) {
   TfsParser p = pascal("");
   for (const char* word : {"begin", "end", "\xEA\xEE\xED\xE5\xF6"}) p.AddKeyword(word);
   const std::pair<const char*, bool> cases[] = {
-      {"BEGIN", true},         {"Begin", true}, {"begins", false},
-      {"beg", false},          {"end", true},   {"\xCA\xCE\xCD\xC5\xD6", true},
-      {"\xCA\xCE\xCD", false}, {"", false},     {"nd", false},
+      {"BEGIN", true},
+      {"Begin", true},
+      {"begins", false},
+      {"beg", false},
+      {"end", true},
+      {"\xCA\xCE\xCD\xC5\xD6", true},
+      {"\xCA\xCE\xCD", false},
+      {"", false},
+      {"nd", false},
       // first letter, last letter and length of a keyword, and still none
-      {"bogin", false},        {"eNd", true},   {"ead", false},
+      {"bogin", false},
+      {"eNd", true},
+      {"ead", false},
   };
   for (const auto& [word, keyword] : cases) EXPECT_EQ(p.IsKeyword(word), keyword) << word;
   // Words of 31 letters and more share one length class.
@@ -287,10 +295,8 @@ TEST(Parser, FrozenWordReadsMatchUnfrozen) {
   const std::string text = "begin  x1 {c} End;\r\n  ident(* *)then 12 $1F _a";
   using Read = std::string (*)(TfsParser&);
   const Read reads[] = {
-      [](TfsParser& p) { return p.ReadWord(); },
-      [](TfsParser& p) { return p.ReadIdent(); },
-      [](TfsParser& p) { return p.ReadKeyword(); },
-      [](TfsParser& p) { return p.ReadNumber(); },
+      [](TfsParser& p) { return p.ReadWord(); },    [](TfsParser& p) { return p.ReadIdent(); },
+      [](TfsParser& p) { return p.ReadKeyword(); }, [](TfsParser& p) { return p.ReadNumber(); },
       [](TfsParser& p) { return p.ReadSymbol(); },
   };
   TfsParser plain = pascal(text);
