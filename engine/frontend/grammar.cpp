@@ -133,7 +133,7 @@ class Compiler {
     e.error = errorIndex(item.Prop("err"));
     e.plain = e.kind == GrammarKind::Reference && e.rule >= 0 && e.node.empty() && e.add.empty() &&
               e.error < 0 && item.Children().empty();
-    e.children.resize(item.Children().size());
+    if (!item.Children().empty()) e.children = g_.elements.emplace_back(item.Children().size());
     for (std::size_t i = 0; i < e.children.size(); ++i) {
       fill(e.children[i], *item.Children()[i], depth + 1);
     }
@@ -184,7 +184,7 @@ class Predictor {
       records = records || e.recordsAtStart;
     }
     // Children walked in order: each one read while those before it may read nothing.
-    void addSequence(const std::vector<GrammarElement>& list) {
+    void addSequence(std::span<const GrammarElement> list) {
       nullable = true;
       for (const GrammarElement& c : list) {
         add(c);
@@ -309,7 +309,7 @@ class Predictor {
 
   // The rules that walking e may enter before anything is read.
   void startRules(const GrammarElement& e, std::vector<int>& out) const {
-    const auto sequence = [&](const std::vector<GrammarElement>& list) {
+    const auto sequence = [&](std::span<const GrammarElement> list) {
       for (const GrammarElement& c : list) {
         startRules(c, out);
         if (!c.nullable) break;
@@ -413,7 +413,15 @@ void prepareTokenizer(Grammar& g, TfsParser& configured) {
 
 class TableLoader {
  public:
-  explicit TableLoader(const GrammarTables& t) : t_(t) {}
+  // The elements after the rules go to one block of the grammar's.
+  TableLoader(const GrammarTables& t, Grammar& g) : t_(t) {
+    std::uint32_t count = t.ruleCount;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const GrammarTables::Element& x = t.elements[i];
+      if (x.childCount > 0) count = std::max(count, x.firstChild + x.childCount);
+    }
+    block_ = &g.elements.emplace_back(count - t.ruleCount);
+  }
 
   void element(GrammarElement& e, std::uint32_t index) const {
     const GrammarTables::Element& x = t_.elements[index];
@@ -435,7 +443,8 @@ class TableLoader {
     e.add = t_.strings[x.add];
     e.addText = t_.strings[x.addText];
     for (std::size_t word = 0; word < 4; ++word) e.first.words[word] = x.first[word];
-    e.children.resize(x.childCount);
+    if (x.childCount == 0) return;
+    e.children = std::span(*block_).subspan(x.firstChild - t_.ruleCount, x.childCount);
     for (std::uint32_t i = 0; i < x.childCount; ++i) element(e.children[i], x.firstChild + i);
   }
 
@@ -453,6 +462,7 @@ class TableLoader {
 
  private:
   const GrammarTables& t_;
+  std::vector<GrammarElement>* block_;
 };
 
 void finishElement(GrammarElement& e) {
@@ -537,7 +547,7 @@ void finishElements(Grammar& g) {
 
 std::shared_ptr<const Grammar> LoadGrammarTables(const GrammarTables& t) {
   auto g = std::make_shared<Grammar>();
-  const TableLoader load(t);
+  const TableLoader load(t, *g);
   g->settings.reserve(t.settingCount);
   for (std::uint32_t i = 0; i < t.settingCount; ++i)
     g->settings.emplace_back(load.str(t.settings[2 * i]), load.str(t.settings[2 * i + 1]));

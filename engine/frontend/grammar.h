@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,7 +67,7 @@ struct GrammarElement {
   std::string_view node;  // node attribute in lower case
   std::string_view add;
   std::string_view addText;
-  std::vector<GrammarElement> children;
+  std::span<GrammarElement> children;  // in Grammar::elements
 
   // What the walker may know before walking the element, for the tokenizer settings named in
   // Grammar::predictedFor. An element that cannot succeed without reading fails at once when
@@ -136,6 +137,9 @@ struct Grammar {
   // The texts of a grammar compiled from XML that its elements name (a loaded grammar's are
   // those of its tables).
   std::deque<std::string> texts;
+  // The elements of the rules' bodies, in blocks that never move: one for a grammar loaded
+  // from its tables, one per list of children for one compiled from XML.
+  std::deque<std::vector<GrammarElement>> elements;
   // Parser settings as (lower-case name, text) in document order.
   std::vector<std::pair<std::string, std::string>> settings;
   std::vector<std::string> keywords;

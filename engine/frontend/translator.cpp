@@ -429,7 +429,7 @@ class TfsILParser::Walker {
 
   // Counted as records are added; a count over the limit is made exact from the records (the
   // running count also holds records a backtrack dropped) and refused when it stays over.
-  void countPart(int pos) {
+  [[gnu::always_inline]] void countPart(int pos) {
     if (frames_.empty() || !frames_.back().expr) return;
     NodeFrame& f = frames_.back();
     if (++f.parts <= kMaxExpressionNodes) return;
