@@ -121,8 +121,46 @@ bool readFloat(std::string_view text, double& value) {
 
 }  // namespace
 
+namespace {
+
+// Powers of ten held exactly by a double.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The number of the commonest literal forms read without the general readers: up to nine
+// digits (an Integer), or digits, '.' and digits with at most fifteen digits in all (a Float:
+// both the digits as an integer and the power of ten are exact doubles, so their quotient is
+// the correctly rounded value, the one the general reader gives). False for any other form.
+bool readPlainNumber(std::string_view text, Variant& value) {
+  std::uint64_t digits = 0;
+  std::size_t count = 0;
+  std::size_t point = std::string_view::npos;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      if (++count > 15) return false;
+    } else if (c == '.' && point == std::string_view::npos && i > 0 && i + 1 < text.size()) {
+      point = i;
+    } else {
+      return false;
+    }
+  }
+  if (point == std::string_view::npos) {
+    if (count > 9) return false;
+    value = Variant(static_cast<std::int32_t>(digits));
+    return true;
+  }
+  value = Variant(static_cast<double>(digits) / kExactPowersOfTen[text.size() - point - 1]);
+  return true;
+}
+
+}  // namespace
+
 Variant LiteralToVariant(std::string_view text) {
   if (text.empty()) return Variant::null();
+  if (Variant plain; readPlainNumber(text, plain)) return plain;
   if (text[0] == '\'') return Variant(text.size() >= 2 ? text.substr(1, text.size() - 2) : "");
   std::int64_t i = 0;
   bool hex = false;

@@ -106,16 +106,28 @@ bool comparison(CmpOp op, TfsExpressionNode& node) {
   return compareOp(op, l, node.Right->GetValue());
 }
 
+// A subtree's static type; the name is the node's own (shared, not copied), nullptr for none.
 struct TypeResult {
   TfsTypeCode code;
-  std::string_view name;
+  const ItemText* name;
 };
 
+std::string_view nameOf(const TypeResult& t) {
+  return t.name != nullptr ? std::string_view(*t.name) : std::string_view();
+}
+
 // Kind tests of the build-time passes without dynamic_cast (a walk up the class tree with name
-// compares): operand nodes have priority 0, operators more; the classes tested by exact type
-// have no subclasses.
+// compares) and without a virtual call: operand nodes have priority 0, operators more; the
+// classes tested by exact type have no subclasses.
 TfsOperatorNode* asOperator(TfsExpressionNode* node) {
-  return node != nullptr && node->Priority() != 0 ? static_cast<TfsOperatorNode*>(node) : nullptr;
+  return node != nullptr && node->NodeKind == nkOperator ? static_cast<TfsOperatorNode*>(node)
+                                                         : nullptr;
+}
+
+// Priority() without the virtual call, for the priority climb of AddOperator.
+int priorityOf(const TfsExpressionNode* node) {
+  return node->NodeKind == nkOperator ? kPriority[static_cast<const TfsOperatorNode*>(node)->OpCode]
+                                      : 0;
 }
 
 TfsDesignatorNode* asDesignatorNode(TfsExpressionNode* node) {
@@ -129,6 +141,10 @@ bool isStrCat(const TfsOperatorNode& op) {
 
 bool isComparison(std::uint8_t op) {
   return op >= opGreat && op <= opEq;
+}
+
+bool isNumber(TfsTypeCode code) {
+  return code == tcInteger || code == tcFloat;
 }
 
 bool operatorAllowed(TfsTypeCode left, std::uint8_t op) {
@@ -163,11 +179,21 @@ bool rightOperandFits(const TfsOperatorNode& node) {
   return true;
 }
 
+// The type rules of an operator whose operand types are l and r (the IS of two classes
+// excepted, which the caller lets through).
+bool operandsFit(const TypeResult& l, const TypeResult& r, std::uint8_t op) {
+  // Numbers on the left take a number or a Variant on the right, with every operator: the
+  // bulk of all checks, decided without the general rules.
+  if (isNumber(l.code) && (isNumber(r.code) || r.code == tcVariant)) return true;
+  return TypesCompatible({l.code, nameOf(l).substr(0, 32)}, {r.code, nameOf(r).substr(0, 32)}) &&
+         operatorAllowed(l.code, op);
+}
+
 // Checks the subtree and returns its static type; the first failing node is remembered.
 TypeResult CheckNodeTypes(TfsExpressionNode* node, TfsExpressionNode*& failed) {
-  if (node == nullptr) return {tcVariant, {}};
+  if (node == nullptr) return {tcVariant, nullptr};
   auto* op = asOperator(node);
-  if (op == nullptr) return {node->TypeCode, node->TypeName};
+  if (op == nullptr) return {node->TypeCode, &node->TypeName};
   const TypeResult l = CheckNodeTypes(op->Left.get(), failed);
   const TypeResult r = CheckNodeTypes(op->Right.get(), failed);
   op->IntegerOperands = l.code == tcInteger && r.code == tcInteger;
@@ -179,11 +205,10 @@ TypeResult CheckNodeTypes(TfsExpressionNode* node, TfsExpressionNode*& failed) {
     // Concatenation takes any simple value on either side and gives a text.
     op->TypeCode = tcString;
     op->TypeName.clear();
-    return {tcString, {}};
+    return {tcString, nullptr};
   }
   if (ok && !(op->OpCode == opIs && l.code == tcClass && r.code == tcClass))
-    ok = TypesCompatible({l.code, l.name.substr(0, 32)}, {r.code, r.name.substr(0, 32)}) &&
-         operatorAllowed(l.code, op->OpCode);
+    ok = operandsFit(l, r, op->OpCode);
   if (!ok) {
     if (failed == nullptr) failed = op;
     return l;
@@ -193,8 +218,11 @@ TypeResult CheckNodeTypes(TfsExpressionNode* node, TfsExpressionNode*& failed) {
     result = tcFloat;
   if (isComparison(op->OpCode) || op->OpCode == opIn || op->OpCode == opIs) result = tcBoolean;
   op->TypeCode = result;
-  op->TypeName = std::string(l.name);
-  return {result, op->TypeName};
+  if (l.name != nullptr && !l.name->empty())
+    op->TypeName = *l.name;
+  else
+    op->TypeName.clear();
+  return {result, &op->TypeName};
 }
 
 TfsTypeCode typeCodeOfValue(const Variant& v) {
@@ -261,7 +289,7 @@ bool TfsSetExpression::SetContains(const Variant& value) {
 TfsExpressionNode::TfsExpressionNode(TfsNodeKind kind, TfsTypeCode typeCode)
     : TfsCustomVariable(typeCode), NodeKind(kind) {}
 
-TfsExpressionNode::TfsExpressionNode(TfsNodeKind kind, TfsTypeCode typeCode, std::string typeName)
+TfsExpressionNode::TfsExpressionNode(TfsNodeKind kind, TfsTypeCode typeCode, ItemText typeName)
     : TfsCustomVariable(typeCode), NodeKind(kind) {
   TypeName = std::move(typeName);
 }
@@ -273,7 +301,7 @@ TfsOperandNode::TfsOperandNode(const Variant& value)
   Value = value;
 }
 
-TfsOperandNode::TfsOperandNode(TfsNodeKind kind, TfsTypeCode typeCode, std::string typeName)
+TfsOperandNode::TfsOperandNode(TfsNodeKind kind, TfsTypeCode typeCode, ItemText typeName)
     : TfsExpressionNode(kind, typeCode, std::move(typeName)) {}
 
 TfsDesignatorNode::TfsDesignatorNode(std::unique_ptr<TfsDesignator> designator)
@@ -524,7 +552,7 @@ void TfsExpression::AddOperator(TfsOperator op) {
     // The closing bracket only lifts the bracketed part into the tree: no node is made for it.
     countNode();
     TfsExpressionNode* open = Current;
-    while (open != nullptr && open->Priority() <= 5) open = open->ParentNode;
+    while (open != nullptr && priorityOf(open) <= 5) open = open->ParentNode;
     // The start node has no parent: a ')' without its '(' is dropped.
     if (open == nullptr || open->ParentNode == nullptr) return;
     TfsExpressionNode* parent = open->ParentNode;
@@ -550,11 +578,12 @@ void TfsExpression::AddOperator(TfsOperator op) {
   }
   TfsExpressionNode* b = nullptr;
   TfsExpressionNode* a = Current;
-  if (Current->Priority() != 6) {
+  if (priorityOf(Current) != 6) {
     b = Current;
     a = Current->ParentNode;
   }
-  while (a != nullptr && a->Priority() <= raw->Priority()) {
+  const int priority = priorityOf(raw);
+  while (a != nullptr && priorityOf(a) <= priority) {
     b = a;
     a = a->ParentNode;
   }
@@ -577,7 +606,10 @@ std::string TfsExpression::FinishExpression() {
   TfsExpressionNode* failed = nullptr;
   const TypeResult type = CheckNodeTypes(Root.get(), failed);
   TypeCode = type.code;
-  TypeName = std::string(type.name);
+  if (type.name != nullptr && !type.name->empty())
+    TypeName = *type.name;
+  else
+    TypeName.clear();
   auto* d = asDesignatorNode(Root.get());
   IsReadOnly = !(d && !d->Designator->IsReadOnly);
   return failed ? failed->SourcePos.Text() : std::string();
@@ -595,7 +627,7 @@ TfsCustomVariable* SingleOperand(TfsExpression& expression) {
       return d->Designator->RefItem;
     return d->Designator.get();
   }
-  if (root != nullptr && root->Priority() == 0) return root;
+  if (root != nullptr && priorityOf(root) == 0) return root;
   return nullptr;
 }
 

@@ -44,7 +44,8 @@ enum TfsNodeKind : std::uint8_t { nkOperator, nkConstant, nkDesignator, nkSet };
 class TfsExpressionNode : public TfsCustomVariable {
  public:
   TfsExpressionNode(TfsNodeKind kind, TfsTypeCode typeCode);
-  TfsExpressionNode(TfsNodeKind kind, TfsTypeCode typeCode, std::string typeName);
+  // The type name is shared with the item the node stands for (no copy of the text).
+  TfsExpressionNode(TfsNodeKind kind, TfsTypeCode typeCode, ItemText typeName);
   ~TfsExpressionNode() override;
 
   virtual int Priority() const = 0;
@@ -63,7 +64,7 @@ class TfsOperandNode : public TfsExpressionNode {
   Variant GetValue() override { return Value; }
 
  protected:
-  TfsOperandNode(TfsNodeKind kind, TfsTypeCode typeCode, std::string typeName);
+  TfsOperandNode(TfsNodeKind kind, TfsTypeCode typeCode, ItemText typeName);
 };
 
 // An access path used as a value.
