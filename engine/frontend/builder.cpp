@@ -40,6 +40,49 @@ inline bool is(const TfsXMLItem& e, std::string_view name) {
   return asciiEqual(e.Name, name);
 }
 
+// The elements that stand inside expressions and designators, told apart once per element.
+enum class Part : std::uint8_t { Other, Op, Number, String, Dsgn, Set, New, Expr, Node, Addr };
+
+// The part an element name names. The translator writes the names as the grammar spells them
+// (lower case): those are matched by their length and a compare of a few bytes; any other
+// spelling by the letter-case-blind rule.
+// name is word, spelled as it stands (a compare of a few bytes).
+template <std::size_t N>
+inline bool spelled(std::string_view name, const char (&word)[N]) {
+  return std::memcmp(name.data(), word, N - 1) == 0;
+}
+
+inline Part partOf(std::string_view name) {
+  static constexpr std::pair<std::string_view, Part> kParts[] = {
+      {"op", Part::Op},     {"number", Part::Number}, {"string", Part::String},
+      {"dsgn", Part::Dsgn}, {"set", Part::Set},       {"new", Part::New},
+      {"expr", Part::Expr}, {"node", Part::Node},     {"addr", Part::Addr}};
+  switch (name.size()) {
+    case 2:
+      if (spelled(name, "op")) return Part::Op;
+      break;
+    case 3:
+      if (spelled(name, "set")) return Part::Set;
+      if (spelled(name, "new")) return Part::New;
+      break;
+    case 4:
+      if (spelled(name, "dsgn")) return Part::Dsgn;
+      if (spelled(name, "expr")) return Part::Expr;
+      if (spelled(name, "node")) return Part::Node;
+      if (spelled(name, "addr")) return Part::Addr;
+      break;
+    case 6:
+      if (spelled(name, "number")) return Part::Number;
+      if (spelled(name, "string")) return Part::String;
+      break;
+    default:
+      return Part::Other;
+  }
+  for (const auto& [text, named] : kParts)
+    if (asciiEqual(name, text)) return named;
+  return Part::Other;
+}
+
 [[noreturn]] void undeclared(std::string_view name) {
   raise(msg::kUndeclaredIdentifier, name);
 }
@@ -256,8 +299,10 @@ class Builder {
       return table;
     }();
     if (e.Name.size() > kLongestStatementName) return false;
+    if (e.Name.empty()) return false;
+    const char first = asciiLower(e.Name[0]);
     for (const auto& entry : byLength[e.Name.size()])
-      if (is(e, entry.name)) {
+      if (entry.name[0] == first && is(e, entry.name)) {
         setPos(e);
         (this->*entry.build)(e, scope, list);
         return true;
@@ -775,21 +820,33 @@ class Builder {
       const TfsXMLItem& child = *childPtr;
       setPos(child);
       x.SourcePos = currentPlace();
-      if (is(child, "op")) {
-        std::string scratch;
-        x.AddOperator(OperatorOfText(text(child, scratch)));
-      } else if (is(child, "number") || is(child, "string")) {
-        std::string scratch;
-        x.AddConstant(LiteralToVariant(text(child, scratch)));
-      } else if (is(child, "dsgn")) {
-        x.AddDesignator(BuildDesignator(child, scope, DesignatorMode::Plain));
-      } else if (is(child, "set")) {
-        x.AddSet(BuildSet(child, scope));
-      } else if (is(child, "new")) {
-        if (child.Count() > 0)
-          x.AddDesignator(BuildDesignator(child[0], scope, DesignatorMode::Constructor));
-      } else if (is(child, "expr")) {
-        addExpressionItems(child, scope, x);
+      switch (partOf(child.Name)) {
+        case Part::Op: {
+          std::string scratch;
+          x.AddOperator(OperatorOfText(text(child, scratch)));
+          break;
+        }
+        case Part::Number:
+        case Part::String: {
+          std::string scratch;
+          x.AddConstant(LiteralToVariant(text(child, scratch)));
+          break;
+        }
+        case Part::Dsgn:
+          x.AddDesignator(BuildDesignator(child, scope, DesignatorMode::Plain));
+          break;
+        case Part::Set:
+          x.AddSet(BuildSet(child, scope));
+          break;
+        case Part::New:
+          if (child.Count() > 0)
+            x.AddDesignator(BuildDesignator(child[0], scope, DesignatorMode::Constructor));
+          break;
+        case Part::Expr:
+          addExpressionItems(child, scope, x);
+          break;
+        default:
+          break;
       }
     }
   }
@@ -990,7 +1047,8 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
   for (int k = 0; k < e.Count(); ++k) {
     const TfsXMLItem& child = e[k];
     setPos(child);
-    if (is(child, "node")) {
+    const Part part = partOf(child.Name);
+    if (part == Part::Node) {
       std::string scratch;
       const std::string_view name = text(child, scratch);
       if (d->StepCount() == 0) {
@@ -1076,9 +1134,9 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
           raise(msg::kArrayTypeRequired);
       }
       d->AddStep(std::move(step));
-    } else if (is(child, "expr")) {
+    } else if (part == Part::Expr) {
       if (d->StepCount() > 0) d->Step(d->StepCount() - 1)->AddArg(BuildExpression(child, scope));
-    } else if (is(child, "addr")) {
+    } else if (part == Part::Addr) {
       if (e.Count() != 2) raise(msg::kVariableRequired);
       const TfsXMLItem& target = e[1];
       setPos(target);
