@@ -52,11 +52,17 @@ inline bool spelled(std::string_view name, const char (&word)[N]) {
   return std::memcmp(name.data(), word, N - 1) == 0;
 }
 
-inline Part partOf(std::string_view name) {
+[[gnu::noinline]] Part partOfAnyCase(std::string_view name) {
   static constexpr std::pair<std::string_view, Part> kParts[] = {
       {"op", Part::Op},     {"number", Part::Number}, {"string", Part::String},
       {"dsgn", Part::Dsgn}, {"set", Part::Set},       {"new", Part::New},
       {"expr", Part::Expr}, {"node", Part::Node},     {"addr", Part::Addr}};
+  for (const auto& [text, part] : kParts)
+    if (asciiEqual(name, text)) return part;
+  return Part::Other;
+}
+
+inline Part partOf(std::string_view name) {
   switch (name.size()) {
     case 2:
       if (spelled(name, "op")) return Part::Op;
@@ -78,9 +84,7 @@ inline Part partOf(std::string_view name) {
     default:
       return Part::Other;
   }
-  for (const auto& [text, named] : kParts)
-    if (asciiEqual(name, text)) return named;
-  return Part::Other;
+  return partOfAnyCase(name);
 }
 
 [[noreturn]] void undeclared(std::string_view name) {
@@ -969,6 +973,31 @@ class Builder {
     return fast;
   }
 
+  // The path of a lone name outside with statements, the commonest path: its item is found
+  // first, so that a variable's path is made as the variable kind at once rather than made
+  // general and then adopted (the kinds as FinishDesignator gives them: one step of a variable,
+  // or of a parameter without arguments). CurrentPos holds the path element's place.
+  std::unique_ptr<TfsDesignator> buildLoneName(const TfsXMLItem& node, TfsScript& scope) {
+    const TfsSourcePlace place = currentPlace();
+    setPos(node);
+    std::string scratch;
+    TfsCustomVariable* item = FindOrDeclare(scope, text(node, scratch));
+    std::unique_ptr<TfsDesignator> d;
+    if (item->HasKind(TfsCustomVariable::kVariableKind) ||
+        item->HasKind(TfsCustomVariable::kParamKind))
+      d = std::make_unique<TfsVariableDesignator>(&scope);
+    else
+      d = std::make_unique<TfsDesignator>(&scope);
+    d->SourcePos = place;
+    auto step = std::make_unique<TfsDesignatorItem>();
+    step->SourcePos = currentPlace();
+    step->StepItem = item;
+    d->AddStep(std::move(step));
+    d->FinishDesignator();
+    checkArguments(*d);
+    return d;
+  }
+
   void checkArguments(TfsDesignator& d) {
     for (int s = 0; s < d.StepCount(); ++s) {
       TfsDesignatorItem& step = *d.Step(s);
@@ -1041,8 +1070,11 @@ const std::vector<Builder::StatementEntry>& Builder::statementTable() {
 
 std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, TfsScript& scope,
                                                         DesignatorMode mode) {
-  auto d = std::make_unique<TfsDesignator>(&scope);
   setPos(e);
+  if (mode == DesignatorMode::Plain && withList_.empty() && e.Count() == 1 &&
+      partOf(e[0].Name) == Part::Node)
+    return buildLoneName(e[0], scope);
+  auto d = std::make_unique<TfsDesignator>(&scope);
   d->SourcePos = currentPlace();
   for (int k = 0; k < e.Count(); ++k) {
     const TfsXMLItem& child = e[k];

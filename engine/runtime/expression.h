@@ -59,7 +59,7 @@ class TfsExpressionNode : public TfsCustomVariable {
 // A constant.
 class TfsOperandNode : public TfsExpressionNode {
  public:
-  explicit TfsOperandNode(const Variant& value);
+  explicit TfsOperandNode(Variant value);
   int Priority() const override { return 0; }
   Variant GetValue() override { return Value; }
 
@@ -121,7 +121,7 @@ enum OpCode : std::uint8_t {
 
 // The operators of the intermediate program, one per operator text. The builder maps each
 // text to its operator once (OperatorOfText); the expression and its tables know only this enum.
-// ORDER TfsOperator: kOperators in expression.cpp.
+// ORDER TfsOperator: kOperators and makeOperatorNode in expression.cpp.
 enum class TfsOperator : std::uint8_t {
   None,
   Great,
@@ -217,7 +217,7 @@ class TfsExpression final : public TfsCustomExpression {
   ~TfsExpression() override;
 
   // Building, in source order. Every new node takes the expression's SourcePos.
-  void AddConstant(const Variant& value);
+  void AddConstant(Variant value);
   void AddDesignator(std::unique_ptr<TfsDesignator> designator);
   void AddSet(std::unique_ptr<TfsSetExpression> setExpr);
   // The next operator, brackets included.
