@@ -805,9 +805,20 @@ class Builder {
   std::unique_ptr<TfsExpression> BuildExpression(const TfsXMLItem& e, TfsScript& scope) {
     // The start node lives while this expression is built; the tree below it goes with it
     // when building fails, and moves to the expression when it is finished.
+    setPos(e);
+    if (e.Count() == 1) {
+      const TfsXMLItem& only = e[0];
+      const Part part = partOf(only.Name);
+      if (part == Part::Number || part == Part::String) {
+        // A lone constant (most arguments): the finished expression made at once.
+        setPos(only);
+        std::string scratch;
+        return std::make_unique<TfsExpression>(LiteralToVariant(text(only, scratch)),
+                                               currentPlace());
+      }
+    }
     TNoneNode start;
     auto x = std::make_unique<TfsExpression>(start);
-    setPos(e);
     x->SourcePos = currentPlace();
     addExpressionItems(e, scope, *x);
     std::string failed = x->FinishExpression();
@@ -1007,11 +1018,7 @@ class Builder {
       if (step.Count() < item->RequiredParamCount()) raise(msg::kNotEnoughParameters);
       if (step.Count() > item->Count()) raise(msg::kTooManyParameters);
       for (int j = step.Count(); j < item->Count(); ++j) {
-        TNoneNode start;
-        auto x = std::make_unique<TfsExpression>(start);
-        x->SourcePos = step.SourcePos;
-        x->AddConstant(item->Param(j)->DefValue);
-        x->FinishExpression();
+        auto x = std::make_unique<TfsExpression>(item->Param(j)->DefValue, step.SourcePos);
         if (item->Param(j)->DefTypeCode) x->TypeCode = *item->Param(j)->DefTypeCode;
         step.AddArg(std::move(x));
       }

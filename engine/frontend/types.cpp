@@ -133,26 +133,25 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 // both the digits as an integer and the power of ten are exact doubles, so their quotient is
 // the correctly rounded value, the one the general reader gives). False for any other form.
 bool readPlainNumber(std::string_view text, Variant& value) {
+  if (text.size() > 16) return false;
+  const char* p = text.data();
+  const char* const end = p + text.size();
   std::uint64_t digits = 0;
-  std::size_t count = 0;
-  std::size_t point = std::string_view::npos;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-      if (++count > 15) return false;
-    } else if (c == '.' && point == std::string_view::npos && i > 0 && i + 1 < text.size()) {
-      point = i;
-    } else {
-      return false;
-    }
-  }
-  if (point == std::string_view::npos) {
-    if (count > 9) return false;
+  for (; p != end && static_cast<unsigned char>(*p - '0') <= 9; ++p)
+    digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  const std::size_t whole = static_cast<std::size_t>(p - text.data());
+  if (p == end) {
+    if (whole > 9) return false;
     value = Variant(static_cast<std::int32_t>(digits));
     return true;
   }
-  value = Variant(static_cast<double>(digits) / kExactPowersOfTen[text.size() - point - 1]);
+  if (whole == 0 || *p != '.' || ++p == end) return false;
+  const char* const fraction = p;
+  for (; p != end && static_cast<unsigned char>(*p - '0') <= 9; ++p)
+    digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  const std::size_t places = static_cast<std::size_t>(p - fraction);
+  if (p != end || whole + places > 15) return false;
+  value = Variant(static_cast<double>(digits) / kExactPowersOfTen[places]);
   return true;
 }
 

@@ -566,6 +566,17 @@ TfsExpression::TfsExpression(TNoneNode& start) : TfsCustomExpression(tcVariant),
 
 TfsExpression::~TfsExpression() = default;
 
+TfsExpression::TfsExpression(Variant constant, const TfsSourcePlace& pos)
+    : TfsCustomExpression(tcVariant),
+      Root(std::make_unique<TfsOperandNode>(std::move(constant))),
+      Current(Root.get()),
+      nodeCount_(1) {
+  SourcePos = pos;
+  Root->SourcePos = pos;
+  TypeCode = Root->TypeCode;
+  IsReadOnly = true;
+}
+
 TfsExpressionNode* TfsExpression::startNode() const {
   TfsExpressionNode* node = Current;
   while (node->ParentNode != nullptr) node = node->ParentNode;

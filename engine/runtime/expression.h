@@ -216,6 +216,10 @@ class TfsExpression final : public TfsCustomExpression {
   explicit TfsExpression(TNoneNode& start);
   ~TfsExpression() override;
 
+  // A finished expression of one constant at pos, as AddConstant and FinishExpression make it
+  // with SourcePos at pos.
+  TfsExpression(Variant constant, const TfsSourcePlace& pos);
+
   // Building, in source order. Every new node takes the expression's SourcePos.
   void AddConstant(Variant value);
   void AddDesignator(std::unique_ptr<TfsDesignator> designator);
