@@ -62,7 +62,7 @@ inline bool spelled(std::string_view name, const char (&word)[N]) {
   return Part::Other;
 }
 
-inline Part partOf(std::string_view name) {
+[[gnu::always_inline]] inline Part partOf(std::string_view name) {
   switch (name.size()) {
     case 2:
       if (spelled(name, "op")) return Part::Op;
@@ -164,19 +164,23 @@ class Builder {
   // CurrentPos := e's pos when it has one. Elements are often set twice in a row (by the
   // caller and by the builder of the element): the second time reads nothing.
   // The text attribute is read in the same pass and kept for text() (unless escaped).
-  void setPos(const TfsXMLItem& e) {
+  [[gnu::always_inline]] void setPos(const TfsXMLItem& e) {
     if (&e == posFrom_) return;
-    if (hasPlace(e)) {
+    if (hasPlace(e)) [[likely]] {
       // The translator's elements: the place and text as fields, nothing to read.
       place_.line = e.PlaceLine();
       place_.column = e.PlaceColumn();
-      placeStale_ = false;
-      posTextStale_ = true;
-      posFrom_ = &e;
       posOwn_ = true;
+      posTextStale_ = true;
+      placeStale_ = false;
+      posFrom_ = &e;
       textFrom_ = nullptr;  // text() reads the field itself
       return;
     }
+    setPosFromText(e);
+  }
+  // setPos of an element read from a text: its pos and text attributes parsed.
+  [[gnu::noinline]] void setPosFromText(const TfsXMLItem& e) {
     TfsXMLItem::RawAttr pos;
     TfsXMLItem::RawAttr text;
     e.PosAndText(pos, text);
@@ -796,6 +800,12 @@ class Builder {
   }
 
   static void CheckTypes(const TfsCustomVariable& target, const TfsCustomVariable& value) {
+    // A Variant target, or one code on both sides that names no class, enumeration or
+    // constructor, passes without the general rules (which give the same).
+    const TfsTypeCode code = target.TypeCode;
+    if (code == tcVariant ||
+        (code == value.TypeCode && code != tcClass && code != tcEnum && code != tcConstructor))
+      return;
     if (!CanAssign(target, value))
       raise(msg::kIncompatibleTypesOf, target.DisplayTypeName(), value.DisplayTypeName());
   }
@@ -1033,15 +1043,16 @@ class Builder {
   bool late_;  // building a deferred path at its first use
   // The element whose pos CurrentPos holds since the last setPos (nullptr after another write).
   const TfsXMLItem* posFrom_ = nullptr;
-  bool posOwn_ = false;  // CurrentPos is posFrom_'s own pos attribute
   // The element whose unescaped text attribute text_ views.
   const TfsXMLItem* textFrom_ = nullptr;
   std::string_view text_;
   // CurrentPos: posText_ is stale when set from a place, place_ when set from a text.
   mutable std::string posText_;
+  TfsSourcePlace place_;
+  // Side by side, so that setting a place writes them at once.
+  bool posOwn_ = false;  // CurrentPos is posFrom_'s own pos attribute
   mutable bool posTextStale_ = false;
   bool placeStale_ = false;
-  TfsSourcePlace place_;
   // The types table of the program element being built; nullptr when it has none.
   const TfsXMLItem* types_ = nullptr;
   std::vector<WithEntry> withList_;

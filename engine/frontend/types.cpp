@@ -131,9 +131,15 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 // The number of the commonest literal forms read without the general readers: up to nine
 // digits (an Integer), or digits, '.' and digits with at most fifteen digits in all (a Float:
 // both the digits as an integer and the power of ten are exact doubles, so their quotient is
-// the correctly rounded value, the one the general reader gives). False for any other form.
-bool readPlainNumber(std::string_view text, Variant& value) {
-  if (text.size() > 16) return false;
+// the correctly rounded value, the one the general reader gives). Kind 0 for any other form.
+struct PlainNumber {
+  int kind = 0;  // 1: the Integer whole, 2: the Float value
+  std::int32_t whole = 0;
+  double value = 0;
+};
+
+PlainNumber readPlainNumber(std::string_view text) {
+  if (text.size() > 16) return {};
   const char* p = text.data();
   const char* const end = p + text.size();
   std::uint64_t digits = 0;
@@ -141,25 +147,24 @@ bool readPlainNumber(std::string_view text, Variant& value) {
     digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
   const std::size_t whole = static_cast<std::size_t>(p - text.data());
   if (p == end) {
-    if (whole > 9) return false;
-    value = Variant(static_cast<std::int32_t>(digits));
-    return true;
+    if (whole > 9) return {};
+    return {1, static_cast<std::int32_t>(digits), 0};
   }
-  if (whole == 0 || *p != '.' || ++p == end) return false;
+  if (whole == 0 || *p != '.' || ++p == end) return {};
   const char* const fraction = p;
   for (; p != end && static_cast<unsigned char>(*p - '0') <= 9; ++p)
     digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
   const std::size_t places = static_cast<std::size_t>(p - fraction);
-  if (p != end || whole + places > 15) return false;
-  value = Variant(static_cast<double>(digits) / kExactPowersOfTen[places]);
-  return true;
+  if (p != end || whole + places > 15) return {};
+  return {2, 0, static_cast<double>(digits) / kExactPowersOfTen[places]};
 }
 
 }  // namespace
 
 Variant LiteralToVariant(std::string_view text) {
   if (text.empty()) return Variant::null();
-  if (Variant plain; readPlainNumber(text, plain)) return plain;
+  if (const PlainNumber plain = readPlainNumber(text); plain.kind != 0)
+    return plain.kind == 1 ? Variant(plain.whole) : Variant(plain.value);
   if (text[0] == '\'') return Variant(text.size() >= 2 ? text.substr(1, text.size() - 2) : "");
   std::int64_t i = 0;
   bool hex = false;
