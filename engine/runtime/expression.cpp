@@ -116,8 +116,9 @@ std::unique_ptr<TfsOperatorNode> makeOperatorNode(TfsOperator op) {
   return std::make_unique<TIsNode>();
 }
 
-// Puts C into the first free child slot of P.
-void AttachChild(TfsExpressionNode* p, std::unique_ptr<TfsExpressionNode> c) {
+// Puts C into the first free child slot of P (C stays the caller's, to be freed, when both
+// are taken).
+inline void AttachChild(TfsExpressionNode* p, std::unique_ptr<TfsExpressionNode>&& c) {
   if (c) c->ParentNode = p;
   if (!p->Left)
     p->Left = std::move(c);
@@ -126,7 +127,7 @@ void AttachChild(TfsExpressionNode* p, std::unique_ptr<TfsExpressionNode> c) {
 }
 
 // Takes C out of P; P no longer owns it.
-std::unique_ptr<TfsExpressionNode> DetachChild(TfsExpressionNode* p, TfsExpressionNode* c) {
+inline std::unique_ptr<TfsExpressionNode> DetachChild(TfsExpressionNode* p, TfsExpressionNode* c) {
   if (c == nullptr) return nullptr;
   if (p->Left.get() == c) return std::move(p->Left);
   if (p->Right.get() == c) return std::move(p->Right);
@@ -238,11 +239,17 @@ bool operandsFit(const TypeResult& l, const TypeResult& r, std::uint8_t op) {
          operatorAllowed(l.code, op);
 }
 
+TypeResult checkOperator(TfsOperatorNode* op, TfsExpressionNode*& failed);
+
 // Checks the subtree and returns its static type; the first failing node is remembered.
-TypeResult CheckNodeTypes(TfsExpressionNode* node, TfsExpressionNode*& failed) {
+// Operands (most nodes) answer here, without a call.
+inline TypeResult CheckNodeTypes(TfsExpressionNode* node, TfsExpressionNode*& failed) {
   if (node == nullptr) return {tcVariant, nullptr};
-  auto* op = asOperator(node);
-  if (op == nullptr) return {node->TypeCode, &node->TypeName};
+  if (node->NodeKind != nkOperator) return {node->TypeCode, &node->TypeName};
+  return checkOperator(static_cast<TfsOperatorNode*>(node), failed);
+}
+
+TypeResult checkOperator(TfsOperatorNode* op, TfsExpressionNode*& failed) {
   const TypeResult l = CheckNodeTypes(op->Left.get(), failed);
   const TypeResult r = CheckNodeTypes(op->Right.get(), failed);
   op->IntegerOperands = l.code == tcInteger && r.code == tcInteger;
