@@ -384,7 +384,8 @@ class Builder {
       typeCode = ResolveTypeCode(typeName);
     }
     auto routine = std::make_unique<TfsProcVariable>(
-        name, typeCode, isFunctionElement ? typeName : "", &scope, isFunction);
+        std::move(name), typeCode, isFunctionElement ? std::move(typeName) : std::string(), &scope,
+        isFunction);
     routine->SourcePos = place;
     TfsProcVariable* raw = scope.Add(std::move(routine));
     for (const auto& child : e.Children())
@@ -772,11 +773,12 @@ class Builder {
     }
   }
 
-  TfsTypeCode ResolveTypeCode(const std::string& typeName) {
-    std::string name = typeName;
-    if (types_ != nullptr) {
+  TfsTypeCode ResolveTypeCode(std::string_view typeName) {
+    std::string mapped;
+    std::string_view name = typeName;
+    if (types_ != nullptr && types_->Count() > 0) {
       const int k = types_->Find(typeName);
-      if (k >= 0) name = (*types_)[k].Prop("type");
+      if (k >= 0) name = mapped = (*types_)[k].Prop("type");
     }
     const TfsTypeCode code = TypeCodeOfName(name);
     if (code == tcClass) FindClassOrFail(name);

@@ -159,12 +159,8 @@ PlainNumber readPlainNumber(std::string_view text) {
   return {2, 0, static_cast<double>(digits) / kExactPowersOfTen[places]};
 }
 
-}  // namespace
-
-Variant LiteralToVariant(std::string_view text) {
-  if (text.empty()) return Variant::null();
-  if (const PlainNumber plain = readPlainNumber(text); plain.kind != 0)
-    return plain.kind == 1 ? Variant(plain.whole) : Variant(plain.value);
+// Every other literal form: strings, signs, hexadecimal numbers, long numbers, exponents.
+[[gnu::noinline]] Variant readLiteral(std::string_view text) {
   if (text[0] == '\'') return Variant(text.size() >= 2 ? text.substr(1, text.size() - 2) : "");
   std::int64_t i = 0;
   bool hex = false;
@@ -176,6 +172,15 @@ Variant LiteralToVariant(std::string_view text) {
   double d = 0;
   if (readFloat(text, d)) return Variant(d);
   raise(msg::kInvalidFloat, text);
+}
+
+}  // namespace
+
+Variant LiteralToVariant(std::string_view text) {
+  if (text.empty()) return Variant::null();
+  if (const PlainNumber plain = readPlainNumber(text); plain.kind != 0)
+    return plain.kind == 1 ? Variant(plain.whole) : Variant(plain.value);
+  return readLiteral(text);
 }
 
 Variant ArgRecToVariant(const ArgRec& rec) {
