@@ -139,8 +139,8 @@ std::string TfsSourcePlace::Text() const {
   return text;
 }
 
-TfsCustomVariable::TfsCustomVariable(std::string name, TfsTypeCode typeCode, std::string typeName)
-    : Name(name), TypeName(typeName), TypeCode(typeCode) {}
+TfsCustomVariable::TfsCustomVariable(ItemText name, TfsTypeCode typeCode, ItemText typeName)
+    : Name(std::move(name)), TypeName(std::move(typeName)), TypeCode(typeCode) {}
 
 TfsCustomVariable::~TfsCustomVariable() = default;
 
@@ -243,7 +243,7 @@ bool StoresValueAsIs(const TfsCustomVariable& item) {
 
 // ---- TfsProcVariable
 
-TfsProcVariable::TfsProcVariable(std::string name, TfsTypeCode typeCode, std::string typeName,
+TfsProcVariable::TfsProcVariable(ItemText name, TfsTypeCode typeCode, ItemText typeName,
                                  TfsScript* declaringScript, bool isFunction)
     : TfsCustomVariable(std::move(name), typeCode, std::move(typeName)),
       IsFunction(isFunction),
@@ -252,7 +252,10 @@ TfsProcVariable::TfsProcVariable(std::string name, TfsTypeCode typeCode, std::st
   IsReadOnly = true;
   LocalScript->Parent = declaringScript;
   if (isFunction) {
-    resultVariable_ = LocalScript->Add(std::make_unique<TfsVariable>("Result", TypeCode, TypeName));
+    // One text of the name for every function, and the routine's own type name.
+    static const ItemText kResultName("Result");
+    resultVariable_ =
+        LocalScript->Add(std::make_unique<TfsVariable>(kResultName, TypeCode, TypeName));
     RefItem = resultVariable_;
   }
 }

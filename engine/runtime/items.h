@@ -172,7 +172,9 @@ struct TfsSourcePlace {
 
 class TfsCustomVariable {
  public:
-  TfsCustomVariable(std::string name, TfsTypeCode typeCode, std::string typeName);
+  // The texts are shared with whoever gave them as ItemText (a type item's name, a routine's
+  // type name), copied from any other text.
+  TfsCustomVariable(ItemText name, TfsTypeCode typeCode, ItemText typeName);
   // An unnamed item with an empty type name (expression parts, paths).
   explicit TfsCustomVariable(TfsTypeCode typeCode) : TypeCode(typeCode) {}
   virtual ~TfsCustomVariable();
@@ -253,7 +255,7 @@ class TfsCustomVariable {
 // A script variable; a constant when IsReadOnly.
 class TfsVariable : public TfsCustomVariable {
  public:
-  TfsVariable(std::string name, TfsTypeCode typeCode, std::string typeName)
+  TfsVariable(ItemText name, TfsTypeCode typeCode, ItemText typeName)
       : TfsCustomVariable(std::move(name), typeCode, std::move(typeName)) {
     AddKind(kVariableKind);
   }
@@ -269,7 +271,7 @@ class TfsTypeVariable : public TfsCustomVariable {
 // value raises "Invalid variant type conversion"); it does not look at IsReadOnly.
 class TfsstringVariable : public TfsVariable {
  public:
-  TfsstringVariable(std::string name, TfsTypeCode typeCode, std::string typeName)
+  TfsstringVariable(ItemText name, TfsTypeCode typeCode, ItemText typeName)
       : TfsVariable(std::move(name), typeCode, std::move(typeName)) {
     AddKind(kStringVariableKind);
   }
@@ -309,7 +311,7 @@ bool ReadsValueAsIs(const TfsCustomVariable& item);
 // owns them) and among the items of its private scope (AddParameter does both).
 class TfsProcVariable : public TfsCustomVariable {
  public:
-  TfsProcVariable(std::string name, TfsTypeCode typeCode, std::string typeName,
+  TfsProcVariable(ItemText name, TfsTypeCode typeCode, ItemText typeName,
                   TfsScript* declaringScript, bool isFunction);
   ~TfsProcVariable() override;
 
