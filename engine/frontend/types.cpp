@@ -14,9 +14,9 @@ namespace kv::engine {
 
 TfsTypeCode TypeCodeOfName(std::string_view name) {
   if (name.empty()) return tcClass;
+  // The code of what Find sees, without making an item that is still deferred.
   const TfsScript* global = GlobalScript();
-  const TfsCustomVariable* item = global ? global->Find(name) : nullptr;
-  return item ? item->TypeCode : tcClass;
+  return global ? global->FindTypeCode(name).value_or(tcClass) : tcClass;
 }
 
 bool ClassInheritsFrom(std::string_view targetName, std::string_view sourceName) {
