@@ -212,6 +212,9 @@ class Builder {
     if (&e == textFrom_) return text_;
     return e.PropView("text", scratch);
   }
+  // text() for a value used at once (an operator, a literal, a name looked up): valid until
+  // the next call.
+  std::string_view textNow(const TfsXMLItem& e) { return text(e, scratch_); }
   void setCurrentPos(std::string_view pos) {
     posText_.assign(pos);
     posTextStale_ = false;
@@ -615,8 +618,7 @@ class Builder {
 
   TfsCustomVariable* loopVariable(const TfsXMLItem& ident, TfsScript& scope) {
     setPos(ident);
-    std::string scratch;
-    TfsCustomVariable* v = FindOrDeclare(scope, text(ident, scratch));
+    TfsCustomVariable* v = FindOrDeclare(scope, textNow(ident));
     if (!v->HasKind(TfsCustomVariable::kVariableKind) ||
         !(v->TypeCode == tcInteger || v->TypeCode == tcFloat || v->TypeCode == tcVariant))
       raise(msg::kForLoopVariable);
@@ -824,9 +826,7 @@ class Builder {
       if (part == Part::Number || part == Part::String) {
         // A lone constant (most arguments): the finished expression made at once.
         setPos(only);
-        std::string scratch;
-        return std::make_unique<TfsExpression>(LiteralToVariant(text(only, scratch)),
-                                               currentPlace());
+        return std::make_unique<TfsExpression>(LiteralToVariant(textNow(only)), currentPlace());
       }
     }
     TNoneNode start;
@@ -848,17 +848,13 @@ class Builder {
       setPos(child);
       x.SourcePos = currentPlace();
       switch (partOf(child.Name)) {
-        case Part::Op: {
-          std::string scratch;
-          x.AddOperator(OperatorOfText(text(child, scratch)));
+        case Part::Op:
+          x.AddOperator(OperatorOfText(textNow(child)));
           break;
-        }
         case Part::Number:
-        case Part::String: {
-          std::string scratch;
-          x.AddConstant(LiteralToVariant(text(child, scratch)));
+        case Part::String:
+          x.AddConstant(LiteralToVariant(textNow(child)));
           break;
-        }
         case Part::Dsgn:
           x.AddDesignator(BuildDesignator(child, scope, DesignatorMode::Plain));
           break;
@@ -1003,8 +999,7 @@ class Builder {
   std::unique_ptr<TfsDesignator> buildLoneName(const TfsXMLItem& node, TfsScript& scope) {
     const TfsSourcePlace place = currentPlace();
     setPos(node);
-    std::string scratch;
-    TfsCustomVariable* item = FindOrDeclare(scope, text(node, scratch));
+    TfsCustomVariable* item = FindOrDeclare(scope, textNow(node));
     std::unique_ptr<TfsDesignator> d;
     if (item->HasKind(TfsCustomVariable::kVariableKind) ||
         item->HasKind(TfsCustomVariable::kParamKind))
@@ -1055,6 +1050,7 @@ class Builder {
   bool posOwn_ = false;  // CurrentPos is posFrom_'s own pos attribute
   mutable bool posTextStale_ = false;
   bool placeStale_ = false;
+  std::string scratch_;  // the unescaped text of textNow
   // The types table of the program element being built; nullptr when it has none.
   const TfsXMLItem* types_ = nullptr;
   std::vector<WithEntry> withList_;
@@ -1105,7 +1101,7 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
       const std::string_view name = text(child, scratch);
       if (d->StepCount() == 0) {
         bool deferred = false;
-        if (!ResolveWithMember(name, e, scope, *d, deferred)) {
+        if (withList_.empty() || !ResolveWithMember(name, e, scope, *d, deferred)) {
           auto step = std::make_unique<TfsDesignatorItem>();
           step->SourcePos = currentPlace();
           step->StepItem = FindOrDeclare(scope, name);
