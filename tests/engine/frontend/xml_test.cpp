@@ -335,6 +335,33 @@ TEST(XmlItem, PlacedItemsReadAsTheirWrittenText) {
   EXPECT_EQ(item.Prop("unit"), "u");
 }
 
+TEST(XmlItem, ItemsMadeTogetherOutliveTheirMakerAndItsRoom) {
+  // A maker with room for two items and one child: the rest come from the heap. Items of one
+  // block are freed in any order, the block with the last, the maker long gone.
+  std::unique_ptr<TfsXMLItem> a, b, c;
+  {
+    TfsXMLItemMaker maker(2, 1);
+    a = maker.MakePlaced("a", 1, 2);
+    b = maker.MakePlaced("b", 3, 4, "x=");
+    c = maker.MakePlaced("c", 5, 6, "v");
+    maker.GiveRoom(*a, 1);
+    maker.GiveRoom(*b, 2);
+  }
+  EXPECT_EQ(b->Text(), "text=\"x=\" pos=\"3:4\"");
+  EXPECT_EQ(c->PlaceText(), "v");
+  b->AddItem(std::move(c));
+  a->AddItem(std::make_unique<TfsXMLItem>("heap"));
+  a->Add("grown");  // past the block's room for a's children
+  a->AddItem(std::move(b));
+  EXPECT_EQ(a->Count(), 3);
+  EXPECT_EQ((*a)[2][0].Name, "c");
+  std::unique_ptr<TfsXMLItem> moved = (*a)[2].Detach();
+  a.reset();
+  EXPECT_EQ(moved->Name, "b");
+  moved->Name = "renamed";
+  EXPECT_EQ(moved->Name, "renamed");
+}
+
 TEST(XmlItem, TreeOperations) {
   TfsXMLItem root("root");
   TfsXMLItem& a = root.Add("a");
