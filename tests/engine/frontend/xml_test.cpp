@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/runtime/errors.h"
+#include "platform/handle_table.h"
 
 namespace kv::engine {
 namespace {
@@ -360,6 +361,35 @@ TEST(XmlItem, ItemsMadeTogetherOutliveTheirMakerAndItsRoom) {
   EXPECT_EQ(moved->Name, "b");
   moved->Name = "renamed";
   EXPECT_EQ(moved->Name, "renamed");
+}
+
+TEST(XmlItem, FreeingATreeOfOneBlockFreesWhatItsItemsHold) {
+  // Items of one block that hold nothing go without their destructors; those with a long name
+  // or text, a child list of their own, a handle id, or from the heap or another block are
+  // freed as usual, at any depth (the path past 64 levels is kept on the heap).
+  for (int depth : {1, 64, 65, 200}) {
+    TfsXMLItemMaker other(1, 0);
+    std::unique_ptr<TfsXMLItem> top;
+    HandleTable::Id id = 0;
+    {
+      TfsXMLItemMaker maker(3 * static_cast<std::size_t>(depth) + 4, 2 * depth + 4);
+      top = maker.MakePlaced("top", 1, 1);
+      TfsXMLItem* level = top.get();
+      for (int i = 0; i < depth; ++i) {
+        maker.GiveRoom(*level, 2);
+        level->AddItem(maker.MakePlaced("leaf", 1, 2, "v"));
+        level = &level->AddItem(maker.MakePlaced("n", 1, 3));
+      }
+      level->AddItem(maker.MakePlaced("long", 1, 4, std::string(100, 'x')));
+      level->AddItem(maker.MakePlaced("renamed", 1, 5)).Name = std::string(50, 'n');
+      id = HandleTable::instance().addBorrowed(&level->AddItem(maker.MakePlaced("named", 1, 6)));
+      level->AddItem(std::make_unique<TfsXMLItem>("heap")).Add("below");
+      level->AddItem(other.MakePlaced("foreign", 1, 7)).Add("x");
+    }
+    ASSERT_NE(HandleTable::instance().find(id), nullptr);
+    top.reset();
+    EXPECT_EQ(HandleTable::instance().find(id), nullptr) << depth;
+  }
 }
 
 TEST(XmlItem, TreeOperations) {
