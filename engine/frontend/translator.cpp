@@ -30,7 +30,7 @@ constexpr int kMaxWalkDepth = 16000;
 
 // Languages whose program ends at a final mark: whatever follows it is not read.
 bool ignoresTextAfterProgram(std::string_view language) {
-  return cp1251::sameTextAscii(language, "PascalScript");
+  return language == "PascalScript" || cp1251::sameTextAscii(language, "PascalScript");
 }
 
 // Languages whose logical "and" and "or" bind looser than comparisons and arithmetic.
@@ -187,7 +187,8 @@ class TfsILParser::Walker {
         context_(*owner.context_),
         tok_(owner.tokenizer_),
         frozen_(owner.tokenizer_, &g_.scanTables),
-        predict_(owner.Predict && TokenStartsOf(owner.tokenizer_) == g_.predictedFor) {}
+        predict_(owner.Predict && HasTokenStarts(owner.tokenizer_, g_.predictedFor)),
+        depth_(context_.depth) {}
 
   bool walkProgram() {
     if (g_.programRule < 0) return true;
@@ -420,7 +421,7 @@ class TfsILParser::Walker {
       i -= kFirst;
       return chunks_[i / kChunk][i % kChunk];
     }
-    void push_back(const Record& r) {
+    [[gnu::always_inline]] void push_back(const Record& r) {
       if (end_ == limit_) [[unlikely]]
         grow();
       std::memcpy(static_cast<void*>(end_++), &r, sizeof r);
@@ -485,7 +486,7 @@ class TfsILParser::Walker {
 
   // Counted as records are added; a count over the limit is made exact from the records (the
   // running count also holds records a backtrack dropped) and refused when it stays over.
-  void countPart(int pos) {
+  [[gnu::always_inline]] void countPart(int pos) {
     if (frames_.empty() || !frames_.back().expr) return;
     NodeFrame& f = frames_.back();
     if (++f.parts <= kMaxExpressionNodes) return;
@@ -532,15 +533,17 @@ class TfsILParser::Walker {
   // The native stack is looked at every few frames: the frames between two looks are far
   // smaller than the reserve it keeps.
   struct DepthGuard {
-    explicit DepthGuard(Context& c, int position) : c_(c) {
-      const int depth = ++c_.depth;
+    explicit DepthGuard(Walker& w, int position) : depth_(w.depth_) {
+      const int depth = ++depth_;
       if (depth > kMaxWalkDepth || ((depth & 7) == 0 && kv::NativeStackIsLow())) {
-        --c_.depth;
+        --depth_;
         throw DepthExceeded{position};
       }
     }
-    ~DepthGuard() { --c_.depth; }
-    Context& c_;
+    ~DepthGuard() { --depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+    int& depth_;
   };
 
   void noteUnread(int position) { furthest = std::max(furthest, position); }
@@ -556,8 +559,22 @@ class TfsILParser::Walker {
     if (position != peekFrom_) {
       peekFrom_ = position;
       peekAt_ = tok_.BlanksEnd(position);
+      peekChar_ = tok_.CharAt(peekAt_);
     }
     return peekAt_;
+  }
+  // The character there.
+  unsigned char textStartChar(int position) {
+    textStart(position);
+    return peekChar_;
+  }
+  // SkipBlanks, from the prediction's answer when it was asked at this position.
+  void skipBlanks() {
+    if (tok_.Position() == peekFrom_) {
+      tok_.SetPosition(peekAt_);
+    } else {
+      tok_.SkipBlanks();
+    }
   }
 
   // A text kept for the output as long as the walk runs.
@@ -566,7 +583,8 @@ class TfsILParser::Walker {
     return kept_.front();
   }
 
-  void pushLeaf(std::string_view name, std::string_view text, int pos, int tokenAt) {
+  [[gnu::always_inline]] void pushLeaf(std::string_view name, std::string_view text, int pos,
+                                       int tokenAt) {
     countPart(tokenAt > 0 ? tokenAt : pos);
     Record r;
     r.setName(name);
@@ -576,7 +594,8 @@ class TfsILParser::Walker {
     out_.push_back(r);
   }
 
-  void pushNode(std::string_view name, std::size_t mark, int pos, bool fromEntry) {
+  [[gnu::always_inline]] void pushNode(std::string_view name, std::size_t mark, int pos,
+                                       bool fromEntry) {
     countPart(pos);
     Record r;
     r.kind = Record::Kind::Node;
@@ -668,6 +687,7 @@ class TfsILParser::Walker {
     unit.Predict = t_.Predict;
     unit.SelectLanguage(t_.languageName_);
     c.openFiles.push_back(fileName);
+    c.depth = depth_;  // the used file's walk goes on from this one's depth
     bool ok;
     {
       Finally popOpenFile([&c] { c.openFiles.pop_back(); });
@@ -682,7 +702,10 @@ class TfsILParser::Walker {
     }
   }
 
-  bool walkLoop(const GrammarElement& e, int entry, std::size_t mark) {
+  bool walkLoop(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(*this, entry);
+    const std::size_t mark = out_.size();
     const bool hadError = !errMsg.empty();
     int rounds = 0;
     bool result = true;
@@ -730,7 +753,7 @@ class TfsILParser::Walker {
   }
 
   // The token equals the upper-cased text of an element, letter case aside.
-  bool sameWord(std::string_view token, const std::string& upperText) const {
+  bool sameWord(std::string_view token, std::string_view upperText) const {
     if (token.size() != upperText.size()) return false;
     for (std::size_t i = 0; i < token.size(); ++i) {
       if (fold_[static_cast<unsigned char>(token[i])] !=
@@ -746,24 +769,109 @@ class TfsILParser::Walker {
   // whose content must read passes the same way. When the walk could record an error and none
   // is recorded yet, the element is walked all the same.
   [[gnu::always_inline]] bool walk(const GrammarElement& e) {
-    if (predict_ && e.mayCut && !(e.recordsAtStart && errMsg.empty())) {
-      const int at = textStart(tok_.Position());
-      if (!e.first.test(tok_.CharAt(at))) {
-        noteUnread(at);
+    if (e.mayCut && predict_ && !(e.recordsAtStart && errMsg.empty())) {
+      if (!e.first[textStartChar(tok_.Position())]) {
+        noteUnread(peekAt_);
         return e.passesUnread;
       }
     }
-    switch (e.route) {
-      case GrammarElement::Route::Simple:
-        return walkSimpleToken(e);
-      case GrammarElement::Route::Direct:
-        return walkElement(*e.target);
-      case GrammarElement::Route::Through:
-        break;
-    }
+    if (e.route != GrammarElement::Route::Through) return walkAs(*e.target);
     const int entry = tok_.Position();
     const std::size_t mark = out_.size();
-    if (walkElement(*e.target)) return true;
+    if (walkAs(*e.target)) return true;
+    restore(entry, mark);
+    return false;
+  }
+
+  // The walk of an element by the way its grammar's loading chose for it.
+  [[gnu::always_inline]] bool walkAs(const GrammarElement& e) {
+    using Op = GrammarElement::Op;
+    switch (e.op) {
+      case Op::Token:
+        return walkSimpleToken(e);
+      case Op::Text:
+        return walkTextToken(e);
+      case Op::Switch:
+        return walkSwitch(e);
+      case Op::Loop:
+        return walkLoop(e);
+      case Op::Optional:
+        return walkOptional(e);
+      case Op::Series:
+        return walkSeries(e);
+      case Op::Checked:
+        return walkChecked(e);
+      case Op::Node:
+        return walkNodeRule(e);
+      case Op::General:
+        break;
+    }
+    return walkElement(e);
+  }
+
+  // The first child that matches; an optional switch passes without one.
+  bool walkSwitch(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(*this, entry);
+    for (const auto& child : e.children) {
+      if (walk(child)) return true;
+    }
+    if (e.kind == GrammarKind::OptionalSwitch || e.children.empty()) return true;
+    recordError(e, entry);
+    return false;
+  }
+
+  // Its children, or nothing.
+  bool walkOptional(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(*this, entry);
+    const std::size_t mark = out_.size();
+    for (const auto& child : e.children) {
+      if (!walk(child)) {
+        restore(entry, mark);
+        break;
+      }
+    }
+    return true;
+  }
+
+  // A rule or sequence that neither wraps nor adds: its children in order, all or nothing.
+  bool walkSeries(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(*this, entry);
+    const std::size_t mark = out_.size();
+    for (const auto& child : e.children) {
+      if (!walk(child)) {
+        restore(entry, mark);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // A rule whose output is wrapped in its node: its children in order, all or nothing.
+  bool walkNodeRule(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(*this, entry);
+    const std::size_t mark = out_.size();
+    FrameGuard frame(*this, e, mark);
+    for (const auto& child : e.children) {
+      if (!walk(child)) {
+        restore(entry, mark);
+        return false;
+      }
+    }
+    pushNode(e.node, mark, entry, true);
+    return true;
+  }
+
+  // A reference that only records its error when the rule fails.
+  bool walkChecked(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(*this, entry);
+    const std::size_t mark = out_.size();
+    if (walk(g_.rules[static_cast<std::size_t>(e.rule)])) return true;
+    recordError(e, entry);
     restore(entry, mark);
     return false;
   }
@@ -774,7 +882,7 @@ class TfsILParser::Walker {
     int tokenAt;
     std::string_view token;
     if (e.kind == GrammarKind::Char) {
-      if (e.skipBlanks) tok_.SkipBlanks();
+      if (e.skipBlanks) skipBlanks();
       tokenAt = tok_.Position();
       if (tok_.ReadSymbolChar() != 0)
         token = std::string_view(tok_.Text()).substr(static_cast<std::size_t>(tokenAt - 1), 1);
@@ -793,24 +901,27 @@ class TfsILParser::Walker {
   }
 
   // A number, string or bracketed text: a token that may not be a piece of the text.
-  [[gnu::noinline]] bool walkTextToken(const GrammarElement& e, int entry, std::size_t mark) {
+  [[gnu::noinline]] bool walkTextToken(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(*this, entry);
+    const std::size_t mark = out_.size();
     int tokenAt = entry;
     std::string_view token;
     std::string owned;  // a token that is not a piece of the text
     switch (e.kind) {
-      case GrammarKind::Number: {
-        owned = tok_.ReadNumber();
-        token = owned;
-        tokenAt = tok_.TokenStart();
+      case GrammarKind::Number:
         // A number as it stands in the text is a piece of the text, kept for nothing.
-        const std::string_view source =
-            std::string_view(tok_.Text()).substr(static_cast<std::size_t>(tokenAt - 1));
-        if (!owned.empty() && source.starts_with(owned)) {
-          token = source.substr(0, owned.size());
-          owned.clear();
+        token = tok_.ReadNumberView();
+        tokenAt = tok_.TokenStart();
+        if (tok_.NumberNeedsRewrite(token)) {
+          owned = std::string(token);
+          for (std::size_t at = owned.find(tok_.HexSequence); at != std::string::npos;
+               at = owned.find(tok_.HexSequence, at + 1)) {
+            owned.replace(at, tok_.HexSequence.size(), "$");
+          }
+          token = owned;
         }
         break;
-      }
       case GrammarKind::String:
         owned = tok_.ReadString();
         token = owned;
@@ -858,7 +969,7 @@ class TfsILParser::Walker {
 
   bool walkElement(const GrammarElement& e) {
     const int entry = tok_.Position();
-    DepthGuard guard(context_, entry);
+    DepthGuard guard(*this, entry);
     const std::size_t mark = out_.size();
     const bool isRule = e.kind == GrammarKind::Rule;
     FrameGuard frame(*this, e, mark);
@@ -893,31 +1004,19 @@ class TfsILParser::Walker {
       case GrammarKind::Number:
       case GrammarKind::String:
       case GrammarKind::FrString:
-        return walkTextToken(e, entry, mark);
+        return walkTextToken(e);
       case GrammarKind::Eol:
         result = tok_.AtLineEnd();
         if (!result) noteUnread(tok_.TokenStart());
         break;
       case GrammarKind::Switch:
       case GrammarKind::OptionalSwitch:
-        if (e.children.empty()) return true;
-        for (const auto& child : e.children) {
-          if (walk(child)) return true;
-        }
-        if (e.kind == GrammarKind::OptionalSwitch) return true;
-        recordError(e, entry);
-        return false;
+        return walkSwitch(e);
       case GrammarKind::Loop:
       case GrammarKind::OptionalLoop:
-        return walkLoop(e, entry, mark);
+        return walkLoop(e);
       case GrammarKind::Optional:
-        for (const auto& child : e.children) {
-          if (!walk(child)) {
-            restore(entry, mark);
-            break;
-          }
-        }
-        return true;
+        return walkOptional(e);
       case GrammarKind::Reference:
         if (e.rule < 0) raise(msg::kInvalidLanguageDefinition);
         result = walk(g_.rules[static_cast<std::size_t>(e.rule)]);
@@ -1001,8 +1100,10 @@ class TfsILParser::Walker {
   bool termFlag_ = false;
   bool sticky_ = false;  // the error came from a used file
   const std::array<unsigned char, 256>& fold_ = foldTable();
+  int depth_;  // frames of this walk and of the walks that use its text
   int peekFrom_ = -1;
   int peekAt_ = 0;
+  unsigned char peekChar_ = 0;
   // Build stacks live in the walker first, on the heap only when they outgrow it.
   alignas(std::max_align_t) std::array<std::byte, 8192> buffer_;
   FirstFitResource memory_{buffer_.data(), buffer_.size()};

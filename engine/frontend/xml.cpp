@@ -60,8 +60,9 @@ class TfsXMLBlock {
     return reinterpret_cast<TfsXMLItem*>(reinterpret_cast<std::byte*>(this) + itemsOffset());
   }
   void Hold() { ++live_; }
-  void Release() {
-    if (--live_ != 0) return;
+  void Release(std::size_t items = 1) {
+    live_ -= items;
+    if (live_ != 0) return;
     this->~TfsXMLBlock();
     ::operator delete(static_cast<void*>(this));
   }
@@ -79,11 +80,54 @@ static_assert(alignof(TfsXMLItem) >= alignof(std::unique_ptr<TfsXMLItem>));
 
 void TfsXMLItem::operator delete(TfsXMLItem* item, std::destroying_delete_t) {
   TfsXMLBlock* block = item->block_;
-  item->~TfsXMLItem();
-  if (block == nullptr)
+  if (block == nullptr) {
+    item->~TfsXMLItem();
     ::operator delete(static_cast<void*>(item), sizeof(TfsXMLItem));
-  else
-    block->Release();
+    return;
+  }
+  if (item->count_ != 0 && item->holdsNothing()) {
+    freeInBlock(item);
+    return;
+  }
+  item->~TfsXMLItem();
+  block->Release();
+}
+
+void TfsXMLItem::freeInBlock(TfsXMLItem* top) {
+  // Such an item needs no destructor: its name and text hold no memory, its child list is
+  // the block's, and no id names it. Its children are looked at before its room goes back.
+  TfsXMLBlock* const block = top->block_;
+  constexpr std::size_t kInPlace = 64;
+  TfsXMLItem* inPlace[kInPlace];
+  std::vector<TfsXMLItem*> more;
+  std::size_t pending = 0;
+  std::size_t freed = 0;
+  inPlace[pending++] = top;
+  while (pending > 0) {
+    TfsXMLItem* item = pending <= kInPlace ? inPlace[pending - 1] : more.back();
+    if (pending > kInPlace) more.pop_back();
+    --pending;
+    for (std::uint32_t k = 0; k < item->count_; ++k) {
+      TfsXMLItem* child = item->kids_[k].release();
+      if (child->block_ == block && child->holdsNothing()) {
+        if (pending < kInPlace)
+          inPlace[pending] = child;
+        else
+          more.push_back(child);
+        ++pending;
+        continue;
+      }
+      // Freed as usual, without coming back here for its own subtree.
+      TfsXMLBlock* other = child->block_;
+      child->~TfsXMLItem();
+      if (other == nullptr)
+        ::operator delete(static_cast<void*>(child), sizeof(TfsXMLItem));
+      else
+        other->Release();
+    }
+    ++freed;
+  }
+  block->Release(freed);
 }
 
 TfsXMLItem::~TfsXMLItem() {

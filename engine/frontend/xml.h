@@ -61,6 +61,8 @@ class TfsXMLName {
     view_ = {};
   }
   void pop_back() noexcept { view_.remove_suffix(1); }
+  // No text of its own in memory of its own (a view, or a short text kept in place).
+  bool HoldsNothing() const noexcept { return owned_.capacity() <= std::string().capacity(); }
 
   friend bool operator==(const TfsXMLName& a, std::string_view b) noexcept { return a.view_ == b; }
   friend bool operator==(const TfsXMLName& a, const TfsXMLName& b) noexcept {
@@ -230,6 +232,15 @@ class TfsXMLItem final : public kv::HandleObject {
   // The child at index taken out of the list, the later ones moved up.
   Owned removeKid(std::uint32_t index);
   void freeChildren();
+  // Nothing of its own to free: made in a block, its texts and child list in place or there,
+  // and no handle id.
+  bool holdsNothing() const noexcept {
+    return !ownsKids_ && !HasHandleId() && Name.HoldsNothing() &&
+           text_.capacity() <= std::string().capacity();
+  }
+  // Frees a subtree whose top holds nothing: the items of its block that hold nothing go
+  // with their room, without their destructors; any other is freed as usual.
+  static void freeInBlock(TfsXMLItem* top);
 
   mutable Form form_ = Form::Written;
   // kids_ is this item's own heap array; otherwise it is none or room in a block.
