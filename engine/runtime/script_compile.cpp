@@ -54,8 +54,8 @@ Variant TfsScript::Evaluate(std::string_view expression) {
 Variant TfsScript::Evaluate(std::string_view expression, bool& compiled) {
   compiled = false;
   Variant result = Variant::null();
-  auto temp = std::make_unique<TfsScript>();
-  temp->Parent = RunningScope ? RunningScope : this;
+  TfsScript temp;
+  temp.Parent = RunningScope ? RunningScope : this;
   TfsRunLineEvent handler = std::move(OnRunLine);
   OnRunLine = nullptr;
   Finally restore([&] { OnRunLine = std::move(handler); });
@@ -69,17 +69,17 @@ Variant TfsScript::Evaluate(std::string_view expression, bool& compiled) {
       expression.find('\n') == std::string_view::npos) {
     // One line: the text that Lines would give, without the list (the script is ours alone).
     text.append("\r\n");
-    ok = temp->compileSource(&text);
+    ok = temp.compileSource(&text);
   } else {
-    temp->Lines.setText(text);
-    ok = temp->Compile();
+    temp.Lines.setText(text);
+    ok = temp.Compile();
   }
   if (ok) {
     compiled = true;
-    TfsCustomVariable* f = temp->FindLocal("__f__");
+    TfsCustomVariable* f = temp.FindLocal("__f__");
     result = f ? OutOfMemoryAsError([f] { return f->GetValue(); }) : Variant::null();
   } else {
-    result = Variant(temp->ErrorMsg);
+    result = Variant(temp.ErrorMsg);
   }
   return result;
 }
