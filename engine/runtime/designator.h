@@ -167,6 +167,7 @@ class TfsArrayDesignator : public TfsDesignator {
 
  private:
   void WriteIndexes();
+  void writeIndex(Variant index);
 };
 
 }  // namespace kv::engine
