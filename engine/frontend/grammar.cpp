@@ -104,9 +104,15 @@ class Compiler {
     return index;
   }
 
+  // A text the grammar keeps for its elements.
+  std::string_view keep(std::string text) {
+    if (text.empty()) return {};
+    return g_.texts.emplace_back(std::move(text));
+  }
+
   void fill(GrammarElement& e, const TfsXMLItem& item, int depth) {
     if (depth > kMaxGrammarDepth) raise(msg::kInvalidLanguageDefinition);
-    e.name = item.Name;
+    e.name = keep(item.Name);
     std::string lname = cp1251::lower(item.Name);
     auto kind = builtinKinds().find(lname);
     if (kind != builtinKinds().end()) {
@@ -116,10 +122,10 @@ class Compiler {
       auto rule = ruleIndex_.find(lname);
       e.rule = rule == ruleIndex_.end() ? -1 : rule->second;
     }
-    e.text = cp1251::upper(item.Prop("text"));
-    e.node = cp1251::lower(item.Prop("node"));
-    e.add = item.Prop("add");
-    e.addText = item.Prop("addtext");
+    e.text = keep(cp1251::upper(item.Prop("text")));
+    e.node = keep(cp1251::lower(item.Prop("node")));
+    e.add = keep(item.Prop("add"));
+    e.addText = keep(item.Prop("addtext"));
     std::string skip = item.Prop("skip");
     e.skipBlanks = skip != "0";
     e.loopSkip = skip == "1";
@@ -127,7 +133,7 @@ class Compiler {
     e.error = errorIndex(item.Prop("err"));
     e.plain = e.kind == GrammarKind::Reference && e.rule >= 0 && e.node.empty() && e.add.empty() &&
               e.error < 0 && item.Children().empty();
-    e.children.resize(item.Children().size());
+    if (!item.Children().empty()) e.children = g_.elements.emplace_back(item.Children().size());
     for (std::size_t i = 0; i < e.children.size(); ++i) {
       fill(e.children[i], *item.Children()[i], depth + 1);
     }
@@ -166,7 +172,7 @@ class Predictor {
   }
 
   struct Facts {
-    std::bitset<256> first;
+    CharSet first;
     bool nullable = false;
     bool bodyNullable = false;  // optional elements: the content alone may read nothing
     bool unpredictable = false;
@@ -178,7 +184,7 @@ class Predictor {
       records = records || e.recordsAtStart;
     }
     // Children walked in order: each one read while those before it may read nothing.
-    void addSequence(const std::vector<GrammarElement>& list) {
+    void addSequence(std::span<const GrammarElement> list) {
       nullable = true;
       for (const GrammarElement& c : list) {
         add(c);
@@ -288,7 +294,7 @@ class Predictor {
         f = tokenFacts(e);
         break;
     }
-    const bool grew = (f.first & ~e.first).any() || (f.nullable && !e.nullable) ||
+    const bool grew = f.first.hasAnyNotIn(e.first) || (f.nullable && !e.nullable) ||
                       (f.unpredictable && !e.unpredictable) || (f.records && !e.recordsAtStart);
     e.first |= f.first;
     e.nullable = e.nullable || f.nullable;
@@ -303,7 +309,7 @@ class Predictor {
 
   // The rules that walking e may enter before anything is read.
   void startRules(const GrammarElement& e, std::vector<int>& out) const {
-    const auto sequence = [&](const std::vector<GrammarElement>& list) {
+    const auto sequence = [&](std::span<const GrammarElement> list) {
       for (const GrammarElement& c : list) {
         startRules(c, out);
         if (!c.nullable) break;
@@ -383,12 +389,19 @@ TokenStartSettings TokenStartsOf(const TfsParser& tokenizer) {
   return {tokenizer.IdentChars, tokenizer.HexSequence, tokenizer.StringQuotes};
 }
 
+bool HasTokenStarts(const TfsParser& tokenizer, const TokenStartSettings& settings) {
+  return tokenizer.HexSequence == settings.hexSequence &&
+         tokenizer.StringQuotes == settings.stringQuotes &&
+         tokenizer.IdentChars == settings.identChars;
+}
+
 namespace {
 
 // The keyword list and the settings of a fresh tokenizer configured by the grammar; the
 // tokenizer is left configured for the predictions.
 void prepareTokenizer(Grammar& g, TfsParser& configured) {
   auto keywords = std::make_shared<TfsKeywordList>();
+  keywords->reserve(g.keywords.size());
   for (const std::string& word : g.keywords) keywords->add(word);
   g.keywordList = std::move(keywords);
   configured.SetKeywords(g.keywordList);
@@ -400,7 +413,15 @@ void prepareTokenizer(Grammar& g, TfsParser& configured) {
 
 class TableLoader {
  public:
-  explicit TableLoader(const GrammarTables& t) : t_(t) {}
+  // The elements after the rules go to one block of the grammar's.
+  TableLoader(const GrammarTables& t, Grammar& g) : t_(t) {
+    std::uint32_t count = t.ruleCount;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const GrammarTables::Element& x = t.elements[i];
+      if (x.childCount > 0) count = std::max(count, x.firstChild + x.childCount);
+    }
+    block_ = &g.elements.emplace_back(count - t.ruleCount);
+  }
 
   void element(GrammarElement& e, std::uint32_t index) const {
     const GrammarTables::Element& x = t_.elements[index];
@@ -416,18 +437,14 @@ class TableLoader {
     e.bodyNullable = (x.flags & GrammarTables::kBodyNullable) != 0;
     e.rule = x.rule;
     e.error = x.error;
-    e.name = str(x.name);
-    e.text = str(x.text);
-    e.node = str(x.node);
-    e.add = str(x.add);
-    e.addText = str(x.addText);
-    // Word by word, the highest first: a set is made of four words, not of its bits.
-    e.first = std::bitset<256>(x.first[3]);
-    for (std::size_t word = 3; word-- > 0;) {
-      e.first <<= 64;
-      e.first |= std::bitset<256>(x.first[word]);
-    }
-    e.children.resize(x.childCount);
+    e.name = t_.strings[x.name];
+    e.text = t_.strings[x.text];
+    e.node = t_.strings[x.node];
+    e.add = t_.strings[x.add];
+    e.addText = t_.strings[x.addText];
+    for (std::size_t word = 0; word < 4; ++word) e.first.words[word] = x.first[word];
+    if (x.childCount == 0) return;
+    e.children = std::span(*block_).subspan(x.firstChild - t_.ruleCount, x.childCount);
     for (std::uint32_t i = 0; i < x.childCount; ++i) element(e.children[i], x.firstChild + i);
   }
 
@@ -445,6 +462,7 @@ class TableLoader {
 
  private:
   const GrammarTables& t_;
+  std::vector<GrammarElement>* block_;
 };
 
 void finishElement(GrammarElement& e) {
@@ -460,6 +478,43 @@ void finishElement(GrammarElement& e) {
   e.simpleToken = (e.kind == GrammarKind::Char || e.kind == GrammarKind::Keyword ||
                    e.kind == GrammarKind::Ident) &&
                   e.nodeKind == NodeKind::None && e.children.empty();
+  using Op = GrammarElement::Op;
+  const bool bare = e.nodeKind == NodeKind::None && !e.hasAdd;
+  switch (e.kind) {
+    case GrammarKind::Char:
+    case GrammarKind::Keyword:
+    case GrammarKind::Ident:
+      e.op = e.simpleToken ? Op::Token : Op::General;
+      break;
+    case GrammarKind::Number:
+    case GrammarKind::String:
+    case GrammarKind::FrString:
+      e.op = Op::Text;
+      break;
+    case GrammarKind::Switch:
+    case GrammarKind::OptionalSwitch:
+      e.op = Op::Switch;
+      break;
+    case GrammarKind::Loop:
+    case GrammarKind::OptionalLoop:
+      e.op = Op::Loop;
+      break;
+    case GrammarKind::Optional:
+      e.op = Op::Optional;
+      break;
+    case GrammarKind::Rule:
+      e.op = bare ? Op::Series : e.hasAdd || e.nodeKind == NodeKind::Uses ? Op::General : Op::Node;
+      break;
+    case GrammarKind::Sequence:
+      e.op = bare ? Op::Series : Op::General;
+      break;
+    case GrammarKind::Reference:
+      e.op = bare && e.rule >= 0 && e.children.empty() ? Op::Checked : Op::General;
+      break;
+    case GrammarKind::Eol:
+      e.op = Op::General;
+      break;
+  }
   for (GrammarElement& c : e.children) finishElement(c);
 }
 
@@ -492,7 +547,7 @@ void finishElements(Grammar& g) {
 
 std::shared_ptr<const Grammar> LoadGrammarTables(const GrammarTables& t) {
   auto g = std::make_shared<Grammar>();
-  const TableLoader load(t);
+  const TableLoader load(t, *g);
   g->settings.reserve(t.settingCount);
   for (std::uint32_t i = 0; i < t.settingCount; ++i)
     g->settings.emplace_back(load.str(t.settings[2 * i]), load.str(t.settings[2 * i + 1]));

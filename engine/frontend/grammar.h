@@ -4,7 +4,9 @@
 
 #include <bitset>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +35,25 @@ enum class GrammarKind : std::uint8_t {
   Reference,  // a use of a rule by name
 };
 
+// A set of byte values, held as four words.
+struct CharSet {
+  std::uint64_t words[4] = {};
+  bool operator[](unsigned char c) const { return ((words[c >> 6] >> (c & 63)) & 1) != 0; }
+  bool test(unsigned char c) const { return (*this)[c]; }
+  void set(unsigned char c) { words[c >> 6] |= std::uint64_t{1} << (c & 63); }
+  CharSet& operator|=(const CharSet& other) {
+    for (int i = 0; i < 4; ++i) words[i] |= other.words[i];
+    return *this;
+  }
+  // Some value of this set is not in other.
+  bool hasAnyNotIn(const CharSet& other) const {
+    for (int i = 0; i < 4; ++i)
+      if ((words[i] & ~other.words[i]) != 0) return true;
+    return false;
+  }
+  bool operator==(const CharSet&) const = default;
+};
+
 struct GrammarElement {
   GrammarKind kind = GrammarKind::Sequence;
   bool skipBlanks = true;  // char: blanks and comments may precede it (skip is not "0")
@@ -40,17 +61,18 @@ struct GrammarElement {
   bool term = false;       // the error ends a loop harmlessly
   int rule = -1;           // reference: index into Grammar::rules, -1 for an unknown name
   int error = -1;          // index into Grammar::errors, -1 for none or an empty text
-  std::string name;        // element name as written
-  std::string text;        // text attribute, upper-cased for case-blind comparison
-  std::string node;        // node attribute in lower case
-  std::string add;
-  std::string addText;
-  std::vector<GrammarElement> children;
+  // Texts of the grammar (Grammar::texts) or of the built-in tables, which outlive it.
+  std::string_view name;  // element name as written
+  std::string_view text;  // text attribute, upper-cased for case-blind comparison
+  std::string_view node;  // node attribute in lower case
+  std::string_view add;
+  std::string_view addText;
+  std::span<GrammarElement> children;  // in Grammar::elements
 
   // What the walker may know before walking the element, for the tokenizer settings named in
   // Grammar::predictedFor. An element that cannot succeed without reading fails at once when
   // the character that starts the text (after blanks and comments) is not in first.
-  std::bitset<256> first;
+  CharSet first;
   bool nullable = false;        // may succeed without reading anything
   bool unpredictable = false;   // first says nothing (a token read without skipping blanks...)
   bool recordsAtStart = false;  // failing there may record an error
@@ -80,6 +102,22 @@ struct GrammarElement {
   enum class Route : std::uint8_t { Simple, Direct, Through };
   Route route = Route::Direct;
   const GrammarElement* target = this;
+  // How the element itself is walked once reached: the kinds that neither wrap nor add, and
+  // return without the general tail (alternatives, loops, optional parts, a rule or sequence
+  // without node or add, a reference that only records its error), each by a walk of its own;
+  // anything else by the general one.
+  enum class Op : std::uint8_t {
+    Token,     // char, keyword or ident without node or children
+    Text,      // number, string or bracketed text
+    Switch,    // switch and optionalswitch
+    Loop,      // loop and optionalloop
+    Optional,  // optional
+    Series,    // a rule or sequence without node or add: its children in order
+    Checked,   // a reference without node, add or children, with an error to record
+    Node,      // a rule with a node other than uses, without add: its children, wrapped
+    General,
+  };
+  Op op = Op::General;
 };
 
 // The tokenizer settings that decide which characters start a token.
@@ -91,6 +129,17 @@ struct TokenStartSettings {
 };
 
 struct Grammar {
+  Grammar() = default;
+  // The elements' texts are views of texts.
+  Grammar(const Grammar&) = delete;
+  Grammar& operator=(const Grammar&) = delete;
+
+  // The texts of a grammar compiled from XML that its elements name (a loaded grammar's are
+  // those of its tables).
+  std::deque<std::string> texts;
+  // The elements of the rules' bodies, in blocks that never move: one for a grammar loaded
+  // from its tables, one per list of children for one compiled from XML.
+  std::deque<std::vector<GrammarElement>> elements;
   // Parser settings as (lower-case name, text) in document order.
   std::vector<std::pair<std::string, std::string>> settings;
   std::vector<std::string> keywords;
@@ -119,6 +168,8 @@ struct Grammar {
 // the grammar declares variables on first use and is left alone otherwise.
 void ApplyGrammarSettings(const Grammar& g, TfsParser& tokenizer, bool& needDeclarations);
 TokenStartSettings TokenStartsOf(const TfsParser& tokenizer);
+// TokenStartsOf(tokenizer) == settings, without the copy.
+bool HasTokenStarts(const TfsParser& tokenizer, const TokenStartSettings& settings);
 
 // The compiled form of a grammar as flat tables, made at build time from the built-in grammars'
 // texts (grammars/grammar_gen.cpp): what CompileGrammar makes of the text, the predictions

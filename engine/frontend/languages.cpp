@@ -28,6 +28,10 @@ struct Registry {
   std::vector<Language> languages;
 
   Language* find(std::string_view name) {
+    // Mostly asked by the name as registered.
+    for (auto& language : languages) {
+      if (language.name == name) return &language;
+    }
     for (auto& language : languages) {
       if (cp1251::sameTextAscii(language.name, name)) return &language;
     }

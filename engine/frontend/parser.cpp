@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <climits>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 
 #include "platform/cp1251.h"
 
@@ -19,11 +23,6 @@ int hexValue(unsigned char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
-}
-
-bool isSymbol(unsigned char c) {
-  return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) ||
-         (c >= 123 && c <= 126);
 }
 
 // Opener and closer of a block-comment setting written as "opener,closer".
@@ -100,7 +99,6 @@ const std::bitset<256>& defaultIdentChars() {
 // The text settings start with their defaults where they are declared.
 TfsParser::TfsParser() : IdentChars(defaultIdentChars()) {
   ClearKeywords();
-  SetText({});
 }
 
 void TfsParser::ResetSettings() {
@@ -129,20 +127,37 @@ void TfsParser::CopySettings(const TfsParser& from) {
   SetKeywords(from.keywords_);
 }
 
+void TfsKeywordList::reserve(std::size_t count) {
+  words.reserve(words.size() + count);
+  upper.reserve(upper.size() + count);
+  std::size_t size = std::max<std::size_t>(slots.size(), 16);
+  while (size < (upper.size() + count) * 4) size *= 2;
+  if (size == slots.size()) return;
+  slots.assign(size, -1);
+  for (std::size_t i = 0; i < upper.size(); ++i) place(i);
+}
+
+void TfsKeywordList::place(std::size_t i) {
+  const std::size_t mask = slots.size() - 1;
+  std::size_t at = foldedHash(upper[i]) & mask;
+  while (slots[at] >= 0) at = (at + 1) & mask;
+  slots[at] = static_cast<int>(i);
+}
+
 void TfsKeywordList::add(std::string_view word) {
   words.emplace_back(word);
   std::string up = upperWord(word);
-  if (std::find(upper.begin(), upper.end(), up) != upper.end()) return;
+  // A word already there once is not listed twice (the empty word is never looked up).
+  if (up.empty() ? std::find(upper.begin(), upper.end(), up) != upper.end() : contains(up)) return;
   longest = std::max(longest, up.size());
+  if (!up.empty()) {
+    const std::uint32_t bit = std::uint32_t{1} << std::min<std::size_t>(up.size(), 31);
+    firstLengths[static_cast<unsigned char>(up.front())] |= bit;
+    lastLengths[static_cast<unsigned char>(up.back())] |= bit;
+  }
   upper.push_back(std::move(up));
-  const auto place = [this](std::size_t i) {
-    const std::size_t mask = slots.size() - 1;
-    std::size_t at = foldedHash(upper[i]) & mask;
-    while (slots[at] >= 0) at = (at + 1) & mask;
-    slots[at] = static_cast<int>(i);
-  };
   // A table at most a quarter full keeps probe chains short; it is made anew only when it
-  // grows (a grammar adds its keywords one by one).
+  // grows (a grammar reserves room for its keywords first).
   if (!slots.empty() && upper.size() * 4 <= slots.size()) {
     place(upper.size() - 1);
     return;
@@ -156,6 +171,10 @@ void TfsKeywordList::add(std::string_view word) {
 bool TfsKeywordList::contains(std::string_view word) const {
   if (slots.empty() || word.empty() || word.size() > longest) return false;
   const unsigned char* fold = foldTable();
+  const std::uint32_t bit = std::uint32_t{1} << std::min<std::size_t>(word.size(), 31);
+  if ((firstLengths[fold[static_cast<unsigned char>(word.front())]] & bit) == 0 ||
+      (lastLengths[fold[static_cast<unsigned char>(word.back())]] & bit) == 0)
+    return false;
   const std::size_t mask = slots.size() - 1;
   for (std::size_t at = foldedHash(word, fold) & mask; slots[at] >= 0; at = (at + 1) & mask) {
     const std::string& k = upper[static_cast<std::size_t>(slots[at])];
@@ -173,16 +192,19 @@ bool TfsKeywordList::contains(std::string_view word) const {
 void TfsParser::ClearKeywords() {
   // One empty list for every tokenizer; AddKeyword makes a list of its own first.
   static const auto kEmpty = std::make_shared<const TfsKeywordList>();
+  lastWord_ = {};
   ownKeywords_.reset();
   keywords_ = kEmpty;
 }
 
 void TfsParser::SetKeywords(std::shared_ptr<const TfsKeywordList> list) {
+  lastWord_ = {};
   ownKeywords_.reset();
   keywords_ = list ? std::move(list) : std::make_shared<const TfsKeywordList>();
 }
 
 void TfsParser::AddKeyword(std::string_view word) {
+  lastWord_ = {};
   if (!ownKeywords_) {
     ownKeywords_ = std::make_shared<TfsKeywordList>(*keywords_);
     keywords_ = ownKeywords_;
@@ -195,16 +217,28 @@ bool TfsParser::IsKeyword(std::string_view word) const {
 }
 
 void TfsParser::SetText(std::string_view text) {
+  lastWord_ = {};
   text_.assign(text);
   size_ = static_cast<int>(text_.size());
+  // Only the first line end now: the positions of a one-line text (an evaluation) and of a
+  // text's first line need no index of the others.
   crs_.clear();
   lfs_.clear();
-  // The line ends by a search each (short texts such as prototypes have none).
+  lineEndsIndexed_ = false;
+  const std::size_t cr = text_.find('\r');
+  const std::size_t lf = text_.find('\n');
+  const std::size_t first = std::min(cr, lf);
+  firstLineEnd_ = first == std::string::npos ? INT_MAX : static_cast<int>(first) + 1;
+  SetPosition(1);
+}
+
+void TfsParser::indexLineEnds() const {
+  // By a search each (short texts such as prototypes have none).
   for (std::size_t at = text_.find('\r'); at != std::string::npos; at = text_.find('\r', at + 1))
     crs_.push_back(static_cast<int>(at) + 1);
   for (std::size_t at = text_.find('\n'); at != std::string::npos; at = text_.find('\n', at + 1))
     lfs_.push_back(static_cast<int>(at) + 1);
-  SetPosition(1);
+  lineEndsIndexed_ = true;
 }
 
 void TfsParser::SetIdentChars(std::string_view chars) {
@@ -261,40 +295,57 @@ TfsScanTables TfsParser::MakeScanTables() const {
   t.skipChar = SkipChar;
   t.identChars = IdentChars;
   t.skipEOL = SkipEOL;
-  for (int c = 0; c < 256; ++c) {
-    const auto u = static_cast<unsigned char>(c);
-    t.blank.set(u, u <= 32 && !(u == '\r' && !SkipEOL));
-    t.special.set(u, mayOpenComment(u) ||
-                         (!SkipChar.empty() && u == static_cast<unsigned char>(SkipChar[0])));
+  for (int c = 0; c <= 32; ++c) t.blank.set(static_cast<unsigned char>(c));
+  if (!SkipEOL) t.blank.reset('\r');
+  // The characters that mayOpenComment accepts, from the openers' first characters.
+  for (const std::string* s : {&CommentLine1, &CommentLine2, &CommentBlock1, &CommentBlock2}) {
+    if (s->empty()) continue;
+    const auto first = static_cast<unsigned char>((*s)[0]);
+    t.special.set(first);
+    if (!IdentChars.test(first)) continue;
+    for (int c = 0; c < 256; ++c) {
+      const auto u = static_cast<unsigned char>(c);
+      if (cp1251::upCase(u) == cp1251::upCase(first)) t.special.set(u);
+    }
+  }
+  if (!SkipChar.empty()) t.special.set(static_cast<unsigned char>(SkipChar[0]));
+  const std::string_view openers[4] = {CommentLine1, CommentLine2, splitBlock(CommentBlock1).first,
+                                       splitBlock(CommentBlock2).first};
+  t.exact = SkipChar.empty();
+  for (std::size_t i = 0; i < std::size(openers); ++i) {
+    const std::string_view opener = openers[i];
+    // An opener too long for the table is never matched exactly.
+    if (opener.size() > UINT8_MAX) t.exact = false;
+    t.openerLength[i] = static_cast<std::uint8_t>(std::min<std::size_t>(opener.size(), UINT8_MAX));
+    if (opener.empty()) continue;
+    if (IdentChars.test(static_cast<unsigned char>(opener[0]))) t.exact = false;
+    t.openersAt[static_cast<unsigned char>(opener[0])] |= static_cast<std::uint8_t>(1u << i);
   }
   return t;
 }
 
 void TfsParser::freeze(const TfsScanTables* prepared) {
-  if (prepared != nullptr && madeFor(*prepared)) {
-    blank_ = prepared->blank;
-    special_ = prepared->special;
-  } else {
-    const TfsScanTables made = MakeScanTables();
-    blank_ = made.blank;
-    special_ = made.special;
-  }
-  frozenOpeners_[0] = CommentLine1;
-  frozenOpeners_[1] = CommentLine2;
-  frozenOpeners_[2] = splitBlock(CommentBlock1).first;
-  frozenOpeners_[3] = splitBlock(CommentBlock2).first;
-  frozenExact_ = SkipChar.empty();
-  for (std::string_view opener : frozenOpeners_)
-    if (!opener.empty() && IdentChars.test(static_cast<unsigned char>(opener[0])))
-      frozenExact_ = false;
+  std::optional<TfsScanTables> made;
+  if (prepared == nullptr || !madeFor(*prepared)) prepared = &made.emplace(MakeScanTables());
+  blank_ = prepared->blank;
+  special_ = prepared->special;
+  // Views of this tokenizer's own settings, which stay while frozen.
+  const std::string_view settings[4] = {CommentLine1, CommentLine2, CommentBlock1, CommentBlock2};
+  for (std::size_t i = 0; i < std::size(settings); ++i)
+    frozenOpeners_[i] = settings[i].substr(0, prepared->openerLength[i]);
+  std::memcpy(openersAt_, prepared->openersAt, sizeof openersAt_);
+  frozenExact_ = prepared->exact;
+  lastWord_ = {};
   frozen_ = true;
 }
 
 bool TfsParser::opensNothing(int p) const {
   if (!frozenExact_) return false;
   const std::string_view rest = std::string_view(text_).substr(static_cast<std::size_t>(p - 1));
-  for (std::string_view opener : frozenOpeners_)
-    if (!opener.empty() && opener[0] == rest[0] && rest.starts_with(opener)) return false;
+  for (unsigned mask = openersAt_[static_cast<unsigned char>(rest[0])]; mask != 0;
+       mask &= mask - 1) {
+    if (rest.starts_with(frozenOpeners_[std::countr_zero(mask)])) return false;
+  }
   return true;
 }
 
@@ -370,33 +421,41 @@ bool TfsParser::AtLineEnd() {
 }
 
 std::string_view TfsParser::ReadWordView() {
+  const char* const text = text_.data();
+  if (frozen_ && position_ == lastWord_.from) {
+    tokenStart_ = lastWord_.start;
+    position_ = lastWord_.end;
+    return std::string_view(text + (tokenStart_ - 1),
+                            static_cast<std::size_t>(position_ - tokenStart_));
+  }
+  const int from = position_;
   SkipBlanks();
   unsigned char c = at(position_);
-  if (c == 0 || !IdentChars.test(c) || isDigit(c)) return {};
+  if (c == 0 || !IdentChars[c] || isDigit(c)) return {};
   // The text is followed by its NUL, which is no identifier character.
-  const char* const text = text_.data();
   int p = position_ + 1;
-  while (p <= size_) {
+  for (;;) {
     const auto next = static_cast<unsigned char>(text[p - 1]);
-    if (next == 0 || !IdentChars.test(next)) break;
+    if (next == 0 || !IdentChars[next]) break;
     ++p;
   }
   position_ = p;
+  if (frozen_) lastWord_ = {from, tokenStart_, p, -1};
   return std::string_view(text + (tokenStart_ - 1), static_cast<std::size_t>(p - tokenStart_));
 }
 
 std::string_view TfsParser::ReadIdentView() {
+  const int from = position_;
   std::string_view word = ReadWordView();
-  if (IsKeyword(word)) return {};
-  return word;
-}
-
-char TfsParser::ReadSymbolChar() {
-  if (position_ > size_) return 0;
-  unsigned char c = at(position_);
-  if (!isSymbol(c)) return 0;
-  ++position_;
-  return static_cast<char>(c);
+  if (word.empty()) return word;
+  bool keyword;
+  if (frozen_ && lastWord_.from == from && lastWord_.keyword >= 0) {
+    keyword = lastWord_.keyword != 0;
+  } else {
+    keyword = IsKeyword(word);
+    if (frozen_ && lastWord_.from == from) lastWord_.keyword = keyword ? 1 : 0;
+  }
+  return keyword ? std::string_view() : word;
 }
 
 bool TfsParser::readInteger() {
@@ -430,7 +489,7 @@ bool TfsParser::readFloat() {
   return true;
 }
 
-std::string TfsParser::ReadNumber() {
+std::string_view TfsParser::ReadNumberView() {
   SkipBlanks();
   const int start = position_;
   if (!readFloat()) {
@@ -440,9 +499,13 @@ std::string TfsParser::ReadNumber() {
       return {};
     }
   }
-  std::string result = text_.substr(static_cast<std::size_t>(tokenStart_ - 1),
-                                    static_cast<std::size_t>(position_ - tokenStart_));
-  if (!HexSequence.empty() && HexSequence != "$") {
+  return std::string_view(text_).substr(static_cast<std::size_t>(tokenStart_ - 1),
+                                        static_cast<std::size_t>(position_ - tokenStart_));
+}
+
+std::string TfsParser::ReadNumber() {
+  std::string result(ReadNumberView());
+  if (NumberNeedsRewrite(result)) {
     for (std::size_t at = result.find(HexSequence); at != std::string::npos;
          at = result.find(HexSequence, at + 1)) {
       result.replace(at, HexSequence.size(), "$");
@@ -556,13 +619,14 @@ std::string TfsParser::ReadBracketText() {
 
 void TfsParser::lineColumnAfterLineEnds(int position, int& line, int& column) const {
   int p = std::clamp(position, 0, size_ + 1);
-  if ((crs_.empty() || p < crs_.front()) && (lfs_.empty() || p < lfs_.front())) {
+  if (p < firstLineEnd_) {
     // Before the first line end (an evaluated expression, the first line of a script): the
     // column is the position.
     line = 1;
     column = p;
     return;
   }
+  if (!lineEndsIndexed_) indexLineEnds();
   auto crEnd = std::upper_bound(crs_.begin(), crs_.end(), p);
   line = 1 + static_cast<int>(crEnd - crs_.begin());
   const int lastCr = crEnd == crs_.begin() ? 0 : *(crEnd - 1);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <bitset>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,8 +21,17 @@ struct TfsKeywordList {
   std::vector<std::string> upper;  // the words upper-cased, each once
   std::vector<int> slots;          // open hash table of indices into upper; -1 is free
   std::size_t longest = 0;         // no longer word is a keyword
+  // Bit n of lengths[c]: a keyword of n letters (31 and more on bit 31) begins, or ends, with
+  // the letter c folded; a word that fits neither is no keyword without a look at the table.
+  std::uint32_t firstLengths[256] = {};
+  std::uint32_t lastLengths[256] = {};
   void add(std::string_view word);
+  // Room for count more words, the table sized for them at once.
+  void reserve(std::size_t count);
   bool contains(std::string_view word) const;
+
+ private:
+  void place(std::size_t i);
 };
 
 // The settings that decide what SkipBlanks skips, and the character tables made from them.
@@ -30,6 +41,12 @@ struct TfsScanTables {
   bool skipEOL = true;
   std::bitset<256> blank;    // skipped as blanks
   std::bitset<256> special;  // may open a comment or continue a line
+  // The comment openers (line comments 1 and 2, then the block comments' openers) as the
+  // lengths of the settings' prefixes that they are; bit i of openersAt[c]: opener i begins
+  // with c. exact: the openers are matched exactly (none reads as a word, no continuation).
+  std::uint8_t openerLength[4] = {};
+  std::uint8_t openersAt[256] = {};
+  bool exact = false;
 };
 
 class TfsParser {
@@ -103,11 +120,29 @@ class TfsParser {
     return c == 0 ? std::string() : std::string(1, c);
   }
   // ReadSymbol as the character itself, NUL when none.
-  char ReadSymbolChar();
+  char ReadSymbolChar() {
+    const unsigned char c = at(position_);
+    if (!IsSymbolChar(c)) return 0;
+    ++position_;
+    return static_cast<char>(c);
+  }
+  // The printable ASCII punctuation, '_' and '$' included.
+  static constexpr bool IsSymbolChar(unsigned char c) {
+    return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) ||
+           (c >= 123 && c <= 126);
+  }
   // A literal as "'" + text + "'", escapes and #codes resolved; '' when none.
   std::string ReadString();
   // A number's text, hexadecimal always with "$"; '' when none.
   std::string ReadNumber();
+  // The number as it stands in the text, its hexadecimal prefix as written; '' when none.
+  // ReadNumber is this with the prefix written "$" (NumberNeedsRewrite says whether it
+  // differs).
+  std::string_view ReadNumberView();
+  bool NumberNeedsRewrite(std::string_view number) const {
+    return !HexSequence.empty() && HexSequence != "$" &&
+           number.find(HexSequence) != std::string_view::npos;
+  }
   // Raw text up to the '>' that closes a '<' already read; the position stays on that '>'.
   std::string ReadBracketText();
 
@@ -124,8 +159,7 @@ class TfsParser {
   void LineColumn(int position, int& line, int& column) const {
     // Before the first line end (an evaluated expression, the first line of a script): the
     // column is the position.
-    if (position >= 0 && position <= size_ + 1 && (crs_.empty() || position < crs_.front()) &&
-        (lfs_.empty() || position < lfs_.front())) {
+    if (position >= 0 && position <= size_ + 1 && position < firstLineEnd_) {
       line = 1;
       column = position;
       return;
@@ -147,7 +181,10 @@ class TfsParser {
     explicit Frozen(TfsParser& p, const TfsScanTables* prepared = nullptr) : p_(p) {
       p_.freeze(prepared);
     }
-    ~Frozen() { p_.frozen_ = false; }
+    ~Frozen() {
+      p_.frozen_ = false;
+      p_.lastWord_ = {};
+    }
     Frozen(const Frozen&) = delete;
     Frozen& operator=(const Frozen&) = delete;
 
@@ -193,8 +230,13 @@ class TfsParser {
   int size_ = 0;
   int position_ = 1;
   int tokenStart_ = 1;
-  std::vector<int> crs_;  // positions of CR characters, ascending
-  std::vector<int> lfs_;  // positions of LF characters, ascending
+  // Positions of the CR and LF characters, ascending, made at the first place asked for past
+  // the first line end (firstLineEnd_, the first CR or LF; INT_MAX for a text of one line).
+  void indexLineEnds() const;
+  int firstLineEnd_ = INT_MAX;
+  mutable bool lineEndsIndexed_ = false;
+  mutable std::vector<int> crs_;
+  mutable std::vector<int> lfs_;
   std::shared_ptr<const TfsKeywordList> keywords_;
   std::shared_ptr<TfsKeywordList> ownKeywords_;  // keywords_ when this tokenizer may change it
   // Made by freeze from the settings: blank characters, and characters that may open a comment
@@ -206,6 +248,13 @@ class TfsParser {
   // none reads as a word and no continuation character is set; else frozenExact_ is false.
   std::string_view frozenOpeners_[4];
   bool frozenExact_ = false;
+  // Bit i of openersAt_[c]: frozenOpeners_[i] begins with c.
+  std::uint8_t openersAt_[256] = {};
+  // While frozen: the last word read, by the position its read started from (-1: none), so
+  // that the alternatives that read a word at one place scan it once. keyword: -1 not known.
+  struct LastWord {
+    int from = -1, start = 0, end = 0, keyword = -1;
+  } lastWord_;
 };
 
 }  // namespace kv::engine

@@ -30,7 +30,7 @@ constexpr int kMaxWalkDepth = 16000;
 
 // Languages whose program ends at a final mark: whatever follows it is not read.
 bool ignoresTextAfterProgram(std::string_view language) {
-  return cp1251::sameTextAscii(language, "PascalScript");
+  return language == "PascalScript" || cp1251::sameTextAscii(language, "PascalScript");
 }
 
 // Languages whose logical "and" and "or" bind looser than comparisons and arithmetic.
@@ -187,7 +187,8 @@ class TfsILParser::Walker {
         context_(*owner.context_),
         tok_(owner.tokenizer_),
         frozen_(owner.tokenizer_, &g_.scanTables),
-        predict_(owner.Predict && TokenStartsOf(owner.tokenizer_) == g_.predictedFor) {}
+        predict_(owner.Predict && HasTokenStarts(owner.tokenizer_, g_.predictedFor)),
+        depth_(context_.depth) {}
 
   bool walkProgram() {
     if (g_.programRule < 0) return true;
@@ -197,47 +198,103 @@ class TfsILParser::Walker {
   void clearOutput() { out_.clear(); }
   // The items of the output records [from, to) (to the end by default), outermost first.
   std::vector<std::unique_ptr<TfsXMLItem>> build(std::size_t from = 0, std::size_t to = SIZE_MAX) {
-    std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>> stack(&memory_);
-    build(from, std::min(to, out_.size()), stack);
+    to = std::min(to, out_.size());
+    // At most one item a record, and each is in one child list at most.
+    TfsXMLItemMaker maker(to - from, to - from, t_.grammar_);
+    BuildStack stack(*this);
+    build(from, to, stack, maker);
     std::vector<std::unique_ptr<TfsXMLItem>> items;
     items.reserve(stack.size());
-    for (auto& entry : stack) items.push_back(std::move(entry.second));
+    for (std::size_t k = 0; k < stack.size(); ++k) items.emplace_back(stack[k].item);
+    stack.forget();
     return items;
   }
 
+  // The program element: the items of every record, then a copy of the types table (an empty
+  // one without it), all in one block.
+  std::unique_ptr<TfsXMLItem> buildProgram(const TfsXMLItem* types) {
+    const std::size_t records = out_.size();
+    const std::size_t typeItems = types ? TfsXMLItemMaker::TreeSize(*types) : 1;
+    TfsXMLItemMaker maker(records + 1 + typeItems, records + typeItems, t_.grammar_);
+    BuildStack stack(*this);
+    build(0, records, stack, maker);
+    std::unique_ptr<TfsXMLItem> root = maker.Make(std::string("program"));
+    std::unique_ptr<TfsXMLItem> table =
+        types ? maker.Copy(*types) : maker.Make(std::string("types"));
+    const std::size_t count = stack.size();
+    maker.SetChildren(*root, count + 1,
+                      [&](std::size_t k) { return k < count ? stack[k].item : table.release(); });
+    stack.forget();
+    return root;
+  }
+
+  // An item being built, owned by the stack, with the first record of its subtree.
+  struct Built {
+    int first;
+    TfsXMLItem* item;
+  };
+  // The items being built, in the walker's buffer while they fit; those left on it when a
+  // build fails are freed with it.
+  class BuildStack {
+   public:
+    explicit BuildStack(Walker& w) : items_(&w.memory_) {}
+    BuildStack(const BuildStack&) = delete;
+    BuildStack& operator=(const BuildStack&) = delete;
+    ~BuildStack() { clear(); }
+    std::size_t size() const { return items_.size(); }
+    Built& operator[](std::size_t k) { return items_[k]; }
+    void reserve(std::size_t n) { items_.reserve(n); }
+    std::size_t capacity() const { return items_.capacity(); }
+    void push(int first, std::unique_ptr<TfsXMLItem> item) {
+      items_.push_back({first, item.get()});
+      item.release();
+    }
+    // The items from k on are handed out elsewhere.
+    void dropFrom(std::size_t k) { items_.resize(k); }
+    std::unique_ptr<TfsXMLItem> takeFront() {
+      std::unique_ptr<TfsXMLItem> item(items_.front().item);
+      items_.erase(items_.begin());
+      return item;
+    }
+    void clear() {
+      for (const Built& b : items_) delete b.item;
+      items_.clear();
+    }
+    // The items were handed out.
+    void forget() { items_.clear(); }
+
+   private:
+    std::pmr::vector<Built> items_;
+  };
+
   // The outermost items of records [from, to) pushed onto stack, each with the first record of
-  // its subtree.
-  void build(std::size_t from, std::size_t to,
-             std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>>& stack) {
+  // its subtree, made by maker.
+  void build(std::size_t from, std::size_t to, BuildStack& stack, TfsXMLItemMaker& maker) {
     // Room for the stack's deepest point at once (no more items than records), in the
     // walker's buffer while it fits there.
-    if (stack.capacity() == 0)
-      stack.reserve(std::min(to - from, sizeof buffer_ / sizeof stack.front()));
+    if (stack.capacity() == 0) stack.reserve(std::min(to - from, sizeof buffer_ / sizeof(Built)));
     for (std::size_t i = from; i < to; ++i) {
       const Record& r = out_[i];
       switch (r.kind) {
         case Record::Kind::Leaf: {
-          auto item = placedLeaf(r);
+          auto item = placedLeaf(r, maker);
           // Only the file names of a uses clause keep where their token began; every other leaf
           // is made clean, so that a program needs no last pass for it.
           if (keepTokenStarts_) item->Data = r.start;
-          stack.emplace_back(static_cast<int>(i), std::move(item));
+          stack.push(static_cast<int>(i), std::move(item));
           break;
         }
         case Record::Kind::Tree:
-          stack.emplace_back(static_cast<int>(i),
-                             std::move(trees_[static_cast<std::size_t>(r.start)]));
+          stack.push(static_cast<int>(i), std::move(trees_[static_cast<std::size_t>(r.start)]));
           break;
         case Record::Kind::Node: {
-          auto node = placedNode(r);
+          auto node = placedNode(r, maker);
           std::size_t first = stack.size();
           while (first > 0 && stack[first - 1].first >= r.start) --first;
-          node->ReserveChildren(static_cast<int>(stack.size() - first));
-          for (std::size_t k = first; k < stack.size(); ++k) {
-            node->AddItem(std::move(stack[k].second));
-          }
-          stack.resize(first);
-          stack.emplace_back(r.start, std::move(node));
+          maker.SetChildren(*node, stack.size() - first,
+                            [&](std::size_t k) { return stack[first + k].item; });
+          stack.dropFrom(first);
+          stack.push(r.start, std::move(node));
           break;
         }
       }
@@ -286,9 +343,10 @@ class TfsILParser::Walker {
     const ElementShape shape =
         big && !kv::NativeStackIsLow() ? shapeOf(r.name()) : ElementShape::Whole;
     if (shape == ElementShape::Whole) {
-      std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>> stack(&memory_);
-      build(first, last + 1, stack);
-      std::unique_ptr<TfsXMLItem> item = std::move(stack.front().second);
+      TfsXMLItemMaker maker(last + 1 - first, last + 1 - first, t_.grammar_);
+      BuildStack stack(*this);
+      build(first, last + 1, stack, maker);
+      std::unique_ptr<TfsXMLItem> item = stack.takeFront();
       if (groupLogical) finishTree(*item, groupLogical, finishWork_);
       return item;
     }
@@ -363,7 +421,7 @@ class TfsILParser::Walker {
       i -= kFirst;
       return chunks_[i / kChunk][i % kChunk];
     }
-    void push_back(const Record& r) {
+    [[gnu::always_inline]] void push_back(const Record& r) {
       if (end_ == limit_) [[unlikely]]
         grow();
       std::memcpy(static_cast<void*>(end_++), &r, sizeof r);
@@ -428,7 +486,7 @@ class TfsILParser::Walker {
 
   // Counted as records are added; a count over the limit is made exact from the records (the
   // running count also holds records a backtrack dropped) and refused when it stays over.
-  void countPart(int pos) {
+  [[gnu::always_inline]] void countPart(int pos) {
     if (frames_.empty() || !frames_.back().expr) return;
     NodeFrame& f = frames_.back();
     if (++f.parts <= kMaxExpressionNodes) return;
@@ -475,15 +533,17 @@ class TfsILParser::Walker {
   // The native stack is looked at every few frames: the frames between two looks are far
   // smaller than the reserve it keeps.
   struct DepthGuard {
-    explicit DepthGuard(Context& c, int position) : c_(c) {
-      const int depth = ++c_.depth;
+    explicit DepthGuard(Walker& w, int position) : depth_(w.depth_) {
+      const int depth = ++depth_;
       if (depth > kMaxWalkDepth || ((depth & 7) == 0 && kv::NativeStackIsLow())) {
-        --c_.depth;
+        --depth_;
         throw DepthExceeded{position};
       }
     }
-    ~DepthGuard() { --c_.depth; }
-    Context& c_;
+    ~DepthGuard() { --depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+    int& depth_;
   };
 
   void noteUnread(int position) { furthest = std::max(furthest, position); }
@@ -499,8 +559,22 @@ class TfsILParser::Walker {
     if (position != peekFrom_) {
       peekFrom_ = position;
       peekAt_ = tok_.BlanksEnd(position);
+      peekChar_ = tok_.CharAt(peekAt_);
     }
     return peekAt_;
+  }
+  // The character there.
+  unsigned char textStartChar(int position) {
+    textStart(position);
+    return peekChar_;
+  }
+  // SkipBlanks, from the prediction's answer when it was asked at this position.
+  void skipBlanks() {
+    if (tok_.Position() == peekFrom_) {
+      tok_.SetPosition(peekAt_);
+    } else {
+      tok_.SkipBlanks();
+    }
   }
 
   // A text kept for the output as long as the walk runs.
@@ -509,7 +583,8 @@ class TfsILParser::Walker {
     return kept_.front();
   }
 
-  void pushLeaf(std::string_view name, std::string_view text, int pos, int tokenAt) {
+  [[gnu::always_inline]] void pushLeaf(std::string_view name, std::string_view text, int pos,
+                                       int tokenAt) {
     countPart(tokenAt > 0 ? tokenAt : pos);
     Record r;
     r.setName(name);
@@ -519,7 +594,8 @@ class TfsILParser::Walker {
     out_.push_back(r);
   }
 
-  void pushNode(std::string_view name, std::size_t mark, int pos, bool fromEntry) {
+  [[gnu::always_inline]] void pushNode(std::string_view name, std::size_t mark, int pos,
+                                       bool fromEntry) {
     countPart(pos);
     Record r;
     r.kind = Record::Kind::Node;
@@ -611,6 +687,7 @@ class TfsILParser::Walker {
     unit.Predict = t_.Predict;
     unit.SelectLanguage(t_.languageName_);
     c.openFiles.push_back(fileName);
+    c.depth = depth_;  // the used file's walk goes on from this one's depth
     bool ok;
     {
       Finally popOpenFile([&c] { c.openFiles.pop_back(); });
@@ -625,7 +702,10 @@ class TfsILParser::Walker {
     }
   }
 
-  bool walkLoop(const GrammarElement& e, int entry, std::size_t mark) {
+  bool walkLoop(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(*this, entry);
+    const std::size_t mark = out_.size();
     const bool hadError = !errMsg.empty();
     int rounds = 0;
     bool result = true;
@@ -673,7 +753,7 @@ class TfsILParser::Walker {
   }
 
   // The token equals the upper-cased text of an element, letter case aside.
-  bool sameWord(std::string_view token, const std::string& upperText) const {
+  bool sameWord(std::string_view token, std::string_view upperText) const {
     if (token.size() != upperText.size()) return false;
     for (std::size_t i = 0; i < token.size(); ++i) {
       if (fold_[static_cast<unsigned char>(token[i])] !=
@@ -689,24 +769,109 @@ class TfsILParser::Walker {
   // whose content must read passes the same way. When the walk could record an error and none
   // is recorded yet, the element is walked all the same.
   [[gnu::always_inline]] bool walk(const GrammarElement& e) {
-    if (predict_ && e.mayCut && !(e.recordsAtStart && errMsg.empty())) {
-      const int at = textStart(tok_.Position());
-      if (!e.first.test(tok_.CharAt(at))) {
-        noteUnread(at);
+    if (e.mayCut && predict_ && !(e.recordsAtStart && errMsg.empty())) {
+      if (!e.first[textStartChar(tok_.Position())]) {
+        noteUnread(peekAt_);
         return e.passesUnread;
       }
     }
-    switch (e.route) {
-      case GrammarElement::Route::Simple:
-        return walkSimpleToken(e);
-      case GrammarElement::Route::Direct:
-        return walkElement(*e.target);
-      case GrammarElement::Route::Through:
-        break;
-    }
+    if (e.route != GrammarElement::Route::Through) return walkAs(*e.target);
     const int entry = tok_.Position();
     const std::size_t mark = out_.size();
-    if (walkElement(*e.target)) return true;
+    if (walkAs(*e.target)) return true;
+    restore(entry, mark);
+    return false;
+  }
+
+  // The walk of an element by the way its grammar's loading chose for it.
+  [[gnu::always_inline]] bool walkAs(const GrammarElement& e) {
+    using Op = GrammarElement::Op;
+    switch (e.op) {
+      case Op::Token:
+        return walkSimpleToken(e);
+      case Op::Text:
+        return walkTextToken(e);
+      case Op::Switch:
+        return walkSwitch(e);
+      case Op::Loop:
+        return walkLoop(e);
+      case Op::Optional:
+        return walkOptional(e);
+      case Op::Series:
+        return walkSeries(e);
+      case Op::Checked:
+        return walkChecked(e);
+      case Op::Node:
+        return walkNodeRule(e);
+      case Op::General:
+        break;
+    }
+    return walkElement(e);
+  }
+
+  // The first child that matches; an optional switch passes without one.
+  bool walkSwitch(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(*this, entry);
+    for (const auto& child : e.children) {
+      if (walk(child)) return true;
+    }
+    if (e.kind == GrammarKind::OptionalSwitch || e.children.empty()) return true;
+    recordError(e, entry);
+    return false;
+  }
+
+  // Its children, or nothing.
+  bool walkOptional(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(*this, entry);
+    const std::size_t mark = out_.size();
+    for (const auto& child : e.children) {
+      if (!walk(child)) {
+        restore(entry, mark);
+        break;
+      }
+    }
+    return true;
+  }
+
+  // A rule or sequence that neither wraps nor adds: its children in order, all or nothing.
+  bool walkSeries(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(*this, entry);
+    const std::size_t mark = out_.size();
+    for (const auto& child : e.children) {
+      if (!walk(child)) {
+        restore(entry, mark);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // A rule whose output is wrapped in its node: its children in order, all or nothing.
+  bool walkNodeRule(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(*this, entry);
+    const std::size_t mark = out_.size();
+    FrameGuard frame(*this, e, mark);
+    for (const auto& child : e.children) {
+      if (!walk(child)) {
+        restore(entry, mark);
+        return false;
+      }
+    }
+    pushNode(e.node, mark, entry, true);
+    return true;
+  }
+
+  // A reference that only records its error when the rule fails.
+  bool walkChecked(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(*this, entry);
+    const std::size_t mark = out_.size();
+    if (walk(g_.rules[static_cast<std::size_t>(e.rule)])) return true;
+    recordError(e, entry);
     restore(entry, mark);
     return false;
   }
@@ -717,7 +882,7 @@ class TfsILParser::Walker {
     int tokenAt;
     std::string_view token;
     if (e.kind == GrammarKind::Char) {
-      if (e.skipBlanks) tok_.SkipBlanks();
+      if (e.skipBlanks) skipBlanks();
       tokenAt = tok_.Position();
       if (tok_.ReadSymbolChar() != 0)
         token = std::string_view(tok_.Text()).substr(static_cast<std::size_t>(tokenAt - 1), 1);
@@ -736,24 +901,27 @@ class TfsILParser::Walker {
   }
 
   // A number, string or bracketed text: a token that may not be a piece of the text.
-  [[gnu::noinline]] bool walkTextToken(const GrammarElement& e, int entry, std::size_t mark) {
+  [[gnu::noinline]] bool walkTextToken(const GrammarElement& e) {
+    const int entry = tok_.Position();
+    DepthGuard guard(*this, entry);
+    const std::size_t mark = out_.size();
     int tokenAt = entry;
     std::string_view token;
     std::string owned;  // a token that is not a piece of the text
     switch (e.kind) {
-      case GrammarKind::Number: {
-        owned = tok_.ReadNumber();
-        token = owned;
-        tokenAt = tok_.TokenStart();
+      case GrammarKind::Number:
         // A number as it stands in the text is a piece of the text, kept for nothing.
-        const std::string_view source =
-            std::string_view(tok_.Text()).substr(static_cast<std::size_t>(tokenAt - 1));
-        if (!owned.empty() && source.starts_with(owned)) {
-          token = source.substr(0, owned.size());
-          owned.clear();
+        token = tok_.ReadNumberView();
+        tokenAt = tok_.TokenStart();
+        if (tok_.NumberNeedsRewrite(token)) {
+          owned = std::string(token);
+          for (std::size_t at = owned.find(tok_.HexSequence); at != std::string::npos;
+               at = owned.find(tok_.HexSequence, at + 1)) {
+            owned.replace(at, tok_.HexSequence.size(), "$");
+          }
+          token = owned;
         }
         break;
-      }
       case GrammarKind::String:
         owned = tok_.ReadString();
         token = owned;
@@ -801,7 +969,7 @@ class TfsILParser::Walker {
 
   bool walkElement(const GrammarElement& e) {
     const int entry = tok_.Position();
-    DepthGuard guard(context_, entry);
+    DepthGuard guard(*this, entry);
     const std::size_t mark = out_.size();
     const bool isRule = e.kind == GrammarKind::Rule;
     FrameGuard frame(*this, e, mark);
@@ -836,31 +1004,19 @@ class TfsILParser::Walker {
       case GrammarKind::Number:
       case GrammarKind::String:
       case GrammarKind::FrString:
-        return walkTextToken(e, entry, mark);
+        return walkTextToken(e);
       case GrammarKind::Eol:
         result = tok_.AtLineEnd();
         if (!result) noteUnread(tok_.TokenStart());
         break;
       case GrammarKind::Switch:
       case GrammarKind::OptionalSwitch:
-        if (e.children.empty()) return true;
-        for (const auto& child : e.children) {
-          if (walk(child)) return true;
-        }
-        if (e.kind == GrammarKind::OptionalSwitch) return true;
-        recordError(e, entry);
-        return false;
+        return walkSwitch(e);
       case GrammarKind::Loop:
       case GrammarKind::OptionalLoop:
-        return walkLoop(e, entry, mark);
+        return walkLoop(e);
       case GrammarKind::Optional:
-        for (const auto& child : e.children) {
-          if (!walk(child)) {
-            restore(entry, mark);
-            break;
-          }
-        }
-        return true;
+        return walkOptional(e);
       case GrammarKind::Reference:
         if (e.rule < 0) raise(msg::kInvalidLanguageDefinition);
         result = walk(g_.rules[static_cast<std::size_t>(e.rule)]);
@@ -916,17 +1072,22 @@ class TfsILParser::Walker {
     return n == "name" || n == "type" || n == "parameters";
   }
   // text="value" pos="line:column" of a leaf, pos="line:column" of a node, kept as fields.
-  std::unique_ptr<TfsXMLItem> placedLeaf(const Record& r) const {
+  std::unique_ptr<TfsXMLItem> placedLeaf(const Record& r, TfsXMLItemMaker& maker) const {
     int line = 0;
     int column = 0;
     tok_.LineColumn(r.pos, line, column);
-    return std::make_unique<TfsXMLItem>(r.name(), line, column, r.text());
+    return maker.MakePlaced(r.name(), line, column, r.text());
   }
-  std::unique_ptr<TfsXMLItem> placedNode(const Record& r) {
+  std::unique_ptr<TfsXMLItem> placedNode(const Record& r, TfsXMLItemMaker& maker) {
     int line = 0;
     int column = 0;
     tok_.LineColumn(r.fromEntry ? tok_.BlanksEnd(r.pos) : r.pos, line, column);
-    return std::make_unique<TfsXMLItem>(r.name(), line, column);
+    return maker.MakePlaced(r.name(), line, column);
+  }
+  // A lone node element (one whose children are made apart).
+  std::unique_ptr<TfsXMLItem> placedNode(const Record& r) {
+    TfsXMLItemMaker alone(0, 0);
+    return placedNode(r, alone);
   }
 
   TfsILParser& t_;
@@ -939,8 +1100,10 @@ class TfsILParser::Walker {
   bool termFlag_ = false;
   bool sticky_ = false;  // the error came from a used file
   const std::array<unsigned char, 256>& fold_ = foldTable();
+  int depth_;  // frames of this walk and of the walks that use its text
   int peekFrom_ = -1;
   int peekAt_ = 0;
+  unsigned char peekChar_ = 0;
   // Build stacks live in the walker first, on the heap only when they outgrow it.
   alignas(std::max_align_t) std::array<std::byte, 8192> buffer_;
   FirstFitResource memory_{buffer_.data(), buffer_.size()};
@@ -1036,17 +1199,15 @@ bool TfsILParser::TranslateSource(std::string_view text) {
   if (!ok || !walker.errMsg.empty()) return false;
 
   const bool groupLogical = hasLooseLogicalOperators(languageName_);
-  auto types = std::make_unique<TfsXMLItem>("types");
-  if (grammar_->types) types->CopyTree(grammar_->types.get());
   if (!WholeProgram && walker.recordCount() >= Walker::kLazyRecords) {
     // A short program (an evaluation) comes whole all the same.
+    auto types = std::make_unique<TfsXMLItem>("types");
+    if (grammar_->types) types->CopyTree(grammar_->types.get());
     stream_.reset(new TfsProgramStream(std::move(walkerOwner), groupLogical));
     stream_->types_ = std::move(types);
     return true;
   }
-  auto root = std::make_unique<TfsXMLItem>("program");
-  for (auto& item : walker.build()) root->AddItem(std::move(item));
-  root->AddItem(std::move(types));
+  std::unique_ptr<TfsXMLItem> root = walker.buildProgram(grammar_->types.get());
   if (groupLogical) finishTree(*root, groupLogical);
   ProgramDoc.SetRoot(std::move(root));
   return true;

@@ -41,9 +41,9 @@ class Writer {
  public:
   explicit Writer(std::string prefix) : prefix_(std::move(prefix)) {}
 
-  std::uint32_t str(const std::string& s) {
-    auto [it, added] = index_.emplace(s, static_cast<std::uint32_t>(strings_.size()));
-    if (added) strings_.push_back(s);
+  std::uint32_t str(std::string_view s) {
+    auto [it, added] = index_.emplace(std::string(s), static_cast<std::uint32_t>(strings_.size()));
+    if (added) strings_.emplace_back(s);
     return it->second;
   }
 
@@ -72,7 +72,8 @@ class Writer {
         if (on) flags |= flag;
       std::uint64_t first[4] = {};
       for (std::size_t b = 0; b < 256; ++b)
-        if (e.first.test(b)) first[b / 64] |= std::uint64_t{1} << (b % 64);
+        if (e.first.test(static_cast<unsigned char>(b)))
+          first[b / 64] |= std::uint64_t{1} << (b % 64);
       elements << "    {GrammarKind(" << static_cast<int>(e.kind) << "), " << flags << ", "
                << e.rule << ", " << e.error << ", " << str(e.name) << ", " << str(e.text) << ", "
                << str(e.node) << ", " << str(e.add) << ", " << str(e.addText) << ", " << firstChild

@@ -40,7 +40,7 @@ void expectSameElement(const GrammarElement& a, const GrammarElement& b, const s
   ASSERT_EQ(a.children.size(), b.children.size()) << at;
   for (std::size_t i = 0; i < a.children.size(); ++i)
     expectSameElement(a.children[i], b.children[i],
-                      at + "/" + std::to_string(i) + ":" + a.children[i].name);
+                      at + "/" + std::to_string(i) + ":" + std::string(a.children[i].name));
 }
 
 TEST(GrammarTables, EveryBuiltInGrammarLoadsAsItsTextCompiles) {
@@ -60,7 +60,7 @@ TEST(GrammarTables, EveryBuiltInGrammarLoadsAsItsTextCompiles) {
     if (compiled->types) expectSameItem(*loaded->types, *compiled->types, "types");
     ASSERT_EQ(loaded->rules.size(), compiled->rules.size());
     for (std::size_t i = 0; i < compiled->rules.size(); ++i)
-      expectSameElement(loaded->rules[i], compiled->rules[i], compiled->rules[i].name);
+      expectSameElement(loaded->rules[i], compiled->rules[i], std::string(compiled->rules[i].name));
     ASSERT_NE(loaded->keywordList, nullptr);
   }
 }

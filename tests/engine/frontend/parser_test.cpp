@@ -76,6 +76,13 @@ TEST(Parser, ReadNumber) {
     TfsParser p = c.cStyle ? cLike(c.text) : pascal(c.text);
     EXPECT_EQ(p.ReadNumber(), c.number) << c.text;
     EXPECT_EQ(p.Position(), c.positionAfter) << c.text;
+    // The view is the number as written: the same but for the prefix of a rewritten one.
+    p.SetPosition(1);
+    const std::string_view view = p.ReadNumberView();
+    EXPECT_EQ(p.Position(), c.positionAfter) << c.text;
+    const bool prefixed = std::string_view(c.text).starts_with("0x");
+    EXPECT_EQ(p.NumberNeedsRewrite(view), prefixed) << c.text;
+    EXPECT_EQ(view, prefixed ? std::string_view(c.text) : std::string_view(c.number)) << c.text;
   }
 }
 
@@ -189,6 +196,25 @@ TEST(Parser, PositionText) {
   } cases[] = {{1, "1:1"}, {2, "1:2"},  {3, "2:0"},  {4, "2:0"},  {5, "2:1"},
                {9, "4:0"}, {11, "4:1"}, {12, "4:1"}, {13, "4:2"}, {14, "4:3"}};
   for (const Case& c : cases) EXPECT_EQ(p.PositionText(c.position), c.text) << c.position;
+  // One tokenizer given text after text places them as it places each text alone: its index
+  // of line ends is the current text's (first line ends CR, LF or none).
+  struct Text {
+    const char* text;
+    const char* places;  // of positions 1 to 6
+  } texts[] = {
+      {"ab\r\ncd", "1:1 1:2 2:0 2:0 2:1 2:2"},
+      {"abcde\r", "1:1 1:2 1:3 1:4 1:5 2:0"},
+      {"a\nb\rc", "1:1 1:1 1:2 2:0 2:1 2:2"},
+      {"abcdef", "1:1 1:2 1:3 1:4 1:5 1:6"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Text& t : texts) {
+      p.SetText(t.text);
+      std::string places;
+      for (int at = 1; at <= 6; ++at) places += (at > 1 ? " " : "") + p.PositionText(at);
+      EXPECT_EQ(places, t.places) << t.text;
+    }
+  }
 }
 
 TEST(Parser, ResetSettingsRestoresDefaults) {
@@ -240,11 +266,73 @@ TEST(Parser, KeywordsCaseBlindIncludingCyrillic) {
   TfsParser p = pascal("");
   for (const char* word : {"begin", "end", "\xEA\xEE\xED\xE5\xF6"}) p.AddKeyword(word);
   const std::pair<const char*, bool> cases[] = {
-      {"BEGIN", true},         {"Begin", true}, {"begins", false},
-      {"beg", false},          {"end", true},   {"\xCA\xCE\xCD\xC5\xD6", true},
-      {"\xCA\xCE\xCD", false}, {"", false},     {"nd", false},
+      {"BEGIN", true},
+      {"Begin", true},
+      {"begins", false},
+      {"beg", false},
+      {"end", true},
+      {"\xCA\xCE\xCD\xC5\xD6", true},
+      {"\xCA\xCE\xCD", false},
+      {"", false},
+      {"nd", false},
+      // first letter, last letter and length of a keyword, and still none
+      {"bogin", false},
+      {"eNd", true},
+      {"ead", false},
   };
   for (const auto& [word, keyword] : cases) EXPECT_EQ(p.IsKeyword(word), keyword) << word;
+  // Words of 31 letters and more share one length class.
+  const std::string longWord = "a" + std::string(38, 'x') + "z";
+  p.AddKeyword(longWord);
+  EXPECT_TRUE(p.IsKeyword("A" + std::string(38, 'X') + "Z"));
+  EXPECT_FALSE(p.IsKeyword("a" + std::string(31, 'x') + "z"));
+  EXPECT_FALSE(p.IsKeyword("a" + std::string(38, 'y') + "z"));
+}
+
+// A frozen tokenizer reads a word once per position and hands it again to the next read there;
+// every sequence of reads must give what an unfrozen one gives, texts, positions and all.
+TEST(Parser, FrozenWordReadsMatchUnfrozen) {
+  const std::string text = "begin  x1 {c} End;\r\n  ident(* *)then 12 $1F _a";
+  using Read = std::string (*)(TfsParser&);
+  const Read reads[] = {
+      [](TfsParser& p) { return p.ReadWord(); },    [](TfsParser& p) { return p.ReadIdent(); },
+      [](TfsParser& p) { return p.ReadKeyword(); }, [](TfsParser& p) { return p.ReadNumber(); },
+      [](TfsParser& p) { return p.ReadSymbol(); },
+  };
+  TfsParser plain = pascal(text);
+  TfsParser frozen = pascal(text);
+  for (TfsParser* p : {&plain, &frozen})
+    for (const char* word : {"begin", "end", "then"}) p->AddKeyword(word);
+  TfsParser::Frozen freeze(frozen);
+  for (int at = 1; at <= plain.Size() + 1; ++at) {
+    // Each order of two reads, the second at the first's position or after it.
+    for (std::size_t a = 0; a < std::size(reads); ++a) {
+      for (std::size_t b = 0; b < std::size(reads); ++b) {
+        for (bool again : {true, false}) {
+          std::string got[2][2];
+          int place[2][2];
+          TfsParser* both[] = {&plain, &frozen};
+          for (int k = 0; k < 2; ++k) {
+            TfsParser& p = *both[k];
+            p.SetPosition(at);
+            got[k][0] = reads[a](p);
+            place[k][0] = p.Position() * 1000 + p.TokenStart();
+            if (again) p.SetPosition(at);
+            got[k][1] = reads[b](p);
+            place[k][1] = p.Position() * 1000 + p.TokenStart();
+          }
+          for (int r = 0; r < 2; ++r) {
+            EXPECT_EQ(got[1][r], got[0][r]) << "from " << at << " reads " << a << "," << b;
+            EXPECT_EQ(place[1][r], place[0][r]) << "from " << at << " reads " << a << "," << b;
+          }
+        }
+      }
+    }
+  }
+  // A new text forgets the word read.
+  frozen.SetText("other");
+  frozen.SetPosition(1);
+  EXPECT_EQ(frozen.ReadWord(), "other");
 }
 
 }  // namespace
