@@ -11,6 +11,8 @@
 #include "app/dispatch/function_table.h"
 #include "app/dispatch/tree_view_class.h"
 #include "engine/frontend/prototype.h"
+#include "engine/frontend/types.h"
+#include "engine/runtime/name_key.h"
 #include "engine/stdlib/classes.h"
 
 namespace kv::app {
@@ -93,6 +95,46 @@ static_assert([] {
   return true;
 }());
 
+// The hashes of the routines' names, as the script's index files them.
+constexpr auto kNameHashes = [] {
+  std::array<std::uint32_t, kScriptFunctionCount> hashes{};
+  for (std::size_t i = 0; i < kScriptFunctionCount; ++i)
+    hashes[i] = engine::FoldedHashAscii(kHeads[i].name);
+  return hashes;
+}();
+static_assert([] {
+  for (const engine::RoutineHead& head : kHeads)
+    for (char c : head.name)
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}());
+
+// The 327 routines as rows of the script: each becomes its helper when a script first names
+// it or a listing first reaches it. One call event serves them all.
+class ScriptFunctionRows final : public engine::TfsDeferredItems {
+ public:
+  explicit ScriptFunctionRows(engine::TfsMethodCallEvent callEvent)
+      : callEvent_(std::move(callEvent)) {}
+  std::string_view Name(std::size_t row) const override { return kHeads[row].name; }
+  std::uint32_t Hash(std::size_t row) const override { return kNameHashes[row]; }
+  engine::TfsTypeCode TypeCode(std::size_t row) const override {
+    return engine::TypeCodeOfName(kHeads[row].typeName);
+  }
+  std::unique_ptr<engine::TfsCustomVariable> Make(std::size_t row,
+                                                  const engine::TfsScript&) const override {
+    const engine::RoutineHead& head = kHeads[row];
+    auto helper = std::make_unique<engine::TfsMethodHelper>(
+        engine::ItemText(head.name), engine::ItemText(head.typeName),
+        engine::TypeCodeOfName(head.typeName), kScriptFunctionList[row].prototype, callEvent_,
+        &describedScriptFunction, row);
+    helper->Description = helper->Name;  // an empty description becomes the name
+    return helper;
+  }
+
+ private:
+  engine::TfsMethodCallEvent callEvent_;
+};
+
 }  // namespace
 
 std::span<const std::unique_ptr<engine::TfsCustomVariable>> parsedScriptFunctions() {
@@ -109,11 +151,7 @@ bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispat
   dispatcher.setScript(&script);
   engine::TypeNameCache types;
   script.Reserve(kScriptFunctionCount + kScriptConstantCount);
-  for (std::size_t i = 0; i < kScriptFunctionCount; ++i) {
-    const engine::TypeNameCache::Type& result = types.of(kHeads[i].typeName);
-    script.AddMethod(engine::ItemText(kHeads[i].name), result.text, result.code,
-                     kScriptFunctionList[i].prototype, callEvent, &describedScriptFunction, i);
-  }
+  script.AddDeferred(std::make_shared<ScriptFunctionRows>(callEvent), kScriptFunctionCount);
 
   for (const auto& c : scriptConstants())
     script.AddConst(c.name, c.typeName, types.of(c.typeName).code, constantValue(c, context));

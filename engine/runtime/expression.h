@@ -44,7 +44,8 @@ enum TfsNodeKind : std::uint8_t { nkOperator, nkConstant, nkDesignator, nkSet };
 class TfsExpressionNode : public TfsCustomVariable {
  public:
   TfsExpressionNode(TfsNodeKind kind, TfsTypeCode typeCode);
-  TfsExpressionNode(TfsNodeKind kind, TfsTypeCode typeCode, std::string typeName);
+  // The type name is shared with the item the node stands for (no copy of the text).
+  TfsExpressionNode(TfsNodeKind kind, TfsTypeCode typeCode, ItemText typeName);
   ~TfsExpressionNode() override;
 
   virtual int Priority() const = 0;
@@ -58,12 +59,12 @@ class TfsExpressionNode : public TfsCustomVariable {
 // A constant.
 class TfsOperandNode : public TfsExpressionNode {
  public:
-  explicit TfsOperandNode(const Variant& value);
+  explicit TfsOperandNode(Variant value);
   int Priority() const override { return 0; }
   Variant GetValue() override { return Value; }
 
  protected:
-  TfsOperandNode(TfsNodeKind kind, TfsTypeCode typeCode, std::string typeName);
+  TfsOperandNode(TfsNodeKind kind, TfsTypeCode typeCode, ItemText typeName);
 };
 
 // An access path used as a value.
@@ -120,7 +121,7 @@ enum OpCode : std::uint8_t {
 
 // The operators of the intermediate program, one per operator text. The builder maps each
 // text to its operator once (OperatorOfText); the expression and its tables know only this enum.
-// ORDER TfsOperator: kOperators in expression.cpp.
+// ORDER TfsOperator: kOperators and makeOperatorNode in expression.cpp.
 enum class TfsOperator : std::uint8_t {
   None,
   Great,
@@ -215,8 +216,12 @@ class TfsExpression final : public TfsCustomExpression {
   explicit TfsExpression(TNoneNode& start);
   ~TfsExpression() override;
 
+  // A finished expression of one constant at pos, as AddConstant and FinishExpression make it
+  // with SourcePos at pos.
+  TfsExpression(Variant constant, const TfsSourcePlace& pos);
+
   // Building, in source order. Every new node takes the expression's SourcePos.
-  void AddConstant(const Variant& value);
+  void AddConstant(Variant value);
   void AddDesignator(std::unique_ptr<TfsDesignator> designator);
   void AddSet(std::unique_ptr<TfsSetExpression> setExpr);
   // The next operator, brackets included.

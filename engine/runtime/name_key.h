@@ -28,6 +28,17 @@ inline std::uint32_t FoldedHash(std::string_view name) {
   return h;
 }
 
+// FoldedHash of a name made of ASCII bytes only, for tables hashed while the program is
+// built (the fold of an ASCII letter is its capital).
+constexpr std::uint32_t FoldedHashAscii(std::string_view name) {
+  std::uint32_t h = 2166136261u;
+  for (char c : name) {
+    const auto b = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    h = (h ^ b) * 16777619u;
+  }
+  return h;
+}
+
 // Equal without regard to case (the folding keeps lengths, so the sizes must agree).
 inline bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -22,6 +22,34 @@ constexpr std::size_t kLinearLookupLimit = 16;
 constexpr std::string_view kStringHelperName = "__StringHelper";
 constexpr std::string_view kArrayHelperName = "__ArrayHelper";
 
+std::uint32_t TfsDeferredItems::Hash(std::size_t row) const {
+  return FoldedHash(Name(row));
+}
+
+// The classes of AddClassLater: made with their ancestor's default property and their members
+// when first used, as AddClass followed by the members would have made them.
+class TfsScript::LaterClasses final : public TfsDeferredItems {
+ public:
+  struct Row {
+    const HostClass* cls;
+    std::string ancestor;
+    ClassMembers members;
+    std::size_t arg;
+  };
+  std::string_view Name(std::size_t row) const override { return rows[row].cls->name(); }
+  TfsTypeCode TypeCode(std::size_t) const override { return tcClass; }
+  const HostClass* ClassOf(std::size_t row) const override { return rows[row].cls; }
+  std::unique_ptr<TfsCustomVariable> Make(std::size_t row, const TfsScript& script) const override {
+    const Row r = rows[row];  // a copy: the members may register more classes
+    auto cls = std::make_unique<TfsClassVariable>(*r.cls, r.ancestor);
+    if (const TfsClassVariable* ancestor = script.FindClass(r.ancestor))
+      cls->DefaultProperty = ancestor->DefaultProperty;
+    if (r.members) r.members(*cls, r.arg);
+    return cls;
+  }
+  std::vector<Row> rows;
+};
+
 TfsScript::TfsScript() : mainBlock_(this, {}, {}) {}
 
 void TfsScript::makeHelpers() const {
@@ -33,8 +61,8 @@ void TfsScript::makeHelpers() const {
   front.reserve(items_.size() + 2);
   TfsCustomVariable* s = strings.get();
   TfsCustomVariable* a = arrays.get();
-  front.push_back({s, std::move(strings), FoldedHash(s->Name)});
-  front.push_back({a, std::move(arrays), FoldedHash(a->Name)});
+  front.push_back({s, std::move(strings), nullptr, FoldedHash(s->Name)});
+  front.push_back({a, std::move(arrays), nullptr, FoldedHash(a->Name)});
   for (Entry& e : items_) front.push_back(std::move(e));
   items_ = std::move(front);
   rebuildIndex();
@@ -47,6 +75,8 @@ TfsScript::~TfsScript() {
   items_.clear();
   slots_.clear();
   mainBlock_.Clear();
+  laterClasses_.clear();
+  deferredSets_.clear();
 }
 
 TfsCustomVariable* TfsScript::Add(std::unique_ptr<TfsCustomVariable> item) {
@@ -62,7 +92,11 @@ void TfsScript::AddShared(TfsCustomVariable* item) {
 }
 
 void TfsScript::append(TfsCustomVariable* item, std::unique_ptr<TfsCustomVariable> owned) {
-  items_.push_back({item, std::move(owned), FoldedHash(item->Name)});
+  items_.push_back({item, std::move(owned), nullptr, FoldedHash(item->Name)});
+  indexLast();
+}
+
+void TfsScript::indexLast() {
   if (slots_.empty()) {
     if (items_.size() > kLinearLookupLimit) rebuildIndex();
   } else if (items_.size() * 2 > slots_.size()) {
@@ -70,6 +104,75 @@ void TfsScript::append(TfsCustomVariable* item, std::unique_ptr<TfsCustomVariabl
   } else {
     indexSlot(static_cast<std::uint32_t>(items_.size() - 1));
   }
+}
+
+void TfsScript::AddDeferred(std::shared_ptr<const TfsDeferredItems> rows, std::size_t count) {
+  if (!rows || count == 0) return;
+  Reserve(count);
+  const TfsDeferredItems& table = *rows;
+  deferredSets_.push_back(std::make_unique<DeferredSet>(DeferredSet{std::move(rows), AddedBy}));
+  const DeferredSet* set = deferredSets_.back().get();
+  for (std::size_t row = 0; row < count; ++row) {
+    Entry& e = items_.emplace_back(Entry{nullptr, nullptr, set, table.Hash(row)});
+    e.row = static_cast<std::uint32_t>(row);
+    indexLast();
+  }
+}
+
+bool TfsScript::AddClassLater(const HostClass& classRef, std::string_view ancestorName,
+                              ClassMembers members, std::size_t arg) {
+  if (Sees(classRef.name())) return false;
+  auto it = std::find_if(laterClasses_.begin(), laterClasses_.end(),
+                         [&](const auto& later) { return later.first == AddedBy; });
+  if (it == laterClasses_.end()) {
+    auto later = std::make_shared<LaterClasses>();
+    laterClasses_.emplace_back(AddedBy, later);
+    deferredSets_.push_back(std::make_unique<DeferredSet>(DeferredSet{later, AddedBy}));
+    it = laterClasses_.end() - 1;
+  }
+  LaterClasses& later = *it->second;
+  const DeferredSet* set = nullptr;
+  for (const auto& s : deferredSets_)
+    if (s->rows.get() == &later) set = s.get();
+  later.rows.push_back({&classRef, std::string(ancestorName), members, arg});
+  Entry& e = items_.emplace_back(Entry{nullptr, nullptr, set, FoldedHash(classRef.name())});
+  e.row = static_cast<std::uint32_t>(later.rows.size() - 1);
+  indexLast();
+  return true;
+}
+
+TfsCustomVariable* TfsScript::make(std::size_t index) const {
+  const auto find = [this](std::size_t at, const DeferredSet* set, std::uint32_t row) -> Entry* {
+    // Making an item may have moved its entry (the helpers go in front).
+    if (at < items_.size() && items_[at].deferred == set && items_[at].row == row)
+      return &items_[at];
+    for (Entry& e : items_)
+      if (e.deferred == set && e.row == row) return &e;
+    return nullptr;
+  };
+  Entry& entry = items_[index];
+  if (entry.item) return entry.item;
+  // A lookup of the name while its own item is being made sees nothing, as the item is not
+  // listed yet while AddClass builds it.
+  if (entry.making) return nullptr;
+  const DeferredSet* set = entry.deferred;
+  const std::uint32_t row = entry.row;
+  entry.making = 1;
+  std::unique_ptr<TfsCustomVariable> item;
+  try {
+    item = set->rows->Make(row, *this);
+  } catch (...) {
+    if (Entry* at = find(index, set, row)) at->making = 0;
+    throw;
+  }
+  Entry* at = find(index, set, row);
+  if (!at) return nullptr;  // removed while it was being made
+  at->making = 0;
+  if (!item) return nullptr;
+  item->AddedBy = set->addedBy;
+  at->item = item.get();
+  at->owned = std::move(item);
+  return at->item;
 }
 
 void TfsScript::Reserve(std::size_t more) {
@@ -93,7 +196,7 @@ void TfsScript::indexSlot(std::uint32_t position) const {
       return;
     }
     const Entry& other = items_[taken - 1];
-    if (other.hash == entry.hash && SameName(other.item->Name, entry.item->Name)) return;
+    if (other.hash == entry.hash && SameName(other.name(), entry.name())) return;
   }
 }
 
@@ -106,13 +209,13 @@ void TfsScript::rebuildIndex() const {
   for (std::size_t i = 0; i < items_.size(); ++i) indexSlot(static_cast<std::uint32_t>(i));
 }
 
-TfsCustomVariable* TfsScript::lookup(const NameKey& key) const {
+const TfsScript::Entry* TfsScript::lookupEntry(const NameKey& key) const {
   if (helpersPending_ &&
       (SameName(key.name, kStringHelperName) || SameName(key.name, kArrayHelperName)))
     makeHelpers();
   if (slots_.empty()) {
     for (const Entry& e : items_)
-      if (e.hash == key.hash && SameName(e.item->Name, key.name)) return e.item;
+      if (e.hash == key.hash && SameName(e.name(), key.name)) return &e;
     return nullptr;
   }
   const std::size_t mask = slots_.size() - 1;
@@ -120,11 +223,12 @@ TfsCustomVariable* TfsScript::lookup(const NameKey& key) const {
     const std::uint32_t taken = slots_[i];
     if (taken == 0) return nullptr;
     const Entry& e = items_[taken - 1];
-    if (e.hash == key.hash && SameName(e.item->Name, key.name)) return e.item;
+    if (e.hash == key.hash && SameName(e.name(), key.name)) return &e;
   }
 }
 
 std::unique_ptr<TfsCustomVariable> TfsScript::Remove(TfsCustomVariable* item) {
+  if (!item) return nullptr;
   auto it =
       std::find_if(items_.begin(), items_.end(), [&](const Entry& e) { return e.item == item; });
   if (it == items_.end()) return nullptr;
@@ -136,7 +240,8 @@ std::unique_ptr<TfsCustomVariable> TfsScript::Remove(TfsCustomVariable* item) {
 
 bool TfsScript::anyRoutineExecuting() const {
   for (const Entry& e : items_)
-    if (const auto* proc = dynamic_cast<const TfsProcVariable*>(e.item); proc && proc->IsExecuting)
+    if (e.item && e.item->HasKind(TfsCustomVariable::kRoutineKind) &&
+        static_cast<const TfsProcVariable*>(e.item)->IsExecuting)
       return true;
   return false;
 }
@@ -145,6 +250,8 @@ void TfsScript::Clear() {
   // Freeing what runs would pull the statements and scopes from under the run.
   if (IsRunning || anyRoutineExecuting()) raise(msg::kScriptBusy);
   std::vector<Entry> doomed = std::exchange(items_, {});
+  auto doomedSets = std::exchange(deferredSets_, {});
+  auto doomedClasses = std::exchange(laterClasses_, {});
   slots_.clear();
   helpersPending_ = false;
   for (Entry& e : doomed) e.owned.reset();
@@ -154,13 +261,19 @@ void TfsScript::Clear() {
 void TfsScript::RemoveItems(TfsOwnerTag owner) {
   if (owner == nullptr) makeHelpers();                     // they carry no stamp
   std::vector<std::unique_ptr<TfsCustomVariable>> doomed;  // last to first
+  std::vector<Entry> kept;
+  bool removed = false;
   for (std::size_t i = items_.size(); i-- > 0;)
-    if (items_[i].item->AddedBy == owner) {
-      doomed.push_back(std::move(items_[i].owned));
-      items_[i].item = nullptr;
+    if (items_[i].addedBy() == owner) {
+      // A deferred item that was never made has nothing to free.
+      if (items_[i].owned) doomed.push_back(std::move(items_[i].owned));
+      removed = true;
     }
-  if (doomed.empty()) return;
-  std::erase_if(items_, [](const Entry& e) { return e.item == nullptr; });
+  if (!removed) return;
+  kept.reserve(items_.size());
+  for (Entry& e : items_)
+    if (e.addedBy() != owner) kept.push_back(std::move(e));
+  items_ = std::move(kept);
   rebuildIndex();
   for (auto& item : doomed) item.reset();
 }
@@ -168,7 +281,39 @@ void TfsScript::RemoveItems(TfsOwnerTag owner) {
 TfsCustomVariable* TfsScript::Items(int index) const {
   if (index < 0 || index >= Count()) raise(msg::kListIndex, std::to_string(index));
   makeHelpers();
-  return items_[static_cast<std::size_t>(index)].item;
+  const Entry& e = items_[static_cast<std::size_t>(index)];
+  return e.item ? e.item : make(static_cast<std::size_t>(index));
+}
+
+const HostClass* TfsScript::ClassAt(int index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  if (helpersPending_) {
+    if (index < 2) return nullptr;
+    index -= 2;
+  }
+  const Entry& e = items_[static_cast<std::size_t>(index)];
+  if (!e.item) return e.deferred->rows->ClassOf(e.row);
+  const auto* cls = e.item->HasKind(TfsCustomVariable::kClassKind)
+                        ? static_cast<const TfsClassVariable*>(e.item)
+                        : nullptr;
+  return cls ? cls->ClassRef : nullptr;
+}
+
+bool TfsScript::Sees(std::string_view name) const {
+  const NameKey key(name);
+  int depth = 0;
+  for (const TfsScript* s = this; s && depth < kMaxChainLength; s = s->Parent, ++depth)
+    if (s->lookupEntry(key)) return true;
+  return false;
+}
+
+std::optional<TfsTypeCode> TfsScript::FindTypeCode(std::string_view name) const {
+  const NameKey key(name);
+  int depth = 0;
+  for (const TfsScript* s = this; s && depth < kMaxChainLength; s = s->Parent, ++depth)
+    if (const Entry* e = s->lookupEntry(key))
+      return e->item ? e->item->TypeCode : e->deferred->rows->TypeCode(e->row);
+  return std::nullopt;
 }
 
 TfsCustomVariable* TfsScript::FindLocal(std::string_view name) const {
@@ -194,12 +339,12 @@ T* TfsScript::addStamped(std::unique_ptr<T> item) {
 }
 
 void TfsScript::AddType(std::string_view name, TfsTypeCode typeCode) {
-  if (Find(name)) return;
+  if (Sees(name)) return;
   addStamped(std::make_unique<TfsTypeVariable>(std::string(name), typeCode, ""));
 }
 
 TfsClassVariable* TfsScript::AddClass(const HostClass& classRef, std::string_view ancestorName) {
-  if (Find(classRef.name())) return nullptr;
+  if (Sees(classRef.name())) return nullptr;
   auto* cls = addStamped(std::make_unique<TfsClassVariable>(classRef, std::string(ancestorName)));
   if (const TfsClassVariable* ancestor = FindClass(ancestorName); ancestor && ancestor != cls)
     cls->DefaultProperty = ancestor->DefaultProperty;
@@ -207,7 +352,7 @@ TfsClassVariable* TfsScript::AddClass(const HostClass& classRef, std::string_vie
 }
 
 void TfsScript::AddConst(std::string_view name, std::string_view typeName, const Variant& value) {
-  if (Find(name)) return;
+  if (Sees(name)) return;
   auto item = std::make_unique<TfsVariable>(std::string(name), TypeCodeOfName(typeName),
                                             std::string(typeName));
   item->Value = value;
@@ -217,7 +362,7 @@ void TfsScript::AddConst(std::string_view name, std::string_view typeName, const
 
 void TfsScript::AddConst(std::string_view name, std::string_view typeName, TfsTypeCode typeCode,
                          Variant value) {
-  if (Find(name)) return;
+  if (Sees(name)) return;
   auto item = std::make_unique<TfsVariable>(std::string(name), typeCode, std::string(typeName));
   item->Value = std::move(value);
   item->IsReadOnly = true;
@@ -438,9 +583,8 @@ const HostClass* ClassOfObject(const HandleObject& object) {
   };
   const HostClass* best = nullptr;
   for (int i = 0; i < global->Count(); ++i) {
-    const auto* cls = dynamic_cast<const TfsClassVariable*>(global->Items(i));
-    if (!cls || !cls->ClassRef->isInstance(object)) continue;
-    const HostClass* c = cls->ClassRef;
+    const HostClass* c = global->ClassAt(i);
+    if (!c || !c->isInstance(object)) continue;
     if (!best || c->inheritsFrom(*best) || (!best->inheritsFrom(*c) && depth(c) >= depth(best)))
       best = c;
   }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -89,6 +90,27 @@ class TfsRunLineEvent {
   bool counted_ = false;
 };
 
+// Rows of a host's table that a script lists as items but makes only at their first use: a
+// lookup that finds the row's name, a listing that reaches its place (Items). Until then the
+// script keeps the row's place, name hash and source; what a run never names costs nothing but
+// its place. Every answer about a row must be what its item would give.
+class TfsDeferredItems {
+ public:
+  virtual ~TfsDeferredItems() = default;
+  // The item's name; the text must live as long as the rows.
+  virtual std::string_view Name(std::size_t row) const = 0;
+  // FoldedHash of the name (a table may give it precomputed).
+  virtual std::uint32_t Hash(std::size_t row) const;
+  // The item's TypeCode (type lookups ask without making the item).
+  virtual TfsTypeCode TypeCode(std::size_t row) const = 0;
+  // The host class of a class item, nullptr for every other item.
+  virtual const HostClass* ClassOf(std::size_t) const { return nullptr; }
+  // The item of the row, made in and for script (a class takes its ancestor's default
+  // property from there). The script stamps AddedBy.
+  virtual std::unique_ptr<TfsCustomVariable> Make(std::size_t row,
+                                                  const TfsScript& script) const = 0;
+};
+
 class TfsScript {
  public:
   // An empty script holding only the string helper "__StringHelper" and the array helper
@@ -111,6 +133,14 @@ class TfsScript {
   }
   // Lists an item owned elsewhere (a routine's parameter in its private scope).
   void AddShared(TfsCustomVariable* item);
+  // Appends rows 0..count-1 of rows, in order, as items made at their first use; each carries
+  // the current AddedBy. No name check.
+  void AddDeferred(std::shared_ptr<const TfsDeferredItems> rows, std::size_t count);
+  // AddClass for a class whose item (with its members, which members adds) is made at its
+  // first use. False and nothing added when Find already sees the class's name.
+  using ClassMembers = void (*)(TfsClassVariable& item, std::size_t arg);
+  bool AddClassLater(const HostClass& classRef, std::string_view ancestorName,
+                     ClassMembers members = nullptr, std::size_t arg = 0);
   // Number of the script's own items (never the parent's).
   int Count() const { return static_cast<int>(items_.size()) + (helpersPending_ ? 2 : 0); }
   // Takes the item out without freeing it: the caller receives it when the script owned it.
@@ -130,6 +160,12 @@ class TfsScript {
   TfsCustomVariable* Find(std::string_view name) const;
   // Find, accepted only when the item is a host class.
   TfsClassVariable* FindClass(std::string_view name) const;
+  // Whether Find sees the name, and the TypeCode of what it finds: neither makes a deferred
+  // item.
+  bool Sees(std::string_view name) const;
+  std::optional<TfsTypeCode> FindTypeCode(std::string_view name) const;
+  // The host class of the item at index when it is a class item, else nullptr; makes nothing.
+  const HostClass* ClassAt(int index) const;
 
   // Registration. Every item registered here carries AddedBy.
   void AddType(std::string_view name, TfsTypeCode typeCode);
@@ -228,19 +264,41 @@ class TfsScript {
   std::string ErrorUnit;
 
  private:
-  struct Entry {
-    TfsCustomVariable* item;
-    std::unique_ptr<TfsCustomVariable> owned;  // empty for a shared item
-    std::uint32_t hash;                        // FoldedHash of the item's name
+  // The rows of one AddDeferred (or the classes of AddClassLater under one AddedBy).
+  struct DeferredSet {
+    std::shared_ptr<const TfsDeferredItems> rows;
+    TfsOwnerTag addedBy;
   };
+  struct Entry {
+    TfsCustomVariable* item;                   // nullptr while deferred
+    std::unique_ptr<TfsCustomVariable> owned;  // empty for a shared item
+    const DeferredSet* deferred = nullptr;     // where a deferred item is made
+    std::uint32_t hash;                        // FoldedHash of the item's name
+    std::uint32_t row : 31 = 0;                // the deferred item's row
+    std::uint32_t making : 1 = 0;              // its item is being made
+    std::string_view name() const {
+      return item ? std::string_view(item->Name) : deferred->rows->Name(row);
+    }
+    TfsOwnerTag addedBy() const { return item ? item->AddedBy : deferred->addedBy; }
+  };
+  class LaterClasses;
   template <class T>
   T* addStamped(std::unique_ptr<T> item);
   friend class TfsStatement;
   void reportLine(TfsScript& sender, std::string_view unitName, std::string_view sourcePos);
   void addEnumItems(std::string_view typeName, std::string_view names, bool bitValues);
   void append(TfsCustomVariable* item, std::unique_ptr<TfsCustomVariable> owned);
+  // Files the last entry in the index (growing or building it when due).
+  void indexLast();
   // The first own item of that name, in list order.
-  TfsCustomVariable* lookup(const NameKey& key) const;
+  TfsCustomVariable* lookup(const NameKey& key) const {
+    const Entry* e = lookupEntry(key);
+    return !e ? nullptr : e->item ? e->item : make(static_cast<std::size_t>(e - items_.data()));
+  }
+  // The entry of that item, made or not; nullptr when none.
+  const Entry* lookupEntry(const NameKey& key) const;
+  // The item of items_[index], made now if it was deferred (nullptr while it is being made).
+  TfsCustomVariable* make(std::size_t index) const;
   // Creates the two helpers at the front of the list if they are still owed.
   void makeHelpers() const;
   // Files items_[position] in slots_ unless an earlier item of that name holds the slot.
@@ -260,6 +318,9 @@ class TfsScript {
   // slot the position in items_ plus one (0 = free), one slot per folded name, holding the
   // first item of that name. Empty while the script is small enough to scan its hashes.
   mutable std::vector<std::uint32_t> slots_;
+  // The sources of the deferred entries, and the class rows of AddClassLater by AddedBy.
+  std::vector<std::unique_ptr<DeferredSet>> deferredSets_;
+  std::vector<std::pair<TfsOwnerTag, std::shared_ptr<LaterClasses>>> laterClasses_;
   // In place: every script has one, and most scripts are short-lived.
   mutable TfsStatement mainBlock_;
   bool stopRequested_ = false;

@@ -414,6 +414,11 @@ constexpr auto kHeads = [] {
   return heads;
 }();
 
+Variant callRoutine(std::size_t index, std::string_view name, std::span<Variant> params) {
+  LibraryCall frame{name, params};
+  return kRoutines[index].binding.call(frame);
+}
+
 }  // namespace
 
 TFunctions::TFunctions() {
@@ -423,12 +428,8 @@ TFunctions::TFunctions() {
   TypeNameCache types;
   for (std::size_t i = 0; i < std::size(kRoutines); ++i) {
     const Routine& r = kRoutines[i];
-    const auto call = r.binding.call;
-    TfsMethodCallEvent event = [call](HandleObject*, const HostClass*, std::string_view name,
-                                      Variant& params) {
-      LibraryCall frame{name, params.mutableArrayElements()};
-      return call(frame);
-    };
+    // The routines read their arguments by position: a call needs no parameter array.
+    TfsMethodCallEvent event = TfsPositionalCall{&callRoutine, i};
     // The parameters come from the description at their first use.
     const TypeNameCache::Type& result = types.of(kHeads[i].typeName);
     TfsMethodHelper* m = g->AddMethod(ItemText(kHeads[i].name), result.text, result.code,
