@@ -435,7 +435,8 @@ void TfsStringDesignator::SetValue(const Variant& value) {
   textOf(RefItem)[i] = c[0];
 }
 
-void TfsArrayDesignator::WriteIndexes() {
+// Inline in both accessors: an element read or written in a loop is the common case.
+[[gnu::always_inline]] inline void TfsArrayDesignator::WriteIndexes() {
   auto* helper = static_cast<TfsArrayHelper*>(Accessor);
   const std::size_t argc = static_cast<std::size_t>(IndexStep->Count());
   const std::size_t written = std::min(argc, static_cast<std::size_t>(helper->Count()));
