@@ -22,6 +22,8 @@ class HandleObject {
   virtual ~HandleObject() {
     if (named_) forgetNamed();
   }
+  // True while the object has an id.
+  bool HasHandleId() const noexcept { return named_; }
 
  private:
   friend class HandleTable;

@@ -40,6 +40,53 @@ inline bool is(const TfsXMLItem& e, std::string_view name) {
   return asciiEqual(e.Name, name);
 }
 
+// The elements that stand inside expressions and designators, told apart once per element.
+enum class Part : std::uint8_t { Other, Op, Number, String, Dsgn, Set, New, Expr, Node, Addr };
+
+// The part an element name names. The translator writes the names as the grammar spells them
+// (lower case): those are matched by their length and a compare of a few bytes; any other
+// spelling by the letter-case-blind rule.
+// name is word, spelled as it stands (a compare of a few bytes).
+template <std::size_t N>
+inline bool spelled(std::string_view name, const char (&word)[N]) {
+  return std::memcmp(name.data(), word, N - 1) == 0;
+}
+
+[[gnu::noinline]] Part partOfAnyCase(std::string_view name) {
+  static constexpr std::pair<std::string_view, Part> kParts[] = {
+      {"op", Part::Op},     {"number", Part::Number}, {"string", Part::String},
+      {"dsgn", Part::Dsgn}, {"set", Part::Set},       {"new", Part::New},
+      {"expr", Part::Expr}, {"node", Part::Node},     {"addr", Part::Addr}};
+  for (const auto& [text, part] : kParts)
+    if (asciiEqual(name, text)) return part;
+  return Part::Other;
+}
+
+[[gnu::always_inline]] inline Part partOf(std::string_view name) {
+  switch (name.size()) {
+    case 2:
+      if (spelled(name, "op")) return Part::Op;
+      break;
+    case 3:
+      if (spelled(name, "set")) return Part::Set;
+      if (spelled(name, "new")) return Part::New;
+      break;
+    case 4:
+      if (spelled(name, "dsgn")) return Part::Dsgn;
+      if (spelled(name, "expr")) return Part::Expr;
+      if (spelled(name, "node")) return Part::Node;
+      if (spelled(name, "addr")) return Part::Addr;
+      break;
+    case 6:
+      if (spelled(name, "number")) return Part::Number;
+      if (spelled(name, "string")) return Part::String;
+      break;
+    default:
+      return Part::Other;
+  }
+  return partOfAnyCase(name);
+}
+
 [[noreturn]] void undeclared(std::string_view name) {
   raise(msg::kUndeclaredIdentifier, name);
 }
@@ -117,19 +164,23 @@ class Builder {
   // CurrentPos := e's pos when it has one. Elements are often set twice in a row (by the
   // caller and by the builder of the element): the second time reads nothing.
   // The text attribute is read in the same pass and kept for text() (unless escaped).
-  void setPos(const TfsXMLItem& e) {
+  [[gnu::always_inline]] void setPos(const TfsXMLItem& e) {
     if (&e == posFrom_) return;
-    if (hasPlace(e)) {
+    if (hasPlace(e)) [[likely]] {
       // The translator's elements: the place and text as fields, nothing to read.
       place_.line = e.PlaceLine();
       place_.column = e.PlaceColumn();
-      placeStale_ = false;
-      posTextStale_ = true;
-      posFrom_ = &e;
       posOwn_ = true;
+      posTextStale_ = true;
+      placeStale_ = false;
+      posFrom_ = &e;
       textFrom_ = nullptr;  // text() reads the field itself
       return;
     }
+    setPosFromText(e);
+  }
+  // setPos of an element read from a text: its pos and text attributes parsed.
+  [[gnu::noinline]] void setPosFromText(const TfsXMLItem& e) {
     TfsXMLItem::RawAttr pos;
     TfsXMLItem::RawAttr text;
     e.PosAndText(pos, text);
@@ -161,6 +212,9 @@ class Builder {
     if (&e == textFrom_) return text_;
     return e.PropView("text", scratch);
   }
+  // text() for a value used at once (an operator, a literal, a name looked up): valid until
+  // the next call.
+  std::string_view textNow(const TfsXMLItem& e) { return text(e, scratch_); }
   void setCurrentPos(std::string_view pos) {
     posText_.assign(pos);
     posTextStale_ = false;
@@ -256,8 +310,10 @@ class Builder {
       return table;
     }();
     if (e.Name.size() > kLongestStatementName) return false;
+    if (e.Name.empty()) return false;
+    const char first = asciiLower(e.Name[0]);
     for (const auto& entry : byLength[e.Name.size()])
-      if (is(e, entry.name)) {
+      if (entry.name[0] == first && is(e, entry.name)) {
         setPos(e);
         (this->*entry.build)(e, scope, list);
         return true;
@@ -331,7 +387,8 @@ class Builder {
       typeCode = ResolveTypeCode(typeName);
     }
     auto routine = std::make_unique<TfsProcVariable>(
-        name, typeCode, isFunctionElement ? typeName : "", &scope, isFunction);
+        std::move(name), typeCode, isFunctionElement ? std::move(typeName) : std::string(), &scope,
+        isFunction);
     routine->SourcePos = place;
     TfsProcVariable* raw = scope.Add(std::move(routine));
     for (const auto& child : e.Children())
@@ -561,8 +618,7 @@ class Builder {
 
   TfsCustomVariable* loopVariable(const TfsXMLItem& ident, TfsScript& scope) {
     setPos(ident);
-    std::string scratch;
-    TfsCustomVariable* v = FindOrDeclare(scope, text(ident, scratch));
+    TfsCustomVariable* v = FindOrDeclare(scope, textNow(ident));
     if (!v->HasKind(TfsCustomVariable::kVariableKind) ||
         !(v->TypeCode == tcInteger || v->TypeCode == tcFloat || v->TypeCode == tcVariant))
       raise(msg::kForLoopVariable);
@@ -719,11 +775,12 @@ class Builder {
     }
   }
 
-  TfsTypeCode ResolveTypeCode(const std::string& typeName) {
-    std::string name = typeName;
-    if (types_ != nullptr) {
+  TfsTypeCode ResolveTypeCode(std::string_view typeName) {
+    std::string mapped;
+    std::string_view name = typeName;
+    if (types_ != nullptr && types_->Count() > 0) {
       const int k = types_->Find(typeName);
-      if (k >= 0) name = (*types_)[k].Prop("type");
+      if (k >= 0) name = mapped = (*types_)[k].Prop("type");
     }
     const TfsTypeCode code = TypeCodeOfName(name);
     if (code == tcClass) FindClassOrFail(name);
@@ -747,6 +804,12 @@ class Builder {
   }
 
   static void CheckTypes(const TfsCustomVariable& target, const TfsCustomVariable& value) {
+    // A Variant target, or one code on both sides that names no class, enumeration or
+    // constructor, passes without the general rules (which give the same).
+    const TfsTypeCode code = target.TypeCode;
+    if (code == tcVariant ||
+        (code == value.TypeCode && code != tcClass && code != tcEnum && code != tcConstructor))
+      return;
     if (!CanAssign(target, value))
       raise(msg::kIncompatibleTypesOf, target.DisplayTypeName(), value.DisplayTypeName());
   }
@@ -756,9 +819,18 @@ class Builder {
   std::unique_ptr<TfsExpression> BuildExpression(const TfsXMLItem& e, TfsScript& scope) {
     // The start node lives while this expression is built; the tree below it goes with it
     // when building fails, and moves to the expression when it is finished.
+    setPos(e);
+    if (e.Count() == 1) {
+      const TfsXMLItem& only = e[0];
+      const Part part = partOf(only.Name);
+      if (part == Part::Number || part == Part::String) {
+        // A lone constant (most arguments): the finished expression made at once.
+        setPos(only);
+        return std::make_unique<TfsExpression>(LiteralToVariant(textNow(only)), currentPlace());
+      }
+    }
     TNoneNode start;
     auto x = std::make_unique<TfsExpression>(start);
-    setPos(e);
     x->SourcePos = currentPlace();
     addExpressionItems(e, scope, *x);
     std::string failed = x->FinishExpression();
@@ -775,21 +847,29 @@ class Builder {
       const TfsXMLItem& child = *childPtr;
       setPos(child);
       x.SourcePos = currentPlace();
-      if (is(child, "op")) {
-        std::string scratch;
-        x.AddOperator(OperatorOfText(text(child, scratch)));
-      } else if (is(child, "number") || is(child, "string")) {
-        std::string scratch;
-        x.AddConstant(LiteralToVariant(text(child, scratch)));
-      } else if (is(child, "dsgn")) {
-        x.AddDesignator(BuildDesignator(child, scope, DesignatorMode::Plain));
-      } else if (is(child, "set")) {
-        x.AddSet(BuildSet(child, scope));
-      } else if (is(child, "new")) {
-        if (child.Count() > 0)
-          x.AddDesignator(BuildDesignator(child[0], scope, DesignatorMode::Constructor));
-      } else if (is(child, "expr")) {
-        addExpressionItems(child, scope, x);
+      switch (partOf(child.Name)) {
+        case Part::Op:
+          x.AddOperator(OperatorOfText(textNow(child)));
+          break;
+        case Part::Number:
+        case Part::String:
+          x.AddConstant(LiteralToVariant(textNow(child)));
+          break;
+        case Part::Dsgn:
+          x.AddDesignator(BuildDesignator(child, scope, DesignatorMode::Plain));
+          break;
+        case Part::Set:
+          x.AddSet(BuildSet(child, scope));
+          break;
+        case Part::New:
+          if (child.Count() > 0)
+            x.AddDesignator(BuildDesignator(child[0], scope, DesignatorMode::Constructor));
+          break;
+        case Part::Expr:
+          addExpressionItems(child, scope, x);
+          break;
+        default:
+          break;
       }
     }
   }
@@ -912,6 +992,30 @@ class Builder {
     return fast;
   }
 
+  // The path of a lone name outside with statements, the commonest path: its item is found
+  // first, so that a variable's path is made as the variable kind at once rather than made
+  // general and then adopted (the kinds as FinishDesignator gives them: one step of a variable,
+  // or of a parameter without arguments). CurrentPos holds the path element's place.
+  std::unique_ptr<TfsDesignator> buildLoneName(const TfsXMLItem& node, TfsScript& scope) {
+    const TfsSourcePlace place = currentPlace();
+    setPos(node);
+    TfsCustomVariable* item = FindOrDeclare(scope, textNow(node));
+    std::unique_ptr<TfsDesignator> d;
+    if (item->HasKind(TfsCustomVariable::kVariableKind) ||
+        item->HasKind(TfsCustomVariable::kParamKind))
+      d = std::make_unique<TfsVariableDesignator>(&scope);
+    else
+      d = std::make_unique<TfsDesignator>(&scope);
+    d->SourcePos = place;
+    auto step = std::make_unique<TfsDesignatorItem>();
+    step->SourcePos = currentPlace();
+    step->StepItem = item;
+    d->AddStep(std::move(step));
+    d->FinishDesignator();
+    checkArguments(*d);
+    return d;
+  }
+
   void checkArguments(TfsDesignator& d) {
     for (int s = 0; s < d.StepCount(); ++s) {
       TfsDesignatorItem& step = *d.Step(s);
@@ -921,11 +1025,7 @@ class Builder {
       if (step.Count() < item->RequiredParamCount()) raise(msg::kNotEnoughParameters);
       if (step.Count() > item->Count()) raise(msg::kTooManyParameters);
       for (int j = step.Count(); j < item->Count(); ++j) {
-        TNoneNode start;
-        auto x = std::make_unique<TfsExpression>(start);
-        x->SourcePos = step.SourcePos;
-        x->AddConstant(item->Param(j)->DefValue);
-        x->FinishExpression();
+        auto x = std::make_unique<TfsExpression>(item->Param(j)->DefValue, step.SourcePos);
         if (item->Param(j)->DefTypeCode) x->TypeCode = *item->Param(j)->DefTypeCode;
         step.AddArg(std::move(x));
       }
@@ -940,15 +1040,17 @@ class Builder {
   bool late_;  // building a deferred path at its first use
   // The element whose pos CurrentPos holds since the last setPos (nullptr after another write).
   const TfsXMLItem* posFrom_ = nullptr;
-  bool posOwn_ = false;  // CurrentPos is posFrom_'s own pos attribute
   // The element whose unescaped text attribute text_ views.
   const TfsXMLItem* textFrom_ = nullptr;
   std::string_view text_;
   // CurrentPos: posText_ is stale when set from a place, place_ when set from a text.
   mutable std::string posText_;
+  TfsSourcePlace place_;
+  // Side by side, so that setting a place writes them at once.
+  bool posOwn_ = false;  // CurrentPos is posFrom_'s own pos attribute
   mutable bool posTextStale_ = false;
   bool placeStale_ = false;
-  TfsSourcePlace place_;
+  std::string scratch_;  // the unescaped text of textNow
   // The types table of the program element being built; nullptr when it has none.
   const TfsXMLItem* types_ = nullptr;
   std::vector<WithEntry> withList_;
@@ -984,18 +1086,22 @@ const std::vector<Builder::StatementEntry>& Builder::statementTable() {
 
 std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, TfsScript& scope,
                                                         DesignatorMode mode) {
-  auto d = std::make_unique<TfsDesignator>(&scope);
   setPos(e);
+  if (mode == DesignatorMode::Plain && withList_.empty() && e.Count() == 1 &&
+      partOf(e[0].Name) == Part::Node)
+    return buildLoneName(e[0], scope);
+  auto d = std::make_unique<TfsDesignator>(&scope);
   d->SourcePos = currentPlace();
   for (int k = 0; k < e.Count(); ++k) {
     const TfsXMLItem& child = e[k];
     setPos(child);
-    if (is(child, "node")) {
+    const Part part = partOf(child.Name);
+    if (part == Part::Node) {
       std::string scratch;
       const std::string_view name = text(child, scratch);
       if (d->StepCount() == 0) {
         bool deferred = false;
-        if (!ResolveWithMember(name, e, scope, *d, deferred)) {
+        if (withList_.empty() || !ResolveWithMember(name, e, scope, *d, deferred)) {
           auto step = std::make_unique<TfsDesignatorItem>();
           step->SourcePos = currentPlace();
           step->StepItem = FindOrDeclare(scope, name);
@@ -1076,9 +1182,9 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem& e, Tfs
           raise(msg::kArrayTypeRequired);
       }
       d->AddStep(std::move(step));
-    } else if (is(child, "expr")) {
+    } else if (part == Part::Expr) {
       if (d->StepCount() > 0) d->Step(d->StepCount() - 1)->AddArg(BuildExpression(child, scope));
-    } else if (is(child, "addr")) {
+    } else if (part == Part::Addr) {
       if (e.Count() != 2) raise(msg::kVariableRequired);
       const TfsXMLItem& target = e[1];
       setPos(target);

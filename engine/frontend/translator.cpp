@@ -198,47 +198,103 @@ class TfsILParser::Walker {
   void clearOutput() { out_.clear(); }
   // The items of the output records [from, to) (to the end by default), outermost first.
   std::vector<std::unique_ptr<TfsXMLItem>> build(std::size_t from = 0, std::size_t to = SIZE_MAX) {
-    std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>> stack(&memory_);
-    build(from, std::min(to, out_.size()), stack);
+    to = std::min(to, out_.size());
+    // At most one item a record, and each is in one child list at most.
+    TfsXMLItemMaker maker(to - from, to - from, t_.grammar_);
+    BuildStack stack(*this);
+    build(from, to, stack, maker);
     std::vector<std::unique_ptr<TfsXMLItem>> items;
     items.reserve(stack.size());
-    for (auto& entry : stack) items.push_back(std::move(entry.second));
+    for (std::size_t k = 0; k < stack.size(); ++k) items.emplace_back(stack[k].item);
+    stack.forget();
     return items;
   }
 
+  // The program element: the items of every record, then a copy of the types table (an empty
+  // one without it), all in one block.
+  std::unique_ptr<TfsXMLItem> buildProgram(const TfsXMLItem* types) {
+    const std::size_t records = out_.size();
+    const std::size_t typeItems = types ? TfsXMLItemMaker::TreeSize(*types) : 1;
+    TfsXMLItemMaker maker(records + 1 + typeItems, records + typeItems, t_.grammar_);
+    BuildStack stack(*this);
+    build(0, records, stack, maker);
+    std::unique_ptr<TfsXMLItem> root = maker.Make(std::string("program"));
+    std::unique_ptr<TfsXMLItem> table =
+        types ? maker.Copy(*types) : maker.Make(std::string("types"));
+    const std::size_t count = stack.size();
+    maker.SetChildren(*root, count + 1,
+                      [&](std::size_t k) { return k < count ? stack[k].item : table.release(); });
+    stack.forget();
+    return root;
+  }
+
+  // An item being built, owned by the stack, with the first record of its subtree.
+  struct Built {
+    int first;
+    TfsXMLItem* item;
+  };
+  // The items being built, in the walker's buffer while they fit; those left on it when a
+  // build fails are freed with it.
+  class BuildStack {
+   public:
+    explicit BuildStack(Walker& w) : items_(&w.memory_) {}
+    BuildStack(const BuildStack&) = delete;
+    BuildStack& operator=(const BuildStack&) = delete;
+    ~BuildStack() { clear(); }
+    std::size_t size() const { return items_.size(); }
+    Built& operator[](std::size_t k) { return items_[k]; }
+    void reserve(std::size_t n) { items_.reserve(n); }
+    std::size_t capacity() const { return items_.capacity(); }
+    void push(int first, std::unique_ptr<TfsXMLItem> item) {
+      items_.push_back({first, item.get()});
+      item.release();
+    }
+    // The items from k on are handed out elsewhere.
+    void dropFrom(std::size_t k) { items_.resize(k); }
+    std::unique_ptr<TfsXMLItem> takeFront() {
+      std::unique_ptr<TfsXMLItem> item(items_.front().item);
+      items_.erase(items_.begin());
+      return item;
+    }
+    void clear() {
+      for (const Built& b : items_) delete b.item;
+      items_.clear();
+    }
+    // The items were handed out.
+    void forget() { items_.clear(); }
+
+   private:
+    std::pmr::vector<Built> items_;
+  };
+
   // The outermost items of records [from, to) pushed onto stack, each with the first record of
-  // its subtree.
-  void build(std::size_t from, std::size_t to,
-             std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>>& stack) {
+  // its subtree, made by maker.
+  void build(std::size_t from, std::size_t to, BuildStack& stack, TfsXMLItemMaker& maker) {
     // Room for the stack's deepest point at once (no more items than records), in the
     // walker's buffer while it fits there.
-    if (stack.capacity() == 0)
-      stack.reserve(std::min(to - from, sizeof buffer_ / sizeof stack.front()));
+    if (stack.capacity() == 0) stack.reserve(std::min(to - from, sizeof buffer_ / sizeof(Built)));
     for (std::size_t i = from; i < to; ++i) {
       const Record& r = out_[i];
       switch (r.kind) {
         case Record::Kind::Leaf: {
-          auto item = placedLeaf(r);
+          auto item = placedLeaf(r, maker);
           // Only the file names of a uses clause keep where their token began; every other leaf
           // is made clean, so that a program needs no last pass for it.
           if (keepTokenStarts_) item->Data = r.start;
-          stack.emplace_back(static_cast<int>(i), std::move(item));
+          stack.push(static_cast<int>(i), std::move(item));
           break;
         }
         case Record::Kind::Tree:
-          stack.emplace_back(static_cast<int>(i),
-                             std::move(trees_[static_cast<std::size_t>(r.start)]));
+          stack.push(static_cast<int>(i), std::move(trees_[static_cast<std::size_t>(r.start)]));
           break;
         case Record::Kind::Node: {
-          auto node = placedNode(r);
+          auto node = placedNode(r, maker);
           std::size_t first = stack.size();
           while (first > 0 && stack[first - 1].first >= r.start) --first;
-          node->ReserveChildren(static_cast<int>(stack.size() - first));
-          for (std::size_t k = first; k < stack.size(); ++k) {
-            node->AddItem(std::move(stack[k].second));
-          }
-          stack.resize(first);
-          stack.emplace_back(r.start, std::move(node));
+          maker.SetChildren(*node, stack.size() - first,
+                            [&](std::size_t k) { return stack[first + k].item; });
+          stack.dropFrom(first);
+          stack.push(r.start, std::move(node));
           break;
         }
       }
@@ -287,9 +343,10 @@ class TfsILParser::Walker {
     const ElementShape shape =
         big && !kv::NativeStackIsLow() ? shapeOf(r.name()) : ElementShape::Whole;
     if (shape == ElementShape::Whole) {
-      std::pmr::vector<std::pair<int, std::unique_ptr<TfsXMLItem>>> stack(&memory_);
-      build(first, last + 1, stack);
-      std::unique_ptr<TfsXMLItem> item = std::move(stack.front().second);
+      TfsXMLItemMaker maker(last + 1 - first, last + 1 - first, t_.grammar_);
+      BuildStack stack(*this);
+      build(first, last + 1, stack, maker);
+      std::unique_ptr<TfsXMLItem> item = stack.takeFront();
       if (groupLogical) finishTree(*item, groupLogical, finishWork_);
       return item;
     }
@@ -1015,17 +1072,22 @@ class TfsILParser::Walker {
     return n == "name" || n == "type" || n == "parameters";
   }
   // text="value" pos="line:column" of a leaf, pos="line:column" of a node, kept as fields.
-  std::unique_ptr<TfsXMLItem> placedLeaf(const Record& r) const {
+  std::unique_ptr<TfsXMLItem> placedLeaf(const Record& r, TfsXMLItemMaker& maker) const {
     int line = 0;
     int column = 0;
     tok_.LineColumn(r.pos, line, column);
-    return std::make_unique<TfsXMLItem>(r.name(), line, column, r.text());
+    return maker.MakePlaced(r.name(), line, column, r.text());
   }
-  std::unique_ptr<TfsXMLItem> placedNode(const Record& r) {
+  std::unique_ptr<TfsXMLItem> placedNode(const Record& r, TfsXMLItemMaker& maker) {
     int line = 0;
     int column = 0;
     tok_.LineColumn(r.fromEntry ? tok_.BlanksEnd(r.pos) : r.pos, line, column);
-    return std::make_unique<TfsXMLItem>(r.name(), line, column);
+    return maker.MakePlaced(r.name(), line, column);
+  }
+  // A lone node element (one whose children are made apart).
+  std::unique_ptr<TfsXMLItem> placedNode(const Record& r) {
+    TfsXMLItemMaker alone(0, 0);
+    return placedNode(r, alone);
   }
 
   TfsILParser& t_;
@@ -1137,17 +1199,15 @@ bool TfsILParser::TranslateSource(std::string_view text) {
   if (!ok || !walker.errMsg.empty()) return false;
 
   const bool groupLogical = hasLooseLogicalOperators(languageName_);
-  auto types = std::make_unique<TfsXMLItem>("types");
-  if (grammar_->types) types->CopyTree(grammar_->types.get());
   if (!WholeProgram && walker.recordCount() >= Walker::kLazyRecords) {
     // A short program (an evaluation) comes whole all the same.
+    auto types = std::make_unique<TfsXMLItem>("types");
+    if (grammar_->types) types->CopyTree(grammar_->types.get());
     stream_.reset(new TfsProgramStream(std::move(walkerOwner), groupLogical));
     stream_->types_ = std::move(types);
     return true;
   }
-  auto root = std::make_unique<TfsXMLItem>("program");
-  for (auto& item : walker.build()) root->AddItem(std::move(item));
-  root->AddItem(std::move(types));
+  std::unique_ptr<TfsXMLItem> root = walker.buildProgram(grammar_->types.get());
   if (groupLogical) finishTree(*root, groupLogical);
   ProgramDoc.SetRoot(std::move(root));
   return true;

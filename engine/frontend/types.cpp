@@ -121,8 +121,46 @@ bool readFloat(std::string_view text, double& value) {
 
 }  // namespace
 
-Variant LiteralToVariant(std::string_view text) {
-  if (text.empty()) return Variant::null();
+namespace {
+
+// Powers of ten held exactly by a double.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The number of the commonest literal forms read without the general readers: up to nine
+// digits (an Integer), or digits, '.' and digits with at most fifteen digits in all (a Float:
+// both the digits as an integer and the power of ten are exact doubles, so their quotient is
+// the correctly rounded value, the one the general reader gives). Kind 0 for any other form.
+struct PlainNumber {
+  int kind = 0;  // 1: the Integer whole, 2: the Float value
+  std::int32_t whole = 0;
+  double value = 0;
+};
+
+PlainNumber readPlainNumber(std::string_view text) {
+  if (text.size() > 16) return {};
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  std::uint64_t digits = 0;
+  for (; p != end && static_cast<unsigned char>(*p - '0') <= 9; ++p)
+    digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  const std::size_t whole = static_cast<std::size_t>(p - text.data());
+  if (p == end) {
+    if (whole > 9) return {};
+    return {1, static_cast<std::int32_t>(digits), 0};
+  }
+  if (whole == 0 || *p != '.' || ++p == end) return {};
+  const char* const fraction = p;
+  for (; p != end && static_cast<unsigned char>(*p - '0') <= 9; ++p)
+    digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  const std::size_t places = static_cast<std::size_t>(p - fraction);
+  if (p != end || whole + places > 15) return {};
+  return {2, 0, static_cast<double>(digits) / kExactPowersOfTen[places]};
+}
+
+// Every other literal form: strings, signs, hexadecimal numbers, long numbers, exponents.
+[[gnu::noinline]] Variant readLiteral(std::string_view text) {
   if (text[0] == '\'') return Variant(text.size() >= 2 ? text.substr(1, text.size() - 2) : "");
   std::int64_t i = 0;
   bool hex = false;
@@ -134,6 +172,15 @@ Variant LiteralToVariant(std::string_view text) {
   double d = 0;
   if (readFloat(text, d)) return Variant(d);
   raise(msg::kInvalidFloat, text);
+}
+
+}  // namespace
+
+Variant LiteralToVariant(std::string_view text) {
+  if (text.empty()) return Variant::null();
+  if (const PlainNumber plain = readPlainNumber(text); plain.kind != 0)
+    return plain.kind == 1 ? Variant(plain.whole) : Variant(plain.value);
+  return readLiteral(text);
 }
 
 Variant ArgRecToVariant(const ArgRec& rec) {

@@ -46,8 +46,96 @@ void appendEscaped(std::string& out, std::string_view s) {
 
 // ---- TfsXMLItem ------------------------------------------------------------------------------
 
+// The room of a TfsXMLItemMaker: its items, then their child lists. `live` counts the items
+// not freed yet, and one more while the maker still makes them.
+class TfsXMLBlock {
+ public:
+  static TfsXMLBlock* Create(std::size_t items, std::size_t kids,
+                             std::shared_ptr<const void> keepAlive) {
+    void* room = ::operator new(itemsOffset() + items * sizeof(TfsXMLItem) +
+                                kids * sizeof(std::unique_ptr<TfsXMLItem>));
+    return ::new (room) TfsXMLBlock(std::move(keepAlive));
+  }
+  TfsXMLItem* Items() {
+    return reinterpret_cast<TfsXMLItem*>(reinterpret_cast<std::byte*>(this) + itemsOffset());
+  }
+  void Hold() { ++live_; }
+  void Release(std::size_t items = 1) {
+    live_ -= items;
+    if (live_ != 0) return;
+    this->~TfsXMLBlock();
+    ::operator delete(static_cast<void*>(this));
+  }
+
+ private:
+  explicit TfsXMLBlock(std::shared_ptr<const void> keepAlive) : keepAlive_(std::move(keepAlive)) {}
+  static constexpr std::size_t itemsOffset() {
+    return (sizeof(TfsXMLBlock) + alignof(TfsXMLItem) - 1) / alignof(TfsXMLItem) *
+           alignof(TfsXMLItem);
+  }
+  std::size_t live_ = 1;
+  std::shared_ptr<const void> keepAlive_;
+};
+static_assert(alignof(TfsXMLItem) >= alignof(std::unique_ptr<TfsXMLItem>));
+
+void TfsXMLItem::operator delete(TfsXMLItem* item, std::destroying_delete_t) {
+  TfsXMLBlock* block = item->block_;
+  if (block == nullptr) {
+    item->~TfsXMLItem();
+    ::operator delete(static_cast<void*>(item), sizeof(TfsXMLItem));
+    return;
+  }
+  if (item->count_ != 0 && item->holdsNothing()) {
+    freeInBlock(item);
+    return;
+  }
+  item->~TfsXMLItem();
+  block->Release();
+}
+
+void TfsXMLItem::freeInBlock(TfsXMLItem* top) {
+  // Such an item needs no destructor: its name and text hold no memory, its child list is
+  // the block's, and no id names it. Its children are looked at before its room goes back.
+  TfsXMLBlock* const block = top->block_;
+  constexpr std::size_t kInPlace = 64;
+  TfsXMLItem* inPlace[kInPlace];
+  std::vector<TfsXMLItem*> more;
+  std::size_t pending = 0;
+  std::size_t freed = 0;
+  inPlace[pending++] = top;
+  while (pending > 0) {
+    TfsXMLItem* item = pending <= kInPlace ? inPlace[pending - 1] : more.back();
+    if (pending > kInPlace) more.pop_back();
+    --pending;
+    for (std::uint32_t k = 0; k < item->count_; ++k) {
+      TfsXMLItem* child = item->kids_[k].release();
+      if (child->block_ == block && child->holdsNothing()) {
+        if (pending < kInPlace)
+          inPlace[pending] = child;
+        else
+          more.push_back(child);
+        ++pending;
+        continue;
+      }
+      // Freed as usual, without coming back here for its own subtree.
+      TfsXMLBlock* other = child->block_;
+      child->~TfsXMLItem();
+      if (other == nullptr)
+        ::operator delete(static_cast<void*>(child), sizeof(TfsXMLItem));
+      else
+        other->Release();
+    }
+    ++freed;
+  }
+  block->Release(freed);
+}
+
 TfsXMLItem::~TfsXMLItem() {
-  if (children_.empty()) return;
+  if (count_ != 0) freeChildren();
+  if (ownsKids_) ::operator delete(static_cast<void*>(kids_));
+}
+
+void TfsXMLItem::freeChildren() {
   // Depth first without recursion: the path from this item down to the one being emptied;
   // a childless item is freed by its parent's list, so every item goes as a leaf. The path
   // lives on the stack while the tree is shallow, as intermediate programs are.
@@ -70,18 +158,42 @@ TfsXMLItem::~TfsXMLItem() {
   push(this);
   while (depth > 0) {
     TfsXMLItem* item = top();
-    if (!item->children_.empty()) {
-      push(item->children_.back().get());
+    if (item->count_ != 0) {
+      push(item->kids_[item->count_ - 1].get());
       continue;
     }
     pop();
-    if (depth > 0) top()->children_.pop_back();  // frees item, now childless
+    if (depth > 0) {
+      // Frees item, now childless.
+      TfsXMLItem* parent = top();
+      parent->kids_[--parent->count_].~Owned();
+    }
   }
+}
+
+void TfsXMLItem::growKids(std::uint32_t need) {
+  std::uint32_t room = std::max<std::uint32_t>({need, 4, room_ * 2});
+  auto* fresh = static_cast<Owned*>(::operator new(room * sizeof(Owned)));
+  for (std::uint32_t i = 0; i < count_; ++i) {
+    ::new (static_cast<void*>(fresh + i)) Owned(std::move(kids_[i]));
+    kids_[i].~Owned();
+  }
+  if (ownsKids_) ::operator delete(static_cast<void*>(kids_));
+  kids_ = fresh;
+  room_ = room;
+  ownsKids_ = true;
+}
+
+TfsXMLItem::Owned TfsXMLItem::removeKid(std::uint32_t index) {
+  Owned taken = std::move(kids_[index]);
+  for (std::uint32_t i = index + 1; i < count_; ++i) kids_[i - 1] = std::move(kids_[i]);
+  kids_[--count_].~Owned();
+  return taken;
 }
 
 TfsXMLItem& TfsXMLItem::Items(int index) const {
   if (index < 0 || index >= Count()) listIndexError(index);
-  return *children_[static_cast<std::size_t>(index)];
+  return *kids_[index];
 }
 
 TfsXMLItem& TfsXMLItem::Add() {
@@ -94,9 +206,10 @@ TfsXMLItem& TfsXMLItem::Add(std::string name, std::string text) {
 
 TfsXMLItem& TfsXMLItem::InsertItem(int index, std::unique_ptr<TfsXMLItem> item) {
   if (index < 0 || index > Count()) listIndexError(index);
-  item->parent_ = this;
-  TfsXMLItem& ref = *item;
-  children_.insert(children_.begin() + index, std::move(item));
+  TfsXMLItem& ref = AddItem(std::move(item));
+  // Moved from the end to its place.
+  for (std::uint32_t i = count_ - 1; i > static_cast<std::uint32_t>(index); --i)
+    std::swap(kids_[i], kids_[i - 1]);
   return ref;
 }
 
@@ -114,48 +227,53 @@ TfsXMLItem& TfsXMLItem::InsertItem(int index, TfsXMLItem& item) {
 }
 
 std::unique_ptr<TfsXMLItem> TfsXMLItem::Detach() {
-  if (parent_ == nullptr) return nullptr;
-  auto& list = parent_->children_;
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (it->get() == this) {
-      std::unique_ptr<TfsXMLItem> owned = std::move(*it);
-      list.erase(it);
-      parent_ = nullptr;
-      return owned;
-    }
-  }
+  TfsXMLItem* parent = parent_;
+  if (parent == nullptr) return nullptr;
   parent_ = nullptr;
+  for (std::uint32_t i = 0; i < parent->count_; ++i)
+    if (parent->kids_[i].get() == this) return parent->removeKid(i);
   return nullptr;
 }
 
 std::vector<std::unique_ptr<TfsXMLItem>> TfsXMLItem::TakeChildren() {
-  std::vector<std::unique_ptr<TfsXMLItem>> taken = std::move(children_);
-  children_.clear();
-  for (auto& child : taken) child->parent_ = nullptr;
+  std::vector<std::unique_ptr<TfsXMLItem>> taken;
+  taken.reserve(count_);
+  for (std::uint32_t i = 0; i < count_; ++i) {
+    kids_[i]->parent_ = nullptr;
+    taken.push_back(std::move(kids_[i]));
+    kids_[i].~Owned();
+  }
+  count_ = 0;
   return taken;
 }
 
 void TfsXMLItem::Delete(int index) {
   if (index < 0 || index >= Count()) listIndexError(index);
-  children_.erase(children_.begin() + index);
+  removeKid(static_cast<std::uint32_t>(index));
 }
 
 void TfsXMLItem::Clear() {
-  std::vector<std::unique_ptr<TfsXMLItem>> gone = std::move(children_);
-  children_.clear();
-  for (auto& child : gone) child->parent_ = nullptr;
+  // Every child leaves the list before any is freed.
+  const std::uint32_t count = count_;
+  count_ = 0;
+  for (std::uint32_t i = 0; i < count; ++i) kids_[i]->parent_ = nullptr;
+  for (std::uint32_t i = 0; i < count; ++i) kids_[i].~Owned();
+  if (ownsKids_) ::operator delete(static_cast<void*>(kids_));
+  kids_ = nullptr;
+  room_ = 0;
+  ownsKids_ = false;
 }
 
 int TfsXMLItem::Find(std::string_view name) const {
-  for (std::size_t i = 0; i < children_.size(); ++i) {
-    if (SameName(children_[i]->Name, name)) return static_cast<int>(i);
+  for (std::uint32_t i = 0; i < count_; ++i) {
+    if (SameName(kids_[i]->Name, name)) return static_cast<int>(i);
   }
   return -1;
 }
 
 TfsXMLItem& TfsXMLItem::FindItem(std::string_view name) {
   int i = Find(name);
-  if (i >= 0) return *children_[static_cast<std::size_t>(i)];
+  if (i >= 0) return *kids_[i];
   return Add(std::string(name));
 }
 
@@ -409,13 +527,70 @@ void TfsXMLItem::CopyTree(const TfsXMLItem* source) {
   while (!work.empty()) {
     auto [from, to] = work.back();
     work.pop_back();
-    for (const auto& child : from->children_) {
+    to->ReserveChildren(from->Count());
+    for (const auto& child : from->Children()) {
       TfsXMLItem& copy = to->Add(child->Name);
       copy.copyAttributes(*child);
       copy.Data = child->Data;
-      if (!child->children_.empty()) work.emplace_back(child.get(), &copy);
+      if (child->count_ != 0) work.emplace_back(child.get(), &copy);
     }
   }
+}
+
+// ---- TfsXMLItemMaker -------------------------------------------------------------------------
+
+TfsXMLItemMaker::TfsXMLItemMaker(std::size_t items, std::size_t children,
+                                 std::shared_ptr<const void> keepAlive) {
+  if (items == 0) return;
+  block_ = TfsXMLBlock::Create(items, children, std::move(keepAlive));
+  nextItem_ = block_->Items();
+  endItems_ = nextItem_ + items;
+  nextKid_ = reinterpret_cast<std::unique_ptr<TfsXMLItem>*>(endItems_);
+  endKids_ = nextKid_ + children;
+}
+
+TfsXMLItemMaker::~TfsXMLItemMaker() {
+  if (block_ != nullptr) block_->Release();
+}
+
+void TfsXMLItemMaker::adopt(TfsXMLItem& item) {
+  item.block_ = block_;
+  block_->Hold();
+}
+
+std::unique_ptr<TfsXMLItem> TfsXMLItemMaker::Copy(const TfsXMLItem& source) {
+  const auto copyOf = [this](const TfsXMLItem& from) {
+    std::unique_ptr<TfsXMLItem> copy = Make(from.Name);
+    copy->copyAttributes(from);
+    copy->Data = from.Data;
+    GiveRoom(*copy, from.count_);
+    return copy;
+  };
+  std::unique_ptr<TfsXMLItem> top = copyOf(source);
+  if (source.count_ == 0) return top;
+  std::vector<std::pair<const TfsXMLItem*, TfsXMLItem*>> work{{&source, top.get()}};
+  while (!work.empty()) {
+    auto [from, to] = work.back();
+    work.pop_back();
+    for (const auto& child : from->Children()) {
+      TfsXMLItem& copy = to->AddItem(copyOf(*child));
+      if (child->count_ != 0) work.emplace_back(child.get(), &copy);
+    }
+  }
+  return top;
+}
+
+std::size_t TfsXMLItemMaker::TreeSize(const TfsXMLItem& source) {
+  if (source.count_ == 0) return 1;
+  std::size_t size = 0;
+  std::vector<const TfsXMLItem*> work{&source};
+  while (!work.empty()) {
+    const TfsXMLItem* item = work.back();
+    work.pop_back();
+    ++size;
+    for (const auto& child : item->Children()) work.push_back(child.get());
+  }
+  return size;
 }
 
 // ---- Escaping --------------------------------------------------------------------------------

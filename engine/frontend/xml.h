@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,78 @@ namespace kv::engine {
 // Deeper documents are refused on loading, so that consumers may walk them recursively.
 inline constexpr int kMaxXmlDepth = 10000;
 
+class TfsXMLBlock;
+
+// An element's name: a text of its own, or a view of one that outlives the element (the
+// grammar's names, which the block of a translated program's items keeps alive). Reads as a
+// std::string_view; assigning gives it a text of its own.
+class TfsXMLName {
+ public:
+  TfsXMLName() noexcept = default;
+  TfsXMLName(std::string text) : owned_(std::move(text)), view_(owned_) {}  // NOLINT: texts convert
+  TfsXMLName(std::string_view text) : TfsXMLName(std::string(text)) {}      // NOLINT
+  TfsXMLName(const char* text) : TfsXMLName(std::string(text)) {}           // NOLINT
+  TfsXMLName(const TfsXMLName& other) : TfsXMLName(std::string(other.view_)) {}
+  TfsXMLName& operator=(const TfsXMLName& other) { return *this = std::string(other.view_); }
+  TfsXMLName& operator=(std::string text) {
+    owned_ = std::move(text);
+    view_ = owned_;
+    return *this;
+  }
+  TfsXMLName& operator=(std::string_view text) { return *this = std::string(text); }
+  TfsXMLName& operator=(const char* text) { return *this = std::string(text); }
+  // Names text without a copy; text must outlive this name or its next assignment.
+  void Borrow(std::string_view text) noexcept { view_ = text; }
+
+  operator std::string_view() const noexcept { return view_; }  // NOLINT
+  operator std::string() const { return std::string(view_); }   // NOLINT
+  std::string_view view() const noexcept { return view_; }
+  std::string str() const { return std::string(view_); }
+  bool empty() const noexcept { return view_.empty(); }
+  std::size_t size() const noexcept { return view_.size(); }
+  const char* data() const noexcept { return view_.data(); }
+  char operator[](std::size_t i) const noexcept { return view_[i]; }
+  char front() const noexcept { return view_.front(); }
+  char back() const noexcept { return view_.back(); }
+  std::string_view::const_iterator begin() const noexcept { return view_.begin(); }
+  std::string_view::const_iterator end() const noexcept { return view_.end(); }
+  void clear() noexcept {
+    owned_.clear();
+    view_ = {};
+  }
+  void pop_back() noexcept { view_.remove_suffix(1); }
+  // No text of its own in memory of its own (a view, or a short text kept in place).
+  bool HoldsNothing() const noexcept { return owned_.capacity() <= std::string().capacity(); }
+
+  friend bool operator==(const TfsXMLName& a, std::string_view b) noexcept { return a.view_ == b; }
+  friend bool operator==(const TfsXMLName& a, const TfsXMLName& b) noexcept {
+    return a.view_ == b.view_;
+  }
+  friend bool operator==(const TfsXMLName& a, const char* b) noexcept { return a.view_ == b; }
+  friend bool operator==(const TfsXMLName& a, const std::string& b) noexcept {
+    return a.view_ == b;
+  }
+  friend std::string operator+(std::string a, const TfsXMLName& b) { return a.append(b.view_); }
+  friend std::string operator+(const char* a, const TfsXMLName& b) {
+    return std::string(a).append(b.view_);
+  }
+  friend std::string operator+(const TfsXMLName& a, std::string_view b) {
+    return std::string(a.view_).append(b);
+  }
+  friend std::string operator+(const TfsXMLName& a, const char* b) {
+    return std::string(a.view_).append(b);
+  }
+  template <class Stream>
+  friend Stream& operator<<(Stream& out, const TfsXMLName& name) {
+    out << name.view_;
+    return out;
+  }
+
+ private:
+  std::string owned_;
+  std::string_view view_;
+};
+
 class TfsXMLItem final : public kv::HandleObject {
  public:
   TfsXMLItem() = default;
@@ -26,9 +100,9 @@ class TfsXMLItem final : public kv::HandleObject {
       : Name(std::move(name)), text_(std::move(text)) {}
   // An item with its place, and its text attribute's value, as SetPlace gives them.
   TfsXMLItem(std::string_view name, std::int32_t line, std::int32_t column)
-      : Name(name), line_(line), column_(column), form_(Form::Pos) {}
+      : Name(name), form_(Form::Pos), line_(line), column_(column) {}
   TfsXMLItem(std::string_view name, std::int32_t line, std::int32_t column, std::string_view value)
-      : Name(name), text_(value), line_(line), column_(column), form_(Form::PosText) {
+      : Name(name), form_(Form::PosText), line_(line), column_(column), text_(value) {
     if (!value.empty() && value.back() == '=') [[unlikely]]
       SetPlace(line, column, value);
   }
@@ -36,8 +110,11 @@ class TfsXMLItem final : public kv::HandleObject {
   TfsXMLItem& operator=(const TfsXMLItem&) = delete;
   // Frees the whole subtree without recursion.
   ~TfsXMLItem() override;
+  // An item made in a block (TfsXMLItemMaker) gives its room back to the block, which goes
+  // with its last item; any other is freed on its own.
+  static void operator delete(TfsXMLItem* item, std::destroying_delete_t);
 
-  std::string Name;
+  TfsXMLName Name;
   // The attributes as written after the name, values still escaped. An item given a place
   // (SetPlace) keeps its pos and text attributes as fields and writes this text only when
   // it is asked for.
@@ -67,24 +144,29 @@ class TfsXMLItem final : public kv::HandleObject {
   std::int32_t Data = 0;
 
   TfsXMLItem* Parent() const { return parent_; }
-  int Count() const { return static_cast<int>(children_.size()); }
+  int Count() const { return static_cast<int>(count_); }
   // Raises the list-index error for an index outside 0..Count()-1.
   TfsXMLItem& Items(int index) const;
   TfsXMLItem& operator[](int index) const { return Items(index); }
-  const std::vector<std::unique_ptr<TfsXMLItem>>& Children() const { return children_; }
+  std::span<const std::unique_ptr<TfsXMLItem>> Children() const { return {kids_, count_}; }
 
   // A new empty child appended last.
   TfsXMLItem& Add();
   TfsXMLItem& Add(std::string name, std::string text = {});
   // Room for this many children without reallocation.
-  void ReserveChildren(int count) { children_.reserve(static_cast<std::size_t>(count)); }
+  void ReserveChildren(int count) {
+    if (count > 0 && static_cast<std::uint32_t>(count) > room_)
+      growKids(static_cast<std::uint32_t>(count));
+  }
   // Takes an item that has no parent (one made by Detach or created free).
   TfsXMLItem& AddItem(std::unique_ptr<TfsXMLItem> item) {
-    // Most elements have a few children: one allocation for the first four.
-    if (children_.capacity() == 0) children_.reserve(4);
+    if (count_ == room_) [[unlikely]]
+      growKids(count_ + 1);
     item->parent_ = this;
-    children_.push_back(std::move(item));
-    return *children_.back();
+    TfsXMLItem& added = *item;
+    ::new (static_cast<void*>(kids_ + count_)) std::unique_ptr<TfsXMLItem>(std::move(item));
+    ++count_;
+    return added;
   }
   TfsXMLItem& InsertItem(int index, std::unique_ptr<TfsXMLItem> item);
   // Moves an item of some tree (not an ancestor of this one) to the end of this one's children.
@@ -127,15 +209,126 @@ class TfsXMLItem final : public kv::HandleObject {
   // Written: text_ is the attribute text. Pos, PosText: the attributes are line_ and column_
   // (and the value in text_), the text not written yet.
   enum class Form : std::uint8_t { Written, Pos, PosText };
+  using Owned = std::unique_ptr<TfsXMLItem>;
+  friend class TfsXMLItemMaker;
+  // The placed forms above, the name a view (made by a maker that keeps its text alive).
+  struct BorrowedName {
+    std::string_view text;
+  };
+  TfsXMLItem(BorrowedName name, std::int32_t line, std::int32_t column)
+      : form_(Form::Pos), line_(line), column_(column) {
+    Name.Borrow(name.text);
+  }
+  TfsXMLItem(BorrowedName name, std::int32_t line, std::int32_t column, std::string_view value)
+      : form_(Form::PosText), line_(line), column_(column), text_(value) {
+    Name.Borrow(name.text);
+    if (!value.empty() && value.back() == '=') [[unlikely]]
+      SetPlace(line, column, value);
+  }
   void writeText() const;
   void copyAttributes(const TfsXMLItem& source);
+  // Room for at least `need` children (a heap array of this item's own from then on).
+  void growKids(std::uint32_t need);
+  // The child at index taken out of the list, the later ones moved up.
+  Owned removeKid(std::uint32_t index);
+  void freeChildren();
+  // Nothing of its own to free: made in a block, its texts and child list in place or there,
+  // and no handle id.
+  bool holdsNothing() const noexcept {
+    return !ownsKids_ && !HasHandleId() && Name.HoldsNothing() &&
+           text_.capacity() <= std::string().capacity();
+  }
+  // Frees a subtree whose top holds nothing: the items of its block that hold nothing go
+  // with their room, without their destructors; any other is freed as usual.
+  static void freeInBlock(TfsXMLItem* top);
 
-  TfsXMLItem* parent_ = nullptr;
-  std::vector<std::unique_ptr<TfsXMLItem>> children_;
-  mutable std::string text_;
+  mutable Form form_ = Form::Written;
+  // kids_ is this item's own heap array; otherwise it is none or room in a block.
+  bool ownsKids_ = false;
   std::int32_t line_ = 0;
   std::int32_t column_ = 0;
-  mutable Form form_ = Form::Written;
+  TfsXMLItem* parent_ = nullptr;
+  // The children: count_ of them, room for room_. The room past count_ holds no objects.
+  Owned* kids_ = nullptr;
+  std::uint32_t count_ = 0;
+  std::uint32_t room_ = 0;
+  TfsXMLBlock* block_ = nullptr;  // the block the item was made in, if any
+  mutable std::string text_;
+};
+
+// Items made together in one allocation, with room for their child lists, as a translated
+// program's elements are: each item still frees on its own and may be moved to any other
+// tree, and the block goes once its last item is freed. Past the room asked for, items and
+// lists come from the heap as usual.
+class TfsXMLItemMaker {
+ public:
+  // keepAlive is held as long as the block: the texts that placed names view.
+  TfsXMLItemMaker(std::size_t items, std::size_t children,
+                  std::shared_ptr<const void> keepAlive = nullptr);
+  TfsXMLItemMaker(const TfsXMLItemMaker&) = delete;
+  TfsXMLItemMaker& operator=(const TfsXMLItemMaker&) = delete;
+  ~TfsXMLItemMaker();
+
+  template <class... Args>
+  std::unique_ptr<TfsXMLItem> Make(Args&&... args) {
+    if (nextItem_ == endItems_) [[unlikely]]
+      return std::unique_ptr<TfsXMLItem>(new TfsXMLItem(std::forward<Args>(args)...));
+    auto* item = ::new (static_cast<void*>(nextItem_)) TfsXMLItem(std::forward<Args>(args)...);
+    ++nextItem_;
+    adopt(*item);
+    return std::unique_ptr<TfsXMLItem>(item);
+  }
+  // An element with its place and text attributes as fields (see SetPlace), named by a view
+  // of name: a text that lives as long as keepAlive, or for ever. Past the block's room it
+  // is made with a name of its own.
+  std::unique_ptr<TfsXMLItem> MakePlaced(std::string_view name, std::int32_t line,
+                                         std::int32_t column) {
+    if (nextItem_ == endItems_) [[unlikely]]
+      return std::make_unique<TfsXMLItem>(name, line, column);
+    return Make(TfsXMLItem::BorrowedName{name}, line, column);
+  }
+  std::unique_ptr<TfsXMLItem> MakePlaced(std::string_view name, std::int32_t line,
+                                         std::int32_t column, std::string_view value) {
+    if (nextItem_ == endItems_) [[unlikely]]
+      return std::make_unique<TfsXMLItem>(name, line, column, value);
+    return Make(TfsXMLItem::BorrowedName{name}, line, column, value);
+  }
+  // Room for exactly count children of an item that has none and no room for them yet.
+  void GiveRoom(TfsXMLItem& item, std::size_t count) {
+    if (count == 0) return;
+    if (count > static_cast<std::size_t>(endKids_ - nextKid_)) [[unlikely]] {
+      item.ReserveChildren(static_cast<int>(count));
+      return;
+    }
+    item.kids_ = nextKid_;
+    item.room_ = static_cast<std::uint32_t>(count);
+    nextKid_ += count;
+  }
+  // Hands count items over to parent, which has no children yet, as its children in order:
+  // at(k) gives the k-th, an item without a parent.
+  template <class At>
+  void SetChildren(TfsXMLItem& parent, std::size_t count, At&& at) {
+    GiveRoom(parent, count);
+    for (std::size_t k = 0; k < count; ++k) {
+      TfsXMLItem* child = at(k);
+      child->parent_ = &parent;
+      ::new (static_cast<void*>(parent.kids_ + k)) std::unique_ptr<TfsXMLItem>(child);
+    }
+    parent.count_ = static_cast<std::uint32_t>(count);
+  }
+  // A deep copy of source made in the block (Name, Text, Data and the children).
+  std::unique_ptr<TfsXMLItem> Copy(const TfsXMLItem& source);
+  // Items in source's tree, source included.
+  static std::size_t TreeSize(const TfsXMLItem& source);
+
+ private:
+  void adopt(TfsXMLItem& item);
+
+  TfsXMLBlock* block_ = nullptr;
+  TfsXMLItem* nextItem_ = nullptr;
+  TfsXMLItem* endItems_ = nullptr;
+  std::unique_ptr<TfsXMLItem>* nextKid_ = nullptr;
+  std::unique_ptr<TfsXMLItem>* endKids_ = nullptr;
 };
 
 class TfsXMLDocument : public kv::HandleObject {

@@ -26,49 +26,99 @@ constexpr std::array<int, opCodeCount> kPriority = {
 };
 static_assert(kPriority.size() == opCodeCount);
 
-using NodeFactory = std::unique_ptr<TfsOperatorNode> (*)();
-template <class T>
-std::unique_ptr<TfsOperatorNode> make() {
-  return std::make_unique<T>();
-}
-
 // Each operator's text in the intermediate program (the grammars write them in lower case;
-// letter case does not count) and its node class, indexed by TfsOperator.
-struct OperatorRow {
-  std::string_view text;
-  NodeFactory create;
-};
-constexpr std::array<OperatorRow, kOperatorCount> kOperators = {{
-    {" ", make<TNoneNode>},           // None
-    {">", make<TGreatNode>},          // Great
-    {"<", make<TLessNode>},           // Less
-    {"<=", make<TLessEqNode>},        // LessEq
-    {">=", make<TGreatEqNode>},       // GreatEq
-    {"<>", make<TNonEqNode>},         // NonEq
-    {"=", make<TEqNode>},             // Eq
-    {"+", make<TPlusNode>},           // Plus
-    {"strcat", make<TStrCatNode>},    // StrCat
-    {"-", make<TMinusNode>},          // Minus
-    {"or", make<TOrNode>},            // Or
-    {"xor", make<TXorNode>},          // Xor
-    {"*", make<TMulNode>},            // Mul
-    {"/", make<TDivFloatNode>},       // DivFloat
-    {"div", make<TDivIntNode>},       // DivInt
-    {"mod", make<TModNode>},          // Mod
-    {"and", make<TAndNode>},          // And
-    {"shl", make<TShlNode>},          // Shl
-    {"shr", make<TShrNode>},          // Shr
-    {"(", make<TLeftBracketNode>},    // LeftBracket
-    {")", make<TRightBracketNode>},   // RightBracket
-    {"not", make<TNotNode>},          // Not
-    {"unminus", make<TUnMinusNode>},  // UnMinus
-    {"in", make<TInNode>},            // In
-    {"is", make<TIsNode>},            // Is
+// letter case does not count), indexed by TfsOperator; makeOperatorNode gives its node class.
+constexpr std::array<std::string_view, kOperatorCount> kOperators = {{
+    " ",        // None
+    ">",        // Great
+    "<",        // Less
+    "<=",       // LessEq
+    ">=",       // GreatEq
+    "<>",       // NonEq
+    "=",        // Eq
+    "+",        // Plus
+    "strcat",   // StrCat
+    "-",        // Minus
+    "or",       // Or
+    "xor",      // Xor
+    "*",        // Mul
+    "/",        // DivFloat
+    "div",      // DivInt
+    "mod",      // Mod
+    "and",      // And
+    "shl",      // Shl
+    "shr",      // Shr
+    "(",        // LeftBracket
+    ")",        // RightBracket
+    "not",      // Not
+    "unminus",  // UnMinus
+    "in",       // In
+    "is",       // Is
 }};
 static_assert(kOperators.size() == kOperatorCount);
 
-// Puts C into the first free child slot of P.
-void AttachChild(TfsExpressionNode* p, std::unique_ptr<TfsExpressionNode> c) {
+// The node of an operator (the closing bracket makes none).
+std::unique_ptr<TfsOperatorNode> makeOperatorNode(TfsOperator op) {
+  using O = TfsOperator;
+  switch (op) {
+    case O::None:
+      return std::make_unique<TNoneNode>();
+    case O::Great:
+      return std::make_unique<TGreatNode>();
+    case O::Less:
+      return std::make_unique<TLessNode>();
+    case O::LessEq:
+      return std::make_unique<TLessEqNode>();
+    case O::GreatEq:
+      return std::make_unique<TGreatEqNode>();
+    case O::NonEq:
+      return std::make_unique<TNonEqNode>();
+    case O::Eq:
+      return std::make_unique<TEqNode>();
+    case O::Plus:
+      return std::make_unique<TPlusNode>();
+    case O::StrCat:
+      return std::make_unique<TStrCatNode>();
+    case O::Minus:
+      return std::make_unique<TMinusNode>();
+    case O::Or:
+      return std::make_unique<TOrNode>();
+    case O::Xor:
+      return std::make_unique<TXorNode>();
+    case O::Mul:
+      return std::make_unique<TMulNode>();
+    case O::DivFloat:
+      return std::make_unique<TDivFloatNode>();
+    case O::DivInt:
+      return std::make_unique<TDivIntNode>();
+    case O::Mod:
+      return std::make_unique<TModNode>();
+    case O::And:
+      return std::make_unique<TAndNode>();
+    case O::Shl:
+      return std::make_unique<TShlNode>();
+    case O::Shr:
+      return std::make_unique<TShrNode>();
+    case O::LeftBracket:
+      return std::make_unique<TLeftBracketNode>();
+    case O::RightBracket:
+      return std::make_unique<TRightBracketNode>();
+    case O::Not:
+      return std::make_unique<TNotNode>();
+    case O::UnMinus:
+      return std::make_unique<TUnMinusNode>();
+    case O::In:
+      return std::make_unique<TInNode>();
+    case O::Is:
+    case O::Count:
+      break;
+  }
+  return std::make_unique<TIsNode>();
+}
+
+// Puts C into the first free child slot of P (C stays the caller's, to be freed, when both
+// are taken).
+inline void AttachChild(TfsExpressionNode* p, std::unique_ptr<TfsExpressionNode>&& c) {
   if (c) c->ParentNode = p;
   if (!p->Left)
     p->Left = std::move(c);
@@ -77,7 +127,7 @@ void AttachChild(TfsExpressionNode* p, std::unique_ptr<TfsExpressionNode> c) {
 }
 
 // Takes C out of P; P no longer owns it.
-std::unique_ptr<TfsExpressionNode> DetachChild(TfsExpressionNode* p, TfsExpressionNode* c) {
+inline std::unique_ptr<TfsExpressionNode> DetachChild(TfsExpressionNode* p, TfsExpressionNode* c) {
   if (c == nullptr) return nullptr;
   if (p->Left.get() == c) return std::move(p->Left);
   if (p->Right.get() == c) return std::move(p->Right);
@@ -106,16 +156,28 @@ bool comparison(CmpOp op, TfsExpressionNode& node) {
   return compareOp(op, l, node.Right->GetValue());
 }
 
+// A subtree's static type; the name is the node's own (shared, not copied), nullptr for none.
 struct TypeResult {
   TfsTypeCode code;
-  std::string_view name;
+  const ItemText* name;
 };
 
+std::string_view nameOf(const TypeResult& t) {
+  return t.name != nullptr ? std::string_view(*t.name) : std::string_view();
+}
+
 // Kind tests of the build-time passes without dynamic_cast (a walk up the class tree with name
-// compares): operand nodes have priority 0, operators more; the classes tested by exact type
-// have no subclasses.
+// compares) and without a virtual call: operand nodes have priority 0, operators more; the
+// classes tested by exact type have no subclasses.
 TfsOperatorNode* asOperator(TfsExpressionNode* node) {
-  return node != nullptr && node->Priority() != 0 ? static_cast<TfsOperatorNode*>(node) : nullptr;
+  return node != nullptr && node->NodeKind == nkOperator ? static_cast<TfsOperatorNode*>(node)
+                                                         : nullptr;
+}
+
+// Priority() without the virtual call, for the priority climb of AddOperator.
+int priorityOf(const TfsExpressionNode* node) {
+  return node->NodeKind == nkOperator ? kPriority[static_cast<const TfsOperatorNode*>(node)->OpCode]
+                                      : 0;
 }
 
 TfsDesignatorNode* asDesignatorNode(TfsExpressionNode* node) {
@@ -129,6 +191,10 @@ bool isStrCat(const TfsOperatorNode& op) {
 
 bool isComparison(std::uint8_t op) {
   return op >= opGreat && op <= opEq;
+}
+
+bool isNumber(TfsTypeCode code) {
+  return code == tcInteger || code == tcFloat;
 }
 
 bool operatorAllowed(TfsTypeCode left, std::uint8_t op) {
@@ -163,11 +229,27 @@ bool rightOperandFits(const TfsOperatorNode& node) {
   return true;
 }
 
+// The type rules of an operator whose operand types are l and r (the IS of two classes
+// excepted, which the caller lets through).
+bool operandsFit(const TypeResult& l, const TypeResult& r, std::uint8_t op) {
+  // Numbers on the left take a number or a Variant on the right, with every operator: the
+  // bulk of all checks, decided without the general rules.
+  if (isNumber(l.code) && (isNumber(r.code) || r.code == tcVariant)) return true;
+  return TypesCompatible({l.code, nameOf(l).substr(0, 32)}, {r.code, nameOf(r).substr(0, 32)}) &&
+         operatorAllowed(l.code, op);
+}
+
+TypeResult checkOperator(TfsOperatorNode* op, TfsExpressionNode*& failed);
+
 // Checks the subtree and returns its static type; the first failing node is remembered.
-TypeResult CheckNodeTypes(TfsExpressionNode* node, TfsExpressionNode*& failed) {
-  if (node == nullptr) return {tcVariant, {}};
-  auto* op = asOperator(node);
-  if (op == nullptr) return {node->TypeCode, node->TypeName};
+// Operands (most nodes) answer here, without a call.
+inline TypeResult CheckNodeTypes(TfsExpressionNode* node, TfsExpressionNode*& failed) {
+  if (node == nullptr) return {tcVariant, nullptr};
+  if (node->NodeKind != nkOperator) return {node->TypeCode, &node->TypeName};
+  return checkOperator(static_cast<TfsOperatorNode*>(node), failed);
+}
+
+TypeResult checkOperator(TfsOperatorNode* op, TfsExpressionNode*& failed) {
   const TypeResult l = CheckNodeTypes(op->Left.get(), failed);
   const TypeResult r = CheckNodeTypes(op->Right.get(), failed);
   op->IntegerOperands = l.code == tcInteger && r.code == tcInteger;
@@ -179,11 +261,10 @@ TypeResult CheckNodeTypes(TfsExpressionNode* node, TfsExpressionNode*& failed) {
     // Concatenation takes any simple value on either side and gives a text.
     op->TypeCode = tcString;
     op->TypeName.clear();
-    return {tcString, {}};
+    return {tcString, nullptr};
   }
   if (ok && !(op->OpCode == opIs && l.code == tcClass && r.code == tcClass))
-    ok = TypesCompatible({l.code, l.name.substr(0, 32)}, {r.code, r.name.substr(0, 32)}) &&
-         operatorAllowed(l.code, op->OpCode);
+    ok = operandsFit(l, r, op->OpCode);
   if (!ok) {
     if (failed == nullptr) failed = op;
     return l;
@@ -193,8 +274,11 @@ TypeResult CheckNodeTypes(TfsExpressionNode* node, TfsExpressionNode*& failed) {
     result = tcFloat;
   if (isComparison(op->OpCode) || op->OpCode == opIn || op->OpCode == opIs) result = tcBoolean;
   op->TypeCode = result;
-  op->TypeName = std::string(l.name);
-  return {result, op->TypeName};
+  if (l.name != nullptr && !l.name->empty())
+    op->TypeName = *l.name;
+  else
+    op->TypeName.clear();
+  return {result, &op->TypeName};
 }
 
 TfsTypeCode typeCodeOfValue(const Variant& v) {
@@ -261,19 +345,19 @@ bool TfsSetExpression::SetContains(const Variant& value) {
 TfsExpressionNode::TfsExpressionNode(TfsNodeKind kind, TfsTypeCode typeCode)
     : TfsCustomVariable(typeCode), NodeKind(kind) {}
 
-TfsExpressionNode::TfsExpressionNode(TfsNodeKind kind, TfsTypeCode typeCode, std::string typeName)
+TfsExpressionNode::TfsExpressionNode(TfsNodeKind kind, TfsTypeCode typeCode, ItemText typeName)
     : TfsCustomVariable(typeCode), NodeKind(kind) {
   TypeName = std::move(typeName);
 }
 
 TfsExpressionNode::~TfsExpressionNode() = default;
 
-TfsOperandNode::TfsOperandNode(const Variant& value)
+TfsOperandNode::TfsOperandNode(Variant value)
     : TfsExpressionNode(nkConstant, typeCodeOfValue(value)) {
-  Value = value;
+  Value = std::move(value);
 }
 
-TfsOperandNode::TfsOperandNode(TfsNodeKind kind, TfsTypeCode typeCode, std::string typeName)
+TfsOperandNode::TfsOperandNode(TfsNodeKind kind, TfsTypeCode typeCode, ItemText typeName)
     : TfsExpressionNode(kind, typeCode, std::move(typeName)) {}
 
 TfsDesignatorNode::TfsDesignatorNode(std::unique_ptr<TfsDesignator> designator)
@@ -434,51 +518,16 @@ Variant TIsNode::GetValue() {
 
 // ---- the expression ----
 
-TfsOperator OperatorOfText(std::string_view text) {
+TfsOperator OperatorOfLongText(std::string_view text) {
   using O = TfsOperator;
-  // The symbols, nearly every operator of a program, without a search; words by the table.
-  const char second = text.size() == 2 ? text[1] : '\0';
-  if (!text.empty() && text.size() <= 2) {
-    switch (text[0]) {
-      case ' ':
-        if (second == '\0') return O::None;
-        break;
-      case '>':
-        if (second == '\0') return O::Great;
-        if (second == '=') return O::GreatEq;
-        break;
-      case '<':
-        if (second == '\0') return O::Less;
-        if (second == '=') return O::LessEq;
-        if (second == '>') return O::NonEq;
-        break;
-      case '=':
-        if (second == '\0') return O::Eq;
-        break;
-      case '+':
-        if (second == '\0') return O::Plus;
-        break;
-      case '-':
-        if (second == '\0') return O::Minus;
-        break;
-      case '*':
-        if (second == '\0') return O::Mul;
-        break;
-      case '/':
-        if (second == '\0') return O::DivFloat;
-        break;
-      case '(':
-        if (second == '\0') return O::LeftBracket;
-        break;
-      case ')':
-        if (second == '\0') return O::RightBracket;
-        break;
-      default:
-        break;
-    }
+  // The two-character symbols without a search; words by the table.
+  if (text.size() == 2) {
+    if (text == "<=") return O::LessEq;
+    if (text == ">=") return O::GreatEq;
+    if (text == "<>") return O::NonEq;
   }
   for (std::size_t i = 0; i < kOperators.size(); ++i)
-    if (cp1251::sameTextAscii(kOperators[i].text, text)) return static_cast<O>(i);
+    if (cp1251::sameTextAscii(kOperators[i], text)) return static_cast<O>(i);
   raise(msg::kUnknownOperator, text);
 }
 
@@ -488,6 +537,17 @@ TfsExpression::TfsExpression()
 TfsExpression::TfsExpression(TNoneNode& start) : TfsCustomExpression(tcVariant), Current(&start) {}
 
 TfsExpression::~TfsExpression() = default;
+
+TfsExpression::TfsExpression(Variant constant, const TfsSourcePlace& pos)
+    : TfsCustomExpression(tcVariant),
+      Root(std::make_unique<TfsOperandNode>(std::move(constant))),
+      Current(Root.get()),
+      nodeCount_(1) {
+  SourcePos = pos;
+  Root->SourcePos = pos;
+  TypeCode = Root->TypeCode;
+  IsReadOnly = true;
+}
 
 TfsExpressionNode* TfsExpression::startNode() const {
   TfsExpressionNode* node = Current;
@@ -507,8 +567,8 @@ void TfsExpression::AddNode(std::unique_ptr<TfsExpressionNode> node) {
   Current = raw;
 }
 
-void TfsExpression::AddConstant(const Variant& value) {
-  AddNode(std::make_unique<TfsOperandNode>(value));
+void TfsExpression::AddConstant(Variant value) {
+  AddNode(std::make_unique<TfsOperandNode>(std::move(value)));
 }
 
 void TfsExpression::AddDesignator(std::unique_ptr<TfsDesignator> designator) {
@@ -524,7 +584,7 @@ void TfsExpression::AddOperator(TfsOperator op) {
     // The closing bracket only lifts the bracketed part into the tree: no node is made for it.
     countNode();
     TfsExpressionNode* open = Current;
-    while (open != nullptr && open->Priority() <= 5) open = open->ParentNode;
+    while (open != nullptr && priorityOf(open) <= 5) open = open->ParentNode;
     // The start node has no parent: a ')' without its '(' is dropped.
     if (open == nullptr || open->ParentNode == nullptr) return;
     TfsExpressionNode* parent = open->ParentNode;
@@ -535,7 +595,7 @@ void TfsExpression::AddOperator(TfsOperator op) {
     Current = innerRaw != nullptr ? innerRaw : parent;
     return;
   }
-  std::unique_ptr<TfsOperatorNode> n = kOperators[static_cast<std::size_t>(op)].create();
+  std::unique_ptr<TfsOperatorNode> n = makeOperatorNode(op);
   if (op == TfsOperator::LeftBracket || op == TfsOperator::UnMinus || op == TfsOperator::Not) {
     AddNode(std::move(n));  // counted there, once
     return;
@@ -550,11 +610,12 @@ void TfsExpression::AddOperator(TfsOperator op) {
   }
   TfsExpressionNode* b = nullptr;
   TfsExpressionNode* a = Current;
-  if (Current->Priority() != 6) {
+  if (priorityOf(Current) != 6) {
     b = Current;
     a = Current->ParentNode;
   }
-  while (a != nullptr && a->Priority() <= raw->Priority()) {
+  const int priority = priorityOf(raw);
+  while (a != nullptr && priorityOf(a) <= priority) {
     b = a;
     a = a->ParentNode;
   }
@@ -577,7 +638,10 @@ std::string TfsExpression::FinishExpression() {
   TfsExpressionNode* failed = nullptr;
   const TypeResult type = CheckNodeTypes(Root.get(), failed);
   TypeCode = type.code;
-  TypeName = std::string(type.name);
+  if (type.name != nullptr && !type.name->empty())
+    TypeName = *type.name;
+  else
+    TypeName.clear();
   auto* d = asDesignatorNode(Root.get());
   IsReadOnly = !(d && !d->Designator->IsReadOnly);
   return failed ? failed->SourcePos.Text() : std::string();
@@ -595,7 +659,7 @@ TfsCustomVariable* SingleOperand(TfsExpression& expression) {
       return d->Designator->RefItem;
     return d->Designator.get();
   }
-  if (root != nullptr && root->Priority() == 0) return root;
+  if (root != nullptr && priorityOf(root) == 0) return root;
   return nullptr;
 }
 

@@ -3,6 +3,7 @@
 // sequence ends the static types are checked once; at run time the root computes the value.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -44,7 +45,8 @@ enum TfsNodeKind : std::uint8_t { nkOperator, nkConstant, nkDesignator, nkSet };
 class TfsExpressionNode : public TfsCustomVariable {
  public:
   TfsExpressionNode(TfsNodeKind kind, TfsTypeCode typeCode);
-  TfsExpressionNode(TfsNodeKind kind, TfsTypeCode typeCode, std::string typeName);
+  // The type name is shared with the item the node stands for (no copy of the text).
+  TfsExpressionNode(TfsNodeKind kind, TfsTypeCode typeCode, ItemText typeName);
   ~TfsExpressionNode() override;
 
   virtual int Priority() const = 0;
@@ -58,12 +60,12 @@ class TfsExpressionNode : public TfsCustomVariable {
 // A constant.
 class TfsOperandNode : public TfsExpressionNode {
  public:
-  explicit TfsOperandNode(const Variant& value);
+  explicit TfsOperandNode(Variant value);
   int Priority() const override { return 0; }
   Variant GetValue() override { return Value; }
 
  protected:
-  TfsOperandNode(TfsNodeKind kind, TfsTypeCode typeCode, std::string typeName);
+  TfsOperandNode(TfsNodeKind kind, TfsTypeCode typeCode, ItemText typeName);
 };
 
 // An access path used as a value.
@@ -120,7 +122,7 @@ enum OpCode : std::uint8_t {
 
 // The operators of the intermediate program, one per operator text. The builder maps each
 // text to its operator once (OperatorOfText); the expression and its tables know only this enum.
-// ORDER TfsOperator: kOperators in expression.cpp.
+// ORDER TfsOperator: kOperators and makeOperatorNode in expression.cpp.
 enum class TfsOperator : std::uint8_t {
   None,
   Great,
@@ -150,9 +152,34 @@ enum class TfsOperator : std::uint8_t {
   Count
 };
 inline constexpr std::size_t kOperatorCount = static_cast<std::size_t>(TfsOperator::Count);
+// The operator of each one-character symbol (Count for a character that is none): nearly every
+// operator of a program, mapped by one read.
+inline constexpr std::array<TfsOperator, 256> kSymbolOperators = [] {
+  std::array<TfsOperator, 256> table{};
+  table.fill(TfsOperator::Count);
+  table[' '] = TfsOperator::None;
+  table['>'] = TfsOperator::Great;
+  table['<'] = TfsOperator::Less;
+  table['='] = TfsOperator::Eq;
+  table['+'] = TfsOperator::Plus;
+  table['-'] = TfsOperator::Minus;
+  table['*'] = TfsOperator::Mul;
+  table['/'] = TfsOperator::DivFloat;
+  table['('] = TfsOperator::LeftBracket;
+  table[')'] = TfsOperator::RightBracket;
+  return table;
+}();
+// OperatorOfText of the texts longer than one character (and of unknown ones).
+TfsOperator OperatorOfLongText(std::string_view text);
 // The operator of an operator text of the intermediate program (ASCII letter case does not
 // count); raises "Unknown operator" for a text that is none.
-TfsOperator OperatorOfText(std::string_view text);
+inline TfsOperator OperatorOfText(std::string_view text) {
+  if (text.size() == 1) {
+    const TfsOperator op = kSymbolOperators[static_cast<unsigned char>(text[0])];
+    if (op != TfsOperator::Count) return op;
+  }
+  return OperatorOfLongText(text);
+}
 
 class TfsOperatorNode : public TfsExpressionNode {
  public:
@@ -215,8 +242,12 @@ class TfsExpression final : public TfsCustomExpression {
   explicit TfsExpression(TNoneNode& start);
   ~TfsExpression() override;
 
+  // A finished expression of one constant at pos, as AddConstant and FinishExpression make it
+  // with SourcePos at pos.
+  TfsExpression(Variant constant, const TfsSourcePlace& pos);
+
   // Building, in source order. Every new node takes the expression's SourcePos.
-  void AddConstant(const Variant& value);
+  void AddConstant(Variant value);
   void AddDesignator(std::unique_ptr<TfsDesignator> designator);
   void AddSet(std::unique_ptr<TfsSetExpression> setExpr);
   // The next operator, brackets included.

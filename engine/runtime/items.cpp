@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <utility>
@@ -24,6 +26,35 @@
 namespace kv::engine {
 
 namespace {
+
+// The arguments of a call by position: on the stack for the usual few, made only as far as
+// they are given.
+class CallValues {
+ public:
+  explicit CallValues(std::size_t capacity)
+      : data_(capacity > kInPlace
+                  ? static_cast<Variant*>(::operator new(capacity * sizeof(Variant)))
+                  : inPlace()) {}
+  ~CallValues() {
+    std::destroy_n(data_, size_);
+    if (data_ != inPlace()) ::operator delete(data_);
+  }
+  CallValues(const CallValues&) = delete;
+  CallValues& operator=(const CallValues&) = delete;
+
+  void push(Variant&& value) {
+    new (data_ + size_) Variant(std::move(value));
+    ++size_;
+  }
+  Variant* data() { return data_; }
+
+ private:
+  static constexpr std::size_t kInPlace = 8;
+  Variant* inPlace() { return std::launder(reinterpret_cast<Variant*>(storage_)); }
+  alignas(Variant) unsigned char storage_[kInPlace * sizeof(Variant)];
+  Variant* data_;
+  std::size_t size_ = 0;
+};
 
 Variant paramArray(const TfsCustomVariable& item, const Variant* extra) {
   std::vector<Variant> values;
@@ -108,8 +139,8 @@ std::string TfsSourcePlace::Text() const {
   return text;
 }
 
-TfsCustomVariable::TfsCustomVariable(std::string name, TfsTypeCode typeCode, std::string typeName)
-    : Name(name), TypeName(typeName), TypeCode(typeCode) {}
+TfsCustomVariable::TfsCustomVariable(ItemText name, TfsTypeCode typeCode, ItemText typeName)
+    : Name(std::move(name)), TypeName(std::move(typeName)), TypeCode(typeCode) {}
 
 TfsCustomVariable::~TfsCustomVariable() = default;
 
@@ -212,7 +243,7 @@ bool StoresValueAsIs(const TfsCustomVariable& item) {
 
 // ---- TfsProcVariable
 
-TfsProcVariable::TfsProcVariable(std::string name, TfsTypeCode typeCode, std::string typeName,
+TfsProcVariable::TfsProcVariable(ItemText name, TfsTypeCode typeCode, ItemText typeName,
                                  TfsScript* declaringScript, bool isFunction)
     : TfsCustomVariable(std::move(name), typeCode, std::move(typeName)),
       IsFunction(isFunction),
@@ -221,7 +252,10 @@ TfsProcVariable::TfsProcVariable(std::string name, TfsTypeCode typeCode, std::st
   IsReadOnly = true;
   LocalScript->Parent = declaringScript;
   if (isFunction) {
-    resultVariable_ = LocalScript->Add(std::make_unique<TfsVariable>("Result", TypeCode, TypeName));
+    // One text of the name for every function, and the routine's own type name.
+    static const ItemText kResultName("Result");
+    resultVariable_ =
+        LocalScript->Add(std::make_unique<TfsVariable>(kResultName, TypeCode, TypeName));
     RefItem = resultVariable_;
   }
 }
@@ -530,9 +564,48 @@ void TfsMethodHelper::ReadParams() {
   }
 }
 
+Variant TfsMethodHelper::takeParamArray() {
+  // The array of the last call when it came back as it was made (taken out while the call
+  // runs, so a nested call of the same routine makes its own); written element by element, or
+  // copied first when the host kept a reference to it.
+  Variant params = std::move(spareParams_);
+  if (!params.isArray()) return paramArray(*this, nullptr);
+  const std::span<Variant> elements = params.mutableArrayElements();
+  for (std::size_t i = 0; i < elements.size(); ++i)
+    elements[i] = Param(static_cast<int>(i))->GetValue();
+  return params;
+}
+
+void TfsMethodHelper::keepParamArray(Variant& params) {
+  // Kept only in the shape a call makes: 0..n-1 of any values. The values go at once, so
+  // that nothing the call was given (an automation object, a long text) outlives it here.
+  if (!params.isArray() || params.arrayDimCount() != 1 || params.arrayLowBound() != 0 ||
+      params.arrayElementType() != varVariant ||
+      params.arrayElementCount() != static_cast<std::size_t>(Count()))
+    return;
+  for (Variant& element : params.mutableArrayElements()) element = Variant::null();
+  spareParams_ = std::move(params);
+}
+
+Variant TfsMethodHelper::callByPosition(const TfsPositionalCall& call) {
+  const std::size_t n = static_cast<std::size_t>(Count());
+  CallValues frame(n);
+  for (std::size_t i = 0; i < n; ++i) frame.push(Param(static_cast<int>(i))->GetValue());
+  Variant* const values = frame.data();
+  ObjectOfValue(ParentValue);  // the instance is checked as for any call, though unused
+  Variant result =
+      HostCall([&] { return call.function(call.tag, callName(), std::span<Variant>(values, n)); });
+  for (std::size_t i = 0; i < n; ++i)
+    if (TfsParamItem* param = Param(static_cast<int>(i)); param->IsVarParam)
+      param->SetValue(values[i]);
+  return result;
+}
+
 Variant TfsMethodHelper::GetValue() {
   if (!CallEvent) return Variant(0);
-  Variant params = paramArray(*this, nullptr);
+  if (const TfsPositionalCall* call = CallEvent.target<TfsPositionalCall>())
+    return callByPosition(*call);
+  Variant params = takeParamArray();
   HandleObject* instance = ObjectOfValue(ParentValue);
   Variant result = HostCall([&] { return CallEvent(instance, ClassRef, callName(), params); });
   // By-reference parameters take what the host left in the array.
@@ -542,6 +615,7 @@ Variant TfsMethodHelper::GetValue() {
     if (intact && i >= params.arrayLowBound() && i <= params.arrayHighBound())
       Param(i)->SetValue(params.getElement(i));
   }
+  keepParamArray(params);
   return result;
 }
 

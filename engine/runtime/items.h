@@ -44,6 +44,23 @@ using TfsPropertyGetEvent = std::function<Variant(
 using TfsPropertySetEvent = std::function<void(HandleObject* instance, const HostClass* classType,
                                                std::string_view propName, const Variant& value)>;
 
+// A call event of a global host routine that reads its arguments by position: `function`
+// receives `tag` (the host's own number for the routine), the upper-cased name and the
+// parameter values in declaration order, and writes the by-reference results into them. Stored
+// as a routine's CallEvent it is called with the elements of the call parameter array; the
+// routine's run calls it with the values where they stand, without making the array.
+struct TfsPositionalCall {
+  using Function = Variant (*)(std::size_t tag, std::string_view methodName,
+                               std::span<Variant> params);
+  Function function = nullptr;
+  std::size_t tag = 0;
+
+  Variant operator()(HandleObject*, const HostClass*, std::string_view methodName,
+                     Variant& params) const {
+    return function(tag, methodName, params.mutableArrayElements());
+  }
+};
+
 // The object a script value names: nullptr for null, empty and 0; otherwise the live object of
 // that handle id. An id that names no live object raises a run-time error.
 HandleObject* ObjectOfValue(const Variant& value);
@@ -155,7 +172,9 @@ struct TfsSourcePlace {
 
 class TfsCustomVariable {
  public:
-  TfsCustomVariable(std::string name, TfsTypeCode typeCode, std::string typeName);
+  // The texts are shared with whoever gave them as ItemText (a type item's name, a routine's
+  // type name), copied from any other text.
+  TfsCustomVariable(ItemText name, TfsTypeCode typeCode, ItemText typeName);
   // An unnamed item with an empty type name (expression parts, paths).
   explicit TfsCustomVariable(TfsTypeCode typeCode) : TypeCode(typeCode) {}
   virtual ~TfsCustomVariable();
@@ -236,7 +255,7 @@ class TfsCustomVariable {
 // A script variable; a constant when IsReadOnly.
 class TfsVariable : public TfsCustomVariable {
  public:
-  TfsVariable(std::string name, TfsTypeCode typeCode, std::string typeName)
+  TfsVariable(ItemText name, TfsTypeCode typeCode, ItemText typeName)
       : TfsCustomVariable(std::move(name), typeCode, std::move(typeName)) {
     AddKind(kVariableKind);
   }
@@ -252,7 +271,7 @@ class TfsTypeVariable : public TfsCustomVariable {
 // value raises "Invalid variant type conversion"); it does not look at IsReadOnly.
 class TfsstringVariable : public TfsVariable {
  public:
-  TfsstringVariable(std::string name, TfsTypeCode typeCode, std::string typeName)
+  TfsstringVariable(ItemText name, TfsTypeCode typeCode, ItemText typeName)
       : TfsVariable(std::move(name), typeCode, std::move(typeName)) {
     AddKind(kStringVariableKind);
   }
@@ -292,7 +311,7 @@ bool ReadsValueAsIs(const TfsCustomVariable& item);
 // owns them) and among the items of its private scope (AddParameter does both).
 class TfsProcVariable : public TfsCustomVariable {
  public:
-  TfsProcVariable(std::string name, TfsTypeCode typeCode, std::string typeName,
+  TfsProcVariable(ItemText name, TfsTypeCode typeCode, ItemText typeName,
                   TfsScript* declaringScript, bool isFunction);
   ~TfsProcVariable() override;
 
@@ -467,6 +486,12 @@ class TfsMethodHelper : public TfsCustomHelper {
   const std::string& setName() const;
   mutable std::string callName_;
   mutable std::string setName_;
+  // The call parameter array, made once and filled anew for every call (a library routine
+  // called in a loop would otherwise make and free an array per call).
+  Variant takeParamArray();
+  Variant callByPosition(const TfsPositionalCall& call);
+  void keepParamArray(Variant& params);
+  Variant spareParams_;
 };
 
 // An event property of a host object: assigning a script procedure's name binds it through an

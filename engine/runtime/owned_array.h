@@ -50,39 +50,108 @@ void ClearOwned(OwnedArray<T>& items, Count& count) {
 }
 
 // The same with its count inside (16 bytes in place of a vector's 24), with the few vector
-// operations the paths use.
+// operations the paths use. A list of one element keeps it in place of the array: most paths
+// have one step, and most steps one argument or none.
 template <class T>
 class OwnedList {
  public:
-  OwnedList() = default;
-  OwnedList(OwnedList&& other) noexcept
-      : items_(std::move(other.items_)), count_(std::exchange(other.count_, 0)) {}
+  OwnedList() noexcept : one_() {}
+  OwnedList(OwnedList&& other) noexcept : one_() { take(other); }
   OwnedList& operator=(OwnedList&& other) noexcept {
-    OwnedList(std::move(other)).swap(*this);
+    if (this != &other) {
+      clear();
+      take(other);
+    }
     return *this;
   }
-  ~OwnedList() { ClearOwned(items_, count_); }
+  ~OwnedList() {
+    clear();
+    one_.~unique_ptr();
+  }
 
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
-  std::unique_ptr<T>& operator[](std::size_t i) const { return items_[i]; }
-  std::unique_ptr<T>& front() const { return items_[0]; }
-  std::unique_ptr<T>& back() const { return items_[count_ - 1]; }
-  std::unique_ptr<T>* begin() const { return items_.get(); }
-  std::unique_ptr<T>* end() const { return items_.get() + count_; }
+  std::unique_ptr<T>& operator[](std::size_t i) const { return data()[i]; }
+  std::unique_ptr<T>& front() const { return data()[0]; }
+  std::unique_ptr<T>& back() const { return data()[count_ - 1]; }
+  std::unique_ptr<T>* begin() const { return data(); }
+  std::unique_ptr<T>* end() const { return data() + count_; }
 
   T* push_back(std::unique_ptr<T> item) { return insert(count_, std::move(item)); }
   T* insert(std::size_t index, std::unique_ptr<T> item) {
-    return InsertOwned(items_, count_, index, std::move(item), [] { throw std::bad_alloc(); });
+    const std::size_t n = count_;
+    if (n == std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+    if (n == 0) {
+      one_ = std::move(item);
+      count_ = 1;
+      return one_.get();
+    }
+    if (n == 1 || std::has_single_bit(n)) {
+      // Full: room for twice as many, in an array from now on.
+      auto grown = std::make_unique<std::unique_ptr<T>[]>(2 * n);
+      std::unique_ptr<T>* const old = data();
+      for (std::size_t i = 0; i < n; ++i) grown[i] = std::move(old[i]);
+      if (n == 1) {
+        one_.~unique_ptr();
+        many_ = grown.release();
+      } else {
+        delete[] many_;
+        many_ = grown.release();
+      }
+    }
+    for (std::size_t i = n; i > index; --i) many_[i] = std::move(many_[i - 1]);
+    many_[index] = std::move(item);
+    count_ = static_cast<std::uint32_t>(n + 1);
+    return many_[index].get();
   }
-  void pop_back() { items_[--count_].reset(); }
+  void pop_back() {
+    data()[count_ - 1].reset();
+    if (count_ == 2) {
+      // Back to one element, kept in place.
+      std::unique_ptr<T> last = std::move(many_[0]);
+      delete[] many_;
+      new (&one_) std::unique_ptr<T>(std::move(last));
+    }
+    --count_;
+  }
   void swap(OwnedList& other) noexcept {
-    items_.swap(other.items_);
-    std::swap(count_, other.count_);
+    OwnedList held(std::move(other));
+    other.take(*this);
+    take(held);
   }
 
  private:
-  OwnedArray<T> items_;
+  std::unique_ptr<T>* data() const {
+    return count_ <= 1 ? const_cast<std::unique_ptr<T>*>(&one_) : many_;
+  }
+  // Frees the elements first to last, then the array; the list is left empty.
+  void clear() noexcept {
+    std::unique_ptr<T>* const items = data();
+    for (std::size_t i = 0; i < count_; ++i) items[i].reset();
+    if (count_ > 1) {
+      delete[] many_;
+      new (&one_) std::unique_ptr<T>();
+    }
+    count_ = 0;
+  }
+  // Takes the elements of other, which is left empty; this list must be empty.
+  void take(OwnedList& other) noexcept {
+    if (other.count_ <= 1) {
+      one_ = std::move(other.one_);
+    } else {
+      one_.~unique_ptr();
+      many_ = other.many_;
+      new (&other.one_) std::unique_ptr<T>();
+    }
+    count_ = std::exchange(other.count_, 0);
+  }
+
+  // count_ <= 1: one_ holds the element (or nothing); otherwise many_ is the array, with room
+  // for the count's next power of two.
+  union {
+    std::unique_ptr<T> one_;
+    std::unique_ptr<T>* many_;
+  };
   std::uint32_t count_ = 0;
 };
 

@@ -337,7 +337,7 @@ class TfsScript {
   void rebuildIndex() const;
   bool anyRoutineExecuting() const;
   // Compile of the given text (Lines joined when null).
-  bool compileSource(const std::string* text);
+  bool compileSource(const std::string_view* text);
 
   // Every script starts with the string and the array helper, but most never use them: they
   // are made on the first look at the list or at a helper's name (helpersPending_ until then;

@@ -37,6 +37,7 @@ std::uint32_t unitIndex(std::string_view name) {
 // "line:column" as numbers; a text of another shape gives no position.
 StatementPlace placeOf(std::string_view unitName, std::string_view sourcePos) {
   StatementPlace place;
+  if (unitName.empty() && sourcePos.empty()) return place;  // every script's main block
   place.unit = unitIndex(unitName);
   const char* const end = sourcePos.data() + sourcePos.size();
   std::int32_t line = 0, column = 0;

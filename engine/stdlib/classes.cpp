@@ -544,7 +544,7 @@ const BranchEntry kBranches[] = {
        return object(&self.Items(c.intArg(0)));
      }},
     {xmlItemClass, Handler::Get, "NAME",
-     [](const Call& c) { return Variant(c.self<TfsXMLItem>().Name); }},
+     [](const Call& c) { return Variant(c.self<TfsXMLItem>().Name.str()); }},
     {xmlItemClass, Handler::Set, "NAME",
      [](const Call& c) {
        c.self<TfsXMLItem>().Name = c.written().toString();

@@ -415,9 +415,10 @@ constexpr auto kHeads = [] {
   return heads;
 }();
 
-}  // namespace
-
-namespace {
+Variant callRoutine(std::size_t index, std::string_view name, std::span<Variant> params) {
+  LibraryCall frame{name, params};
+  return kRoutines[index].binding.call(frame);
+}
 
 // The names are hashed while the program is built, by the ASCII fold.
 static_assert([] {
@@ -438,12 +439,8 @@ class RoutineRows final : public TfsDeferredItems {
   }
   std::unique_ptr<TfsCustomVariable> Make(std::size_t row, const TfsScript&) const override {
     const Routine& r = kRoutines[row];
-    const auto call = r.binding.call;
-    TfsMethodCallEvent event = [call](HandleObject*, const HostClass*, std::string_view name,
-                                      Variant& params) {
-      LibraryCall frame{name, params.mutableArrayElements()};
-      return call(frame);
-    };
+    // The routines read their arguments by position: a call needs no parameter array.
+    TfsMethodCallEvent event = TfsPositionalCall{&callRoutine, row};
     // The parameters come from the description at their first use.
     auto m = std::make_unique<TfsMethodHelper>(ItemText(kHeads[row].name),
                                                ItemText(kHeads[row].typeName),

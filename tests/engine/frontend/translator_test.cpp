@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "engine/frontend/languages.h"
@@ -445,6 +446,88 @@ TEST(Translator, InvalidGrammars) {
   Outcome o = translate("TestEmptyError", "x");
   EXPECT_FALSE(o.ok);
   EXPECT_EQ(o.msg, msg::kSyntaxError);
+}
+
+// A translated program's items are made together, yet each may leave for another tree, be
+// changed, copied or freed on its own, and outlive the translator and the rest of the program.
+// Every change is made to the translated program and to a copy read back from its saved text;
+// both must then save alike, the translated one read after its document and translator are
+// gone (the sanitizer build checks the freeing). The used file's program is made apart.
+TEST(Translator, ProgramItemsLeaveChangeAndOutliveTheirProgram) {
+  const std::map<std::string, std::string> files = {{"u.pas", lines({"begin end."})}};
+  const std::string text = lines({"uses 'u.pas';", "begin", "  x := 1 + f(2, 3);",
+                                  "  y := '" + std::string(40, 'q') + "'", "end."});
+  using Step = std::function<std::unique_ptr<TfsXMLItem>(TfsXMLDocument&)>;
+  const auto heap = [](const char* name) { return std::make_unique<TfsXMLItem>(name); };
+  const struct {
+    const char* what;
+    Step step;
+  } cases[] = {
+      {"a statement detached", [](TfsXMLDocument& d) { return d.Root()[1][1].Detach(); }},
+      {"the root taken", [](TfsXMLDocument& d) { return d.TakeRoot(); }},
+      {"the used program detached", [](TfsXMLDocument& d) { return d.Root()[0][0].Detach(); }},
+      {"a subtree copied",
+       [](TfsXMLDocument& d) {
+         auto copy = std::make_unique<TfsXMLItem>();
+         copy->CopyTree(&d.Root()[1][0]);
+         return copy;
+       }},
+      {"an expression's children deleted, added, moved and renamed",
+       [&](TfsXMLDocument& d) {
+         TfsXMLItem& expr = d.Root()[1][0][1];
+         expr.Delete(0);
+         expr.Add("extra", "k=\"v\"");
+         expr.InsertItem(0, expr[expr.Count() - 1]);
+         expr.AddItem(heap("heap")).Add("below");
+         expr[1].Name = "a name far longer than any small buffer holds";
+         expr[2].SetText("text=\"changed\"");
+         return d.TakeRoot();
+       }},
+      {"a leaf moved to the root, the rest freed",
+       [](TfsXMLDocument& d) {
+         TfsXMLItem& root = d.Root();
+         root.AddItem(root[1][0][1][2][0]);
+         root.Delete(1);
+         root.Delete(0);
+         return d.TakeRoot();
+       }},
+      {"the program cleared and refilled",
+       [&](TfsXMLDocument& d) {
+         TfsXMLItem& root = d.Root();
+         std::unique_ptr<TfsXMLItem> kept = root[1][1].Detach();
+         root.Clear();
+         root.AddItem(std::move(kept));
+         root.Add("after");
+         return d.TakeRoot();
+       }},
+      {"a statement kept, its program freed at once",
+       [](TfsXMLDocument& d) {
+         std::unique_ptr<TfsXMLItem> kept = d.Root()[1][0][0].Detach();
+         d.SetRoot(nullptr);
+         return kept;
+       }},
+  };
+  const auto saved = [](const TfsXMLItem& item) {
+    TfsXMLDocument doc;
+    doc.Root().CopyTree(&item);
+    return doc.SaveToText();
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<TfsXMLItem> kept;
+    std::string expected;
+    {
+      auto translated = std::make_unique<TfsXMLDocument>();
+      TranslateError err;
+      ASSERT_TRUE(Translate(text, "PascalScript", *translated, err, [&](const std::string& name) {
+        return std::optional<std::string>(files.at(name));
+      })) << err.ErrorMsg;
+      TfsXMLDocument copy;
+      copy.LoadFromText(translated->SaveToText());
+      expected = saved(*c.step(copy));
+      kept = c.step(*translated);
+    }
+    EXPECT_EQ(saved(*kept), expected) << c.what;
+  }
 }
 
 TEST(Translator, OneCallEntryPoint) {

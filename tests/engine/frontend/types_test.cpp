@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/runtime/errors.h"
@@ -123,6 +125,27 @@ TEST(LiteralToVariant, ConvertsNumbersStringsAndTheEmptyText) {
     EXPECT_TRUE(compareOp(CmpOp::Eq, v, c.expected)) << c.text;
   }
   EXPECT_TRUE(LiteralToVariant("").isNull());
+}
+
+// Decimal literals are the correctly rounded double of their text, to the last bit (the C
+// library's reader rounds correctly), however many digits they have; integers up to 32 bits
+// stay Integers.
+TEST(LiteralToVariant, ReadsDecimalsToTheNearestDouble) {
+  for (const char* text :
+       {"0.01", "12.2", "0.1", "0.3", "2.675", "5.50", "0.0", "007.5", "3.14159265358979",
+        "314159265358979.3", "1234567.89012345", "9.99999999999999", "0.000000000000001",
+        "0.0000000000000001", "123456789012345.6", "8.589973e9", "1.7976931348623157"}) {
+    const Variant v = LiteralToVariant(text);
+    ASSERT_EQ(v.type(), varDouble) << text;
+    const double expected = std::strtod(text, nullptr);
+    const double got = v.rawDouble();
+    EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << text;
+  }
+  for (const char* text : {"0", "7", "007", "123456789", "999999999", "1000000000"}) {
+    const Variant v = LiteralToVariant(text);
+    EXPECT_EQ(v.type(), varInteger) << text;
+    EXPECT_EQ(v.toInt(), std::strtol(text, nullptr, 10)) << text;
+  }
 }
 
 TEST(LiteralToVariant, ReadsAPointWhateverTheDecimalSeparatorIs) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/runtime/errors.h"
+#include "platform/handle_table.h"
 
 namespace kv::engine {
 namespace {
@@ -333,6 +334,62 @@ TEST(XmlItem, PlacedItemsReadAsTheirWrittenText) {
   EXPECT_FALSE(item.Placed());
   EXPECT_EQ(item.Prop("pos"), "");
   EXPECT_EQ(item.Prop("unit"), "u");
+}
+
+TEST(XmlItem, ItemsMadeTogetherOutliveTheirMakerAndItsRoom) {
+  // A maker with room for two items and one child: the rest come from the heap. Items of one
+  // block are freed in any order, the block with the last, the maker long gone.
+  std::unique_ptr<TfsXMLItem> a, b, c;
+  {
+    TfsXMLItemMaker maker(2, 1);
+    a = maker.MakePlaced("a", 1, 2);
+    b = maker.MakePlaced("b", 3, 4, "x=");
+    c = maker.MakePlaced("c", 5, 6, "v");
+    maker.GiveRoom(*a, 1);
+    maker.GiveRoom(*b, 2);
+  }
+  EXPECT_EQ(b->Text(), "text=\"x=\" pos=\"3:4\"");
+  EXPECT_EQ(c->PlaceText(), "v");
+  b->AddItem(std::move(c));
+  a->AddItem(std::make_unique<TfsXMLItem>("heap"));
+  a->Add("grown");  // past the block's room for a's children
+  a->AddItem(std::move(b));
+  EXPECT_EQ(a->Count(), 3);
+  EXPECT_EQ((*a)[2][0].Name, "c");
+  std::unique_ptr<TfsXMLItem> moved = (*a)[2].Detach();
+  a.reset();
+  EXPECT_EQ(moved->Name, "b");
+  moved->Name = "renamed";
+  EXPECT_EQ(moved->Name, "renamed");
+}
+
+TEST(XmlItem, FreeingATreeOfOneBlockFreesWhatItsItemsHold) {
+  // Items of one block that hold nothing go without their destructors; those with a long name
+  // or text, a child list of their own, a handle id, or from the heap or another block are
+  // freed as usual, at any depth (the path past 64 levels is kept on the heap).
+  for (int depth : {1, 64, 65, 200}) {
+    TfsXMLItemMaker other(1, 0);
+    std::unique_ptr<TfsXMLItem> top;
+    HandleTable::Id id = 0;
+    {
+      TfsXMLItemMaker maker(3 * static_cast<std::size_t>(depth) + 4, 2 * depth + 4);
+      top = maker.MakePlaced("top", 1, 1);
+      TfsXMLItem* level = top.get();
+      for (int i = 0; i < depth; ++i) {
+        maker.GiveRoom(*level, 2);
+        level->AddItem(maker.MakePlaced("leaf", 1, 2, "v"));
+        level = &level->AddItem(maker.MakePlaced("n", 1, 3));
+      }
+      level->AddItem(maker.MakePlaced("long", 1, 4, std::string(100, 'x')));
+      level->AddItem(maker.MakePlaced("renamed", 1, 5)).Name = std::string(50, 'n');
+      id = HandleTable::instance().addBorrowed(&level->AddItem(maker.MakePlaced("named", 1, 6)));
+      level->AddItem(std::make_unique<TfsXMLItem>("heap")).Add("below");
+      level->AddItem(other.MakePlaced("foreign", 1, 7)).Add("x");
+    }
+    ASSERT_NE(HandleTable::instance().find(id), nullptr);
+    top.reset();
+    EXPECT_EQ(HandleTable::instance().find(id), nullptr) << depth;
+  }
 }
 
 TEST(XmlItem, TreeOperations) {

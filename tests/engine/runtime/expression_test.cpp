@@ -279,8 +279,8 @@ TEST_F(Expressions, SelfAssignmentRewrite) {
   };
   using enum AssignOp;
   const std::vector<Case> cases = {
-      {{x, "+", I(2)}, Add, 2},    {{I(2), "+", x}, Add, 2}, {{x, "-", I(2)}, Sub, 2},
-      {{I(2), "-", x}, Plain, -8}, {{x, "*", y}, Mul, 3},    {{y, "*", x}, Mul, 3},
+      {{x, "+", I(2)}, Add, 2},    {{I(2), "+", x}, Add, 2},   {{x, "-", I(2)}, Sub, 2},
+      {{I(2), "-", x}, Plain, -8}, {{x, "*", y}, Mul, 3},      {{y, "*", x}, Mul, 3},
       {{x, "/", I(2)}, Div, 2},    {{y, "+", I(1)}, Plain, 4}, {{x, "strcat", I(1)}, Plain, 101},
   };
   for (const Case& c : cases) {
@@ -299,6 +299,33 @@ TEST_F(Expressions, SingleOperandReadsVariablesAndConstantsDirectly) {
   EXPECT_EQ(SingleOperand(*build({x, "+", I(1)})), nullptr);
   EXPECT_FALSE(build({x})->IsReadOnly);
   EXPECT_TRUE(build({I(4)})->IsReadOnly);
+}
+
+// The finished expression of one constant, made at once, is the one grown from the sequence:
+// the same root, types, place, read-only flag and value.
+TEST_F(Expressions, ALoneConstantMadeAtOnceIsTheOneGrown) {
+  for (const Variant& v : {I(4), Variant(2.5), Variant("a"), Variant(true), Variant::null()}) {
+    auto grown = build({v});
+    TfsExpression made(v, TfsSourcePlace("1:1"));
+    const std::string what = v.isNull() ? "null" : v.toString();
+    ASSERT_NE(made.Root, nullptr) << what;
+    EXPECT_EQ(made.Root->NodeKind, grown->Root->NodeKind) << what;
+    EXPECT_EQ(made.Root->TypeCode, grown->Root->TypeCode) << what;
+    EXPECT_EQ(made.Root->SourcePos, grown->Root->SourcePos) << what;
+    EXPECT_EQ(made.Root->ParentNode, nullptr) << what;
+    EXPECT_EQ(made.Current, made.Root.get()) << what;
+    EXPECT_EQ(made.TypeCode, grown->TypeCode) << what;
+    EXPECT_EQ(made.TypeName, grown->TypeName) << what;
+    EXPECT_EQ(made.SourcePos, grown->SourcePos) << what;
+    EXPECT_EQ(made.IsReadOnly, grown->IsReadOnly) << what;
+    EXPECT_EQ(SingleOperand(made), made.Root.get()) << what;
+    const Variant a = made.GetValue();
+    const Variant b = grown->GetValue();
+    EXPECT_EQ(a.type(), b.type()) << what;
+    if (!v.isNull()) {
+      EXPECT_TRUE(compareOp(CmpOp::Eq, a, b)) << what;
+    }
+  }
 }
 
 }  // namespace

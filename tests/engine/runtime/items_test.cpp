@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/runtime/dispatch.h"
 #include "engine/runtime/errors.h"
@@ -41,8 +43,8 @@ TEST(SourcePlace, KeepsLineAndColumnAndGivesNothingForOtherShapes) {
   const struct {
     const char* text;
     const char* back;
-  } cases[] = {{"12:5", "12:5"}, {"1:1", "1:1"}, {"", ""},       {"12", ""},
-               {"12:", ""},      {":5", ""},   {"1:2:3", ""}, {"a:b", ""}};
+  } cases[] = {{"12:5", "12:5"}, {"1:1", "1:1"}, {"", ""},      {"12", ""},
+               {"12:", ""},      {":5", ""},     {"1:2:3", ""}, {"a:b", ""}};
   for (const auto& c : cases) {
     const TfsSourcePlace place(c.text);
     EXPECT_EQ(place.Text(), c.back) << c.text;
@@ -121,6 +123,62 @@ TEST(HostRoutine, SurvivesAHostThatReplacesTheParameterArray) {
   callItem(*m, {Variant(1), Variant(2)});
   EXPECT_EQ(m->Param(0)->Value.toInt(), 5);
   EXPECT_EQ(m->Param(1)->Value.toInt(), 2);
+}
+
+TEST(HostRoutine, EveryCallGetsAnArrayOfItsOwnValues) {
+  // The host keeps what it was given, replaces the array once, and calls the routine again
+  // from inside one call: no call may see the values or the shape of another.
+  std::vector<Variant> kept;
+  TfsMethodHelper* m = nullptr;
+  TfsScript s;
+  m = s.AddMethod("function F(a, b: Integer): Integer",
+                  [&](HandleObject*, const HostClass*, std::string_view, Variant& params) {
+                    kept.push_back(params);
+                    const int a = params.getElement(0).toInt();
+                    if (a == 2) params = Variant::arrayOf({Variant(0)});
+                    if (a == 3) callItem(*m, {Variant(30), Variant(40)});
+                    return Variant(a);
+                  });
+  for (int a = 1; a <= 4; ++a) EXPECT_EQ(callItem(*m, {Variant(a), Variant(10 * a)}).toInt(), a);
+  const struct { int a, b; } seen[] = {{1, 10}, {2, 20}, {3, 30}, {30, 40}, {4, 40}};
+  ASSERT_EQ(kept.size(), std::size(seen));
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    ASSERT_EQ(kept[i].arrayLowBound(), 0) << i;
+    ASSERT_EQ(kept[i].arrayHighBound(), 1) << i;
+    EXPECT_EQ(kept[i].getElement(0).toInt(), seen[i].a) << i;
+    EXPECT_EQ(kept[i].getElement(1).toInt(), seen[i].b) << i;
+  }
+}
+
+// A routine reading its arguments by position: their sum, and the first doubled (by
+// reference).
+Variant sumAndDouble(std::size_t tag, std::string_view name, std::span<Variant> params) {
+  EXPECT_EQ(name, "ADD");
+  std::int32_t sum = static_cast<std::int32_t>(tag);
+  for (const Variant& v : params) sum += v.toInt();
+  params[0] = Variant(params[0].toInt() * 2);
+  return Variant(sum);
+}
+
+TEST(HostRoutine, ACallByPositionMatchesTheCallWithTheArray) {
+  TfsScript s;
+  TfsMethodHelper* m = s.AddMethod("function Add(var a: Integer; b: Integer): Integer",
+                                   TfsPositionalCall{&sumAndDouble, 100});
+  EXPECT_EQ(callItem(*m, {Variant(3), Variant(4)}).toInt(), 107);
+  EXPECT_EQ(m->Param(0)->Value.toInt(), 6);
+  EXPECT_EQ(m->Param(1)->Value.toInt(), 4);
+
+  // The same event called with the array, as any host might call it.
+  Variant params = Variant::arrayOf({Variant(3), Variant(4)});
+  EXPECT_EQ(m->CallEvent(nullptr, nullptr, "ADD", params).toInt(), 107);
+  EXPECT_EQ(params.getElement(0).toInt(), 6);
+
+  // Replaced by an event of another kind, the routine calls that one.
+  m->CallEvent = [](HandleObject*, const HostClass*, std::string_view, Variant&) {
+    return Variant(-1);
+  };
+  EXPECT_EQ(callItem(*m, {Variant(3), Variant(4)}).toInt(), -1);
+  EXPECT_EQ(m->Param(0)->Value.toInt(), 3);
 }
 
 // ---- host classes
