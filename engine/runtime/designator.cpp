@@ -422,14 +422,46 @@ void TfsArrayDesignator::WriteIndexes() {
   helper->ParentRef = RefItem;
 }
 
+// a[i] of a one-dimensional array, the common case, reads and writes the element in place;
+// the helper's index parameters are written only on the general path, which reads them
+// straight back, so skipping them here leaves nothing stale that anything reads. The index
+// is evaluated once either way.
 Variant TfsArrayDesignator::GetValue() {
+  if (IndexStep->Count() == 1) {
+    Variant index = IndexStep->Arg(0)->GetValue();
+    const Variant& array = RefItem->Value;
+    if (array.isArray() && array.arrayDimCount() == 1) {
+      const int i = index.toInt();
+      return array.getElement(std::span<const int>(&i, 1));
+    }
+    writeIndex(std::move(index));
+    return Accessor->GetValue();
+  }
   WriteIndexes();
   return Accessor->GetValue();
 }
 
 void TfsArrayDesignator::SetValue(const Variant& value) {
+  if (IndexStep->Count() == 1) {
+    Variant index = IndexStep->Arg(0)->GetValue();
+    Variant& array = RefItem->Value;
+    if (array.isArray() && array.arrayDimCount() == 1) {
+      const int i = index.toInt();
+      array.putElement(std::span<const int>(&i, 1), value);
+      return;
+    }
+    writeIndex(std::move(index));
+    Accessor->SetValue(value);
+    return;
+  }
   WriteIndexes();
   Accessor->SetValue(value);
+}
+
+void TfsArrayDesignator::writeIndex(Variant index) {
+  auto* helper = static_cast<TfsArrayHelper*>(Accessor);
+  if (helper->Count() > 0) helper->Param(0)->SetValue(index);
+  helper->ParentRef = RefItem;
 }
 
 }  // namespace kv::engine

@@ -162,6 +162,7 @@ class TfsArrayDesignator : public TfsDesignator {
 
  private:
   void WriteIndexes();
+  void writeIndex(Variant index);
 };
 
 }  // namespace kv::engine

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/datetext.h"
 #include "engine/runtime/dispatch.h"
-#include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/numtext.h"
 #include "platform/cp1251.h"
@@ -500,6 +500,11 @@ namespace {
 
 std::size_t elementOffset(const ArrayRep& a, std::span<const int> indices) {
   if (indices.size() != a.bounds.size()) raise(msg::kVarArrayBounds);
+  if (indices.size() == 1) {
+    const ArrayBound& b = a.bounds[0];
+    if (indices[0] < b.low || indices[0] > b.high) raise(msg::kVarArrayBounds);
+    return static_cast<std::size_t>(std::int64_t{indices[0]} - b.low);
+  }
   std::size_t offset = 0;
   std::size_t stride = 1;
   for (std::size_t d = 0; d < indices.size(); ++d) {

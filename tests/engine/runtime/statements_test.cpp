@@ -245,6 +245,23 @@ INSTANTIATE_TEST_SUITE_P(
                 "var a: array[1..3] of Integer; s: Integer; i: Integer; begin for i := 1 to 3 "
                 "do a[i] := i * i; for i := 1 to 3 do s := s + a[i]; end.",
                 {{"s", "14"}}},
+        RunCase{"ArrayIndexIsEvaluatedOnceAndElementsConvertAndCopy",
+                P,
+                "var a, b: array[1..3] of Integer; n, s: Integer; v: Variant; "
+                "function F: Integer; begin n := n + 1; Result := 2; end; "
+                "begin a[F] := 5; a[1] := a[F]; v := '7'; a[3] := v; b := a; b[1] := 9; "
+                "s := a[1] + a[3]; end.",
+                {{"n", "2"}, {"s", "12"}}},
+        RunCase{"ArrayIndexOfAVariantIsRounded",
+                P,
+                "var a: array[1..3] of Integer; v: Variant; s: Integer; begin v := 2.5; "
+                "a[v] := 4; s := a[2] + a[3]; end.",
+                {{"s", "4"}}},
+        RunCase{"TwoDimensionalArrayElements",
+                P,
+                "var m: array[1..2, 1..3] of Integer; s: Integer; begin m[2, 3] := 6; "
+                "m[1, 1] := m[2, 3] + 1; s := m[1, 1]; end.",
+                {{"s", "7"}}},
         RunCase{"EveryNameGetsTheArray",
                 P,
                 "var a, b: array[1..3] of Integer; begin a[1] := 1; b[3] := 3; end.",
@@ -302,6 +319,16 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"CharacterOutsideTheString", "var t: String; begin t := 'ab'; t[3] := 'c'; end.",
                  "Range check error"},
         FailCase{"ArrayIndexOutOfBounds", "var a: array[1..3] of Integer; begin a[4] := 1; end.",
+                 "Variant array index out of bounds"},
+        FailCase{"ArrayIndexBelowTheLowBound",
+                 "var a: array[1..3] of Integer; i: Integer; begin i := a[0]; end.",
+                 "Variant array index out of bounds"},
+        FailCase{"ArrayIndexThatIsNoNumber",
+                 "var a: array[1..3] of Integer; v: Variant; begin v := 'x'; a[v] := 1; end.",
+                 "Invalid variant type conversion"},
+        FailCase{"OneIndexIntoATwoDimensionalValue",
+                 "var a: array[1..3] of Integer; m: array[0..1, 0..1] of Integer; i: Integer; "
+                 "begin a := m; i := a[1]; end.",
                  "Variant array index out of bounds"}));
 
 TEST(ScriptRun, AStackOverflowIsCaughtByTheScript) {
