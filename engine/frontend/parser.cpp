@@ -309,6 +309,13 @@ TfsScanTables TfsParser::MakeScanTables() const {
     }
   }
   if (!SkipChar.empty()) t.special.set(static_cast<unsigned char>(SkipChar[0]));
+  for (int c = 0; c < 256; ++c) {
+    const auto u = static_cast<unsigned char>(c);
+    t.classes[u] =
+        static_cast<std::uint8_t>((t.blank.test(u) ? TfsScanTables::kBlankClass : 0) |
+                                  (t.special.test(u) ? TfsScanTables::kSpecialClass : 0));
+  }
+  t.classes[0] = TfsScanTables::kSpecialClass;
   const std::string_view openers[4] = {CommentLine1, CommentLine2, splitBlock(CommentBlock1).first,
                                        splitBlock(CommentBlock2).first};
   t.exact = SkipChar.empty();
@@ -327,8 +334,7 @@ TfsScanTables TfsParser::MakeScanTables() const {
 void TfsParser::freeze(const TfsScanTables* prepared) {
   std::optional<TfsScanTables> made;
   if (prepared == nullptr || !madeFor(*prepared)) prepared = &made.emplace(MakeScanTables());
-  blank_ = prepared->blank;
-  special_ = prepared->special;
+  std::memcpy(classes_, prepared->classes, sizeof classes_);
   // Views of this tokenizer's own settings, which stay while frozen.
   const std::string_view settings[4] = {CommentLine1, CommentLine2, CommentBlock1, CommentBlock2};
   for (std::size_t i = 0; i < std::size(settings); ++i)

@@ -41,6 +41,11 @@ struct TfsScanTables {
   bool skipEOL = true;
   std::bitset<256> blank;    // skipped as blanks
   std::bitset<256> special;  // may open a comment or continue a line
+  // Both as bits of one byte per character (kBlankClass, kSpecialClass), for the frozen scan:
+  // there NUL is no blank but special, so that the scan stops at the text's closing NUL and
+  // leaves a NUL inside the text to the full skip.
+  static constexpr std::uint8_t kBlankClass = 1, kSpecialClass = 2;
+  std::uint8_t classes[256] = {};
   // The comment openers (line comments 1 and 2, then the block comments' openers) as the
   // lengths of the settings' prefixes that they are; bit i of openersAt[c]: opener i begins
   // with c. exact: the openers are matched exactly (none reads as a word, no continuation).
@@ -195,19 +200,20 @@ class TfsParser {
  private:
   // The character at a 1-based position; NUL outside the text.
   unsigned char at(int position) const {
-    if (position < 1 || position > size_) return 0;
+    // One compare for both ends: the NUL after the text is read as it stands.
+    if (static_cast<unsigned>(position - 1) > static_cast<unsigned>(size_)) return 0;
     return static_cast<unsigned char>(text_[static_cast<std::size_t>(position - 1)]);
   }
   // Frozen only: the end of the blanks from position when no comment or continuation follows
   // them, else 0.
   int plainBlanksEnd(int p) const {
-    if (p < 1) return 0;
-    while (p <= size_ &&
-           blank_.test(static_cast<unsigned char>(text_[static_cast<std::size_t>(p - 1)])))
+    if (p < 1 || p > size_ + 1) return 0;
+    const char* const text = text_.data() - 1;  // 1-based; text[size_ + 1] is the NUL
+    unsigned char c;
+    while ((classes_[c = static_cast<unsigned char>(text[p])] & TfsScanTables::kBlankClass) != 0)
       ++p;
-    if (p > size_ ||
-        !special_.test(static_cast<unsigned char>(text_[static_cast<std::size_t>(p - 1)])))
-      return p;
+    if ((classes_[c] & TfsScanTables::kSpecialClass) == 0) return p;
+    if (c == 0) return p > size_ ? p : 0;
     return opensNothing(p) ? p : 0;
   }
   // Frozen only: no comment opener and no continuation character starts at p (a character that
@@ -242,8 +248,7 @@ class TfsParser {
   // Made by freeze from the settings: blank characters, and characters that may open a comment
   // or continue a line (SkipBlanks takes its full path only on those).
   bool frozen_ = false;
-  std::bitset<256> blank_;
-  std::bitset<256> special_;
+  std::uint8_t classes_[256] = {};  // TfsScanTables::classes
   // The comment openers (views of the settings, which stay while frozen), tested exactly when
   // none reads as a word and no continuation character is set; else frozenExact_ is false.
   std::string_view frozenOpeners_[4];

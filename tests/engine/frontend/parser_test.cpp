@@ -240,6 +240,8 @@ TEST(Parser, FrozenSkipStopsWhereTheFullSkipStops) {
       "\xC0\xE1 \xF0\xE5\xEC",
       // characters that begin an opener without opening anything
       "f(x) / (2) {a} (*b*) /c/ //d\r\n( /",
+      // NUL characters inside the text are blanks; the one after it ends every scan
+      std::string("a \0 b\0\0", 7),
   };
   for (const char* language : {"PascalScript", "C++Script", "JScript", "BasicScript"}) {
     TfsParser p;
