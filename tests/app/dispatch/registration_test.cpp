@@ -212,7 +212,8 @@ TEST_F(Registration, UserConstantsComeAfterTheBuiltInOnesAndCannotReplaceThem) {
 // The classes of the parent are made at their first use, each with its ancestor's default
 // property and its own members, and the parent's listing shows every one in its place.
 TEST_F(Registration, ParentClassesAreMadeWhenFirstUsed) {
-  TfsScript parent;
+  // The global script, as members are looked up through the ancestors registered there.
+  TfsScript& parent = *engine::GlobalScript();
   Registered r({}, &parent);
   const int count = parent.Count();
   engine::TfsClassVariable* grid = parent.FindClass("tstringgrid");
