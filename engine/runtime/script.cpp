@@ -95,7 +95,8 @@ void TfsScript::AddShared(TfsCustomVariable* item) {
 void TfsScript::append(TfsCustomVariable* item, std::unique_ptr<TfsCustomVariable> owned) {
   items_.push_back({item, nullptr, FoldedHash(item->Name), 0, owned ? 1u : 0u});
   owned.release();  // owned by the entry now
-  indexLast();
+  // A small script has no index to keep.
+  if (!slots_.empty() || items_.size() > kLinearLookupLimit) indexLast();
 }
 
 void TfsScript::indexLast() {
@@ -218,22 +219,38 @@ void TfsScript::rebuildIndex() const {
   for (std::size_t i = 0; i < items_.size(); ++i) indexSlot(static_cast<std::uint32_t>(i));
 }
 
-const TfsScript::Entry* TfsScript::lookupEntry(const NameKey& key) const {
+// The position of the first entry of that name in items_, or -1; the one probe of lookup and
+// lookupEntry.
+inline std::ptrdiff_t TfsScript::probe(const NameKey& key) const {
   if (helpersPending_ &&
       (SameName(key.name, kStringHelperName) || SameName(key.name, kArrayHelperName)))
     makeHelpers();
   if (slots_.empty()) {
-    for (const Entry& e : items_)
-      if (e.hash == key.hash && SameName(e.name(), key.name)) return &e;
-    return nullptr;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      const Entry& e = items_[i];
+      if (e.hash == key.hash && SameName(e.name(), key.name)) return static_cast<std::ptrdiff_t>(i);
+    }
+    return -1;
   }
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
     const std::uint32_t taken = slots_[i];
-    if (taken == 0) return nullptr;
+    if (taken == 0) return -1;
     const Entry& e = items_[taken - 1];
-    if (e.hash == key.hash && SameName(e.name(), key.name)) return &e;
+    if (e.hash == key.hash && SameName(e.name(), key.name)) return taken - 1;
   }
+}
+
+TfsCustomVariable* TfsScript::lookup(const NameKey& key) const {
+  const std::ptrdiff_t at = probe(key);
+  if (at < 0) return nullptr;
+  TfsCustomVariable* item = items_[static_cast<std::size_t>(at)].item;
+  return item ? item : make(static_cast<std::size_t>(at));
+}
+
+const TfsScript::Entry* TfsScript::lookupEntry(const NameKey& key) const {
+  const std::ptrdiff_t at = probe(key);
+  return at < 0 ? nullptr : &items_[static_cast<std::size_t>(at)];
 }
 
 std::unique_ptr<TfsCustomVariable> TfsScript::Remove(TfsCustomVariable* item) {

@@ -321,12 +321,10 @@ class TfsScript {
   // Files the last entry in the index (growing or building it when due).
   void indexLast();
   // The first own item of that name, in list order.
-  TfsCustomVariable* lookup(const NameKey& key) const {
-    const Entry* e = lookupEntry(key);
-    return !e ? nullptr : e->item ? e->item : make(static_cast<std::size_t>(e - items_.data()));
-  }
+  TfsCustomVariable* lookup(const NameKey& key) const;
   // The entry of that item, made or not; nullptr when none.
   const Entry* lookupEntry(const NameKey& key) const;
+  std::ptrdiff_t probe(const NameKey& key) const;
   // The item of items_[index], made now if it was deferred (nullptr while it is being made).
   TfsCustomVariable* make(std::size_t index) const;
   // Creates the two helpers at the front of the list if they are still owed.
