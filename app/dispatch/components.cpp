@@ -11,7 +11,7 @@ const engine::HostClass& componentHostClass() {
 // TControl itself is bound with the controls scripts create (control_classes.cpp).
 
 void registerComponentClasses(engine::TfsScript& script) {
-  script.AddClass(controlHostClass(), "TComponent");
+  script.AddClassLater(controlHostClass(), "TComponent");
 }
 
 }  // namespace kv::app

@@ -452,18 +452,23 @@ const HostClass& scriptControlClass(std::string_view className) {
 }
 
 void registerControlClasses(engine::TfsScript& parent) {
-  if (auto* c = parent.AddClass(tControl(), "TComponent")) {
-    addControlMembers(*c);
-    addEvents(*c, EventClass::Control);
-  }
-  if (auto* c = parent.AddClass(tWinControl(), "TControl")) addEvents(*c, EventClass::WinControl);
-  if (auto* c = parent.AddClass(tForm(), "TWinControl")) {
-    addFormMembers(*c);
-    addEvents(*c, EventClass::Form);
-  }
-  parent.AddClass(tSplitter(), "TControl");
-  parent.AddClass(tCustomRadioGroup(), "TWinControl");
-  if (auto* c = parent.AddClass(tCustomGrid(), "TWinControl")) addGridMembers(*c);
+  // Each class item is made, with its members, when a script first uses it.
+  using engine::TfsClassVariable;
+  parent.AddClassLater(tControl(), "TComponent", [](TfsClassVariable& c, std::size_t) {
+    addControlMembers(c);
+    addEvents(c, EventClass::Control);
+  });
+  parent.AddClassLater(tWinControl(), "TControl", [](TfsClassVariable& c, std::size_t) {
+    addEvents(c, EventClass::WinControl);
+  });
+  parent.AddClassLater(tForm(), "TWinControl", [](TfsClassVariable& c, std::size_t) {
+    addFormMembers(c);
+    addEvents(c, EventClass::Form);
+  });
+  parent.AddClassLater(tSplitter(), "TControl");
+  parent.AddClassLater(tCustomRadioGroup(), "TWinControl");
+  parent.AddClassLater(tCustomGrid(), "TWinControl",
+                       [](TfsClassVariable& c, std::size_t) { addGridMembers(c); });
 }
 
 }  // namespace kv::app

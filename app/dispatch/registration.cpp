@@ -135,6 +135,31 @@ class ScriptFunctionRows final : public engine::TfsDeferredItems {
   engine::TfsMethodCallEvent callEvent_;
 };
 
+// The 62 constants as rows, with the values of the registration's context.
+class ScriptConstantRows final : public engine::TfsDeferredItems {
+ public:
+  explicit ScriptConstantRows(const RegistrationContext& context) {
+    context_.programDir = context.programDir;
+    context_.currentScriptFile = context.currentScriptFile;
+  }
+  std::string_view Name(std::size_t row) const override { return scriptConstants()[row].name; }
+  engine::TfsTypeCode TypeCode(std::size_t row) const override {
+    return engine::TypeCodeOfName(scriptConstants()[row].typeName);
+  }
+  std::unique_ptr<engine::TfsCustomVariable> Make(std::size_t row,
+                                                  const engine::TfsScript&) const override {
+    const ScriptConstantEntry& c = scriptConstants()[row];
+    auto item = std::make_unique<engine::TfsVariable>(
+        std::string(c.name), engine::TypeCodeOfName(c.typeName), std::string(c.typeName));
+    item->Value = constantValue(c, context_);
+    item->IsReadOnly = true;
+    return item;
+  }
+
+ private:
+  RegistrationContext context_;  // its two texts
+};
+
 }  // namespace
 
 std::span<const std::unique_ptr<engine::TfsCustomVariable>> parsedScriptFunctions() {
@@ -149,22 +174,27 @@ bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispat
                     Variant& params) { return dispatcher.DispatchScriptCall(methodName, params); };
 
   dispatcher.setScript(&script);
-  engine::TypeNameCache types;
   script.Reserve(kScriptFunctionCount + kScriptConstantCount);
   script.AddDeferred(std::make_shared<ScriptFunctionRows>(callEvent), kScriptFunctionCount);
-
-  for (const auto& c : scriptConstants())
-    script.AddConst(c.name, c.typeName, types.of(c.typeName).code, constantValue(c, context));
+  // As AddConst: a name the chain already knows is not added.
+  script.AddDeferred(std::make_shared<ScriptConstantRows>(context), kScriptConstantCount, true);
 
   if (context.loadUserConstants)
     context.loadUserConstants(script, context.programDir + kUserConstantsFileName);
 
-  for (const auto& e : scriptEnumSets()) script.AddEnumSet(e.typeName, e.members);
+  // The sets' names are split once per process.
+  static const auto enumSets = [] {
+    std::vector<std::shared_ptr<const engine::TfsEnumRows>> sets;
+    for (const auto& e : scriptEnumSets())
+      sets.push_back(std::make_shared<engine::TfsEnumRows>(e.typeName, e.members, true));
+    return sets;
+  }();
+  for (const auto& rows : enumSets) script.AddDeferred(rows, rows->Count());
 
   if (script.Parent) {
     registerControlClasses(*script.Parent);
     for (const auto& c : scriptClasses())
-      script.Parent->AddClass(scriptControlClass(c.className), c.ancestorName);
+      script.Parent->AddClassLater(scriptControlClass(c.className), c.ancestorName);
     RegisterDatabaseClasses(*script.Parent);
     registerComponentClasses(*script.Parent);
     registerTreeViewClasses(*script.Parent);

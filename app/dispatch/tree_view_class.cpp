@@ -93,28 +93,31 @@ Event adding() {
 }  // namespace
 
 void registerTreeViewClasses(engine::TfsScript& parent) {
-  parent.AddClass(tTreeNode(), "TPersistent");
-  if (auto* c = parent.AddClass(tTreeNodes(), "TPersistent")) {
-    c->AddMethod("function Add(Sibling: TTreeNode; S: string): TTreeNode",
-                 adding<&TreeNodes::add>());
-    c->AddMethod("function AddChild(Parent: TTreeNode; S: string): TTreeNode",
-                 adding<&TreeNodes::addChild>());
-    c->AddMethod("procedure Clear",
-                 [](HandleObject* i, const HostClass*, std::string_view, Variant&) -> Variant {
-                   self<TreeNodes>(i).clear();
-                   return Variant(0);
-                 });
-    c->AddDefaultProperty(
-        "Item", "Integer", "TTreeNode",
-        [](HandleObject* i, const HostClass*, std::string_view, Variant& params) -> Variant {
-          const int index = params.getElement(0).toInt();
-          TreeNode* n = self<TreeNodes>(i).node(index);
-          if (!n) engine::raise(engine::msg::kListIndex, std::to_string(index));
-          return engine::ValueOfObject(n);
-        },
-        true);
-  }
-  parent.AddClass(tTreeView(), "TComponent");
+  // Each class item is made, with its members, when a script first uses it.
+  parent.AddClassLater(tTreeNode(), "TPersistent");
+  parent.AddClassLater(
+      tTreeNodes(), "TPersistent", [](engine::TfsClassVariable& item, std::size_t) {
+        engine::TfsClassVariable* c = &item;
+        c->AddMethod("function Add(Sibling: TTreeNode; S: string): TTreeNode",
+                     adding<&TreeNodes::add>());
+        c->AddMethod("function AddChild(Parent: TTreeNode; S: string): TTreeNode",
+                     adding<&TreeNodes::addChild>());
+        c->AddMethod("procedure Clear",
+                     [](HandleObject* i, const HostClass*, std::string_view, Variant&) -> Variant {
+                       self<TreeNodes>(i).clear();
+                       return Variant(0);
+                     });
+        c->AddDefaultProperty(
+            "Item", "Integer", "TTreeNode",
+            [](HandleObject* i, const HostClass*, std::string_view, Variant& params) -> Variant {
+              const int index = params.getElement(0).toInt();
+              TreeNode* n = self<TreeNodes>(i).node(index);
+              if (!n) engine::raise(engine::msg::kListIndex, std::to_string(index));
+              return engine::ValueOfObject(n);
+            },
+            true);
+      });
+  parent.AddClassLater(tTreeView(), "TComponent");
 }
 
 }  // namespace kv::app

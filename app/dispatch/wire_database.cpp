@@ -45,7 +45,8 @@ Variant arrayOfGrid(lib::ResultGrid grid) {
   const auto rows = static_cast<std::size_t>(grid.rows);
   for (std::size_t r = 0; r < rows; ++r)
     for (std::size_t c = 0; c < static_cast<std::size_t>(grid.cols); ++c)
-      elements[c * rows + r] = Variant(std::move(grid.cells[r * static_cast<std::size_t>(grid.cols) + c]));
+      elements[c * rows + r] =
+          Variant(std::move(grid.cells[r * static_cast<std::size_t>(grid.cols) + c]));
   return a;
 }
 
@@ -86,16 +87,15 @@ void wireDatabaseFunctions(BindingTable& t) {
   t.add("DB_SQL_Open_to_SDF", bind([](Trimmed an, std::int32_t SQLtext, std::int32_t ListSDFres) {
           return lib::DB_SQL_Open_to_SDF(an, SQLtext, ListSDFres);
         }));
-  t.add("DB_SQL_Open_to_PHP",
-        bind([](Trimmed an, std::int32_t SQLtext, std::int32_t ListPARAM,
-                std::int32_t ListDisplayFields, std::int32_t ListPHPres) {
+  t.add("DB_SQL_Open_to_PHP", bind([](Trimmed an, std::int32_t SQLtext, std::int32_t ListPARAM,
+                                      std::int32_t ListDisplayFields, std::int32_t ListPHPres) {
           return lib::DB_SQL_Open_to_PHP(an, SQLtext, ListPARAM, ListDisplayFields, ListPHPres);
         }));
   t.add("Query_View", bind([](Trimmed Head, std::int32_t Q) {
           return lib::Query_View(Head, objectAs<db::Query>(Q));
         }));
-  t.add("DB_Table_Edit", bind([](Trimmed Head, Trimmed an, Trimmed tn, Trimmed index,
-                                 Trimmed filter) {
+  t.add("DB_Table_Edit",
+        bind([](Trimmed Head, Trimmed an, Trimmed tn, Trimmed index, Trimmed filter) {
           return lib::DB_Table_Edit(Head, an, tn, index, filter);
         }));
   t.add("DB_SQL_ExportTo", bind([](Trimmed an, std::int32_t SQLtext, Trimmed FileName) {
@@ -336,13 +336,21 @@ void addFieldMembers(TfsClassVariable& c) {
 void RegisterDatabaseClasses(engine::TfsScript& parent) {
   const DatabaseClasses& k = classes();
   // A class already registered (the global script keeps them across resets) gets nothing new.
-  if (auto* c = parent.AddClass(k.dataSet, "TComponent")) addDataSetMembers(*c);
-  if (auto* c = parent.AddClass(k.query, "TDataSet")) addQueryMembers(*c);
-  if (auto* c = parent.AddClass(k.table, "TDataSet")) addTableMembers(*c);
+  // Each class item is made, with its members, when a script first uses it.
+  using engine::TfsClassVariable;
+  parent.AddClassLater(k.dataSet, "TComponent",
+                       [](TfsClassVariable& c, std::size_t) { addDataSetMembers(c); });
+  parent.AddClassLater(k.query, "TDataSet",
+                       [](TfsClassVariable& c, std::size_t) { addQueryMembers(c); });
+  parent.AddClassLater(k.table, "TDataSet",
+                       [](TfsClassVariable& c, std::size_t) { addTableMembers(c); });
   for (int i = 0; i < db::kFieldClassCount; ++i) {
     const HostClass& fc = *k.fields[static_cast<std::size_t>(i)];
-    auto* c = parent.AddClass(fc, fc.parent() ? fc.parent()->name() : "TComponent");
-    if (c && !fc.parent()) addFieldMembers(*c);
+    if (fc.parent())
+      parent.AddClassLater(fc, fc.parent()->name());
+    else
+      parent.AddClassLater(fc, "TComponent",
+                           [](TfsClassVariable& c, std::size_t) { addFieldMembers(c); });
   }
 }
 

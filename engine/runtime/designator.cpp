@@ -142,6 +142,8 @@ void TfsDesignator::FinishDesignator() {
   Kind = dkGeneral;
   TfsCustomVariable* first = steps_.front()->StepItem;
   routineCall_ = steps_.size() == 1 && first && first->HasKind(kRoutineKind);
+  helperCall_ = steps_.size() == 1 && first && first->HasKind(kHelperKind) &&
+                !first->HasKind(kArrayHelperKind) && !hasVarParams(*first);
   TfsCustomVariable* variable = first && first->HasKind(kVariableKind) ? first : nullptr;
   if (steps_.size() == 1 && variable) {
     Kind = dkVariable;
@@ -177,6 +179,7 @@ void TfsDesignator::AdoptDesignator(TfsDesignator& other) {
   IsReadOnly = other.IsReadOnly;
   RefItem = other.RefItem;
   std::swap(routineCall_, other.routineCall_);
+  std::swap(helperCall_, other.helperCall_);
   deferred_.swap(other.deferred_);
 }
 
@@ -219,7 +222,29 @@ Variant TfsDesignator::GetValue() {
     return CallRoutine(step, *static_cast<TfsProcVariable*>(step.StepItem), NeedResult,
                        traitsOf(step).varParams);
   }
+  if (helperCall_ && !seeded()) return CallHelper(*steps_.front());
   return RunPath(nullptr);
+}
+
+Variant TfsDesignator::CallHelper(TfsDesignatorItem& step) {
+  // RunPath's steps for a path of one step: the arguments, all computed before any parameter
+  // changes, then the helper's links (no step before it), then its value.
+  CheckNativeStack();
+  auto* helper = static_cast<TfsCustomHelper*>(step.StepItem);
+  const std::size_t argc = static_cast<std::size_t>(step.Count());
+  const std::size_t written = std::min(argc, static_cast<std::size_t>(helper->Count()));
+  ArgValues values(argc);
+  for (std::size_t j = 0; j < argc; ++j) {
+    TfsExpression* arg = step.Arg(static_cast<int>(j));
+    values.emplace([arg] { return arg->GetValue(); });
+  }
+  for (std::size_t j = 0; j < written; ++j)
+    helper->Param(static_cast<int>(j))->Take(std::move(values[j]));
+  helper->ParentRef = nullptr;
+  helper->Program = Program;
+  helper->ParentValue = Variant::null();
+  helper->NeedResult = NeedResult;
+  return helper->GetValue();
 }
 
 void TfsDesignator::SetValue(const Variant& value) {
@@ -410,7 +435,8 @@ void TfsStringDesignator::SetValue(const Variant& value) {
   textOf(RefItem)[i] = c[0];
 }
 
-void TfsArrayDesignator::WriteIndexes() {
+// Inline in both accessors: an element read or written in a loop is the common case.
+[[gnu::always_inline]] inline void TfsArrayDesignator::WriteIndexes() {
   auto* helper = static_cast<TfsArrayHelper*>(Accessor);
   const std::size_t argc = static_cast<std::size_t>(IndexStep->Count());
   const std::size_t written = std::min(argc, static_cast<std::size_t>(helper->Count()));

@@ -108,6 +108,9 @@ class TfsDesignator : public TfsCustomVariable {
   // fits that form.
   bool routineCall_ = false;
   std::uint8_t readsBeforeLowering_ = 0;  // 2: the lowering was tried
+  // The path is one step that calls a host routine or helper (not the array helper) without
+  // by-reference parameters: a read goes straight to CallHelper.
+  bool helperCall_ = false;
 
  public:
   TfsScript* Program;
@@ -122,6 +125,8 @@ class TfsDesignator : public TfsCustomVariable {
   // One step that calls a script routine, read for its value.
   Variant CallRoutine(TfsDesignatorItem& step, TfsProcVariable& routine, bool needResult,
                       bool varParams);
+  // The one step of helperCall_, read for its value.
+  Variant CallHelper(TfsDesignatorItem& step);
 
   OwnedList<TfsDesignatorItem> steps_;
   // What only a path built at its first use needs, kept apart so that the others (nearly all)

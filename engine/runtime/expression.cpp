@@ -518,48 +518,13 @@ Variant TIsNode::GetValue() {
 
 // ---- the expression ----
 
-TfsOperator OperatorOfText(std::string_view text) {
+TfsOperator OperatorOfLongText(std::string_view text) {
   using O = TfsOperator;
-  // The symbols, nearly every operator of a program, without a search; words by the table.
-  const char second = text.size() == 2 ? text[1] : '\0';
-  if (!text.empty() && text.size() <= 2) {
-    switch (text[0]) {
-      case ' ':
-        if (second == '\0') return O::None;
-        break;
-      case '>':
-        if (second == '\0') return O::Great;
-        if (second == '=') return O::GreatEq;
-        break;
-      case '<':
-        if (second == '\0') return O::Less;
-        if (second == '=') return O::LessEq;
-        if (second == '>') return O::NonEq;
-        break;
-      case '=':
-        if (second == '\0') return O::Eq;
-        break;
-      case '+':
-        if (second == '\0') return O::Plus;
-        break;
-      case '-':
-        if (second == '\0') return O::Minus;
-        break;
-      case '*':
-        if (second == '\0') return O::Mul;
-        break;
-      case '/':
-        if (second == '\0') return O::DivFloat;
-        break;
-      case '(':
-        if (second == '\0') return O::LeftBracket;
-        break;
-      case ')':
-        if (second == '\0') return O::RightBracket;
-        break;
-      default:
-        break;
-    }
+  // The two-character symbols without a search; words by the table.
+  if (text.size() == 2) {
+    if (text == "<=") return O::LessEq;
+    if (text == ">=") return O::GreatEq;
+    if (text == "<>") return O::NonEq;
   }
   for (std::size_t i = 0; i < kOperators.size(); ++i)
     if (cp1251::sameTextAscii(kOperators[i], text)) return static_cast<O>(i);

@@ -3,6 +3,7 @@
 // sequence ends the static types are checked once; at run time the root computes the value.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -151,9 +152,34 @@ enum class TfsOperator : std::uint8_t {
   Count
 };
 inline constexpr std::size_t kOperatorCount = static_cast<std::size_t>(TfsOperator::Count);
+// The operator of each one-character symbol (Count for a character that is none): nearly every
+// operator of a program, mapped by one read.
+inline constexpr std::array<TfsOperator, 256> kSymbolOperators = [] {
+  std::array<TfsOperator, 256> table{};
+  table.fill(TfsOperator::Count);
+  table[' '] = TfsOperator::None;
+  table['>'] = TfsOperator::Great;
+  table['<'] = TfsOperator::Less;
+  table['='] = TfsOperator::Eq;
+  table['+'] = TfsOperator::Plus;
+  table['-'] = TfsOperator::Minus;
+  table['*'] = TfsOperator::Mul;
+  table['/'] = TfsOperator::DivFloat;
+  table['('] = TfsOperator::LeftBracket;
+  table[')'] = TfsOperator::RightBracket;
+  return table;
+}();
+// OperatorOfText of the texts longer than one character (and of unknown ones).
+TfsOperator OperatorOfLongText(std::string_view text);
 // The operator of an operator text of the intermediate program (ASCII letter case does not
 // count); raises "Unknown operator" for a text that is none.
-TfsOperator OperatorOfText(std::string_view text);
+inline TfsOperator OperatorOfText(std::string_view text) {
+  if (text.size() == 1) {
+    const TfsOperator op = kSymbolOperators[static_cast<unsigned char>(text[0])];
+    if (op != TfsOperator::Count) return op;
+  }
+  return OperatorOfLongText(text);
+}
 
 class TfsOperatorNode : public TfsExpressionNode {
  public:

@@ -1,6 +1,7 @@
 #include "engine/runtime/script.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/engine_globals.h"
@@ -61,9 +62,11 @@ void TfsScript::makeHelpers() const {
   front.reserve(items_.size() + 2);
   TfsCustomVariable* s = strings.get();
   TfsCustomVariable* a = arrays.get();
-  front.push_back({s, std::move(strings), nullptr, FoldedHash(s->Name)});
-  front.push_back({a, std::move(arrays), nullptr, FoldedHash(a->Name)});
-  for (Entry& e : items_) front.push_back(std::move(e));
+  front.push_back({s, nullptr, FoldedHash(s->Name), 0, 1});
+  strings.release();  // owned by the entry
+  front.push_back({a, nullptr, FoldedHash(a->Name), 0, 1});
+  arrays.release();
+  front.insert(front.end(), items_.begin(), items_.end());
   items_ = std::move(front);
   rebuildIndex();
 }
@@ -71,12 +74,10 @@ void TfsScript::makeHelpers() const {
 TfsScript::~TfsScript() {
   helpersPending_ = false;  // a lookup while the items go must not add to the list
   // The items go first to last, as Clear frees them; the statements after them.
-  for (Entry& e : items_) e.owned.reset();
+  for (Entry& e : items_) e.take().reset();
   items_.clear();
   slots_.clear();
   mainBlock_.Clear();
-  laterClasses_.clear();
-  deferredSets_.clear();
 }
 
 TfsCustomVariable* TfsScript::Add(std::unique_ptr<TfsCustomVariable> item) {
@@ -92,7 +93,8 @@ void TfsScript::AddShared(TfsCustomVariable* item) {
 }
 
 void TfsScript::append(TfsCustomVariable* item, std::unique_ptr<TfsCustomVariable> owned) {
-  items_.push_back({item, std::move(owned), nullptr, FoldedHash(item->Name)});
+  items_.push_back({item, nullptr, FoldedHash(item->Name), 0, owned ? 1u : 0u});
+  owned.release();  // owned by the entry now
   indexLast();
 }
 
@@ -106,14 +108,15 @@ void TfsScript::indexLast() {
   }
 }
 
-void TfsScript::AddDeferred(std::shared_ptr<const TfsDeferredItems> rows, std::size_t count) {
+void TfsScript::AddDeferred(std::shared_ptr<const TfsDeferredItems> rows, std::size_t count,
+                            bool unlessSeen) {
   if (!rows || count == 0) return;
   Reserve(count);
   const TfsDeferredItems& table = *rows;
-  deferredSets_.push_back(std::make_unique<DeferredSet>(DeferredSet{std::move(rows), AddedBy}));
-  const DeferredSet* set = deferredSets_.back().get();
+  const DeferredSet* set = &addDeferredSet(std::move(rows));
   for (std::size_t row = 0; row < count; ++row) {
-    Entry& e = items_.emplace_back(Entry{nullptr, nullptr, set, table.Hash(row)});
+    if (unlessSeen && Sees(table.Name(row))) continue;
+    Entry& e = items_.emplace_back(Entry{nullptr, set, table.Hash(row)});
     e.row = static_cast<std::uint32_t>(row);
     indexLast();
   }
@@ -122,23 +125,29 @@ void TfsScript::AddDeferred(std::shared_ptr<const TfsDeferredItems> rows, std::s
 bool TfsScript::AddClassLater(const HostClass& classRef, std::string_view ancestorName,
                               ClassMembers members, std::size_t arg) {
   if (Sees(classRef.name())) return false;
-  auto it = std::find_if(laterClasses_.begin(), laterClasses_.end(),
-                         [&](const auto& later) { return later.first == AddedBy; });
-  if (it == laterClasses_.end()) {
-    auto later = std::make_shared<LaterClasses>();
-    laterClasses_.emplace_back(AddedBy, later);
-    deferredSets_.push_back(std::make_unique<DeferredSet>(DeferredSet{later, AddedBy}));
-    it = laterClasses_.end() - 1;
+  // One set of class rows per AddedBy.
+  DeferredSet* set = nullptr;
+  if (deferredSets_)
+    for (const auto& s : *deferredSets_)
+      if (s->classes && s->addedBy == AddedBy) set = s.get();
+  if (!set) {
+    auto classes = std::make_shared<LaterClasses>();
+    LaterClasses* raw = classes.get();
+    set = &addDeferredSet(std::move(classes));
+    set->classes = raw;
   }
-  LaterClasses& later = *it->second;
-  const DeferredSet* set = nullptr;
-  for (const auto& s : deferredSets_)
-    if (s->rows.get() == &later) set = s.get();
+  LaterClasses& later = *set->classes;
   later.rows.push_back({&classRef, std::string(ancestorName), members, arg});
-  Entry& e = items_.emplace_back(Entry{nullptr, nullptr, set, FoldedHash(classRef.name())});
+  Entry& e = items_.emplace_back(Entry{nullptr, set, FoldedHash(classRef.name())});
   e.row = static_cast<std::uint32_t>(later.rows.size() - 1);
   indexLast();
   return true;
+}
+
+TfsScript::DeferredSet& TfsScript::addDeferredSet(std::shared_ptr<const TfsDeferredItems> rows) {
+  if (!deferredSets_) deferredSets_ = std::make_unique<std::vector<std::unique_ptr<DeferredSet>>>();
+  deferredSets_->push_back(std::make_unique<DeferredSet>(DeferredSet{std::move(rows), AddedBy}));
+  return *deferredSets_->back();
 }
 
 TfsCustomVariable* TfsScript::make(std::size_t index) const {
@@ -170,8 +179,8 @@ TfsCustomVariable* TfsScript::make(std::size_t index) const {
   at->making = 0;
   if (!item) return nullptr;
   item->AddedBy = set->addedBy;
-  at->item = item.get();
-  at->owned = std::move(item);
+  at->item = item.release();
+  at->owns = 1;
   return at->item;
 }
 
@@ -232,7 +241,7 @@ std::unique_ptr<TfsCustomVariable> TfsScript::Remove(TfsCustomVariable* item) {
   auto it =
       std::find_if(items_.begin(), items_.end(), [&](const Entry& e) { return e.item == item; });
   if (it == items_.end()) return nullptr;
-  std::unique_ptr<TfsCustomVariable> owned = std::move(it->owned);
+  std::unique_ptr<TfsCustomVariable> owned = it->take();
   items_.erase(it);
   rebuildIndex();
   return owned;
@@ -250,11 +259,10 @@ void TfsScript::Clear() {
   // Freeing what runs would pull the statements and scopes from under the run.
   if (IsRunning || anyRoutineExecuting()) raise(msg::kScriptBusy);
   std::vector<Entry> doomed = std::exchange(items_, {});
-  auto doomedSets = std::exchange(deferredSets_, {});
-  auto doomedClasses = std::exchange(laterClasses_, {});
+  auto doomedSets = std::move(deferredSets_);
   slots_.clear();
   helpersPending_ = false;
-  for (Entry& e : doomed) e.owned.reset();
+  for (Entry& e : doomed) e.take().reset();
   mainBlock_.Clear();
 }
 
@@ -266,13 +274,13 @@ void TfsScript::RemoveItems(TfsOwnerTag owner) {
   for (std::size_t i = items_.size(); i-- > 0;)
     if (items_[i].addedBy() == owner) {
       // A deferred item that was never made has nothing to free.
-      if (items_[i].owned) doomed.push_back(std::move(items_[i].owned));
+      if (items_[i].owns) doomed.push_back(items_[i].take());
       removed = true;
     }
   if (!removed) return;
   kept.reserve(items_.size());
-  for (Entry& e : items_)
-    if (e.addedBy() != owner) kept.push_back(std::move(e));
+  for (const Entry& e : items_)
+    if (e.addedBy() != owner) kept.push_back(e);
   items_ = std::move(kept);
   rebuildIndex();
   for (auto& item : doomed) item.reset();
@@ -369,20 +377,30 @@ void TfsScript::AddConst(std::string_view name, std::string_view typeName, TfsTy
   addStamped(std::move(item));
 }
 
-void TfsScript::addEnumItems(std::string_view typeName, std::string_view names, bool bitValues) {
-  addStamped(std::make_unique<TfsVariable>(std::string(typeName), tcEnum, std::string(typeName)));
-  std::int32_t n = 0;
+TfsEnumRows::TfsEnumRows(std::string_view typeName, std::string_view names, bool bitValues)
+    : typeName_(typeName), bitValues_(bitValues) {
   for (std::string element : LineList::splitCommaText(names)) {
     const auto first = element.find_first_not_of(' ');
     element = first == std::string::npos ? std::string() : element.substr(first);
     element.erase(element.find_last_not_of(' ') + 1);
-    auto item = std::make_unique<TfsVariable>(std::move(element), tcEnum, std::string(typeName));
-    // Bit n of a 32-bit set; elements past bit 31 wrap around rather than shift out of range.
-    item->Value = Variant(bitValues ? static_cast<std::int32_t>(1u << (n & 31)) : n);
-    item->IsReadOnly = true;
-    addStamped(std::move(item));
-    ++n;
+    names_.push_back(std::move(element));
   }
+}
+
+std::unique_ptr<TfsCustomVariable> TfsEnumRows::Make(std::size_t row, const TfsScript&) const {
+  if (row == 0) return std::make_unique<TfsVariable>(typeName_, tcEnum, typeName_);
+  auto item = std::make_unique<TfsVariable>(names_[row - 1], tcEnum, typeName_);
+  // Bit n of a 32-bit set; elements past bit 31 wrap around rather than shift out of range.
+  const auto n = static_cast<std::int32_t>(row - 1);
+  item->Value = Variant(bitValues_ ? static_cast<std::int32_t>(1u << (n & 31)) : n);
+  item->IsReadOnly = true;
+  return item;
+}
+
+void TfsScript::addEnumItems(std::string_view typeName, std::string_view names, bool bitValues) {
+  auto rows = std::make_shared<TfsEnumRows>(typeName, names, bitValues);
+  const std::size_t count = rows->Count();
+  AddDeferred(std::move(rows), count);
 }
 
 void TfsScript::AddEnum(std::string_view typeName, std::string_view names) {
@@ -493,7 +511,7 @@ EngineGlobals& globals() {
 }
 
 struct BuiltinType {
-  const char* name;
+  std::string_view name;
   TfsTypeCode code;
 };
 
@@ -507,22 +525,64 @@ constexpr BuiltinType kBuiltinTypes[] = {
     {"Pointer", tcVariant}, {"Array", tcArray},      {"Constructor", tcConstructor},
 };
 
+struct BuiltinConstant {
+  std::string_view name;
+  std::string_view typeName;
+  TfsTypeCode code;
+};
+
+constexpr BuiltinConstant kBuiltinConstants[] = {
+    {"True", "Boolean", tcBoolean},
+    {"False", "Boolean", tcBoolean},
+    {"nil", "Variant", tcVariant},
+    {"Null", "Variant", tcVariant},
+};
+
+constexpr std::size_t kTypeCount = std::size(kBuiltinTypes);
+
+// The built-in types, then the constants, as rows of the global script: every process asks for
+// a few of them only.
+class BuiltinRows final : public TfsDeferredItems {
+ public:
+  static constexpr std::size_t kCount = kTypeCount + std::size(kBuiltinConstants);
+  std::string_view Name(std::size_t row) const override {
+    return row < kTypeCount ? kBuiltinTypes[row].name : kBuiltinConstants[row - kTypeCount].name;
+  }
+  std::uint32_t Hash(std::size_t row) const override { return kHashes[row]; }
+  TfsTypeCode TypeCode(std::size_t row) const override {
+    return row < kTypeCount ? kBuiltinTypes[row].code : kBuiltinConstants[row - kTypeCount].code;
+  }
+  std::unique_ptr<TfsCustomVariable> Make(std::size_t row, const TfsScript&) const override {
+    if (row < kTypeCount)
+      return std::make_unique<TfsTypeVariable>(std::string(kBuiltinTypes[row].name),
+                                               kBuiltinTypes[row].code, "");
+    // The constants are made with their codes: TypeCodeOfName would ask for the global script
+    // being built.
+    const BuiltinConstant& c = kBuiltinConstants[row - kTypeCount];
+    auto item = std::make_unique<TfsVariable>(std::string(c.name), c.code, std::string(c.typeName));
+    static constexpr std::size_t kTrue = 0, kFalse = 1, kNil = 2;
+    const std::size_t k = row - kTypeCount;
+    item->Value = k == kTrue    ? Variant(true)
+                  : k == kFalse ? Variant(false)
+                  : k == kNil   ? Variant(0)
+                                : Variant::null();
+    item->IsReadOnly = true;
+    return item;
+  }
+
+ private:
+  static constexpr auto kHashes = [] {
+    std::array<std::uint32_t, kCount> hashes{};
+    for (std::size_t i = 0; i < kCount; ++i)
+      hashes[i] = FoldedHashAscii(i < kTypeCount ? kBuiltinTypes[i].name
+                                                 : kBuiltinConstants[i - kTypeCount].name);
+    return hashes;
+  }();
+};
+
 std::unique_ptr<TfsScript> makeGlobalScript() {
   auto script = std::make_unique<TfsScript>();
-  for (const BuiltinType& t : kBuiltinTypes) script->AddType(t.name, t.code);
-  // The constants are made here with their codes: TypeCodeOfName would ask for the global
-  // script being built.
-  const auto constant = [&](const char* name, const char* typeName, TfsTypeCode code,
-                            const Variant& value) {
-    auto item = std::make_unique<TfsVariable>(name, code, typeName);
-    item->Value = value;
-    item->IsReadOnly = true;
-    script->Add(std::move(item));
-  };
-  constant("True", "Boolean", tcBoolean, Variant(true));
-  constant("False", "Boolean", tcBoolean, Variant(false));
-  constant("nil", "Variant", tcVariant, Variant(0));
-  constant("Null", "Variant", tcVariant, Variant::null());
+  script->AddDeferred(std::make_shared<BuiltinRows>(), BuiltinRows::kCount);
   return script;
 }
 

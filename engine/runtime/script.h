@@ -111,6 +111,25 @@ class TfsDeferredItems {
                                                   const TfsScript& script) const = 0;
 };
 
+// The items of AddEnum and AddEnumSet as rows: a writable variable named after the type, then
+// one read-only constant per name (comma text, blank-trimmed) with the values 0, 1, 2, ... or,
+// for a set, 1, 2, 4, .... A host that registers the same set again and again keeps the rows.
+class TfsEnumRows final : public TfsDeferredItems {
+ public:
+  TfsEnumRows(std::string_view typeName, std::string_view names, bool bitValues);
+  std::size_t Count() const { return 1 + names_.size(); }
+  std::string_view Name(std::size_t row) const override {
+    return row == 0 ? std::string_view(typeName_) : std::string_view(names_[row - 1]);
+  }
+  TfsTypeCode TypeCode(std::size_t) const override { return tcEnum; }
+  std::unique_ptr<TfsCustomVariable> Make(std::size_t row, const TfsScript&) const override;
+
+ private:
+  std::string typeName_;
+  std::vector<std::string> names_;
+  bool bitValues_;
+};
+
 class TfsScript {
  public:
   // An empty script holding only the string helper "__StringHelper" and the array helper
@@ -134,8 +153,10 @@ class TfsScript {
   // Lists an item owned elsewhere (a routine's parameter in its private scope).
   void AddShared(TfsCustomVariable* item);
   // Appends rows 0..count-1 of rows, in order, as items made at their first use; each carries
-  // the current AddedBy. No name check.
-  void AddDeferred(std::shared_ptr<const TfsDeferredItems> rows, std::size_t count);
+  // the current AddedBy. No name check; with unlessSeen, as AddConst, a row whose name Find
+  // already sees (an earlier row's included) is left out.
+  void AddDeferred(std::shared_ptr<const TfsDeferredItems> rows, std::size_t count,
+                   bool unlessSeen = false);
   // AddClass for a class whose item (with its members, which members adds) is made at its
   // first use. False and nothing added when Find already sees the class's name.
   using ClassMembers = void (*)(TfsClassVariable& item, std::size_t arg);
@@ -265,23 +286,32 @@ class TfsScript {
 
  private:
   // The rows of one AddDeferred (or the classes of AddClassLater under one AddedBy).
+  class LaterClasses;
   struct DeferredSet {
     std::shared_ptr<const TfsDeferredItems> rows;
     TfsOwnerTag addedBy;
+    LaterClasses* classes = nullptr;  // rows, when they are AddClassLater's
   };
+  // An entry of the list: plain data, so that the list moves as bytes; the item it owns is
+  // freed through take() wherever an entry leaves the list.
   struct Entry {
-    TfsCustomVariable* item;                   // nullptr while deferred
-    std::unique_ptr<TfsCustomVariable> owned;  // empty for a shared item
-    const DeferredSet* deferred = nullptr;     // where a deferred item is made
-    std::uint32_t hash;                        // FoldedHash of the item's name
-    std::uint32_t row : 31 = 0;                // the deferred item's row
-    std::uint32_t making : 1 = 0;              // its item is being made
+    TfsCustomVariable* item;                // nullptr while deferred
+    const DeferredSet* deferred = nullptr;  // where a deferred item is made
+    std::uint32_t hash;                     // FoldedHash of the item's name
+    std::uint32_t row : 30 = 0;             // the deferred item's row
+    std::uint32_t owns : 1 = 0;             // the script owns item (not a shared item)
+    std::uint32_t making : 1 = 0;           // the deferred item is being made
     std::string_view name() const {
       return item ? std::string_view(item->Name) : deferred->rows->Name(row);
     }
     TfsOwnerTag addedBy() const { return item ? item->AddedBy : deferred->addedBy; }
+    // The owned item handed over (nullptr for a shared one); the entry keeps its pointer.
+    std::unique_ptr<TfsCustomVariable> take() {
+      const bool owned = owns;
+      owns = 0;
+      return std::unique_ptr<TfsCustomVariable>(owned ? item : nullptr);
+    }
   };
-  class LaterClasses;
   template <class T>
   T* addStamped(std::unique_ptr<T> item);
   friend class TfsStatement;
@@ -307,7 +337,7 @@ class TfsScript {
   void rebuildIndex() const;
   bool anyRoutineExecuting() const;
   // Compile of the given text (Lines joined when null).
-  bool compileSource(const std::string* text);
+  bool compileSource(const std::string_view* text);
 
   // Every script starts with the string and the array helper, but most never use them: they
   // are made on the first look at the list or at a helper's name (helpersPending_ until then;
@@ -318,9 +348,9 @@ class TfsScript {
   // slot the position in items_ plus one (0 = free), one slot per folded name, holding the
   // first item of that name. Empty while the script is small enough to scan its hashes.
   mutable std::vector<std::uint32_t> slots_;
-  // The sources of the deferred entries, and the class rows of AddClassLater by AddedBy.
-  std::vector<std::unique_ptr<DeferredSet>> deferredSets_;
-  std::vector<std::pair<TfsOwnerTag, std::shared_ptr<LaterClasses>>> laterClasses_;
+  // The sources of the deferred entries (none in most scripts).
+  std::unique_ptr<std::vector<std::unique_ptr<DeferredSet>>> deferredSets_;
+  DeferredSet& addDeferredSet(std::shared_ptr<const TfsDeferredItems> rows);
   // In place: every script has one, and most scripts are short-lived.
   mutable TfsStatement mainBlock_;
   bool stopRequested_ = false;

@@ -1,8 +1,10 @@
 // Compilation of a script's text: the translator turns Lines into the intermediate program,
 // the builder turns that into items and statements. Evaluate compiles too, so it lives here:
 // this file belongs to the engine's top layer, the one that may call the front end.
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/frontend/builder.h"
 #include "engine/frontend/translator.h"
@@ -17,7 +19,7 @@ bool TfsScript::Compile() {
   return compileSource(nullptr);
 }
 
-bool TfsScript::compileSource(const std::string* text) {
+bool TfsScript::compileSource(const std::string_view* text) {
   ErrorMsg.clear();
   ErrorUnit.clear();
   TfsILParser translator;
@@ -54,32 +56,43 @@ Variant TfsScript::Evaluate(std::string_view expression) {
 Variant TfsScript::Evaluate(std::string_view expression, bool& compiled) {
   compiled = false;
   Variant result = Variant::null();
-  auto temp = std::make_unique<TfsScript>();
-  temp->Parent = RunningScope ? RunningScope : this;
+  TfsScript temp;
+  temp.Parent = RunningScope ? RunningScope : this;
   TfsRunLineEvent handler = std::move(OnRunLine);
   OnRunLine = nullptr;
   Finally restore([&] { OnRunLine = std::move(handler); });
   constexpr std::string_view kHead = "function __f__: Variant; begin Result := ";
   constexpr std::string_view kTail = " end; begin end.";
-  std::string text;
-  text.reserve(kHead.size() + expression.size() + kTail.size() + 2);
-  text.append(kHead).append(expression).append(kTail);
   bool ok;
   if (expression.find('\r') == std::string_view::npos &&
       expression.find('\n') == std::string_view::npos) {
-    // One line: the text that Lines would give, without the list (the script is ours alone).
-    text.append("\r\n");
-    ok = temp->compileSource(&text);
+    // One line: the text that Lines would give, without the list (the script is ours alone),
+    // made on the stack when it is short, as a typed expression is.
+    constexpr std::string_view kLineEnd = "\r\n";
+    const std::size_t size = kHead.size() + expression.size() + kTail.size() + kLineEnd.size();
+    char buffer[512];
+    std::string longText;
+    char* p = buffer;
+    if (size > sizeof buffer) {
+      longText.resize(size);
+      p = longText.data();
+    }
+    const std::string_view text(p, size);
+    for (const std::string_view part : {kHead, expression, kTail, kLineEnd})
+      p = std::copy(part.begin(), part.end(), p);
+    ok = temp.compileSource(&text);
   } else {
-    temp->Lines.setText(text);
-    ok = temp->Compile();
+    std::string text;
+    text.append(kHead).append(expression).append(kTail);
+    temp.Lines.setText(text);
+    ok = temp.Compile();
   }
   if (ok) {
     compiled = true;
-    TfsCustomVariable* f = temp->FindLocal("__f__");
+    TfsCustomVariable* f = temp.FindLocal("__f__");
     result = f ? OutOfMemoryAsError([f] { return f->GetValue(); }) : Variant::null();
   } else {
-    result = Variant(temp->ErrorMsg);
+    result = Variant(temp.ErrorMsg);
   }
   return result;
 }

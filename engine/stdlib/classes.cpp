@@ -771,6 +771,20 @@ constexpr IntConstant kConstants[] = {
 };
 static_assert(std::size(kConstants) == 10);
 
+// The constants as rows of GlobalScript, each made at its first use.
+class ConstantRows final : public TfsDeferredItems {
+ public:
+  std::string_view Name(std::size_t row) const override { return kConstants[row].name; }
+  TfsTypeCode TypeCode(std::size_t) const override { return TypeCodeOfName("Integer"); }
+  std::unique_ptr<TfsCustomVariable> Make(std::size_t row, const TfsScript&) const override {
+    auto c = std::make_unique<TfsVariable>(std::string(kConstants[row].name),
+                                           TypeCodeOfName("Integer"), "Integer");
+    c->Value = Variant(kConstants[row].value);
+    c->IsReadOnly = true;
+    return c;
+  }
+};
+
 // The member's name as its handler receives it.
 std::string upperNameOf(const Member& m) {
   if (m.kind == K::Method || m.kind == K::Constructor) {
@@ -816,16 +830,27 @@ const TfsCustomVariable& describedMethod(std::size_t index) {
   return *slot;
 }
 
-// Registers the class of entry; next is the index of its first method or constructor among
-// all the table's (methodPrototypes), and is moved past them.
-void registerClass(TfsScript& g, const ClassEntry& entry, std::size_t& next) {
+// The index of each class's first method or constructor among all the table's
+// (methodPrototypes).
+const std::vector<std::size_t>& firstMethods() {
+  static const std::vector<std::size_t> starts = [] {
+    std::vector<std::size_t> v;
+    std::size_t next = 0;
+    for (const ClassEntry& entry : classTable()) {
+      v.push_back(next);
+      next += static_cast<std::size_t>(
+          std::count_if(entry.members.begin(), entry.members.end(), isRoutine));
+    }
+    return v;
+  }();
+  return starts;
+}
+
+// The members of the class of classTable()[index], added when its item is made.
+void addMembers(TfsClassVariable& item, std::size_t index) {
+  const ClassEntry& entry = classTable()[index];
   const HostClass& cls = entry.cls();
-  TfsClassVariable* item = g.AddClass(cls, entry.ancestor);
-  if (!item) {
-    next += static_cast<std::size_t>(
-        std::count_if(entry.members.begin(), entry.members.end(), isRoutine));
-    return;
-  }
+  std::size_t next = firstMethods()[index];
   const MethodPrototypes& prototypes = methodPrototypes();
   for (const Member& m : entry.members) {
     const std::string upper = upperNameOf(m);
@@ -834,19 +859,19 @@ void registerClass(TfsScript& g, const ClassEntry& entry, std::size_t& next) {
       case K::Constructor: {
         // The name and result type come from the prototype's head now, the parameters from
         // the description at their first use.
-        const std::size_t index = next++;
-        const std::string& text = prototypes.texts.at(index);
+        const std::size_t at = next++;
+        const std::string& text = prototypes.texts.at(at);
         std::optional<TfsRoutineHeader> header = ReadRoutineHeader(text);
         if (header)
-          item->AddMethod(std::move(header->Name), std::move(header->TypeName), text,
-                          methodEvent(cls, upper), &describedMethod, index);
+          item.AddMethod(std::move(header->Name), std::move(header->TypeName), text,
+                         methodEvent(cls, upper), &describedMethod, at);
         else
-          item->AddMethod(text, methodEvent(cls, upper));
+          item.AddMethod(text, methodEvent(cls, upper));
         break;
       }
       case K::Property:
-        item->AddProperty(std::string(m.text), m.type, getEvent(cls, upper),
-                          m.readOnly ? TfsPropertySetEvent() : setEvent(cls, upper));
+        item.AddProperty(std::string(m.text), m.type, getEvent(cls, upper),
+                         m.readOnly ? TfsPropertySetEvent() : setEvent(cls, upper));
         break;
       case K::IndexProperty:
       case K::DefaultProperty: {
@@ -859,9 +884,9 @@ void registerClass(TfsScript& g, const ClassEntry& entry, std::size_t& next) {
           return run ? run(Call{instance, params}) : Variant(0);
         };
         if (m.kind == K::DefaultProperty)
-          item->AddDefaultProperty(m.text, m.indexTypes, m.type, std::move(event), m.readOnly);
+          item.AddDefaultProperty(m.text, m.indexTypes, m.type, std::move(event), m.readOnly);
         else
-          item->AddIndexProperty(m.text, m.indexTypes, m.type, std::move(event), m.readOnly);
+          item.AddIndexProperty(m.text, m.indexTypes, m.type, std::move(event), m.readOnly);
         break;
       }
     }
@@ -915,10 +940,13 @@ TClassBindings::TClassBindings() {
   TfsScript* g = GlobalScript();
   if (!g) return;
   g->AddedBy = this;
-  for (const IntConstant& c : kConstants) g->AddConst(c.name, "Integer", Variant(c.value));
+  // As AddConst: a name the chain already knows is not added.
+  g->AddDeferred(std::make_shared<ConstantRows>(), std::size(kConstants), true);
   g->AddEnum("TDuplicates", "dupIgnore, dupAccept, dupError");
-  std::size_t next = 0;
-  for (const ClassEntry& entry : classTable()) registerClass(*g, entry, next);
+  // Each class becomes its item, with its members, when a script first uses it.
+  const std::vector<ClassEntry>& table = classTable();
+  for (std::size_t i = 0; i < table.size(); ++i)
+    g->AddClassLater(table[i].cls(), table[i].ancestor, &addMembers, i);
   g->AddedBy = nullptr;
 }
 

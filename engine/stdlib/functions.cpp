@@ -17,6 +17,7 @@
 #include "engine/runtime/binding.h"
 #include "engine/runtime/datetext.h"
 #include "engine/runtime/errors.h"
+#include "engine/runtime/name_key.h"
 #include "engine/runtime/numtext.h"
 #include "engine/runtime/ole_registry.h"
 #include "engine/runtime/script.h"
@@ -419,25 +420,60 @@ Variant callRoutine(std::size_t index, std::string_view name, std::span<Variant>
   return kRoutines[index].binding.call(frame);
 }
 
+// The names are hashed while the program is built, by the ASCII fold.
+static_assert([] {
+  for (const RoutineHead& head : kHeads)
+    for (char c : head.name)
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}());
+
+// The routines and constants as rows of GlobalScript: each becomes its item when a script first
+// names it or a listing first reaches it.
+class RoutineRows final : public TfsDeferredItems {
+ public:
+  std::string_view Name(std::size_t row) const override { return kHeads[row].name; }
+  std::uint32_t Hash(std::size_t row) const override { return FoldedHashAscii(kHeads[row].name); }
+  TfsTypeCode TypeCode(std::size_t row) const override {
+    return TypeCodeOfName(kHeads[row].typeName);
+  }
+  std::unique_ptr<TfsCustomVariable> Make(std::size_t row, const TfsScript&) const override {
+    const Routine& r = kRoutines[row];
+    // The routines read their arguments by position: a call needs no parameter array.
+    TfsMethodCallEvent event = TfsPositionalCall{&callRoutine, row};
+    // The parameters come from the description at their first use.
+    auto m = std::make_unique<TfsMethodHelper>(ItemText(kHeads[row].name),
+                                               ItemText(kHeads[row].typeName),
+                                               TypeCodeOfName(kHeads[row].typeName), r.prototype,
+                                               std::move(event), &describedRoutine, row);
+    m->Description = m->Name;
+    m->Category = std::string(r.category);
+    return m;
+  }
+};
+
+class ConstantRows final : public TfsDeferredItems {
+ public:
+  std::string_view Name(std::size_t row) const override { return kConstants[row].name; }
+  TfsTypeCode TypeCode(std::size_t) const override { return TypeCodeOfName("Integer"); }
+  std::unique_ptr<TfsCustomVariable> Make(std::size_t row, const TfsScript&) const override {
+    auto c = std::make_unique<TfsVariable>(std::string(kConstants[row].name),
+                                           TypeCodeOfName("Integer"), "Integer");
+    c->Value = Variant(kConstants[row].value);
+    c->IsReadOnly = true;
+    return c;
+  }
+};
+
 }  // namespace
 
 TFunctions::TFunctions() {
   TfsScript* g = GlobalScript();
   if (!g) return;
   g->AddedBy = this;
-  TypeNameCache types;
-  for (std::size_t i = 0; i < std::size(kRoutines); ++i) {
-    const Routine& r = kRoutines[i];
-    // The routines read their arguments by position: a call needs no parameter array.
-    TfsMethodCallEvent event = TfsPositionalCall{&callRoutine, i};
-    // The parameters come from the description at their first use.
-    const TypeNameCache::Type& result = types.of(kHeads[i].typeName);
-    TfsMethodHelper* m = g->AddMethod(ItemText(kHeads[i].name), result.text, result.code,
-                                      r.prototype, std::move(event), &describedRoutine, i);
-    m->Category = std::string(r.category);
-  }
-  const TfsTypeCode integer = types.of("Integer").code;
-  for (const Constant& c : kConstants) g->AddConst(c.name, "Integer", integer, Variant(c.value));
+  g->AddDeferred(std::make_shared<RoutineRows>(), std::size(kRoutines));
+  // As AddConst: a name the chain already knows is not added.
+  g->AddDeferred(std::make_shared<ConstantRows>(), std::size(kConstants), true);
   g->AddedBy = nullptr;
 }
 

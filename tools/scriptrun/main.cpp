@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,12 +44,18 @@ namespace {
 using namespace kv::engine;
 
 void print(std::string_view cp1251) {
-  std::cout << kv::cp1251::toUtf8(cp1251) << '\n';
+  // Through stdio: the C++ streams' start-up (their objects and locale) would cost a short run
+  // more than its evaluation.
+  const std::string text = kv::cp1251::toUtf8(cp1251);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
 }
 
 int usage() {
-  std::cerr << "usage: scriptrun [--app] [--lang NAME] [--var NAME]... FILE\n"
-               "       scriptrun [--app] --eval TEXT\n";
+  std::fputs(
+      "usage: scriptrun [--app] [--lang NAME] [--var NAME]... FILE\n"
+      "       scriptrun [--app] --eval TEXT\n",
+      stderr);
   return 64;
 }
 
@@ -89,7 +94,6 @@ int finish(int code, kv::HandleTable::Id namedBefore, kv::app::ScriptDispatcher&
   for (int slot = 0; slot < kv::app::DllSlots::kCount; ++slot)
     libraryLoaded = libraryLoaded || dispatcher.dllSlots().loaded(slot);
   if (!libraryLoaded && kv::HandleTable::instance().lastIssued() == namedBefore) {
-    std::cout.flush();
     std::fflush(nullptr);
     std::_Exit(code);
   }
@@ -155,7 +159,8 @@ int run(int argc, char** argv) {
   kv::app::MessageWindow window;
   PrintedWindow printer;
   // Database aliases resolve through the registry in ProgramDir, as in the application.
-  kv::lib::AliasRegistryScope aliases(kv::programDir());
+  const std::string programDir = kv::programDir();
+  kv::lib::AliasRegistryScope aliases(programDir);
   kv::lib::RecordingViewers viewers;
   viewers.sink = [](const std::vector<std::string>& record) {
     for (const std::string& line : record) print(line);
@@ -168,7 +173,7 @@ int run(int argc, char** argv) {
     dispatcher.setMessageWindow(&window);
     kv::lib::setViewers(&viewers);
     kv::app::RegistrationContext context;
-    context.programDir = kv::programDir();
+    context.programDir = programDir;
     context.loadUserConstants = [](TfsScript& s, const std::string& fileName) {
       kv::app::LoadUserConstants(s, fileName);
     };
@@ -229,7 +234,7 @@ int main(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (const std::exception& e) {
-    std::cout << "exception: " << kv::cp1251::toUtf8(e.what()) << '\n';
+    print(std::string("exception: ") + e.what());
     return 2;
   }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/runtime/errors.h"
 #include "engine/runtime/script.h"
@@ -53,6 +55,34 @@ TEST_F(Run, AHostRoutineReceivesArgumentsInOrderWithDefaultsAndWritesBack) {
   EXPECT_EQ(log.calls[0].name, "HOST");
   EXPECT_EQ(var("s").str(), "changed");
   EXPECT_EQ(var("r").toInt(), 7);
+}
+
+TEST_F(Run, AHostRoutineCalledAloneSeesItsOwnArgumentsAndWhetherItsValueIsUsed) {
+  // Each call: its two arguments and whether the value is used. An argument that calls the
+  // same routine runs before any parameter of the outer call is written.
+  struct Seen {
+    int a, b;
+    bool needResult;
+  };
+  std::vector<Seen> seen;
+  TfsMethodHelper* add = nullptr;
+  add = main_.AddMethod("function Add(a, b: Integer): Integer",
+                        [&](HandleObject*, const HostClass*, std::string_view, Variant& params) {
+                          const int a = params.getElement(0).toInt();
+                          const int b = params.getElement(1).toInt();
+                          seen.push_back({a, b, add->NeedResult});
+                          return Variant(a + b);
+                        });
+  run("var r: Integer;\n"
+      "begin Add(1, 2); r := Add(1, Add(10, 20)) end.");
+  EXPECT_EQ(var("r").toInt(), 31);
+  ASSERT_EQ(seen.size(), 3u);
+  const Seen expected[] = {{1, 2, false}, {10, 20, true}, {1, 30, true}};
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].a, expected[i].a) << i;
+    EXPECT_EQ(seen[i].b, expected[i].b) << i;
+    EXPECT_EQ(seen[i].needResult, expected[i].needResult) << i;
+  }
 }
 
 TEST_F(Run, ACyrillicRoutineNameReachesTheHostWithLatinLettersUpperCased) {

@@ -559,6 +559,201 @@ TEST(Script, ACycleOfParentsEndsALookup) {
   b.Parent = nullptr;
 }
 
+// Rows made at their first use: variables named by the table, each row's value its number.
+// Records which rows were made, in order; a row named "boom" fails to be made.
+class Rows : public TfsDeferredItems {
+ public:
+  Rows(std::vector<std::string> names, std::vector<std::size_t>& made)
+      : names_(std::move(names)), made_(made) {}
+  std::string_view Name(std::size_t row) const override { return names_[row]; }
+  TfsTypeCode TypeCode(std::size_t) const override { return tcFloat; }
+  std::unique_ptr<TfsCustomVariable> Make(std::size_t row, const TfsScript&) const override {
+    if (names_[row] == "boom") raise("cannot make %s", names_[row]);
+    made_.push_back(row);
+    auto v = std::make_unique<TfsVariable>(names_[row], tcFloat, "Extended");
+    v->Value = Variant(static_cast<int>(row));
+    return v;
+  }
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<std::size_t>& made_;
+};
+
+std::size_t addRows(TfsScript& s, std::vector<std::string> names, std::vector<std::size_t>& made) {
+  const std::size_t n = names.size();
+  s.AddDeferred(std::make_shared<Rows>(std::move(names), made), n);
+  return n;
+}
+
+// Every listing shows the names, order and items the script would show had the rows been
+// added as items; each row is made once, when a lookup finds it or a listing reaches it.
+TEST(DeferredItems, StandInTheirPlaceAndAreMadeOnceWhenFoundOrListed) {
+  std::vector<std::size_t> made;
+  TfsScript s;
+  int tag = 0;
+  TfsVariable* before = addVar(s, "a");
+  s.AddedBy = &tag;
+  addRows(s, {"b", "c", "B"}, made);
+  s.AddedBy = nullptr;
+  TfsVariable* after = addVar(s, "d");
+  ASSERT_EQ(s.Count(), 2 + 5);
+  EXPECT_TRUE(made.empty());
+
+  TfsCustomVariable* c = s.FindLocal("C");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Name, "c");
+  EXPECT_EQ(c->AddedBy, &tag);  // stamped as registered
+  EXPECT_EQ(s.Find("c"), c);
+  EXPECT_EQ(made, (std::vector<std::size_t>{1}));
+  // Of two rows of one name the first in list order answers.
+  EXPECT_EQ(s.FindLocal("b")->GetValue().toInt(), 0);
+  EXPECT_EQ(made, (std::vector<std::size_t>{1, 0}));
+
+  const std::vector<std::string> names = {"__StringHelper", "__ArrayHelper", "a", "b", "c", "B",
+                                          "d"};
+  for (int i = 0; i < s.Count(); ++i) EXPECT_EQ(s.Items(i)->Name, names[i]) << i;
+  EXPECT_EQ(s.Items(2), before);
+  EXPECT_EQ(s.Items(4), c);
+  EXPECT_EQ(s.Items(6), after);
+  EXPECT_EQ(s.Items(5)->GetValue().toInt(), 2);
+  EXPECT_EQ(made, (std::vector<std::size_t>{1, 0, 2}));
+  EXPECT_EQ(s.FindLocal("d"), after);
+}
+
+// A name registered as a row is seen through the scope rules as any item: a scope's own item
+// hides the parent's row, an item listed earlier wins over a row, a row over a later item.
+TEST(DeferredItems, FollowTheScopeAndOrderRulesOfLookups) {
+  std::vector<std::size_t> made;
+  TfsScript parent;
+  addRows(parent, {"x", "y"}, made);
+  TfsVariable* laterY = addVar(parent, "Y");
+  TfsScript child;
+  child.Parent = &parent;
+  TfsVariable* ownX = addVar(child, "X");
+  EXPECT_EQ(child.Find("x"), ownX);
+  EXPECT_TRUE(made.empty());
+  EXPECT_EQ(child.FindLocal("y"), nullptr);
+  TfsCustomVariable* y = child.Find("y");
+  ASSERT_NE(y, nullptr);
+  EXPECT_NE(y, laterY);
+  EXPECT_EQ(y->Name, "y");
+
+  TfsScript s;
+  TfsVariable* earlier = addVar(s, "z");
+  addRows(s, {"Z"}, made);
+  EXPECT_EQ(s.FindLocal("z"), earlier);
+  // Registered twice, the first registration answers.
+  addRows(s, {"w"}, made);
+  addRows(s, {"W"}, made);
+  EXPECT_EQ(s.FindLocal("W")->Name, "w");
+}
+
+TEST(DeferredItems, RemovalsAndClearFreeOnlyWhatWasMade) {
+  std::vector<std::size_t> made;
+  int tag = 0;
+  TfsScript s;
+  s.Clear();
+  s.AddedBy = &tag;
+  addRows(s, {"p", "q", "P"}, made);
+  s.AddedBy = nullptr;
+  addRows(s, {"r"}, made);
+  TfsCustomVariable* p = s.FindLocal("p");
+  std::unique_ptr<TfsCustomVariable> taken = s.Remove(p);
+  EXPECT_EQ(taken.get(), p);
+  EXPECT_EQ(s.Remove(nullptr), nullptr);
+  EXPECT_EQ(s.FindLocal("p")->Name, "P");  // the next row of the name
+  s.RemoveItems(&tag);                     // "q" never made: it goes without being made
+  EXPECT_EQ(made, (std::vector<std::size_t>{0, 2}));
+  ASSERT_EQ(s.Count(), 1);
+  EXPECT_EQ(s.FindLocal("q"), nullptr);
+  EXPECT_EQ(s.Items(0)->Name, "r");
+  s.Clear();
+  EXPECT_EQ(s.Count(), 0);
+  EXPECT_EQ(s.FindLocal("r"), nullptr);
+}
+
+TEST(DeferredItems, NameAndTypeQueriesMakeNothing) {
+  std::vector<std::size_t> made;
+  TfsScript parent;
+  addRows(parent, {"Amount"}, made);
+  TfsScript s;
+  s.Parent = &parent;
+  EXPECT_TRUE(s.Sees("AMOUNT"));
+  EXPECT_FALSE(s.Sees("Amounts"));
+  EXPECT_EQ(s.FindTypeCode("amount"), tcFloat);
+  EXPECT_EQ(s.FindTypeCode("none"), std::nullopt);
+  // "Find already sees the name": the registrations that add nothing then make nothing either.
+  s.AddConst("Amount", "Integer", Variant(1));
+  s.AddType("Amount", tcInteger);
+  EXPECT_EQ(s.Count(), 2);
+  EXPECT_EQ(s.ClassAt(0), nullptr);
+  EXPECT_TRUE(made.empty());
+}
+
+TEST(DeferredItems, ARowThatFailsStaysListedAndIsTriedAgain) {
+  std::vector<std::size_t> made;
+  TfsScript s;
+  s.Clear();
+  addRows(s, {"boom", "fine"}, made);
+  EXPECT_EQ(errorOf([&] { s.FindLocal("boom"); }), "cannot make boom");
+  EXPECT_EQ(errorOf([&] { s.Items(0); }), "cannot make boom");
+  EXPECT_EQ(s.Count(), 2);
+  EXPECT_EQ(s.Items(1)->Name, "fine");
+}
+
+// The members of a class registered for later, with a log of the classes made.
+std::vector<std::string>& madeClasses() {
+  static std::vector<std::string> log;
+  return log;
+}
+void laterMembers(TfsClassVariable& c, std::size_t arg) {
+  madeClasses().push_back(c.Name);
+  c.AddMethod("function Twice(x: Integer): Integer", nullptr);
+  if (arg == 1) c.AddDefaultProperty("Items", "Integer", "Variant", nullptr);
+}
+
+// A class registered for later is the item AddClass and its members would have made: its
+// ancestor's default property (taken when it is made, after the ancestor was made whole), its
+// own members, its place in the list; until it is used, names and classes of objects are
+// answered without making it.
+TEST(DeferredItems, ClassesMadeLaterAreTheClassesAddClassMakes) {
+  struct Base : HandleObject {};
+  struct Derived : Base {};
+  const HostClass base = HostClass::of<Base>("TLaterBase", nullptr);
+  const HostClass derived = HostClass::of<Derived>("TLaterDerived", &base);
+  madeClasses().clear();
+  int tag = 0;
+  TfsScript s;
+  s.AddedBy = &tag;
+  EXPECT_TRUE(s.AddClassLater(derived, "TLaterBase", &laterMembers, 0));
+  EXPECT_TRUE(s.AddClassLater(base, "", &laterMembers, 1));
+  EXPECT_FALSE(s.AddClassLater(base, "", &laterMembers, 1));  // the name is known
+  s.AddedBy = nullptr;
+  ASSERT_EQ(s.Count(), 4);
+  EXPECT_EQ(s.ClassAt(2), &derived);
+  EXPECT_EQ(s.ClassAt(3), &base);
+  EXPECT_EQ(s.FindTypeCode("tlaterbase"), tcClass);
+  EXPECT_TRUE(madeClasses().empty());
+
+  TfsClassVariable* d = s.FindClass("TLaterDerived");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(madeClasses(), (std::vector<std::string>{"TLaterBase", "TLaterDerived"}));
+  TfsClassVariable* b = s.FindClass("TLaterBase");
+  ASSERT_NE(b->DefaultProperty, nullptr);
+  EXPECT_EQ(d->DefaultProperty, b->DefaultProperty);
+  EXPECT_EQ(d->AncestorName, "TLaterBase");
+  EXPECT_EQ(d->ClassRef, &derived);
+  EXPECT_EQ(d->AddedBy, &tag);
+  EXPECT_EQ(d->TypeCode, tcClass);
+  ASSERT_EQ(d->MemberCount(), 1);
+  EXPECT_EQ(d->Member(0)->Name, "Twice");
+  EXPECT_EQ(s.Items(2), d);
+  EXPECT_EQ(s.Items(3), b);
+  s.RemoveItems(&tag);
+  EXPECT_EQ(s.Count(), 2);
+}
+
 struct Base : HandleObject {};
 struct Middle : Base {};
 struct Leaf : Middle {};
@@ -582,6 +777,23 @@ TEST(ClassOfObject, GivesTheMostDerivedRegisteredClass) {
   EXPECT_EQ(ClassOfObject(l), &leaf);
   EXPECT_EQ(ClassOfObject(m), &middle);
   EXPECT_EQ(ClassOfObject(other), otherBefore);
+}
+
+// Classes registered for later answer for their objects without being made.
+TEST(ClassOfObject, KnowsTheClassesRegisteredForLater) {
+  const HostClass base = HostClass::of<Base>("TCoLaterBase", nullptr);
+  const HostClass leaf = HostClass::of<Leaf>("TCoLaterLeaf", &base);
+  testing::GlobalRegistration reg;
+  const int before = GlobalScript()->Count();
+  reg([&](TfsScript& g) {
+    g.AddClassLater(leaf, "TCoLaterBase");
+    return g.AddClassLater(base, "");
+  });
+  Leaf l;
+  Middle m;
+  EXPECT_EQ(ClassOfObject(l), &leaf);
+  EXPECT_EQ(ClassOfObject(m), &base);
+  EXPECT_EQ(GlobalScript()->Count(), before + 2);
 }
 
 // Start and shutdown change the process for good: each runs in a child process.
