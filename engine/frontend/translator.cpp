@@ -22,7 +22,7 @@ namespace kv::engine {
 
 namespace {
 
-// Walker frames allowed at once, used files included; deeper texts are a compile error, as
+// Walker frames at once, used files included, that make a compile error when reached, as
 // is any text that would use up the thread's native stack first. About ten frames make one
 // level of nesting in a script (a parenthesis, a block); the bound is set so that an else-if
 // chain of well over a thousand branches, which the grammars nest, is read.
@@ -188,7 +188,9 @@ class TfsILParser::Walker {
         tok_(owner.tokenizer_),
         frozen_(owner.tokenizer_, &g_.scanTables),
         predict_(owner.Predict && HasTokenStarts(owner.tokenizer_, g_.predictedFor)),
-        depth_(context_.depth) {}
+        depth_(context_.depth) {
+    frames_.reserve(kFramesRoom);
+  }
 
   bool walkProgram() {
     if (g_.programRule < 0) return true;
@@ -200,7 +202,7 @@ class TfsILParser::Walker {
   std::vector<std::unique_ptr<TfsXMLItem>> build(std::size_t from = 0, std::size_t to = SIZE_MAX) {
     to = std::min(to, out_.size());
     // At most one item a record, and each is in one child list at most.
-    TfsXMLItemMaker maker(to - from, to - from, t_.grammar_);
+    TfsXMLItemMaker maker(to - from, to - from, t_.grammar_, textRoom(to - from));
     BuildStack stack(*this);
     build(from, to, stack, maker);
     std::vector<std::unique_ptr<TfsXMLItem>> items;
@@ -215,7 +217,8 @@ class TfsILParser::Walker {
   std::unique_ptr<TfsXMLItem> buildProgram(const TfsXMLItem* types) {
     const std::size_t records = out_.size();
     const std::size_t typeItems = types ? TfsXMLItemMaker::TreeSize(*types) : 1;
-    TfsXMLItemMaker maker(records + 1 + typeItems, records + typeItems, t_.grammar_);
+    TfsXMLItemMaker maker(records + 1 + typeItems, records + typeItems, t_.grammar_,
+                          textRoom(records));
     BuildStack stack(*this);
     build(0, records, stack, maker);
     std::unique_ptr<TfsXMLItem> root = maker.Make(std::string("program"));
@@ -227,6 +230,10 @@ class TfsILParser::Walker {
     stack.forget();
     return root;
   }
+
+  // Room in a block for the leaves' values of this many records: most are a few characters,
+  // and a value past the room is kept by its item.
+  static std::size_t textRoom(std::size_t records) { return records * 8; }
 
   // An item being built, owned by the stack, with the first record of its subtree.
   struct Built {
@@ -343,7 +350,8 @@ class TfsILParser::Walker {
     const ElementShape shape =
         big && !kv::NativeStackIsLow() ? shapeOf(r.name()) : ElementShape::Whole;
     if (shape == ElementShape::Whole) {
-      TfsXMLItemMaker maker(last + 1 - first, last + 1 - first, t_.grammar_);
+      TfsXMLItemMaker maker(last + 1 - first, last + 1 - first, t_.grammar_,
+                            textRoom(last + 1 - first));
       BuildStack stack(*this);
       build(first, last + 1, stack, maker);
       std::unique_ptr<TfsXMLItem> item = stack.takeFront();
@@ -532,10 +540,13 @@ class TfsILParser::Walker {
 
   // The native stack is looked at every few frames: the frames between two looks are far
   // smaller than the reserve it keeps.
+  // The depth limit (a multiple of eight) and the stack are looked at together every eighth
+  // frame, on the way down.
+  static_assert(kMaxWalkDepth % 8 == 0);
   struct DepthGuard {
     explicit DepthGuard(Walker& w, int position) : depth_(w.depth_) {
       const int depth = ++depth_;
-      if (depth > kMaxWalkDepth || ((depth & 7) == 0 && kv::NativeStackIsLow())) {
+      if ((depth & 7) == 0 && (depth >= kMaxWalkDepth || kv::NativeStackIsLow())) [[unlikely]] {
         --depth_;
         throw DepthExceeded{position};
       }
@@ -1110,7 +1121,11 @@ class TfsILParser::Walker {
   RecordList out_;
   std::forward_list<std::string> kept_;
   std::vector<std::unique_ptr<TfsXMLItem>> trees_;
-  std::vector<NodeFrame> frames_;
+  // The node frames in room of the walker's own for a text nested a few dozen nodes deep.
+  static constexpr std::size_t kFramesRoom = 32;
+  alignas(NodeFrame) std::array<std::byte, kFramesRoom * sizeof(NodeFrame)> framesRoom_;
+  std::pmr::monotonic_buffer_resource framesMemory_{framesRoom_.data(), framesRoom_.size()};
+  std::pmr::vector<NodeFrame> frames_{&framesMemory_};
   std::vector<TfsXMLItem*> finishWork_;  // kept for the elements made one by one
 };
 
