@@ -12,7 +12,10 @@ namespace {
 
 struct Language {
   std::string name;
-  std::string grammar;
+  // A built-in grammar's text is the program's own; a registered one's is kept in ownText (the
+  // built-in texts are long, and a run reads them only when asked for the text).
+  std::string_view grammar;
+  std::shared_ptr<const std::string> ownText;
   std::shared_ptr<const Grammar> compiled;  // made on first use
   const GrammarTables* tables = nullptr;    // a built-in grammar's compiled form
 };
@@ -21,7 +24,7 @@ struct Registry {
   // The built-in grammars come first, in this order, before anything else registers.
   Registry() {
     for (const BuiltinGrammar& b : BuiltinGrammars())
-      languages.push_back({std::string(b.name), std::string(b.text), nullptr, b.tables});
+      languages.push_back({std::string(b.name), b.text, nullptr, nullptr, b.tables});
   }
 
   std::mutex lock;
@@ -50,7 +53,9 @@ void RegisterLanguage(std::string_view name, std::string_view grammar) {
   Registry& r = registry();
   std::lock_guard guard(r.lock);
   if (r.find(name) != nullptr) return;
-  r.languages.push_back({std::string(name), std::string(grammar), nullptr});
+  auto text = std::make_shared<const std::string>(grammar);
+  const std::string_view view = *text;
+  r.languages.push_back({std::string(name), view, std::move(text), nullptr});
 }
 
 std::string GetLanguageGrammar(std::string_view name) {
@@ -58,7 +63,7 @@ std::string GetLanguageGrammar(std::string_view name) {
   std::lock_guard guard(r.lock);
   Language* language = r.find(name);
   if (language == nullptr) raise(msg::kLanguageNotFound, name);
-  return language->grammar;
+  return std::string(language->grammar);
 }
 
 void ListLanguages(kv::LineList& list) {
