@@ -188,7 +188,9 @@ class TfsILParser::Walker {
         tok_(owner.tokenizer_),
         frozen_(owner.tokenizer_, &g_.scanTables),
         predict_(owner.Predict && HasTokenStarts(owner.tokenizer_, g_.predictedFor)),
-        depth_(context_.depth) {}
+        depth_(context_.depth) {
+    frames_.reserve(kFramesRoom);
+  }
 
   bool walkProgram() {
     if (g_.programRule < 0) return true;
@@ -1110,7 +1112,11 @@ class TfsILParser::Walker {
   RecordList out_;
   std::forward_list<std::string> kept_;
   std::vector<std::unique_ptr<TfsXMLItem>> trees_;
-  std::vector<NodeFrame> frames_;
+  // The node frames in room of the walker's own for a text nested a few dozen nodes deep.
+  static constexpr std::size_t kFramesRoom = 32;
+  alignas(NodeFrame) std::array<std::byte, kFramesRoom * sizeof(NodeFrame)> framesRoom_;
+  std::pmr::monotonic_buffer_resource framesMemory_{framesRoom_.data(), framesRoom_.size()};
+  std::pmr::vector<NodeFrame> frames_{&framesMemory_};
   std::vector<TfsXMLItem*> finishWork_;  // kept for the elements made one by one
 };
 
