@@ -202,7 +202,7 @@ class TfsILParser::Walker {
   std::vector<std::unique_ptr<TfsXMLItem>> build(std::size_t from = 0, std::size_t to = SIZE_MAX) {
     to = std::min(to, out_.size());
     // At most one item a record, and each is in one child list at most.
-    TfsXMLItemMaker maker(to - from, to - from, t_.grammar_);
+    TfsXMLItemMaker maker(to - from, to - from, t_.grammar_, textRoom(to - from));
     BuildStack stack(*this);
     build(from, to, stack, maker);
     std::vector<std::unique_ptr<TfsXMLItem>> items;
@@ -217,7 +217,8 @@ class TfsILParser::Walker {
   std::unique_ptr<TfsXMLItem> buildProgram(const TfsXMLItem* types) {
     const std::size_t records = out_.size();
     const std::size_t typeItems = types ? TfsXMLItemMaker::TreeSize(*types) : 1;
-    TfsXMLItemMaker maker(records + 1 + typeItems, records + typeItems, t_.grammar_);
+    TfsXMLItemMaker maker(records + 1 + typeItems, records + typeItems, t_.grammar_,
+                          textRoom(records));
     BuildStack stack(*this);
     build(0, records, stack, maker);
     std::unique_ptr<TfsXMLItem> root = maker.Make(std::string("program"));
@@ -229,6 +230,10 @@ class TfsILParser::Walker {
     stack.forget();
     return root;
   }
+
+  // Room in a block for the leaves' values of this many records: most are a few characters,
+  // and a value past the room is kept by its item.
+  static std::size_t textRoom(std::size_t records) { return records * 8; }
 
   // An item being built, owned by the stack, with the first record of its subtree.
   struct Built {
@@ -345,7 +350,8 @@ class TfsILParser::Walker {
     const ElementShape shape =
         big && !kv::NativeStackIsLow() ? shapeOf(r.name()) : ElementShape::Whole;
     if (shape == ElementShape::Whole) {
-      TfsXMLItemMaker maker(last + 1 - first, last + 1 - first, t_.grammar_);
+      TfsXMLItemMaker maker(last + 1 - first, last + 1 - first, t_.grammar_,
+                            textRoom(last + 1 - first));
       BuildStack stack(*this);
       build(first, last + 1, stack, maker);
       std::unique_ptr<TfsXMLItem> item = stack.takeFront();

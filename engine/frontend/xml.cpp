@@ -46,20 +46,20 @@ void appendEscaped(std::string& out, std::string_view s) {
 
 // ---- TfsXMLItem ------------------------------------------------------------------------------
 
-// The room of a TfsXMLItemMaker: its items, then their child lists. `live` counts the items
-// not freed yet, and one more while the maker still makes them.
+// The room of a TfsXMLItemMaker: its items, then their child lists, then the placed values.
+// `live` counts the items not freed yet; while the maker lives it counts all the room for items,
+// made or not, and one more, so that items are made without counting them.
 class TfsXMLBlock {
  public:
-  static TfsXMLBlock* Create(std::size_t items, std::size_t kids,
+  static TfsXMLBlock* Create(std::size_t items, std::size_t kids, std::size_t textBytes,
                              std::shared_ptr<const void> keepAlive) {
     void* room = ::operator new(itemsOffset() + items * sizeof(TfsXMLItem) +
-                                kids * sizeof(std::unique_ptr<TfsXMLItem>));
-    return ::new (room) TfsXMLBlock(std::move(keepAlive));
+                                kids * sizeof(std::unique_ptr<TfsXMLItem>) + textBytes);
+    return ::new (room) TfsXMLBlock(items + 1, std::move(keepAlive));
   }
   TfsXMLItem* Items() {
     return reinterpret_cast<TfsXMLItem*>(reinterpret_cast<std::byte*>(this) + itemsOffset());
   }
-  void Hold() { ++live_; }
   void Release(std::size_t items = 1) {
     live_ -= items;
     if (live_ != 0) return;
@@ -68,12 +68,13 @@ class TfsXMLBlock {
   }
 
  private:
-  explicit TfsXMLBlock(std::shared_ptr<const void> keepAlive) : keepAlive_(std::move(keepAlive)) {}
+  TfsXMLBlock(std::size_t live, std::shared_ptr<const void> keepAlive)
+      : live_(live), keepAlive_(std::move(keepAlive)) {}
   static constexpr std::size_t itemsOffset() {
     return (sizeof(TfsXMLBlock) + alignof(TfsXMLItem) - 1) / alignof(TfsXMLItem) *
            alignof(TfsXMLItem);
   }
-  std::size_t live_ = 1;
+  std::size_t live_;
   std::shared_ptr<const void> keepAlive_;
 };
 static_assert(alignof(TfsXMLItem) >= alignof(std::unique_ptr<TfsXMLItem>));
@@ -466,6 +467,7 @@ std::string_view TfsXMLItem::PropView(std::string_view name, std::string& scratc
 
 void TfsXMLItem::SetPlace(std::int32_t line, std::int32_t column) {
   text_.clear();
+  value_ = {};
   line_ = line;
   column_ = column;
   form_ = Form::Pos;
@@ -475,6 +477,7 @@ void TfsXMLItem::SetPlace(std::int32_t line, std::int32_t column, std::string_vi
   line_ = line;
   column_ = column;
   text_.assign(value);
+  value_ = text_;
   form_ = Form::PosText;
   // Its closing quote would follow an '=': Prop's rules read such a text differently.
   if (!value.empty() && value.back() == '=') writeText();
@@ -487,7 +490,7 @@ void TfsXMLItem::AppendText(std::string& out) const {
   }
   if (form_ == Form::PosText) {
     out += "text=\"";
-    appendEscaped(out, text_);
+    appendEscaped(out, value_);
     out += "\" ";
   }
   out += "pos=\"";
@@ -496,7 +499,13 @@ void TfsXMLItem::AppendText(std::string& out) const {
 }
 
 void TfsXMLItem::copyAttributes(const TfsXMLItem& source) {
-  text_ = source.text_;
+  if (source.form_ == Form::PosText) {
+    text_.assign(source.value_);
+    value_ = text_;
+  } else {
+    text_ = source.text_;
+    value_ = {};
+  }
   line_ = source.line_;
   column_ = source.column_;
   form_ = source.form_;
@@ -504,9 +513,10 @@ void TfsXMLItem::copyAttributes(const TfsXMLItem& source) {
 
 void TfsXMLItem::writeText() const {
   std::string written;
-  written.reserve(text_.size() + 24);
+  written.reserve(value_.size() + 24);
   AppendText(written);
   text_ = std::move(written);
+  value_ = {};
   form_ = Form::Written;
 }
 
@@ -540,22 +550,29 @@ void TfsXMLItem::CopyTree(const TfsXMLItem* source) {
 // ---- TfsXMLItemMaker -------------------------------------------------------------------------
 
 TfsXMLItemMaker::TfsXMLItemMaker(std::size_t items, std::size_t children,
-                                 std::shared_ptr<const void> keepAlive) {
+                                 std::shared_ptr<const void> keepAlive, std::size_t textBytes) {
   if (items == 0) return;
-  block_ = TfsXMLBlock::Create(items, children, std::move(keepAlive));
+  block_ = TfsXMLBlock::Create(items, children, textBytes, std::move(keepAlive));
   nextItem_ = block_->Items();
   endItems_ = nextItem_ + items;
   nextKid_ = reinterpret_cast<std::unique_ptr<TfsXMLItem>*>(endItems_);
   endKids_ = nextKid_ + children;
+  nextText_ = reinterpret_cast<char*>(endKids_);
+  endText_ = nextText_ + textBytes;
 }
 
 TfsXMLItemMaker::~TfsXMLItemMaker() {
-  if (block_ != nullptr) block_->Release();
+  // The room for items that were not made, and the maker's own hold.
+  if (block_ != nullptr) block_->Release(static_cast<std::size_t>(endItems_ - nextItem_) + 1);
 }
 
-void TfsXMLItemMaker::adopt(TfsXMLItem& item) {
-  item.block_ = block_;
-  block_->Hold();
+std::unique_ptr<TfsXMLItem> TfsXMLItemMaker::makePlacedApart(std::string_view name,
+                                                             std::int32_t line, std::int32_t column,
+                                                             std::string_view value) {
+  if (nextItem_ == endItems_) return std::make_unique<TfsXMLItem>(name, line, column, value);
+  std::unique_ptr<TfsXMLItem> item = Make(TfsXMLItem::BorrowedName{name}, line, column);
+  item->SetPlace(line, column, value);
+  return item;
 }
 
 std::unique_ptr<TfsXMLItem> TfsXMLItemMaker::Copy(const TfsXMLItem& source) {

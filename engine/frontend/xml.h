@@ -103,6 +103,7 @@ class TfsXMLItem final : public kv::HandleObject {
       : Name(name), form_(Form::Pos), line_(line), column_(column) {}
   TfsXMLItem(std::string_view name, std::int32_t line, std::int32_t column, std::string_view value)
       : Name(name), form_(Form::PosText), line_(line), column_(column), text_(value) {
+    value_ = text_;
     if (!value.empty() && value.back() == '=') [[unlikely]]
       SetPlace(line, column, value);
   }
@@ -125,6 +126,7 @@ class TfsXMLItem final : public kv::HandleObject {
   }
   void SetText(std::string text) {
     text_ = std::move(text);
+    value_ = {};
     form_ = Form::Written;
   }
   // The attributes pos="line:column" alone, or text="value" pos="line:column" (value given
@@ -137,7 +139,7 @@ class TfsXMLItem final : public kv::HandleObject {
   std::int32_t PlaceLine() const { return line_; }
   std::int32_t PlaceColumn() const { return column_; }
   std::string_view PlaceText() const {
-    return form_ == Form::PosText ? std::string_view(text_) : std::string_view();
+    return form_ == Form::PosText ? value_ : std::string_view();
   }
   // Text appended to out, without writing it into a placed item.
   void AppendText(std::string& out) const;
@@ -207,7 +209,7 @@ class TfsXMLItem final : public kv::HandleObject {
 
  private:
   // Written: text_ is the attribute text. Pos, PosText: the attributes are line_ and column_
-  // (and the value in text_), the text not written yet.
+  // (and value_, in text_ or in the block the item was made in), the text not written yet.
   enum class Form : std::uint8_t { Written, Pos, PosText };
   using Owned = std::unique_ptr<TfsXMLItem>;
   friend class TfsXMLItemMaker;
@@ -219,8 +221,9 @@ class TfsXMLItem final : public kv::HandleObject {
       : form_(Form::Pos), line_(line), column_(column) {
     Name.Borrow(name.text);
   }
+  // The value kept where it stands (in the maker's block).
   TfsXMLItem(BorrowedName name, std::int32_t line, std::int32_t column, std::string_view value)
-      : form_(Form::PosText), line_(line), column_(column), text_(value) {
+      : form_(Form::PosText), line_(line), column_(column), value_(value) {
     Name.Borrow(name.text);
     if (!value.empty() && value.back() == '=') [[unlikely]]
       SetPlace(line, column, value);
@@ -248,6 +251,7 @@ class TfsXMLItem final : public kv::HandleObject {
   std::int32_t line_ = 0;
   std::int32_t column_ = 0;
   TfsXMLItem* parent_ = nullptr;
+  mutable std::string_view value_;
   // The children: count_ of them, room for room_. The room past count_ holds no objects.
   Owned* kids_ = nullptr;
   std::uint32_t count_ = 0;
@@ -262,9 +266,10 @@ class TfsXMLItem final : public kv::HandleObject {
 // lists come from the heap as usual.
 class TfsXMLItemMaker {
  public:
-  // keepAlive is held as long as the block: the texts that placed names view.
+  // Room for items, their children and text bytes of placed values; keepAlive is held as
+  // long as the block: the texts that placed names view.
   TfsXMLItemMaker(std::size_t items, std::size_t children,
-                  std::shared_ptr<const void> keepAlive = nullptr);
+                  std::shared_ptr<const void> keepAlive = nullptr, std::size_t textBytes = 0);
   TfsXMLItemMaker(const TfsXMLItemMaker&) = delete;
   TfsXMLItemMaker& operator=(const TfsXMLItemMaker&) = delete;
   ~TfsXMLItemMaker();
@@ -275,7 +280,7 @@ class TfsXMLItemMaker {
       return std::unique_ptr<TfsXMLItem>(new TfsXMLItem(std::forward<Args>(args)...));
     auto* item = ::new (static_cast<void*>(nextItem_)) TfsXMLItem(std::forward<Args>(args)...);
     ++nextItem_;
-    adopt(*item);
+    item->block_ = block_;  // counted by the block from the start
     return std::unique_ptr<TfsXMLItem>(item);
   }
   // An element with its place and text attributes as fields (see SetPlace), named by a view
@@ -287,11 +292,19 @@ class TfsXMLItemMaker {
       return std::make_unique<TfsXMLItem>(name, line, column);
     return Make(TfsXMLItem::BorrowedName{name}, line, column);
   }
-  std::unique_ptr<TfsXMLItem> MakePlaced(std::string_view name, std::int32_t line,
-                                         std::int32_t column, std::string_view value) {
-    if (nextItem_ == endItems_) [[unlikely]]
-      return std::make_unique<TfsXMLItem>(name, line, column, value);
-    return Make(TfsXMLItem::BorrowedName{name}, line, column, value);
+  // The value is copied into the block while it has room for it.
+  [[gnu::always_inline]] std::unique_ptr<TfsXMLItem> MakePlaced(std::string_view name,
+                                                                std::int32_t line,
+                                                                std::int32_t column,
+                                                                std::string_view value) {
+    if (nextItem_ == endItems_ || value.size() > static_cast<std::size_t>(endText_ - nextText_))
+        [[unlikely]]
+      return makePlacedApart(name, line, column, value);
+    // Values are a few characters: copied in place rather than through a call.
+    char* kept = nextText_;
+    for (std::size_t i = 0; i < value.size(); ++i) kept[i] = value[i];
+    nextText_ += value.size();
+    return Make(TfsXMLItem::BorrowedName{name}, line, column, std::string_view(kept, value.size()));
   }
   // Room for exactly count children of an item that has none and no room for them yet.
   void GiveRoom(TfsXMLItem& item, std::size_t count) {
@@ -322,13 +335,17 @@ class TfsXMLItemMaker {
   static std::size_t TreeSize(const TfsXMLItem& source);
 
  private:
-  void adopt(TfsXMLItem& item);
+  // MakePlaced past the room for items or for values: the value kept by the item.
+  std::unique_ptr<TfsXMLItem> makePlacedApart(std::string_view name, std::int32_t line,
+                                              std::int32_t column, std::string_view value);
 
   TfsXMLBlock* block_ = nullptr;
   TfsXMLItem* nextItem_ = nullptr;
   TfsXMLItem* endItems_ = nullptr;
   std::unique_ptr<TfsXMLItem>* nextKid_ = nullptr;
   std::unique_ptr<TfsXMLItem>* endKids_ = nullptr;
+  char* nextText_ = nullptr;
+  char* endText_ = nullptr;
 };
 
 class TfsXMLDocument : public kv::HandleObject {
