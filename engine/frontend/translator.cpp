@@ -22,7 +22,7 @@ namespace kv::engine {
 
 namespace {
 
-// Walker frames allowed at once, used files included; deeper texts are a compile error, as
+// Walker frames at once, used files included, that make a compile error when reached, as
 // is any text that would use up the thread's native stack first. About ten frames make one
 // level of nesting in a script (a parenthesis, a block); the bound is set so that an else-if
 // chain of well over a thousand branches, which the grammars nest, is read.
@@ -540,10 +540,13 @@ class TfsILParser::Walker {
 
   // The native stack is looked at every few frames: the frames between two looks are far
   // smaller than the reserve it keeps.
+  // The depth limit (a multiple of eight) and the stack are looked at together every eighth
+  // frame, on the way down.
+  static_assert(kMaxWalkDepth % 8 == 0);
   struct DepthGuard {
     explicit DepthGuard(Walker& w, int position) : depth_(w.depth_) {
       const int depth = ++depth_;
-      if (depth > kMaxWalkDepth || ((depth & 7) == 0 && kv::NativeStackIsLow())) {
+      if ((depth & 7) == 0 && (depth >= kMaxWalkDepth || kv::NativeStackIsLow())) [[unlikely]] {
         --depth_;
         throw DepthExceeded{position};
       }
