@@ -108,8 +108,11 @@ void TfsXMLItem::freeInBlock(TfsXMLItem* top) {
     TfsXMLItem* item = pending <= kInPlace ? inPlace[pending - 1] : more.back();
     if (pending > kInPlace) more.pop_back();
     --pending;
-    for (std::uint32_t k = 0; k < item->count_; ++k) {
-      TfsXMLItem* child = item->kids_[k].release();
+    // The list's entries are left as they are: its room goes with the block.
+    const std::uint32_t count = item->count_;
+    Owned* const kids = item->kids_;
+    for (std::uint32_t k = 0; k < count; ++k) {
+      TfsXMLItem* child = kids[k].get();
       if (child->block_ == block && child->holdsNothing()) {
         if (pending < kInPlace)
           inPlace[pending] = child;
@@ -564,6 +567,12 @@ TfsXMLItemMaker::TfsXMLItemMaker(std::size_t items, std::size_t children,
 TfsXMLItemMaker::~TfsXMLItemMaker() {
   // The room for items that were not made, and the maker's own hold.
   if (block_ != nullptr) block_->Release(static_cast<std::size_t>(endItems_ - nextItem_) + 1);
+}
+
+std::unique_ptr<TfsXMLItem> TfsXMLItemMaker::makePlacedApart(std::string_view name,
+                                                             std::int32_t line,
+                                                             std::int32_t column) {
+  return std::make_unique<TfsXMLItem>(name, line, column);
 }
 
 std::unique_ptr<TfsXMLItem> TfsXMLItemMaker::makePlacedApart(std::string_view name,
