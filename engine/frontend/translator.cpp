@@ -23,7 +23,7 @@ namespace kv::engine {
 
 namespace {
 
-// Walker frames allowed at once, used files included; deeper texts are a compile error, as
+// Walker frames at once, used files included, that make a compile error when reached, as
 // is any text that would use up the thread's native stack first. About ten frames make one
 // level of nesting in a script (a parenthesis, a block); the bound is set so that an else-if
 // chain of well over a thousand branches, which the grammars nest, is read.
@@ -189,7 +189,9 @@ class TfsILParser::Walker {
         tok_(owner.tokenizer_),
         frozen_(owner.tokenizer_, &g_.scanTables),
         predict_(owner.Predict && HasTokenStarts(owner.tokenizer_, g_.predictedFor)),
-        depth_(context_.depth) {}
+        depth_(context_.depth) {
+    frames_.reserve(kFramesRoom);
+  }
 
   bool walkProgram() {
     if (g_.programRule < 0) return true;
@@ -538,10 +540,13 @@ class TfsILParser::Walker {
 
   // The native stack is looked at every few frames: the frames between two looks are far
   // smaller than the reserve it keeps.
+  // The depth limit (a multiple of eight) and the stack are looked at together every eighth
+  // frame, on the way down.
+  static_assert(kMaxWalkDepth % 8 == 0);
   struct DepthGuard {
     explicit DepthGuard(Walker& w, int position) : depth_(w.depth_) {
       const int depth = ++depth_;
-      if (depth > kMaxWalkDepth || ((depth & 7) == 0 && kv::NativeStackIsLow())) {
+      if ((depth & 7) == 0 && (depth >= kMaxWalkDepth || kv::NativeStackIsLow())) [[unlikely]] {
         --depth_;
         throw DepthExceeded{position};
       }
@@ -1117,7 +1122,11 @@ class TfsILParser::Walker {
   RecordList out_;
   std::forward_list<std::string> kept_;
   std::vector<std::unique_ptr<TfsXMLItem>> trees_;
-  std::vector<NodeFrame> frames_;
+  // The node frames in room of the walker's own for a text nested a few dozen nodes deep.
+  static constexpr std::size_t kFramesRoom = 32;
+  alignas(NodeFrame) std::array<std::byte, kFramesRoom * sizeof(NodeFrame)> framesRoom_;
+  std::pmr::monotonic_buffer_resource framesMemory_{framesRoom_.data(), framesRoom_.size()};
+  std::pmr::vector<NodeFrame> frames_{&framesMemory_};
   std::vector<TfsXMLItem*> finishWork_;  // kept for the elements made one by one
 };
 
