@@ -8,6 +8,7 @@
 #include <forward_list>
 #include <memory_resource>
 #include <type_traits>
+#include <utility>
 
 #include "engine/frontend/languages.h"
 #include "engine/runtime/alloc_limits.h"
@@ -203,7 +204,7 @@ class TfsILParser::Walker {
     to = std::min(to, out_.size());
     // At most one item a record, and each is in one child list at most.
     TfsXMLItemMaker maker(to - from, to - from, t_.grammar_, textRoom(to - from));
-    BuildStack stack(*this);
+    BuildStack stack(*this, to - from);
     build(from, to, stack, maker);
     std::vector<std::unique_ptr<TfsXMLItem>> items;
     items.reserve(stack.size());
@@ -219,7 +220,7 @@ class TfsILParser::Walker {
     const std::size_t typeItems = types ? TfsXMLItemMaker::TreeSize(*types) : 1;
     TfsXMLItemMaker maker(records + 1 + typeItems, records + typeItems, t_.grammar_,
                           textRoom(records));
-    BuildStack stack(*this);
+    BuildStack stack(*this, records);
     build(0, records, stack, maker);
     std::unique_ptr<TfsXMLItem> root = maker.Make(std::string("program"));
     std::unique_ptr<TfsXMLItem> table =
@@ -240,46 +241,45 @@ class TfsILParser::Walker {
     int first;
     TfsXMLItem* item;
   };
-  // The items being built, in the walker's buffer while they fit; those left on it when a
-  // build fails are freed with it.
+  // The items being built, at most one a record, in the walker's buffer while they fit; those
+  // left on it when a build fails are freed with it.
   class BuildStack {
    public:
-    explicit BuildStack(Walker& w) : items_(&w.memory_) {}
+    BuildStack(Walker& w, std::size_t records)
+        : memory_(w.memory_),
+          room_(std::max<std::size_t>(records, 1)),
+          items_(static_cast<Built*>(memory_.allocate(room_ * sizeof(Built), alignof(Built)))) {}
     BuildStack(const BuildStack&) = delete;
     BuildStack& operator=(const BuildStack&) = delete;
-    ~BuildStack() { clear(); }
-    std::size_t size() const { return items_.size(); }
+    ~BuildStack() {
+      clear();
+      memory_.deallocate(items_, room_ * sizeof(Built), alignof(Built));
+    }
+    std::size_t size() const { return size_; }
     Built& operator[](std::size_t k) { return items_[k]; }
-    void reserve(std::size_t n) { items_.reserve(n); }
-    std::size_t capacity() const { return items_.capacity(); }
+    // No more pushes than records.
     void push(int first, std::unique_ptr<TfsXMLItem> item) {
-      items_.push_back({first, item.get()});
-      item.release();
+      items_[size_++] = {first, item.release()};
     }
     // The items from k on are handed out elsewhere.
-    void dropFrom(std::size_t k) { items_.resize(k); }
-    std::unique_ptr<TfsXMLItem> takeFront() {
-      std::unique_ptr<TfsXMLItem> item(items_.front().item);
-      items_.erase(items_.begin());
-      return item;
-    }
+    void dropFrom(std::size_t k) { size_ = k; }
     void clear() {
-      for (const Built& b : items_) delete b.item;
-      items_.clear();
+      for (std::size_t k = 0; k < size_; ++k) delete items_[k].item;
+      size_ = 0;
     }
     // The items were handed out.
-    void forget() { items_.clear(); }
+    void forget() { size_ = 0; }
 
    private:
-    std::pmr::vector<Built> items_;
+    std::pmr::memory_resource& memory_;
+    std::size_t room_;
+    Built* items_;
+    std::size_t size_ = 0;
   };
 
   // The outermost items of records [from, to) pushed onto stack, each with the first record of
   // its subtree, made by maker.
   void build(std::size_t from, std::size_t to, BuildStack& stack, TfsXMLItemMaker& maker) {
-    // Room for the stack's deepest point at once (no more items than records), in the
-    // walker's buffer while it fits there.
-    if (stack.capacity() == 0) stack.reserve(std::min(to - from, sizeof buffer_ / sizeof(Built)));
     for (std::size_t i = from; i < to; ++i) {
       const Record& r = out_[i];
       switch (r.kind) {
@@ -352,9 +352,9 @@ class TfsILParser::Walker {
     if (shape == ElementShape::Whole) {
       TfsXMLItemMaker maker(last + 1 - first, last + 1 - first, t_.grammar_,
                             textRoom(last + 1 - first));
-      BuildStack stack(*this);
+      BuildStack stack(*this, last + 1 - first);
       build(first, last + 1, stack, maker);
-      std::unique_ptr<TfsXMLItem> item = stack.takeFront();
+      std::unique_ptr<TfsXMLItem> item(std::exchange(stack[0].item, nullptr));
       if (groupLogical) finishTree(*item, groupLogical, finishWork_);
       return item;
     }
@@ -1089,7 +1089,8 @@ class TfsILParser::Walker {
     tok_.LineColumn(r.pos, line, column);
     return maker.MakePlaced(r.name(), line, column, r.text());
   }
-  std::unique_ptr<TfsXMLItem> placedNode(const Record& r, TfsXMLItemMaker& maker) {
+  [[gnu::always_inline]] std::unique_ptr<TfsXMLItem> placedNode(const Record& r,
+                                                                TfsXMLItemMaker& maker) {
     int line = 0;
     int column = 0;
     tok_.LineColumn(r.fromEntry ? tok_.BlanksEnd(r.pos) : r.pos, line, column);

@@ -96,26 +96,22 @@ void TfsXMLItem::operator delete(TfsXMLItem* item, std::destroying_delete_t) {
 
 void TfsXMLItem::freeInBlock(TfsXMLItem* top) {
   // Such an item needs no destructor: its name and text hold no memory, its child list is
-  // the block's, and no id names it. Its children are looked at before its room goes back.
+  // the block's, and no id names it. Its children are looked at before its room goes back;
+  // those still to be looked at are chained through their parent links, which are not read
+  // again.
   TfsXMLBlock* const block = top->block_;
-  constexpr std::size_t kInPlace = 64;
-  TfsXMLItem* inPlace[kInPlace];
-  std::vector<TfsXMLItem*> more;
-  std::size_t pending = 0;
   std::size_t freed = 0;
-  inPlace[pending++] = top;
-  while (pending > 0) {
-    TfsXMLItem* item = pending <= kInPlace ? inPlace[pending - 1] : more.back();
-    if (pending > kInPlace) more.pop_back();
-    --pending;
-    for (std::uint32_t k = 0; k < item->count_; ++k) {
-      TfsXMLItem* child = item->kids_[k].release();
+  top->parent_ = nullptr;
+  for (TfsXMLItem* item = top; item != nullptr; ++freed) {
+    TfsXMLItem* next = item->parent_;
+    // The list's entries are left as they are: its room goes with the block.
+    const std::uint32_t count = item->count_;
+    Owned* const kids = item->kids_;
+    for (std::uint32_t k = 0; k < count; ++k) {
+      TfsXMLItem* child = kids[k].get();
       if (child->block_ == block && child->holdsNothing()) {
-        if (pending < kInPlace)
-          inPlace[pending] = child;
-        else
-          more.push_back(child);
-        ++pending;
+        child->parent_ = next;
+        next = child;
         continue;
       }
       // Freed as usual, without coming back here for its own subtree.
@@ -126,7 +122,7 @@ void TfsXMLItem::freeInBlock(TfsXMLItem* top) {
       else
         other->Release();
     }
-    ++freed;
+    item = next;
   }
   block->Release(freed);
 }
@@ -564,6 +560,12 @@ TfsXMLItemMaker::TfsXMLItemMaker(std::size_t items, std::size_t children,
 TfsXMLItemMaker::~TfsXMLItemMaker() {
   // The room for items that were not made, and the maker's own hold.
   if (block_ != nullptr) block_->Release(static_cast<std::size_t>(endItems_ - nextItem_) + 1);
+}
+
+std::unique_ptr<TfsXMLItem> TfsXMLItemMaker::makePlacedApart(std::string_view name,
+                                                             std::int32_t line,
+                                                             std::int32_t column) {
+  return std::make_unique<TfsXMLItem>(name, line, column);
 }
 
 std::unique_ptr<TfsXMLItem> TfsXMLItemMaker::makePlacedApart(std::string_view name,

@@ -286,10 +286,11 @@ class TfsXMLItemMaker {
   // An element with its place and text attributes as fields (see SetPlace), named by a view
   // of name: a text that lives as long as keepAlive, or for ever. Past the block's room it
   // is made with a name of its own.
-  std::unique_ptr<TfsXMLItem> MakePlaced(std::string_view name, std::int32_t line,
-                                         std::int32_t column) {
+  [[gnu::always_inline]] std::unique_ptr<TfsXMLItem> MakePlaced(std::string_view name,
+                                                                std::int32_t line,
+                                                                std::int32_t column) {
     if (nextItem_ == endItems_) [[unlikely]]
-      return std::make_unique<TfsXMLItem>(name, line, column);
+      return makePlacedApart(name, line, column);
     return Make(TfsXMLItem::BorrowedName{name}, line, column);
   }
   // The value is copied into the block while it has room for it.
@@ -335,7 +336,9 @@ class TfsXMLItemMaker {
   static std::size_t TreeSize(const TfsXMLItem& source);
 
  private:
-  // MakePlaced past the room for items or for values: the value kept by the item.
+  // MakePlaced past the room for items or for values: the name, and the value, kept by the item.
+  static std::unique_ptr<TfsXMLItem> makePlacedApart(std::string_view name, std::int32_t line,
+                                                     std::int32_t column);
   std::unique_ptr<TfsXMLItem> makePlacedApart(std::string_view name, std::int32_t line,
                                               std::int32_t column, std::string_view value);
 

@@ -435,8 +435,7 @@ void TfsStringDesignator::SetValue(const Variant& value) {
   textOf(RefItem)[i] = c[0];
 }
 
-// Inline in both accessors: an element read or written in a loop is the common case.
-[[gnu::always_inline]] inline void TfsArrayDesignator::WriteIndexes() {
+void TfsArrayDesignator::WriteIndexes() {
   auto* helper = static_cast<TfsArrayHelper*>(Accessor);
   const std::size_t argc = static_cast<std::size_t>(IndexStep->Count());
   const std::size_t written = std::min(argc, static_cast<std::size_t>(helper->Count()));
@@ -454,7 +453,7 @@ void TfsStringDesignator::SetValue(const Variant& value) {
 // is evaluated once either way.
 Variant TfsArrayDesignator::GetValue() {
   if (IndexStep->Count() == 1) {
-    Variant index = IndexStep->Arg(0)->GetValue();
+    Variant index = IndexStep->OnlyArg()->GetValue();
     const Variant& array = RefItem->Value;
     if (array.isArray() && array.arrayDimCount() == 1) {
       const int i = index.toInt();
@@ -469,7 +468,7 @@ Variant TfsArrayDesignator::GetValue() {
 
 void TfsArrayDesignator::SetValue(const Variant& value) {
   if (IndexStep->Count() == 1) {
-    Variant index = IndexStep->Arg(0)->GetValue();
+    Variant index = IndexStep->OnlyArg()->GetValue();
     Variant& array = RefItem->Value;
     if (array.isArray() && array.arrayDimCount() == 1) {
       const int i = index.toInt();

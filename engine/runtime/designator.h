@@ -29,6 +29,8 @@ class TfsDesignatorItem {
 
   int Count() const { return static_cast<int>(args_.size()); }
   TfsExpression* Arg(int i) const { return args_[static_cast<std::size_t>(i)].get(); }
+  // The argument of a step of one, read without the list's test for longer lists.
+  TfsExpression* OnlyArg() const { return args_.only().get(); }
   TfsExpression* AddArg(std::unique_ptr<TfsExpression> arg);
 
   bool ViaDefaultProperty = false;

@@ -74,6 +74,8 @@ class OwnedList {
   std::unique_ptr<T>& operator[](std::size_t i) const { return data()[i]; }
   std::unique_ptr<T>& front() const { return data()[0]; }
   std::unique_ptr<T>& back() const { return data()[count_ - 1]; }
+  // The element of a list of one (size() == 1), where it is kept.
+  std::unique_ptr<T>& only() const { return const_cast<std::unique_ptr<T>&>(one_); }
   std::unique_ptr<T>* begin() const { return data(); }
   std::unique_ptr<T>* end() const { return data() + count_; }
 

@@ -209,6 +209,33 @@ TEST_F(Registration, UserConstantsComeAfterTheBuiltInOnesAndCannotReplaceThem) {
   EXPECT_EQ(r.script.Items(390)->Name, "TFontStyles");
 }
 
+// The classes of the parent are made at their first use, each with its ancestor's default
+// property and its own members, and the parent's listing shows every one in its place.
+TEST_F(Registration, ParentClassesAreMadeWhenFirstUsed) {
+  // The global script, as members are looked up through the ancestors registered there.
+  TfsScript& parent = *engine::GlobalScript();
+  Registered r({}, &parent);
+  const int count = parent.Count();
+  engine::TfsClassVariable* grid = parent.FindClass("tstringgrid");
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->ClassRef, &stringGridClass());
+  EXPECT_NE(grid->FindMember("Cells"), nullptr);  // a member of its ancestor TCustomGrid
+  engine::TfsClassVariable* nodes = parent.FindClass("TTreeNodes");
+  ASSERT_NE(nodes, nullptr);
+  ASSERT_NE(nodes->DefaultProperty, nullptr);
+  EXPECT_EQ(nodes->DefaultProperty->Name, "Item");
+  EXPECT_EQ(parent.Count(), count);
+  int classes = 0;
+  for (int i = 0; i < parent.Count(); ++i) {
+    auto* cls = dynamic_cast<engine::TfsClassVariable*>(parent.Items(i));
+    if (!cls) continue;
+    ++classes;
+    EXPECT_EQ(parent.FindClass(cls->Name), cls);
+    EXPECT_EQ(parent.ClassAt(i), cls->ClassRef);
+  }
+  EXPECT_GT(classes, 10);
+}
+
 TEST_F(Registration, ClassesGoToTheParentOnce) {
   TfsScript parent;
   {
@@ -258,6 +285,107 @@ TEST_F(Registration, ParentClassMethodsMatchTheFullReading) {
     }
   }
   EXPECT_GT(methods, 10);
+}
+
+// The routines, constants and sets are made at their first use: an item found by name before
+// anything lists the script is the one the listing shows in its place, every name is found in
+// any spelling, and each constant has the type its group registers.
+TEST_F(Registration, ItemsFoundBeforeAListingAreTheOnesListedInTheirPlace) {
+  Registered r({}, engine::GlobalScript());
+  TfsScript& s = r.script;
+  engine::TfsCustomVariable* md5 = s.FindLocal("md5");
+  engine::TfsCustomVariable* mbOk = s.Find("MBOK");
+  engine::TfsCustomVariable* bold = s.FindLocal("FsBold");
+  ASSERT_NE(md5, nullptr);
+  ASSERT_NE(mbOk, nullptr);
+  ASSERT_NE(bold, nullptr);
+  EXPECT_EQ(s.Items(scriptFunctionIndex("MD5")), md5);
+  EXPECT_EQ(s.Items(327 + 7), mbOk);
+  EXPECT_EQ(s.Items(390), bold);
+  for (int i = 0; i < s.Count(); ++i) {
+    engine::TfsCustomVariable* item = s.Items(i);
+    EXPECT_EQ(s.FindLocal(cp1251::upperAscii(item->Name)), item) << item->Name;
+    EXPECT_EQ(s.Find(item->Name), item) << item->Name;
+  }
+  struct Typed {
+    const char* name;
+    const char* typeName;
+    engine::TfsTypeCode code;
+  };
+  const Typed constants[] = {
+      {"mtCustom", "Integer", engine::tcInteger},
+      {"mbHelp", "Integer", engine::tcInteger},
+      {"mrYesToAll", "Integer", engine::tcInteger},
+      {"DRIVE_RAMDISK", "integer", engine::tcInteger},
+      {"OEM_CHARSET", "integer", engine::tcInteger},
+      {"exp_e", "extended", engine::tcFloat},
+      {"Kvoran_Version", "string", engine::tcString},
+      {"goTabs", "TGridOptions", engine::tcEnum},
+      {"TFontStyles", "TFontStyles", engine::tcEnum},
+  };
+  for (const Typed& c : constants) {
+    const engine::TfsCustomVariable* item = s.FindLocal(c.name);
+    ASSERT_NE(item, nullptr) << c.name;
+    EXPECT_EQ(item->TypeName, c.typeName) << c.name;
+    EXPECT_EQ(item->TypeCode, c.code) << c.name;
+    EXPECT_EQ(item->IsReadOnly, std::string_view(c.name) != "TFontStyles") << c.name;
+  }
+}
+
+// A second registration after the reset gives new items; a routine taken out of the script is
+// no longer found, and the reset brings it back.
+TEST_F(Registration, EachRegistrationMakesItsOwnItems) {
+  ScriptDispatcher dispatcher;
+  TfsScript script;
+  RegisterScriptFunctions(script, dispatcher, {});
+  engine::TfsCustomVariable* first = script.FindLocal("LTrim");
+  std::unique_ptr<engine::TfsCustomVariable> taken = script.Remove(first);
+  EXPECT_EQ(taken.get(), first);
+  EXPECT_EQ(script.FindLocal("LTrim"), nullptr);
+  EXPECT_EQ(script.Count(), 327 + 62 + 5 + 16 + 2 - 1);  // with the two helpers
+  script.Clear();
+  RegisterScriptFunctions(script, dispatcher, {});
+  engine::TfsCustomVariable* again = script.FindLocal("ltrim");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(script.Items(15), again);
+  again->Param(0)->SetValue(Variant("  x"));
+  EXPECT_EQ(again->GetValue().toString(), "x");
+}
+
+// A script's own declarations meet the registered names as they met the registered items: a
+// routine or variable of the script of a registered name is a redeclaration, a routine's local
+// hides the registered routine inside that routine only, and a constant of the global script
+// may be declared again in the script.
+TEST_F(Registration, ScriptDeclarationsMeetRegisteredNamesAsBefore) {
+  struct Case {
+    const char* text;
+    const char* error;  // "" when it compiles
+  };
+  const Case cases[] = {
+      {"function Log10(x: Extended): Extended; begin Result := 7; end; begin end.",
+       "Identifier redeclared: 'Log10'"},
+      {"var mbOK: Integer; begin end.", "Identifier redeclared: 'mbOK'"},
+      {"var x: Integer; procedure P; var MD5: Integer; begin MD5 := 3; x := MD5 + 1; end;\n"
+       "begin P; end.",
+       ""},
+      {"const fmCreate = 1; var x: Integer; begin x := fmCreate; end.", ""},
+  };
+  for (const Case& c : cases) {
+    Registered r({}, engine::GlobalScript());
+    r.script.Lines.setText(c.text);
+    const bool compiled = r.script.Compile();
+    EXPECT_EQ(r.script.ErrorMsg, c.error) << c.text;
+    if (!compiled) continue;
+    r.script.Execute();
+  }
+  Registered r({}, engine::GlobalScript());
+  r.script.Lines.setText(
+      "var a, b: Variant; procedure P; var MD5: Integer; begin MD5 := 3; a := MD5; end;\n"
+      "begin P; b := MD5('abc'); end.");
+  ASSERT_TRUE(r.script.Compile()) << r.script.ErrorMsg;
+  r.script.Execute();
+  EXPECT_EQ(r.script.FindLocal("a")->GetValue().toInt(), 3);
+  EXPECT_EQ(r.script.FindLocal("b")->GetValue().toString(), "900150983CD24FB0D6963F7D28E17F72");
 }
 
 TEST_F(Registration, RegisteredRoutinesReachTheDispatcher) {

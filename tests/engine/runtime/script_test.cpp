@@ -610,8 +610,8 @@ TEST(DeferredItems, StandInTheirPlaceAndAreMadeOnceWhenFoundOrListed) {
   EXPECT_EQ(s.FindLocal("b")->GetValue().toInt(), 0);
   EXPECT_EQ(made, (std::vector<std::size_t>{1, 0}));
 
-  const std::vector<std::string> names = {"__StringHelper", "__ArrayHelper", "a", "b", "c", "B",
-                                          "d"};
+  const std::vector<std::string> names = {
+      "__StringHelper", "__ArrayHelper", "a", "b", "c", "B", "d"};
   for (int i = 0; i < s.Count(); ++i) EXPECT_EQ(s.Items(i)->Name, names[i]) << i;
   EXPECT_EQ(s.Items(2), before);
   EXPECT_EQ(s.Items(4), c);
