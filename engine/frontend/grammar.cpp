@@ -414,7 +414,7 @@ void prepareTokenizer(Grammar& g, TfsParser& configured) {
 class TableLoader {
  public:
   // The elements after the rules go to one block of the grammar's.
-  TableLoader(const GrammarTables& t, Grammar& g) : t_(t) {
+  TableLoader(const GrammarTables& t, Grammar& g) : t_(t), g_(g) {
     std::uint32_t count = t.ruleCount;
     for (std::uint32_t i = 0; i < count; ++i) {
       const GrammarTables::Element& x = t.elements[i];
@@ -443,6 +443,14 @@ class TableLoader {
     e.add = t_.strings[x.add];
     e.addText = t_.strings[x.addText];
     for (std::size_t word = 0; word < 4; ++word) e.first.words[word] = x.first[word];
+    e.nodeKind = static_cast<GrammarElement::NodeKind>(x.nodeKind);
+    e.route = static_cast<GrammarElement::Route>(x.route);
+    e.op = static_cast<GrammarElement::Op>(x.op);
+    e.mayCut = (x.finish & GrammarTables::kMayCut) != 0;
+    e.hasAdd = (x.finish & GrammarTables::kHasAdd) != 0;
+    e.transparent = (x.finish & GrammarTables::kTransparent) != 0;
+    e.simpleToken = (x.finish & GrammarTables::kSimpleToken) != 0;
+    e.target = x.target < t_.ruleCount ? &g_.rules[x.target] : &(*block_)[x.target - t_.ruleCount];
     if (x.childCount == 0) return;
     e.children = std::span(*block_).subspan(x.firstChild - t_.ruleCount, x.childCount);
     for (std::uint32_t i = 0; i < x.childCount; ++i) element(e.children[i], x.firstChild + i);
@@ -462,6 +470,7 @@ class TableLoader {
 
  private:
   const GrammarTables& t_;
+  Grammar& g_;
   std::vector<GrammarElement>* block_;
 };
 
@@ -565,7 +574,7 @@ std::shared_ptr<const Grammar> LoadGrammarTables(const GrammarTables& t) {
   }
   TfsParser configured;
   prepareTokenizer(*g, configured);
-  finishElements(*g);
+  // The elements come finished from the tables.
   return g;
 }
 

@@ -194,6 +194,16 @@ struct GrammarTables {
     std::uint32_t name, text, node, add, addText;
     std::uint32_t firstChild, childCount;
     std::uint64_t first[4];  // bits 0..63, 64..127...
+    // The fields that finishing a grammar makes, made at build time: nodeKind, route, op as
+    // their enums' values, the Finish flags, and the target as an element's index here.
+    std::uint8_t nodeKind, route, op, finish;
+    std::uint32_t target;
+  };
+  enum Finish : std::uint8_t {
+    kMayCut = 1 << 0,
+    kHasAdd = 1 << 1,
+    kTransparent = 1 << 2,
+    kSimpleToken = 1 << 3,
   };
   struct Item {  // an XML item of the types element
     std::uint32_t name, text;

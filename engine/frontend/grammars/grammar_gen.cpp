@@ -52,11 +52,17 @@ class Writer {
     // The rules first, then each element's children together, in the order they are met.
     std::vector<const GrammarElement*> order;
     for (const GrammarElement& rule : g.rules) order.push_back(&rule);
+    std::vector<std::size_t> firstChildren;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      firstChildren.push_back(order.size());
+      for (const GrammarElement& c : order[i]->children) order.push_back(&c);
+    }
+    std::map<const GrammarElement*, std::size_t> indexOf;
+    for (std::size_t i = 0; i < order.size(); ++i) indexOf[order[i]] = i;
     std::ostringstream elements;
     for (std::size_t i = 0; i < order.size(); ++i) {
       const GrammarElement& e = *order[i];
-      const std::size_t firstChild = order.size();
-      for (const GrammarElement& c : e.children) order.push_back(&c);
+      const std::size_t firstChild = firstChildren[i];
       unsigned flags = 0;
       const std::pair<bool, GrammarTables::Flag> bits[] = {
           {e.skipBlanks, GrammarTables::kSkipBlanks},
@@ -79,7 +85,18 @@ class Writer {
                << str(e.node) << ", " << str(e.add) << ", " << str(e.addText) << ", " << firstChild
                << ", " << e.children.size() << ", {";
       for (int w = 0; w < 4; ++w) elements << (w ? ", " : "") << first[w] << "u";
-      elements << "}},\n";
+      // What finishing the loaded grammar would make of the element, made here once.
+      unsigned finish = 0;
+      const std::pair<bool, GrammarTables::Finish> finishBits[] = {
+          {e.mayCut, GrammarTables::kMayCut},
+          {e.hasAdd, GrammarTables::kHasAdd},
+          {e.transparent, GrammarTables::kTransparent},
+          {e.simpleToken, GrammarTables::kSimpleToken}};
+      for (const auto& [on, flag] : finishBits)
+        if (on) finish |= flag;
+      elements << "}, " << static_cast<int>(e.nodeKind) << ", " << static_cast<int>(e.route) << ", "
+               << static_cast<int>(e.op) << ", " << finish << ", " << indexOf.at(e.target)
+               << "},\n";
     }
     out << "constexpr GrammarTables::Element " << prefix_ << "Elements[] = {\n"
         << elements.str() << "};\n";

@@ -2,7 +2,9 @@
 // makes, element for element, predictions included.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "engine/frontend/grammar.h"
 #include "engine/frontend/languages.h"
@@ -16,6 +18,20 @@ void expectSameItem(const TfsXMLItem& a, const TfsXMLItem& b, const std::string&
   EXPECT_EQ(a.Data, b.Data) << at;
   ASSERT_EQ(a.Count(), b.Count()) << at;
   for (int i = 0; i < a.Count(); ++i) expectSameItem(a[i], b[i], at + "/" + a[i].Name);
+}
+
+// Every element of a grammar by its place in a walk over the rules, children in order.
+std::map<const GrammarElement*, int> placesOf(const Grammar& g) {
+  std::map<const GrammarElement*, int> places;
+  std::vector<const GrammarElement*> work;
+  for (auto it = g.rules.rbegin(); it != g.rules.rend(); ++it) work.push_back(&*it);
+  while (!work.empty()) {
+    const GrammarElement* e = work.back();
+    work.pop_back();
+    places.emplace(e, static_cast<int>(places.size()));
+    for (auto it = e->children.rbegin(); it != e->children.rend(); ++it) work.push_back(&*it);
+  }
+  return places;
 }
 
 void expectSameElement(const GrammarElement& a, const GrammarElement& b, const std::string& at) {
@@ -37,6 +53,14 @@ void expectSameElement(const GrammarElement& a, const GrammarElement& b, const s
   EXPECT_EQ(a.plain, b.plain) << at;
   EXPECT_EQ(a.passesUnread, b.passesUnread) << at;
   EXPECT_EQ(a.bodyNullable, b.bodyNullable) << at;
+  // What finishing makes, which a loaded grammar takes from its tables.
+  EXPECT_EQ(a.nodeKind, b.nodeKind) << at;
+  EXPECT_EQ(a.mayCut, b.mayCut) << at;
+  EXPECT_EQ(a.hasAdd, b.hasAdd) << at;
+  EXPECT_EQ(a.transparent, b.transparent) << at;
+  EXPECT_EQ(a.simpleToken, b.simpleToken) << at;
+  EXPECT_EQ(a.route, b.route) << at;
+  EXPECT_EQ(a.op, b.op) << at;
   ASSERT_EQ(a.children.size(), b.children.size()) << at;
   for (std::size_t i = 0; i < a.children.size(); ++i)
     expectSameElement(a.children[i], b.children[i],
@@ -61,6 +85,15 @@ TEST(GrammarTables, EveryBuiltInGrammarLoadsAsItsTextCompiles) {
     ASSERT_EQ(loaded->rules.size(), compiled->rules.size());
     for (std::size_t i = 0; i < compiled->rules.size(); ++i)
       expectSameElement(loaded->rules[i], compiled->rules[i], std::string(compiled->rules[i].name));
+    // Each element's walk goes to the element at the same place.
+    const auto loadedPlaces = placesOf(*loaded);
+    const auto compiledPlaces = placesOf(*compiled);
+    ASSERT_EQ(loadedPlaces.size(), compiledPlaces.size());
+    std::map<int, int> loadedTargets, compiledTargets;
+    for (const auto& [e, place] : loadedPlaces) loadedTargets[place] = loadedPlaces.at(e->target);
+    for (const auto& [e, place] : compiledPlaces)
+      compiledTargets[place] = compiledPlaces.at(e->target);
+    EXPECT_EQ(loadedTargets, compiledTargets);
     ASSERT_NE(loaded->keywordList, nullptr);
   }
 }
