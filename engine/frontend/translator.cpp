@@ -222,9 +222,8 @@ class TfsILParser::Walker {
                           textRoom(records));
     BuildStack stack(*this, records);
     build(0, records, stack, maker);
-    std::unique_ptr<TfsXMLItem> root = maker.Make(std::string("program"));
-    std::unique_ptr<TfsXMLItem> table =
-        types ? maker.Copy(*types) : maker.Make(std::string("types"));
+    std::unique_ptr<TfsXMLItem> root = maker.MakeNamed("program");
+    std::unique_ptr<TfsXMLItem> table = types ? maker.Copy(*types) : maker.MakeNamed("types");
     const std::size_t count = stack.size();
     maker.SetChildren(*root, count + 1,
                       [&](std::size_t k) { return k < count ? stack[k].item : table.release(); });

@@ -217,6 +217,7 @@ class TfsXMLItem final : public kv::HandleObject {
   struct BorrowedName {
     std::string_view text;
   };
+  explicit TfsXMLItem(BorrowedName name) { Name.Borrow(name.text); }
   TfsXMLItem(BorrowedName name, std::int32_t line, std::int32_t column)
       : form_(Form::Pos), line_(line), column_(column) {
     Name.Borrow(name.text);
@@ -306,6 +307,10 @@ class TfsXMLItemMaker {
     for (std::size_t i = 0; i < value.size(); ++i) kept[i] = value[i];
     nextText_ += value.size();
     return Make(TfsXMLItem::BorrowedName{name}, line, column, std::string_view(kept, value.size()));
+  }
+  // An element without attributes named by a text that is never freed (a literal).
+  std::unique_ptr<TfsXMLItem> MakeNamed(std::string_view name) {
+    return Make(TfsXMLItem::BorrowedName{name});
   }
   // Room for exactly count children of an item that has none and no room for them yet.
   void GiveRoom(TfsXMLItem& item, std::size_t count) {
