@@ -83,7 +83,7 @@ void TfsXMLItem::operator delete(TfsXMLItem* item, std::destroying_delete_t) {
   TfsXMLBlock* block = item->block_;
   if (block == nullptr) {
     item->~TfsXMLItem();
-    ::operator delete(static_cast<void*>(item), sizeof(TfsXMLItem));
+    ::operator delete(static_cast<void*>(item));
     return;
   }
   if (item->count_ != 0 && item->holdsNothing()) {
@@ -118,7 +118,7 @@ void TfsXMLItem::freeInBlock(TfsXMLItem* top) {
       TfsXMLBlock* other = child->block_;
       child->~TfsXMLItem();
       if (other == nullptr)
-        ::operator delete(static_cast<void*>(child), sizeof(TfsXMLItem));
+        ::operator delete(static_cast<void*>(child));
       else
         other->Release();
     }
