@@ -15,6 +15,7 @@
 #include "engine/runtime/errors.h"
 #include "engine/runtime/events.h"
 #include "engine/runtime/script.h"
+#include "engine/stdlib/functions.h"
 #include "platform/component.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
@@ -758,32 +759,13 @@ const std::vector<ClassEntry>& classTable() {
   return table;
 }
 
-struct IntConstant {
-  std::string_view name;
-  std::int32_t value;
-};
-
-constexpr IntConstant kConstants[] = {
+constexpr IntegerConstant kConstants[] = {
     {"fmCreate", 65535},     {"fmOpenRead", 0},        {"fmOpenWrite", 1},
     {"fmOpenReadWrite", 2},  {"fmShareExclusive", 16}, {"fmShareDenyWrite", 32},
     {"fmShareDenyNone", 64}, {"soFromBeginning", 0},   {"soFromCurrent", 1},
     {"soFromEnd", 2},
 };
 static_assert(std::size(kConstants) == 10);
-
-// The constants as rows of GlobalScript, each made at its first use.
-class ConstantRows final : public TfsDeferredItems {
- public:
-  std::string_view Name(std::size_t row) const override { return kConstants[row].name; }
-  TfsTypeCode TypeCode(std::size_t) const override { return TypeCodeOfName("Integer"); }
-  std::unique_ptr<TfsCustomVariable> Make(std::size_t row, const TfsScript&) const override {
-    auto c = std::make_unique<TfsVariable>(std::string(kConstants[row].name),
-                                           TypeCodeOfName("Integer"), "Integer");
-    c->Value = Variant(kConstants[row].value);
-    c->IsReadOnly = true;
-    return c;
-  }
-};
 
 // The member's name as its handler receives it.
 std::string upperNameOf(const Member& m) {
@@ -941,7 +923,7 @@ TClassBindings::TClassBindings() {
   if (!g) return;
   g->AddedBy = this;
   // As AddConst: a name the chain already knows is not added.
-  g->AddDeferred(std::make_shared<ConstantRows>(), std::size(kConstants), true);
+  g->AddDeferred(std::make_shared<IntegerConstantRows>(kConstants), std::size(kConstants), true);
   g->AddEnum("TDuplicates", "dupIgnore, dupAccept, dupError");
   // Each class becomes its item, with its members, when a script first uses it.
   const std::vector<ClassEntry>& table = classTable();

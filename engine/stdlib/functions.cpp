@@ -359,12 +359,7 @@ constexpr bool everyCategoryKnown() {
 }
 static_assert(everyCategoryKnown());
 
-struct Constant {
-  std::string_view name;
-  std::int32_t value;
-};
-
-constexpr Constant kConstants[] = {
+constexpr IntegerConstant kConstants[] = {
     {"varEmpty", varEmpty},       {"varNull", varNull},         {"varSmallint", varSmallint},
     {"varInteger", varInteger},   {"varSingle", varSingle},     {"varDouble", varDouble},
     {"varCurrency", varCurrency}, {"varDate", varDate},         {"varOleStr", varOleStr},
@@ -452,20 +447,20 @@ class RoutineRows final : public TfsDeferredItems {
   }
 };
 
-class ConstantRows final : public TfsDeferredItems {
- public:
-  std::string_view Name(std::size_t row) const override { return kConstants[row].name; }
-  TfsTypeCode TypeCode(std::size_t) const override { return TypeCodeOfName("Integer"); }
-  std::unique_ptr<TfsCustomVariable> Make(std::size_t row, const TfsScript&) const override {
-    auto c = std::make_unique<TfsVariable>(std::string(kConstants[row].name),
-                                           TypeCodeOfName("Integer"), "Integer");
-    c->Value = Variant(kConstants[row].value);
-    c->IsReadOnly = true;
-    return c;
-  }
-};
-
 }  // namespace
+
+TfsTypeCode IntegerConstantRows::TypeCode(std::size_t) const {
+  return TypeCodeOfName("Integer");
+}
+
+std::unique_ptr<TfsCustomVariable> IntegerConstantRows::Make(std::size_t row,
+                                                             const TfsScript&) const {
+  auto c = std::make_unique<TfsVariable>(std::string(table_[row].name), TypeCodeOfName("Integer"),
+                                         "Integer");
+  c->Value = Variant(table_[row].value);
+  c->IsReadOnly = true;
+  return c;
+}
 
 TFunctions::TFunctions() {
   TfsScript* g = GlobalScript();
@@ -473,7 +468,7 @@ TFunctions::TFunctions() {
   g->AddedBy = this;
   g->AddDeferred(std::make_shared<RoutineRows>(), std::size(kRoutines));
   // As AddConst: a name the chain already knows is not added.
-  g->AddDeferred(std::make_shared<ConstantRows>(), std::size(kConstants), true);
+  g->AddDeferred(std::make_shared<IntegerConstantRows>(kConstants), std::size(kConstants), true);
   g->AddedBy = nullptr;
 }
 

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "engine/runtime/engine_service.h"
+#include "engine/runtime/script.h"
 #include "engine/runtime/variant.h"
 
 namespace kv::engine {
@@ -26,6 +28,24 @@ class TFunctions : public EngineService {
   ~TFunctions() override;
   TFunctions(const TFunctions&) = delete;
   TFunctions& operator=(const TFunctions&) = delete;
+};
+
+// Read-only Integer constants of a table, as rows of a script made at their first use.
+struct IntegerConstant {
+  std::string_view name;
+  std::int32_t value;
+};
+
+class IntegerConstantRows final : public TfsDeferredItems {
+ public:
+  // The table must outlive the rows (the libraries' tables are constants).
+  explicit IntegerConstantRows(std::span<const IntegerConstant> table) : table_(table) {}
+  std::string_view Name(std::size_t row) const override { return table_[row].name; }
+  TfsTypeCode TypeCode(std::size_t) const override;
+  std::unique_ptr<TfsCustomVariable> Make(std::size_t row, const TfsScript&) const override;
+
+ private:
+  std::span<const IntegerConstant> table_;
 };
 
 // The number of routines a registration adds. Each reads its parameters from its prototype at
