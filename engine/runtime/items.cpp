@@ -12,6 +12,7 @@
 
 #include "engine/frontend/prototype.h"
 #include "engine/runtime/alloc_limits.h"
+#include "engine/runtime/arg_values.h"
 #include "engine/runtime/dispatch.h"
 #include "engine/runtime/engine_globals.h"
 #include "engine/runtime/errors.h"
@@ -26,35 +27,6 @@
 namespace kv::engine {
 
 namespace {
-
-// The arguments of a call by position: on the stack for the usual few, made only as far as
-// they are given.
-class CallValues {
- public:
-  explicit CallValues(std::size_t capacity)
-      : data_(capacity > kInPlace
-                  ? static_cast<Variant*>(::operator new(capacity * sizeof(Variant)))
-                  : inPlace()) {}
-  ~CallValues() {
-    std::destroy_n(data_, size_);
-    if (data_ != inPlace()) ::operator delete(data_);
-  }
-  CallValues(const CallValues&) = delete;
-  CallValues& operator=(const CallValues&) = delete;
-
-  void push(Variant&& value) {
-    new (data_ + size_) Variant(std::move(value));
-    ++size_;
-  }
-  Variant* data() { return data_; }
-
- private:
-  static constexpr std::size_t kInPlace = 8;
-  Variant* inPlace() { return std::launder(reinterpret_cast<Variant*>(storage_)); }
-  alignas(Variant) unsigned char storage_[kInPlace * sizeof(Variant)];
-  Variant* data_;
-  std::size_t size_ = 0;
-};
 
 Variant paramArray(const TfsCustomVariable& item, const Variant* extra) {
   std::vector<Variant> values;
@@ -589,7 +561,7 @@ void TfsMethodHelper::keepParamArray(Variant& params) {
 
 Variant TfsMethodHelper::callByPosition(const TfsPositionalCall& call) {
   const std::size_t n = static_cast<std::size_t>(Count());
-  CallValues frame(n);
+  ArgValues frame(n);
   for (std::size_t i = 0; i < n; ++i) frame.push(Param(static_cast<int>(i))->GetValue());
   Variant* const values = frame.data();
   ObjectOfValue(ParentValue);  // the instance is checked as for any call, though unused
