@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -399,7 +400,7 @@ void TfsStringDesignator::SetValue(const Variant& value) {
   textOf(RefItem)[i] = c[0];
 }
 
-void TfsArrayDesignator::WriteIndexes() {
+[[gnu::noinline]] void TfsArrayDesignator::WriteIndexes() {
   auto* helper = static_cast<TfsArrayHelper*>(Accessor);
   const std::size_t argc = static_cast<std::size_t>(IndexStep->Count());
   const std::size_t written = std::min(argc, static_cast<std::size_t>(helper->Count()));
@@ -411,46 +412,39 @@ void TfsArrayDesignator::WriteIndexes() {
   helper->ParentRef = RefItem;
 }
 
-// a[i] of a one-dimensional array, the common case, reads and writes the element in place;
-// the helper's index parameters are written only on the general path, which reads them
-// straight back, so skipping them here leaves nothing stale that anything reads. The index
-// is evaluated once either way.
-Variant TfsArrayDesignator::GetValue() {
-  if (IndexStep->Count() == 1) {
-    Variant index = IndexStep->OnlyArg()->GetValue();
-    const Variant& array = RefItem->Value;
-    if (array.isArray() && array.arrayDimCount() == 1) {
-      const int i = index.toInt();
-      return array.getElement(std::span<const int>(&i, 1));
-    }
-    writeIndex(std::move(index));
-    return Accessor->GetValue();
+// a[i] of a one-dimensional array, the common case, reads and writes the element in place:
+// its index when it is that case. Otherwise the indexes go to the helper's parameters, as the
+// general path reads them; skipping them in place leaves nothing stale, since every reader
+// writes them first. The index is evaluated once either way.
+[[gnu::always_inline]] inline std::optional<int> TfsArrayDesignator::inPlaceIndex() {
+  if (IndexStep->Count() != 1) {
+    WriteIndexes();
+    return std::nullopt;
   }
-  WriteIndexes();
+  Variant index = IndexStep->OnlyArg()->GetValue();
+  const Variant& array = RefItem->Value;
+  if (array.isArray() && array.arrayDimCount() == 1) return index.toInt();
+  writeIndex(index);
+  return std::nullopt;
+}
+
+void TfsArrayDesignator::writeIndex(const Variant& index) {
+  auto* helper = static_cast<TfsArrayHelper*>(Accessor);
+  if (helper->Count() > 0) helper->Param(0)->SetValue(index);
+  helper->ParentRef = RefItem;
+}
+
+Variant TfsArrayDesignator::GetValue() {
+  if (const std::optional<int> i = inPlaceIndex())
+    return RefItem->Value.getElement(std::span<const int>(&*i, 1));
   return Accessor->GetValue();
 }
 
 void TfsArrayDesignator::SetValue(const Variant& value) {
-  if (IndexStep->Count() == 1) {
-    Variant index = IndexStep->OnlyArg()->GetValue();
-    Variant& array = RefItem->Value;
-    if (array.isArray() && array.arrayDimCount() == 1) {
-      const int i = index.toInt();
-      array.putElement(std::span<const int>(&i, 1), value);
-      return;
-    }
-    writeIndex(std::move(index));
+  if (const std::optional<int> i = inPlaceIndex())
+    RefItem->Value.putElement(std::span<const int>(&*i, 1), value);
+  else
     Accessor->SetValue(value);
-    return;
-  }
-  WriteIndexes();
-  Accessor->SetValue(value);
-}
-
-void TfsArrayDesignator::writeIndex(Variant index) {
-  auto* helper = static_cast<TfsArrayHelper*>(Accessor);
-  if (helper->Count() > 0) helper->Param(0)->SetValue(index);
-  helper->ParentRef = RefItem;
 }
 
 }  // namespace kv::engine

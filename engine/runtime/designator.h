@@ -169,7 +169,8 @@ class TfsArrayDesignator : public TfsDesignator {
 
  private:
   void WriteIndexes();
-  void writeIndex(Variant index);
+  std::optional<int> inPlaceIndex();
+  [[gnu::noinline]] void writeIndex(const Variant& index);
 };
 
 }  // namespace kv::engine
