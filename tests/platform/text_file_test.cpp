@@ -41,8 +41,9 @@ TEST(TextFile, ReadsUtf8AndCp1251ByTheRule) {
     EXPECT_EQ(file.encoding, c.encoding);
     EXPECT_EQ(file.text, c.text);
     // What was read without loss goes back byte for byte.
-    if (file.text.find('?') == std::string::npos)
+    if (file.text.find('?') == std::string::npos) {
       EXPECT_EQ(encodeTextFile(file.text, file.encoding), c.bytes);
+    }
   }
 }
 
