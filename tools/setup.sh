@@ -18,6 +18,7 @@ packages=(
   sound-theme-freedesktop libssl-dev sox  # event sounds; MD5 (libcrypto); sox reads written sound
   php-cli  # the query results' PHP page is checked with php -l
   libglib2.0-bin python3-gi  # gdbus and Python's D-Bus client run the automation README's examples
+  libdbus-1-dev  # the automation service sets its bus connection's limits through libdbus
 )
 missing=()
 for p in "${packages[@]}"; do

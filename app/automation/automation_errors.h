@@ -19,6 +19,8 @@ enum class OleStatus : std::uint32_t {
   Unavailable = 0x800401E3,     // no running object
   AccessDenied = 0x80070005,    // a caller of another user
   Disconnected = 0x800706BE,    // no reply: the server went away
+  Busy = 0x80010001,            // refused: too many calls in progress, each inside another's pump
+  LimitsExceeded = 0x8007000E,  // a call or a reply larger than the service takes
 };
 
 // ORDER: the bus error name of each status, one row each; a server replies with the name and
@@ -36,6 +38,8 @@ inline constexpr BusErrorName kBusErrorNames[] = {
     {OleStatus::Unavailable, "Kvoran.Error.Unavailable"},
     {OleStatus::AccessDenied, "org.freedesktop.DBus.Error.AccessDenied"},
     {OleStatus::Disconnected, "org.freedesktop.DBus.Error.NoReply"},
+    {OleStatus::Busy, "Kvoran.Error.Busy"},
+    {OleStatus::LimitsExceeded, "org.freedesktop.DBus.Error.LimitsExceeded"},
 };
 
 // Raised by members and the value codec; a ScriptError, so a script sees the message.

@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "app/dispatch/user_constants.h"
-#include "library/net.h"
 #include "library/message_pump.h"
+#include "library/net.h"
 #include "library/str_basics.h"
 #include "platform/file_io.h"
 #include "platform/streams.h"
@@ -27,7 +27,18 @@ std::string_view LanguageOfCode(int idLang) {
   static constexpr std::array<std::string_view, 5> kLanguages = {
       "PascalScript", "PascalScript", "C++Script", "BasicScript", "JScript"};
   return idLang >= 0 && idLang < int(kLanguages.size()) ? kLanguages[std::size_t(idLang)]
-                                                         : std::string_view();
+                                                        : std::string_view();
+}
+
+ClientRunScope::ClientRunScope(ToolsHost& host, engine::TfsScript& script)
+    : script_(script), ownPoll_(!script.OnPoll) {
+  // Inside a run that polls already (the script page's, or a batch whose pump brought this
+  // call) its handler serves.
+  if (ownPoll_) script_.OnPoll = [&host] { host.pumpMessages(); };
+}
+
+ClientRunScope::~ClientRunScope() {
+  if (ownPoll_) script_.OnPoll = nullptr;
 }
 
 namespace {
@@ -51,6 +62,9 @@ bool RunBatch(ToolsHost& host, int idLang, const LineList* lines, std::string& s
     st = kStatusBusy;
     return false;
   }
+  // A calculator that the user started has not registered anything yet: the batch keeps the
+  // parent, so it is set here.
+  calc.RegisterIfNeeded();
   // Held from the first step: the pumps below may bring another client's batch.
   const auto holding = calc.batchScope();
   const ScriptWorkScope work;
@@ -82,6 +96,7 @@ bool RunBatch(ToolsHost& host, int idLang, const LineList* lines, std::string& s
   const std::string message = script.ErrorMsg;
   const std::string position = script.ErrorPos;
   try {
+    const ClientRunScope running(host, script);
     script.Execute();
   } catch (...) {
     st = std::string(kStatusRealtime) + message + std::string(kStatusAt) + position;

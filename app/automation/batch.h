@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "app/automation/tools_host.h"
+#include "engine/runtime/run_poll_nesting.h"
+#include "engine/runtime/script.h"
 #include "platform/line_list.h"
 
 namespace kv::app::automation {
@@ -25,6 +27,22 @@ inline constexpr std::string_view kStatusFileNotFound = "err: file not found";
 inline constexpr std::string_view kStatusCompile = "err: compile -> ";
 inline constexpr std::string_view kStatusRealtime = "err: realtime -> ";
 inline constexpr std::string_view kStatusAt = " at ";
+
+// A client's script code running on the shared script object: it pumps the host's messages
+// while it runs (a loop that calls nothing still lets other clients be answered and its own
+// stop arrive), also when it began inside the pump of another run.
+class ClientRunScope {
+ public:
+  ClientRunScope(ToolsHost& host, engine::TfsScript& script);
+  ~ClientRunScope();
+  ClientRunScope(const ClientRunScope&) = delete;
+  ClientRunScope& operator=(const ClientRunScope&) = delete;
+
+ private:
+  engine::TfsScript& script_;
+  bool ownPoll_;
+  engine::run_poll::NestedRun nested_;
+};
 
 // The language of an automation code: 0 and 1 "PascalScript", 2 "C++Script", 3
 // "BasicScript", 4 "JScript"; '' for any other code.

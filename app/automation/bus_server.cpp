@@ -1,5 +1,6 @@
 #include "app/automation/bus_server.h"
 
+#include <dbus/dbus.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -13,12 +14,14 @@
 #include <QDBusVirtualObject>
 #include <QStringList>
 #include <QVariantMap>
+#include <climits>
 #include <exception>
 #include <vector>
 
 #include "app/automation/bus_values.h"
 #include "app/automation/channel_calls.h"
 #include "app/automation/interface_xml.h"
+#include "engine/runtime/finally.h"
 #include "platform/cp1251.h"
 
 namespace kv::app::automation {
@@ -78,6 +81,114 @@ QString pathOf(const char* prefix, std::uint64_t n) {
   return QString::fromLatin1(prefix) + QLatin1Char('/') + QString::number(n);
 }
 
+std::size_t utf8Bytes(QStringView s) {
+  std::size_t n = 0;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i].unicode();
+    if (c < 0x80) {
+      n += 1;
+    } else if (c < 0x800) {
+      n += 2;
+    } else if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+      n += 4;
+      ++i;
+    } else {
+      n += 3;
+    }
+  }
+  return n;
+}
+
+std::size_t wireBytes(const WireValue& w, std::size_t limit) {
+  std::size_t n = 4 + w.text.size() + 8 * w.bounds.size();
+  for (const WireValue& e : w.elements) {
+    if (n > limit) break;
+    n += wireBytes(e, limit - n);
+  }
+  return n;
+}
+
+std::size_t valueBytes(const QVariant& v, std::size_t limit);
+
+// Reads one value from a, up to the limit.
+std::size_t consume(const QDBusArgument& a, std::size_t limit) {
+  std::size_t n = 0;
+  auto elements = [&](bool entries) {
+    while (!a.atEnd() && a.currentType() != QDBusArgument::UnknownType && n <= limit) {
+      if (entries) a.beginMapEntry();
+      n += consume(a, limit - n);
+      if (entries) {
+        if (n <= limit) n += consume(a, limit - n);
+        a.endMapEntry();
+      }
+    }
+  };
+  switch (a.currentType()) {
+    case QDBusArgument::ArrayType:
+      a.beginArray();
+      elements(false);
+      a.endArray();
+      return n + 4;
+    case QDBusArgument::StructureType:
+      a.beginStructure();
+      elements(false);
+      a.endStructure();
+      return n;
+    case QDBusArgument::MapType:
+      a.beginMap();
+      elements(true);
+      a.endMap();
+      return n + 4;
+    case QDBusArgument::UnknownType:
+      return 0;
+    default:  // a basic value or a variant
+      return valueBytes(a.asVariant(), limit);
+  }
+}
+
+// An argument of a received message that Qt has not taken apart yet: read from a copy, whose
+// reading position is its own.
+std::size_t argumentBytes(const QDBusArgument& original, std::size_t limit) {
+  const QDBusArgument copy = original;
+  return consume(copy, limit);
+}
+
+std::size_t valueBytes(const QVariant& v, std::size_t limit) {
+  const QMetaType type = v.metaType();
+  if (type == QMetaType::fromType<QString>())
+    return 4 + utf8Bytes(*static_cast<const QString*>(v.constData()));
+  if (type == QMetaType::fromType<QStringList>()) {
+    std::size_t n = 4;
+    for (const QString& s : *static_cast<const QStringList*>(v.constData())) {
+      if (n > limit) break;
+      n += 4 + utf8Bytes(s);
+    }
+    return n;
+  }
+  if (type == QMetaType::fromType<QDBusArgument>())
+    return argumentBytes(*static_cast<const QDBusArgument*>(v.constData()), limit);
+  if (type == QMetaType::fromType<QDBusVariant>())
+    return 1 + valueBytes(static_cast<const QDBusVariant*>(v.constData())->variant(), limit);
+  if (type == QMetaType::fromType<WireValue>())
+    return wireBytes(*static_cast<const WireValue*>(v.constData()), limit);
+  if (type == QMetaType::fromType<QList<WireValue>>()) {
+    std::size_t n = 4;
+    for (const WireValue& w : *static_cast<const QList<WireValue>*>(v.constData())) {
+      if (n > limit) break;
+      n += wireBytes(w, limit - n);
+    }
+    return n;
+  }
+  return 8;
+}
+
+QDBusMessage tooLarge(const QDBusMessage& m, const char* what) {
+  return m.createErrorReply(QDBusError::LimitsExceeded,
+                            QStringLiteral("%1 is larger than the %2 MiB limit of Kvoran.Tools")
+                                .arg(QLatin1String(what))
+                                .arg(kMaxMessageBytes >> 20));
+}
+
 class BusTree : public QDBusVirtualObject {
  public:
   explicit BusTree(ToolsBusServer& server) : server_(server) {}
@@ -91,6 +202,15 @@ class BusTree : public QDBusVirtualObject {
 };
 
 }  // namespace
+
+std::size_t ArgumentBytes(const QList<QVariant>& arguments, std::size_t limit) {
+  std::size_t n = 0;
+  for (const QVariant& a : arguments) {
+    if (n > limit) break;
+    n += valueBytes(a, limit - n);
+  }
+  return n;
+}
 
 // Objects met in one call's values: exported for the caller, imported from the server's own.
 class ToolsBusServer::CallObjects : public ObjectPaths {
@@ -142,10 +262,19 @@ ToolsBusServer::~ToolsBusServer() {
 bool ToolsBusServer::start() {
   if (!bus_.isConnected()) return false;
   auto tree = std::make_unique<BusTree>(*this);
-  if (!bus_.registerVirtualObject(QStringLiteral("/Kvoran"), tree.get(),
-                                  QDBusConnection::SubPath))
+  if (!bus_.registerVirtualObject(QStringLiteral("/Kvoran"), tree.get(), QDBusConnection::SubPath))
     return false;
   tree_ = std::move(tree);
+  // libdbus stops reading a connection while the messages it holds pass 63 MB, and reads on
+  // once they are freed. Qt D-Bus frees them on this thread, from where the resume never
+  // reaches its socket notifier (Qt 6.4: "Socket notifiers cannot be enabled or disabled from
+  // another thread"): one call of 64 MB would leave the service deaf for good. So reading
+  // never stops; every call is refused or served as it comes, and none is larger than the bus
+  // carries (128 MB at most).
+  if (auto* raw = static_cast<DBusConnection*>(bus_.internalPointer())) {
+    dbus_connection_set_max_received_size(raw, LONG_MAX);
+    dbus_connection_set_max_received_unix_fds(raw, LONG_MAX);
+  }
   watcher_ = new QDBusServiceWatcher(this);
   watcher_->setConnection(bus_);
   watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
@@ -183,7 +312,21 @@ void ToolsBusServer::watch(const QString& owner) {
     QTimer::singleShot(0, this, [this, owner] { ownerGone(owner); });
 }
 
+void ToolsBusServer::syncStop() {
+  engine::TfsScript& script = host_.calculator().script();
+  const bool stop = !active_.empty() && active_.back().callerGone;
+  if (stop)
+    script.RequestStop();
+  else if (stopRequested_)
+    script.ClearStopRequest();
+  stopRequested_ = stop;
+}
+
 void ToolsBusServer::ownerGone(const QString& owner) {
+  // A run of that caller stops (the script page's stop); its call's reply goes to nobody.
+  for (ActiveCall& c : active_)
+    if (c.sender == owner) c.callerGone = true;
+  syncStop();
   watcher_->removeWatchedService(owner);
   allowedCallers_.erase(owner.toStdString());
   // Taken out of the maps first and freed after: freeing may reach the server again.
@@ -239,20 +382,44 @@ void ToolsBusServer::reply(const QDBusMessage& call, const QDBusMessage& answer)
 bool ToolsBusServer::handle(const QDBusMessage& m, const QDBusConnection&) {
   if (m.type() != QDBusMessage::MethodCallMessage) return false;
   const QString sender = m.service();
-  const QString path = m.path();
-  const QString iface = m.interface();
   QDBusMessage answer;
   if (!callerAllowed(sender)) {
     answer = m.createErrorReply(QDBusError::AccessDenied,
                                 QStringLiteral("Kvoran.Tools serves only its own user"));
-  } else if (iface == QLatin1String(kIntrospectable) && m.member() == QLatin1String("Introspect")) {
+  } else if (ArgumentBytes(m.arguments(), kMaxMessageBytes) > kMaxMessageBytes) {
+    answer = tooLarge(m, "The call");
+  } else {
+    // The caller is watched while its call runs: when its connection closes, the run stops.
+    watch(sender);
+    active_.push_back({sender});
+    syncStop();
+    const engine::Finally ended([this] {
+      active_.pop_back();
+      syncStop();
+    });
+    answer = serve(m, sender);
+  }
+  if (answer.type() == QDBusMessage::ReplyMessage &&
+      ArgumentBytes(answer.arguments(), kMaxMessageBytes) > kMaxMessageBytes)
+    answer = tooLarge(m, "The result");
+  reply(m, answer);
+  checkQuit();
+  return true;
+}
+
+QDBusMessage ToolsBusServer::serve(const QDBusMessage& m, const QString& sender) {
+  const QString path = m.path();
+  const QString iface = m.interface();
+  QDBusMessage answer;
+  if (iface == QLatin1String(kIntrospectable) && m.member() == QLatin1String("Introspect")) {
     const QString xml = introspect(path);
-    answer = xml.isEmpty() ? unknownObject(m)
-                           : m.createReply(QStringLiteral(
-                                 "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object "
-                                 "Introspection 1.0//EN\"\n \"http://www.freedesktop.org/"
-                                 "standards/dbus/1.0/introspect.dtd\">\n<node>\n") +
-                             xml + QStringLiteral("</node>\n"));
+    answer = xml.isEmpty()
+                 ? unknownObject(m)
+                 : m.createReply(
+                       QStringLiteral("<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object "
+                                      "Introspection 1.0//EN\"\n \"http://www.freedesktop.org/"
+                                      "standards/dbus/1.0/introspect.dtd\">\n<node>\n") +
+                       xml + QStringLiteral("</node>\n"));
   } else if (iface == QLatin1String(kPeer)) {
     answer = m.member() == QLatin1String("Ping") ? m.createReply() : unknownMethod(m);
   } else if (path == QLatin1String(kFactoryPath)) {
@@ -279,9 +446,7 @@ bool ToolsBusServer::handle(const QDBusMessage& m, const QDBusConnection&) {
   } else {
     answer = unknownObject(m);
   }
-  reply(m, answer);
-  checkQuit();
-  return true;
+  return answer;
 }
 
 QString ToolsBusServer::introspect(const QString& path) const {
@@ -321,8 +486,8 @@ QString ToolsBusServer::introspect(const QString& path) const {
            xml(BusInterface::Tools) + xml(BusInterface::Dispatch) + children(instances_);
   if (path == QLatin1String(kObjectsPath)) return introspectable + children(objects_);
   if (const std::uint64_t n = numberIn(path, kFactoryPath); n && instances_.count(n))
-    return introspectable + properties + xml(BusInterface::Tools) +
-           xml(BusInterface::ToolsEvents) + xml(BusInterface::Dispatch);
+    return introspectable + properties + xml(BusInterface::Tools) + xml(BusInterface::ToolsEvents) +
+           xml(BusInterface::Dispatch);
   if (const std::uint64_t n = numberIn(path, kObjectsPath); n && objects_.count(n))
     return introspectable + xml(BusInterface::Dispatch);
   return {};
@@ -403,9 +568,15 @@ QDBusMessage ToolsBusServer::typedCall(const QDBusMessage& m, ToolsObject& tools
     for (int i = 0; i < e->paramCount; ++i) {
       const QVariant& a = in[i];
       switch (e->params[std::size_t(i)].type) {
-        case ParamType::Text: args.emplace_back(scriptText(a.toString())); break;
-        case ParamType::Long: args.emplace_back(static_cast<std::int32_t>(a.toInt())); break;
-        case ParamType::ULong: args.push_back(Variant::fromLongWord(a.toUInt())); break;
+        case ParamType::Text:
+          args.emplace_back(scriptText(a.toString()));
+          break;
+        case ParamType::Long:
+          args.emplace_back(static_cast<std::int32_t>(a.toInt()));
+          break;
+        case ParamType::ULong:
+          args.push_back(Variant::fromLongWord(a.toUInt()));
+          break;
         case ParamType::Variant:
           args.push_back(FromWire(qdbus_cast<WireValue>(a), &objects));
           break;
@@ -414,10 +585,18 @@ QDBusMessage ToolsBusServer::typedCall(const QDBusMessage& m, ToolsObject& tools
     const Variant r = tools.callMember(id, CallKind::Method, args);
     QDBusMessage answer = m.createReply();
     switch (e->result) {
-      case ParamType::Text: answer << busText(r.toString()); break;
-      case ParamType::Long: answer << static_cast<qint32>(r.toInt()); break;
-      case ParamType::ULong: answer << static_cast<quint32>(r.toInt64()); break;
-      case ParamType::Variant: answer << QVariant::fromValue(ToWire(r, &objects)); break;
+      case ParamType::Text:
+        answer << busText(r.toString());
+        break;
+      case ParamType::Long:
+        answer << static_cast<qint32>(r.toInt());
+        break;
+      case ParamType::ULong:
+        answer << static_cast<quint32>(r.toInt64());
+        break;
+      case ParamType::Variant:
+        answer << QVariant::fromValue(ToWire(r, &objects));
+        break;
     }
     for (int i = 0; i < e->paramCount; ++i)
       if (e->params[std::size_t(i)].inOut)

@@ -9,15 +9,18 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "app/automation/tools_object.h"
 #include "app/automation/value_codec.h"
@@ -29,6 +32,17 @@ namespace kv::app::automation {
 inline constexpr const char* kBusName = "Kvoran.Tools";
 inline constexpr const char* kFactoryPath = "/Kvoran/Tools";
 inline constexpr const char* kObjectsPath = "/Kvoran/Objects";
+
+// The largest call the service takes, and the largest reply it sends: the texts and data of
+// the arguments as the bus carries them (UTF-8). A larger call is refused before anything of
+// it is used, and a larger result is replaced by the error, with
+// org.freedesktop.DBus.Error.LimitsExceeded; the service serves on. (Below the 32 MB that a
+// bus takes by default, so no reply of the service is one the bus would refuse.)
+inline constexpr std::size_t kMaxMessageBytes = std::size_t{16} << 20;
+
+// The bytes that message arguments take on the bus, counted until `limit` is passed (what lies
+// beyond it is not read).
+std::size_t ArgumentBytes(const QList<QVariant>& arguments, std::size_t limit);
 
 class ToolsBusServer : public QObject {
   Q_OBJECT
@@ -68,7 +82,17 @@ class ToolsBusServer : public QObject {
   };
   class CallObjects;
 
+  // A call being handled; calls nest while a run pumps messages, the innermost last.
+  struct ActiveCall {
+    QString sender;
+    bool callerGone = false;
+  };
+
   bool callerAllowed(const QString& sender);
+  // The engine is asked to stop exactly while the innermost call's caller has gone: that run
+  // ends, and one begun inside it or around it for a caller still there goes on.
+  void syncStop();
+  QDBusMessage serve(const QDBusMessage& m, const QString& sender);
   void ownerGone(const QString& owner);
   void watch(const QString& owner);
   void checkQuit();
@@ -80,8 +104,7 @@ class ToolsBusServer : public QObject {
   QDBusMessage objectCall(const QDBusMessage& m, const engine::DispatchPtr& object,
                           const QString& sender, bool tools);
   QDBusMessage typedCall(const QDBusMessage& m, ToolsObject& tools, CallObjects& objects);
-  QDBusMessage dispatchCall(const QDBusMessage& m, engine::Dispatch& object,
-                            CallObjects& objects);
+  QDBusMessage dispatchCall(const QDBusMessage& m, engine::Dispatch& object, CallObjects& objects);
   QDBusMessage propertiesCall(const QDBusMessage& m, ToolsObject& tools);
 
   ToolsHost& host_;
@@ -99,6 +122,8 @@ class ToolsBusServer : public QObject {
   bool nameReleased_ = false;
   QTimer graceTimer_;
   std::unordered_map<std::string, bool> allowedCallers_;
+  std::vector<ActiveCall> active_;
+  bool stopRequested_ = false;
   QTimer firstInstanceTimer_;
   // A process started by the bus ends with its bus.
   QTimer busCheck_;

@@ -34,6 +34,14 @@ class ToolsHost {
   virtual void pumpMessages();
   // An instance was created for a client of another process (automation mode begins).
   virtual void clientObjectCreated() {}
+
+  // Member calls in progress, each begun inside a pump of the one before (ToolsObject counts
+  // them and refuses one beyond kMaxNestedCalls).
+  int nestedCalls = 0;
 };
+
+// Calls nest while a run pumps messages (a second client's evaluation inside a batch, a third
+// inside that one, ...); each level holds a part of the stack, so the depth is bounded.
+inline constexpr int kMaxNestedCalls = 16;
 
 }  // namespace kv::app::automation

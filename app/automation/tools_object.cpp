@@ -5,6 +5,7 @@
 
 #include "app/automation/batch.h"
 #include "app/dispatch/introspection.h"
+#include "engine/runtime/finally.h"
 #include "library/files.h"
 #include "library/onec.h"
 #include "library/str_basics.h"
@@ -182,6 +183,16 @@ Variant ToolsObject::callMember(int memberId, CallKind kind, std::span<Variant> 
   if (static_cast<int>(args.size()) != entry.paramCount)
     throw AutomationError(OleStatus::BadParamCount,
                           memberText(entry, "Invalid number of parameters"));
+  if (host_.nestedCalls >= kMaxNestedCalls) {
+    // A batch answers as it does while the engine is busy; the other members are refused.
+    if (entry.dispId == 23 || entry.dispId == 24) {
+      host_.setBatchStatus(kStatusBusy);
+      return Variant(0);
+    }
+    throw AutomationError(OleStatus::Busy, std::string(kEngineBusy));
+  }
+  ++host_.nestedCalls;
+  const engine::Finally nested([this] { --host_.nestedCalls; });
   try {
     return call(entry, args);
   } catch (const AutomationError&) {
@@ -238,10 +249,14 @@ Variant ToolsObject::call(const ToolsEntry& entry, std::span<Variant> args) {
     case 8: {  // EvalExpr
       const std::string expr = text(0);
       if (lib::AllTrim(expr).empty()) return Variant();
+      host_.calculator().RegisterIfNeeded();
       script.SyntaxType = "PascalScript";
       const std::string_view language = LanguageOfCode(num(1));
       if (language.empty()) return Variant();
       script.SyntaxType = language;
+      // Busy while it runs: a batch that its pumps bring must not reset the script under it.
+      const auto evaluating = host_.calculator().evaluationScope();
+      const ClientRunScope running(host_, script);
       return script.Evaluate(lib::Trim(expr));
     }
     case 13:  // DisconnectFrom_1Cv7: the variant goes back unassigned
@@ -265,6 +280,7 @@ Variant ToolsObject::call(const ToolsEntry& entry, std::span<Variant> args) {
     case 25:  // ExecuteBatch_Result
       return Variant(host_.batchStatus());
     case 26:  // fs_GetVal
+      host_.calculator().RegisterIfNeeded();
       return ScriptItemValue(&script, text(0));
     default:
       if (const OneCMember* m = oneCMember(entry.dispId)) return m->call(a);

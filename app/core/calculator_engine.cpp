@@ -48,17 +48,31 @@ void CalculatorEngine::ResetAndRegister() {
   if (busy()) throw engine::ScriptError(std::string(kEngineBusy));
   // The user constants pump after every line: the registration counts as busy.
   const BusyScope registering(registering_);
+  registered_ = false;
   ResetScriptEngine(fsScript1_);
   RegisterScriptFunctions(fsScript1_, dispatcher_, context_);
+  registered_ = true;
+}
+
+void CalculatorEngine::ResetWithoutRegistering() {
+  registered_ = false;
+  ResetScriptEngine(fsScript1_);
+}
+
+void CalculatorEngine::RegisterIfNeeded() {
+  if (!registered_ && !busy()) ResetAndRegister();
 }
 
 void CalculatorEngine::ResetAndRegisterKeepingParent() {
   const BusyScope registering(registering_);
+  registered_ = false;
   fsScript1_.Clear();
   lib::ReleaseBlockedInput();
   fsScript1_.Lines.clear();
   fsScript1_.SyntaxType = "PascalScript";
   RegisterScriptFunctions(fsScript1_, dispatcher_, context_);
+  // A batch's script keeps the parent it had: registered only under GlobalScript.
+  registered_ = fsScript1_.Parent == engine::GlobalScript();
 }
 
 engine::Variant CalculatorEngine::EvaluateExpression(std::string_view text) {

@@ -68,6 +68,18 @@ class CalculatorEngine {
   // busy check is the batch's own (it holds the engine from its first step).
   void ResetAndRegisterKeepingParent();
 
+  // ResetScriptEngine alone (a script page run's clean-up): the script's functions are gone.
+  void ResetWithoutRegistering();
+
+  // The script object holds the registered functions (and GlobalScript as its parent) since
+  // the last reset. A calculator that the user started registers them only when a page needs
+  // them; an automation client reaching it meanwhile gets them registered by RegisterIfNeeded,
+  // so the engine it meets is the same whoever started the process.
+  bool registered() const { return registered_; }
+  // ResetAndRegister when nothing is registered and the engine is free; raises what the
+  // registration raises (an unreadable user constants file).
+  void RegisterIfNeeded();
+
   // The expression page's evaluation: reset, register, then the engine's Evaluate of the
   // prepared text. A compile error comes back as the result text; run-time errors raise.
   engine::Variant EvaluateExpression(std::string_view text);
@@ -76,20 +88,24 @@ class CalculatorEngine {
   // a routine pumps messages must not reset it).
   bool busy() const { return evaluating_ || registering_ || batching_ || fsScript1_.IsRunning; }
 
-  // Sets a busy flag for its lifetime.
+  // Sets a busy flag for its lifetime and puts back what it was (a scope begun inside a pump of
+  // another with the same flag leaves it set for the outer one).
   class BusyScope {
    public:
-    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+    explicit BusyScope(bool& flag) : flag_(flag), saved_(flag) { flag_ = true; }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
-    ~BusyScope() { flag_ = false; }
+    ~BusyScope() { flag_ = saved_; }
 
    private:
     bool& flag_;
+    bool saved_;
   };
   // A batch run holds the engine from its first step to its last (its pumps come before the
   // run itself).
   BusyScope batchScope() { return BusyScope(batching_); }
+  // An automation client's evaluation on the script as it is (it may pump while it runs).
+  BusyScope evaluationScope() { return BusyScope(evaluating_); }
 
   // Frees the library of every loaded dynamic-library slot (the close does).
   void FreeDllSlots();
@@ -102,6 +118,7 @@ class CalculatorEngine {
   bool evaluating_ = false;
   bool registering_ = false;
   bool batching_ = false;
+  bool registered_ = false;
 };
 
 }  // namespace kv::app

@@ -433,7 +433,7 @@ void ScriptPage::SpeedButton4Click() {
         script.ClearStopRequest();
         YesScriptRunning = false;
         view_.RunningChanged(false);
-        if (!YesOLEAutomation()) ResetScriptEngine(script);
+        if (!YesOLEAutomation()) engine_.ResetWithoutRegistering();
         memo_.Redraw();
         memo_.SetPos(caret.X, caret.Y);
       });

@@ -1,7 +1,9 @@
 #include "engine/runtime/run_poll.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "engine/runtime/run_poll_nesting.h"
 #include "engine/runtime/script.h"
 
 namespace kv::engine {
@@ -29,6 +31,12 @@ struct PollState {
 thread_local PollState state;
 
 }  // namespace
+
+NestedRun::NestedRun() : saved_(std::exchange(state.polling, false)) {}
+
+NestedRun::~NestedRun() {
+  state.polling = saved_;
+}
 
 void Due(TfsScript& program) {
   const Clock::time_point now = Clock::now();

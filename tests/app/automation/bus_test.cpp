@@ -16,6 +16,7 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -104,10 +105,17 @@ class Bus : public ::testing::Test {
     const std::string config =
         "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-        "<busconfig><type>session</type><listen>unix:dir=" + dir_ + "</listen>"
-        "<standard_session_servicedirs/>" +
-        std::string(everyUser ? "<auth>EXTERNAL</auth>" : "") +
-        "<policy context=\"default\">" + std::string(everyUser ? "<allow user=\"*\"/>" : "") +
+        "<busconfig><type>session</type><listen>unix:dir=" +
+        dir_ +
+        "</listen>"
+        "<standard_session_servicedirs/>"
+        // The limits of the session bus as distributions configure it (a bus's own default
+        // refuses messages over 32 MB before they reach the service).
+        "<limit name=\"max_incoming_bytes\">1000000000</limit>"
+        "<limit name=\"max_outgoing_bytes\">1000000000</limit>"
+        "<limit name=\"max_message_size\">1000000000</limit>" +
+        std::string(everyUser ? "<auth>EXTERNAL</auth>" : "") + "<policy context=\"default\">" +
+        std::string(everyUser ? "<allow user=\"*\"/>" : "") +
         "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
         "<allow own=\"*\"/></policy></busconfig>\n";
     ASSERT_TRUE(writeFileBytes(dir_ + "/bus.conf", config));
@@ -496,8 +504,8 @@ TEST_F(Bus, AClientKilledInItsBatch) {
   const QDBusMessage r = call(mine, kTools, QStringLiteral("EvalExpr"), {QStringLiteral("1 + 1"), 0});
   const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
   EXPECT_EQ(wire(r.arguments().value(0)).integer, 2) << r.errorMessage().toStdString();
-  // Answered once the batch had ended, not before.
-  EXPECT_GT(waited, 0.8);
+  // Answered at once: the batch pumps while it runs, and it ended with its client.
+  EXPECT_LT(waited, 1.5);
   std::printf("queued call answered %.2f s after the kill\n", waited);
   auto children = [&] {
     return call(QStringLiteral("/Kvoran/Tools"), QStringLiteral("org.freedesktop.DBus.Introspectable"),
@@ -507,6 +515,219 @@ TEST_F(Bus, AClientKilledInItsBatch) {
   while (children() != 1 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(20ms);
   EXPECT_EQ(children(), 1);
+}
+
+TEST_F(Bus, CallsTooLargeAreRefusedAndTheServiceServesOn) {
+  regServer();
+  const QString path = createInstance();
+  // A result over the limit: a batch builds a text of 20 MiB, fs_GetVal would return it.
+  const QDBusMessage built =
+      call(path, kTools, QStringLiteral("ExecuteBatch"),
+           {QStringLiteral("var s: String; i: Integer;\n"
+                           "begin s := '0123456789'; for i := 1 to 21 do s := s + s end."),
+            1, QString()});
+  ASSERT_EQ(built.arguments().value(0).toInt(), 1) << built.errorMessage().toStdString();
+  const QString big(66 << 20, QLatin1Char('x'));
+  const QVariant flags1 = QVariant::fromValue<ushort>(1);
+  const struct {
+    const char* name;
+    QString iface, member;
+    QVariantList args;
+  } cases[] = {
+      // More than libdbus holds before it stops reading a connection (63 MB).
+      {"a typed call of 66 MB", kTools, QStringLiteral("EvalExpr"), {big, 0}},
+      {"a text of 17 MiB inside a value",
+       kDispatch,
+       QStringLiteral("Invoke"),
+       {26, flags1,
+        QVariant::fromValue(
+            QList<WireValue>{WireValue{8, 's', 0, 0, std::string(17 << 20, 'y'), {}, {}}})}},
+      {"a result of 20 MiB", kTools, QStringLiteral("fs_GetVal"), {QStringLiteral("s")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QDBusMessage r = call(path, c.iface, c.member, c.args);
+    EXPECT_EQ(r.errorName(), QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded"))
+        << r.errorMessage().toStdString();
+    // This connection and a new one are answered.
+    EXPECT_EQ(wire(call(path, kTools, QStringLiteral("EvalExpr"), {QStringLiteral("6 * 7"), 0})
+                       .arguments()
+                       .value(0))
+                  .integer,
+              42);
+    const QString otherName = connection_ + QStringLiteral("-after");
+    {
+      QDBusConnection other =
+          QDBusConnection::connectToBus(QString::fromStdString(address_), otherName);
+      const QDBusMessage r2 =
+          call(QStringLiteral("/Kvoran/Tools"), kTools, QStringLiteral("EvalExpr"),
+               {QStringLiteral("2 + 3"), 0}, &other);
+      EXPECT_EQ(wire(r2.arguments().value(0)).integer, 5) << r2.errorMessage().toStdString();
+    }
+    QDBusConnection::disconnectFromBus(otherName);
+  }
+  // Just under the limit is served.
+  const QDBusMessage fits =
+      call(path, kTools, QStringLiteral("EvalExpr"),
+           {QStringLiteral("Length('%1')").arg(QString(1 << 20, QLatin1Char('z'))), 0});
+  EXPECT_EQ(wire(fits.arguments().value(0)).integer, 1 << 20) << fits.errorMessage().toStdString();
+}
+
+// A client of its own connection whose call stays outstanding until the connection closes.
+struct CallingClient {
+  CallingClient(const std::string& address, const QString& name) : name(name) {
+    bus = std::make_unique<QDBusConnection>(
+        QDBusConnection::connectToBus(QString::fromStdString(address), name));
+  }
+  ~CallingClient() { close(); }
+  void start(const QString& path, const QString& member, const QVariantList& args) {
+    QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("Kvoran.Tools"), path,
+                                                    QStringLiteral("Kvoran.ITools"), member);
+    m.setArguments(args);
+    pending = std::make_unique<QDBusPendingCall>(bus->asyncCall(m, INT_MAX));
+  }
+  void close() {
+    if (!bus) return;
+    pending.reset();
+    bus.reset();
+    QDBusConnection::disconnectFromBus(name);
+  }
+  QString name;
+  std::unique_ptr<QDBusConnection> bus;
+  std::unique_ptr<QDBusPendingCall> pending;
+};
+
+TEST_F(Bus, ARunEndsWithItsCallersConnectionAndOthersAreServedMeanwhile) {
+  regServer();
+  const QString mine = createInstance();
+  auto eval = [&](const char* expr) {
+    return wire(call(mine, kTools, QStringLiteral("EvalExpr"), {QString::fromLatin1(expr), 0})
+                    .arguments()
+                    .value(0));
+  };
+  auto status = [&] {
+    return call(mine, kTools, QStringLiteral("ExecuteBatch_Result"))
+        .arguments()
+        .value(0)
+        .toString();
+  };
+  auto waitFor = [](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(20ms);
+    return done();
+  };
+  // A batch that loops for ever without calling anything; its routine Spin, called by the
+  // evaluations below, loops for ever too and counts how many run.
+  CallingClient looping(address_, connection_ + QStringLiteral("-loop"));
+  const QString theirs = createInstance(looping.bus.get());
+  looping.start(theirs, QStringLiteral("ExecuteBatch"),
+                {QStringLiteral("var ready, spinning, n: Integer;\n"
+                                "function Spin: Integer; begin spinning := spinning + 1;\n"
+                                "  while true do Result := Result + 1; end;\n"
+                                "begin ready := 1; while true do n := n + 1; end."),
+                 1, QString()});
+  // Served meanwhile: evaluations see the running batch's variables, a batch is refused.
+  ASSERT_TRUE(waitFor([&] { return eval("ready").integer == 1; }));
+  const int before = eval("n").integer;
+  EXPECT_TRUE(waitFor([&] { return eval("n").integer > before; }));
+  EXPECT_EQ(call(mine, kTools, QStringLiteral("ExecuteBatch"),
+                 {QStringLiteral("begin end."), 1, QString()})
+                .arguments()
+                .value(0)
+                .toInt(),
+            0);
+  EXPECT_EQ(status(), QStringLiteral("err: busy"));
+
+  // Three evaluations, each begun inside the pump of the one before, all outstanding: the
+  // service still answers.
+  std::vector<std::unique_ptr<CallingClient>> spinners;
+  for (int i = 0; i < 3; ++i) {
+    spinners.push_back(
+        std::make_unique<CallingClient>(address_, connection_ + QStringLiteral("-spin%1").arg(i)));
+    spinners.back()->start(QStringLiteral("/Kvoran/Tools"), QStringLiteral("EvalExpr"),
+                           {QStringLiteral("Spin"), 0});
+    EXPECT_TRUE(waitFor([&] { return eval("spinning").integer == i + 1; })) << i;
+  }
+  EXPECT_EQ(eval("6 * 7").integer, 42);
+
+  // Each run ends with its caller's connection: the innermost first, or from the middle
+  // (it ends once the runs begun inside it have).
+  spinners[2]->close();
+  spinners[0]->close();
+  EXPECT_EQ(eval("6 * 7").integer, 42);
+  spinners[1]->close();
+  looping.close();
+  EXPECT_TRUE(waitFor([&] { return status() == QStringLiteral("err: realtime ->  at "); }))
+      << status().toStdString();
+  const QDBusMessage after =
+      call(mine, kTools, QStringLiteral("ExecuteBatch"),
+           {QStringLiteral("var k: Integer; begin k := 5 end."), 1, QString()});
+  EXPECT_EQ(after.arguments().value(0).toInt(), 1) << status().toStdString();
+  EXPECT_EQ(eval("k").integer, 5);
+}
+
+TEST_F(Bus, TheEngineIsTheSameWhoeverStartedTheProgram) {
+  const struct {
+    const char* name;
+    bool byItsUser;
+  } starts[] = {{"started by the bus", false}, {"started by its user", true}};
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.name);
+    pid_t user = 0;
+    if (start.byItsUser) {
+      user = fork();
+      if (user == 0) {
+        execl(KVORAN_PROGRAM, KVORAN_PROGRAM, static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      const auto deadline = std::chrono::steady_clock::now() + 30s;
+      while (!serverRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+      ASSERT_TRUE(serverRunning());
+      EXPECT_EQ(serverPid(), user);
+    } else {
+      regServer();
+    }
+    const QString path = createInstance();
+    // The evaluation meets the script in its current state, with every function and class.
+    const struct {
+      const char* expr;
+      int type;
+      const char* text;
+    } cases[] = {
+        {"IntToStr(42)", 8, "42"},
+        {"Round(Sin(0) * 10 + 7)", 3, nullptr},
+        {"TQuery.Create(nil) <> nil", 11, nullptr},
+        {"TForm.Create(nil) <> nil", 11, nullptr},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.expr);
+      const QDBusMessage r =
+          call(path, kTools, QStringLiteral("EvalExpr"), {QString::fromLatin1(c.expr), 0});
+      const WireValue v = wire(r.arguments().value(0));
+      EXPECT_EQ(v.type, c.type) << v.text << r.errorMessage().toStdString();
+      if (c.text) {
+        EXPECT_EQ(v.text, c.text);
+      }
+    }
+    const QDBusMessage batch = call(path, kTools, QStringLiteral("ExecuteBatch"),
+                                    {QStringLiteral("var q: TQuery; f: TForm; s: String;\n"
+                                                    "begin s := IntToStr(Round(Sin(0))) end."),
+                                     1, QString()});
+    EXPECT_EQ(batch.arguments().value(0).toInt(), 1)
+        << call(path, kTools, QStringLiteral("ExecuteBatch_Result"))
+               .arguments()
+               .value(0)
+               .toString()
+               .toStdString();
+    const pid_t server = serverPid();
+    if (server > 0) kill(server, SIGKILL);
+    if (user > 0) waitpid(user, nullptr, 0);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (serverRunning() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(20ms);
+  }
 }
 
 TEST_F(Bus, TheServerKilledMidCall) {

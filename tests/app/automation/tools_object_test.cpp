@@ -378,6 +378,29 @@ TEST_F(ToolsObjectTest, ABatchHoldsTheEngineThroughItsPumps) {
   EXPECT_EQ(call("ExecuteBatch_Result", {}).toString(), "");
 }
 
+TEST_F(ToolsObjectTest, CallsNestedTooDeepAreRefusedAndTheOutermostGoesOn) {
+  // Each pump brings the next call, as clients calling while a run pumps would.
+  std::vector<std::string> inner;
+  std::function<void()> next = [&] {
+    const Variant r = call("ExecuteBatch", {Variant("begin end."), Variant(1), Variant("")});
+    inner.push_back(std::to_string(r.toInt()) + " " + host_->status);
+    std::string message;
+    inner.push_back(std::to_string(static_cast<std::uint32_t>(
+                        failure("Visible", {Variant(1)}, CallKind::PropertyPut, &message))) +
+                    " " + message);
+  };
+  host_->nestedCalls = kMaxNestedCalls - 1;
+  host_->onPump = next;
+  // The property write pumps once; at its depth the next calls are beyond the bound.
+  std::vector<Variant> show{Variant(1)};
+  tools_->callMember(DispIdOfName("Visible"), CallKind::PropertyPut, show);
+  EXPECT_EQ(inner, (std::vector<std::string>{
+                       "0 err: busy", std::to_string(0x80010001u) + " The script engine is busy"}));
+  EXPECT_EQ(host_->nestedCalls, kMaxNestedCalls - 1);
+  host_->nestedCalls = 0;
+  EXPECT_EQ(call("EvalExpr", {Variant("1+1"), Variant(0)}).toInt(), 2);
+}
+
 TEST_F(ToolsObjectTest, EveryConstantsLinePumpsAndCountsAsBusy) {
   host_->onPump = [&] { EXPECT_TRUE(host_->calculator().busy()); };
   // The constants lines pump through the library's hook, the batch through the host.

@@ -7,6 +7,7 @@
 
 #include "engine/runtime/errors.h"
 #include "engine/runtime/run_poll.h"
+#include "engine/runtime/run_poll_nesting.h"
 #include "engine/runtime/script.h"
 #include "script_harness.h"
 
@@ -138,6 +139,38 @@ TEST(RunPoll, StatementsRunInsideThePollDoNotPollAgain) {
   EXPECT_THROW(script->Execute(), TfsStopError);
   EXPECT_EQ(nested, 0);
   EXPECT_EQ(polls, 2);
+}
+
+TEST(RunPoll, ARunBegunInsideThePollPollsAndStopsOnItsOwn) {
+  auto script = testing::compileScript(
+      "var turns: Integer;\r\n"
+      "procedure Inner; begin while true do turns := turns + 1; end;\r\n"
+      "begin while true do ; end.");
+  ASSERT_TRUE(script->Compile());
+  int polls = 0, nested = 0;
+  bool inside = false;
+  std::string innerEnd;
+  script->OnPoll = [&] {
+    ++polls;
+    if (inside) {
+      // The nested run polls: its stop arrives here and ends it alone.
+      if (++nested == 3) script->RequestStop();
+      return;
+    }
+    inside = true;
+    try {
+      const run_poll::NestedRun run;
+      script->CallFunction("Inner", Variant());
+    } catch (const TfsStopError& e) {
+      innerEnd = e.what();
+    }
+    inside = false;
+    script->RequestStop();
+  };
+  EXPECT_THROW(script->Execute(), TfsStopError);
+  EXPECT_EQ(innerEnd, msg::kStoppedByUser);
+  EXPECT_EQ(nested, 3);
+  EXPECT_EQ(polls, 4);
 }
 
 TEST(RunPoll, APollThatRaisesEndsTheRunWithItsError) {
