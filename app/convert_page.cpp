@@ -247,7 +247,7 @@ void ConvertPage::TN1Change() {
   const std::string script = programFile(programDir_, files::kUmScript);
   if (fileExists(script)) {
     engine::TfsScript& s = engine_.script();
-    s.Lines.loadFromFile(osPath(script));
+    s.Lines.setText(readStateFile(osPath(script)).value_or(std::string()));
     bool compiled = false;
     std::string error;
     try {

@@ -212,10 +212,11 @@ void ScriptPage::SaveCaretPos(const std::string& FileName) const {
 // ---- files
 
 void ScriptPage::LoadScriptIntoEditor(const std::string& FileName) {
-  const std::optional<std::string> bytes = kv::readFileBytes(kv::osPath(FileName));
-  if (!bytes) engine::raise(kCannotOpen, FileName);
+  // A script is a regular file of a sane size: a link to a device would never end loading.
+  const kv::FileBytes read = kv::readRegularFile(kv::osPath(FileName));
+  if (!read) engine::raise(kCannotOpen, FileName);
   kv::LineList lines;
-  lines.setText(*bytes);
+  lines.setText(read.bytes);
   memo_.SetLines(lines);
   RestoreCaretPos(FileName);
   memo_.SetModified(false);
