@@ -52,6 +52,7 @@ struct Transfer {
   std::exception_ptr pumpError;
   // The current answer's header: its size and the Content-Length it announced.
   std::size_t headerBytes = 0;
+  bool inHeader = false;
   std::optional<std::string> contentLength;
   // The stall period under way: when it began and how much had arrived by then.
   Clock::time_point periodStart = Clock::now();
@@ -84,6 +85,9 @@ bool onHeaderLine(Transfer& t, std::string_view line) {
   if (line.starts_with("HTTP/")) {
     t.headerBytes = 0;
     t.contentLength.reset();
+    t.inHeader = true;
+  } else if (line == "\r\n" || line == "\n") {
+    t.inHeader = false;
   }
   t.headerBytes += line.size();
   if (t.headerBytes > kMaxHeaderBytes) return t.refuse(DownloadCause::HeaderTooLarge);
@@ -262,10 +266,10 @@ DownloadOutcome downloadToFile(std::string_view url, const std::string& target,
     return failure(DownloadStatus::WriteFailed, "write failed", file.error());
   if (transfer.cause != DownloadCause::None) return refused(transfer.cause, "refused");
   if (code == CURLE_FILESIZE_EXCEEDED) return refused(DownloadCause::TooLarge, "too large");
-  // The transfer library refuses a single header line above its own limit as "out of memory".
-  if (code == CURLE_OUT_OF_MEMORY && std::string_view(errorText.data()).find("header") !=
-                                         std::string_view::npos)
-    return refused(DownloadCause::HeaderTooLarge, errorText.data());
+  // The transfer library refuses a single header line above its own limit as "out of memory":
+  // after an answer's status line and before its body, that is what it means.
+  if (code == CURLE_OUT_OF_MEMORY && transfer.inHeader && transfer.received == 0)
+    return refused(DownloadCause::HeaderTooLarge, "header line above the library's limit");
   if (code != CURLE_OK) {
     long status = 0;
     if (code == CURLE_HTTP_RETURNED_ERROR) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
