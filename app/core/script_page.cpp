@@ -184,8 +184,9 @@ void ScriptPage::CB_syntaxChange(int index) {
 bool ScriptPage::ReadCaretPos(const std::string& FileName, int& X, int& Y) const {
   const std::string section = CaretSection(FileName);
   if (section.empty()) return false;
-  X = GetFromINI_IntegerParamDef(scriptIniName(), section, "X", -1);
-  Y = GetFromINI_IntegerParamDef(scriptIniName(), section, "Y", -1);
+  const IniReads carets(scriptIniName());
+  X = carets.getInteger(section, "X", -1);
+  Y = carets.getInteger(section, "Y", -1);
   return X >= 0 && Y >= 0;
 }
 

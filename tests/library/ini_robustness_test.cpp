@@ -39,11 +39,12 @@ TEST(IniRobustness, TheWrittenTextReadsAsTheSameDocument) {
     std::string written;
   };
   const Case cases[] = {
-      {"one mark", "\xEF\xBB\xBF[a]\r\nk=v", "[a]\r\nk=v\r\n"},
-      {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBF[a]\r\nk=v", "[a]\r\nk=v\r\n"},
+      // The marks go; every line keeps its own end (none after an unended last line).
+      {"one mark", "\xEF\xBB\xBF[a]\r\nk=v", "[a]\r\nk=v"},
+      {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBF[a]\r\nk=v", "[a]\r\nk=v"},
       {"marks only", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF", ""},
-      {"a mark not at the start stays", "[a]\n\xEF\xBB\xBFk=v", "[a]\r\n\xEF\xBB\xBFk=v\r\n"},
-      {"bare line ends", "[a]\rk=v\n\r\n", "[a]\r\nk=v\r\n\r\n"},
+      {"a mark not at the start stays", "[a]\n\xEF\xBB\xBFk=v", "[a]\n\xEF\xBB\xBFk=v"},
+      {"bare line ends", "[a]\rk=v\n\r\n", "[a]\rk=v\n\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

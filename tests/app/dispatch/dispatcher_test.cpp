@@ -650,6 +650,12 @@ TEST_F(DispatcherFiles, IniValuesAreBlankTrimmedAndProceduresGiveZero) {
   EXPECT_EQ(callAs("GetFromINI_StringParamDef", {ini, "Top", "Key", "def"}).toString(), "value");
   EXPECT_EQ(callAs("GetFromINI_StringParamDef", {ini, "Top", "Missing", " def "}).toString(),
             "def");
+  // A write that was due and failed reaches the script; one the guard skips stays silent.
+  ASSERT_EQ(::symlink("nowhere", (osPath(ini) + ".lock").c_str()), 0);
+  EXPECT_EQ(errorOf("PutToINI_StringParamW", {ini, "Top", "Key", "other"}),
+            "Unable to write to " + ini + ". the lock file " + ini + ".lock cannot be used");
+  EXPECT_EQ(errorOf("PutToINI_StringParamW", {path("no/such/dir/s.ini"), "Top", "Key", "v"}),
+            "(no error)");
 }
 
 }  // namespace
