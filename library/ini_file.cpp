@@ -98,14 +98,15 @@ std::string applyWrites(const std::string& file, std::span<const IniWrites::Entr
   kv::FileLock lock(os, kv::FileLock::Mode::Exclusive);
   // Without the lock another writer's keys could be lost: the write is refused.
   if (!lock.held())
-    return writeError(file, "the lock file " + kv::fromOsPath(kv::resolveLinks(os)) +
-                                ".lock cannot be used");
+    return writeError(
+        file, "the lock file " + kv::fromOsPath(kv::resolveLinks(os)) + ".lock cannot be used");
   IniFile ini;
   // A file that exists but cannot be read is never overwritten with our partial view.
   std::string why;
   if (loadInto(ini, file, &why) == Loaded::Unreadable) return writeError(file, why);
   bool changed = false;
-  for (const IniWrites::Entry& e : entries) changed = ini.write(e.section, e.key, e.value) || changed;
+  for (const IniWrites::Entry& e : entries)
+    changed = ini.write(e.section, e.key, e.value) || changed;
   if (!changed) return {};
   if (const kv::WriteResult written = kv::writeFileAtomic(os, ini.text()); !written)
     return writeError(file, kv::fromOsPath(kv::systemErrorText(written.error)));
@@ -345,7 +346,7 @@ bool GetFromINI_BooleanParamDef(const std::string& NameINI, const std::string& N
 }
 
 std::string PutToINI_StringParamChecked(const std::string& NameINI, const std::string& NameTop,
-                                       const std::string& NameParam, const std::string& S) {
+                                        const std::string& NameParam, const std::string& S) {
   if (!ThisDiskIsWritable(NameINI)) return {};
   const IniWrites::Entry entry{Trim(NameTop), Trim(NameParam), Trim(S)};
   return applyWrites(Trim(NameINI), std::span(&entry, 1));

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -25,7 +25,9 @@ std::string osPath(std::string_view p) {
   return utf8;
 }
 
-std::string fromOsPath(std::string_view p) { return cp1251::fromUtf8(p); }
+std::string fromOsPath(std::string_view p) {
+  return cp1251::fromUtf8(p);
+}
 
 std::optional<std::string> readFileBytes(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -78,15 +80,20 @@ std::string megabytes(std::uint64_t bytes) {
   return std::to_string(bytes >> 20) + " MB";
 }
 
+mode_t newFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 }  // namespace
 
 FileBytes readRegularFile(const std::string& path, std::uint64_t maxBytes) {
   if (path.empty()) return readFault(ReadFault::Missing, ENOENT);
   Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
   if (file.fd < 0)
-    return readFault(errno == ENOENT || errno == ENOTDIR ? ReadFault::Missing
-                                                         : ReadFault::Unreadable,
-                     errno);
+    return readFault(
+        errno == ENOENT || errno == ENOTDIR ? ReadFault::Missing : ReadFault::Unreadable, errno);
   struct stat st {};
   if (::fstat(file.fd, &st) != 0) return readFault(ReadFault::Unreadable, errno);
   if (!S_ISREG(st.st_mode)) return readFault(ReadFault::NotRegular);
@@ -257,8 +264,9 @@ bool ReplacingFile::flush() {
   if (!synced) return fail(syncError);
   if (!direct_) {
     struct stat st {};
-    // Keep the target's permission bits; a new file gets the usual 0644.
-    ::chmod(temp_.c_str(), ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    // Keep the target's permission bits; a new file gets those the umask leaves.
+    ::chmod(temp_.c_str(),
+            ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : newFileMode());
   }
   flushed_ = true;
   return true;

@@ -92,7 +92,7 @@ class ReplacingFile {
   std::string tag_;
   std::string temp_;
   int fd_ = -1;
-  bool direct_ = false;   // a device or pipe: written in place
+  bool direct_ = false;  // a device or pipe: written in place
   bool flushed_ = false;
   int error_ = 0;
 };

@@ -70,8 +70,8 @@ bool SaveLastExpression(const std::string& programDir, kv::LineList& lines,
   if (settings)
     settings->putString(ini::kEval, ini::kEvalExprResLast, resultCaption);
   else
-    PutToINI_StringParamW(programFile(programDir, files::kIni), ini::kEval,
-                          ini::kEvalExprResLast, resultCaption);
+    PutToINI_StringParamW(programFile(programDir, files::kIni), ini::kEval, ini::kEvalExprResLast,
+                          resultCaption);
   return true;
 }
 

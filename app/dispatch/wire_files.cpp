@@ -36,10 +36,10 @@ void wireDateAndFileFunctions(BindingTable& t) {
         bind([](const std::string& Title) { return lib::AllTrim(lib::SelectDir(Title)); }));
 
   // A write the guard skips is silent; one that was due and failed reaches the script.
-  t.add("PutToINI_StringParamW",
-        bind([](const std::string& NameINI, const std::string& NameTop,
-                const std::string& NameParam, const std::string& S) {
-          const std::string failure = lib::PutToINI_StringParamChecked(NameINI, NameTop, NameParam, S);
+  t.add("PutToINI_StringParamW", bind([](const std::string& NameINI, const std::string& NameTop,
+                                         const std::string& NameParam, const std::string& S) {
+          const std::string failure =
+              lib::PutToINI_StringParamChecked(NameINI, NameTop, NameParam, S);
           if (!failure.empty()) engine::raise(failure);
         }));
   // Read with the routine's trim on, and blank-trimmed again.

@@ -126,8 +126,7 @@ TEST(NamesWithNul, NameNoFileAndCreateNone) {
   EXPECT_FALSE(kv::writeFileAtomic(kv::osPath(t / "new.txt" + std::string(1, '\0') + "x"), "y"));
   EXPECT_FALSE(kv::writeFileBytes(kv::osPath(t / "new.txt" + std::string(1, '\0') + "x"), "y"));
   PutToINI_StringParamW(t / "new.ini" + std::string(1, '\0') + "x", "Main", "Name", "v");
-  EXPECT_EQ(GetFromINI_StringParamDef(real + std::string(1, '\0'), "Main", "Name", "d", true),
-            "d");
+  EXPECT_EQ(GetFromINI_StringParamDef(real + std::string(1, '\0'), "Main", "Name", "d", true), "d");
   EXPECT_FALSE(ThisDiskIsWritable(t / "new.txt" + std::string(1, '\0') + "x"));
   EXPECT_EQ(t.entries(), 1u);
 }

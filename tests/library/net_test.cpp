@@ -199,10 +199,10 @@ TEST_F(NetRoutines, DownloadsRaiseAndKeepTheTargetOnFailure) {
   ASSERT_TRUE(writeFileBytes(target, "kept"));
   // The message names the cause where the transfer knows it.
   const std::pair<std::string, std::string> cases[] = {
-      {server.url("/missing"), cp("Не удается открыть URL ") + server.url("/missing") +
-                                   cp(" (ответ HTTP 404)")},
-      {server.url("/nocontent"), cp("Не удается открыть URL ") + server.url("/nocontent") +
-                                     cp(" (ответ HTTP 204)")},
+      {server.url("/missing"),
+       cp("Не удается открыть URL ") + server.url("/missing") + cp(" (ответ HTTP 404)")},
+      {server.url("/nocontent"),
+       cp("Не удается открыть URL ") + server.url("/nocontent") + cp(" (ответ HTTP 204)")},
       {server.url("/bighead"), cp("Не удается открыть URL ") + server.url("/bighead") +
                                    cp(" (заголовок ответа слишком велик)")},
       {"http://127.0.0.1:1/ok", cp("Не удается открыть URL http://127.0.0.1:1/ok")},

@@ -158,8 +158,7 @@ TEST_F(Download, TricklesAndEndlessBodiesEndAtTheLimits) {
 TEST_F(Download, AnExceptionOfThePumpEndsTheTransferAndLeavesNoPartialFile) {
   ASSERT_TRUE(writeFileBytes(target_, "kept"));
   struct Stopped {};
-  EXPECT_THROW(downloadToFile(server_.url("/trickle"), target_, [] { throw Stopped{}; }),
-               Stopped);
+  EXPECT_THROW(downloadToFile(server_.url("/trickle"), target_, [] { throw Stopped{}; }), Stopped);
   EXPECT_EQ(readFileBytes(target_), "kept");
   EXPECT_TRUE(strays().empty());
 }

@@ -96,7 +96,8 @@ inline SmallDiskRun onSmallDisk(std::size_t bytes,
   std::string message;
   char buf[4096];
   ssize_t n;
-  while ((n = ::read(channel[0], buf, sizeof buf)) > 0) message.append(buf, static_cast<std::size_t>(n));
+  while ((n = ::read(channel[0], buf, sizeof buf)) > 0)
+    message.append(buf, static_cast<std::size_t>(n));
   ::close(channel[0]);
   int status = 0;
   ::waitpid(child, &status, 0);

@@ -1,8 +1,8 @@
 #include "app/core/expression_page.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/core/settings.h"
 #include "library/ini_file.h"

@@ -15,9 +15,9 @@
 #include "library/file_dialogs.h"
 #include "library/ini_file.h"
 #include "platform/file_io.h"
-#include "tests/support/small_disk.h"
 #include "tests/app/test_environment.h"
 #include "tests/library/temp_dir.h"
+#include "tests/support/small_disk.h"
 
 namespace kv::app {
 namespace {
