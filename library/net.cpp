@@ -186,8 +186,18 @@ std::string downloadCause(const sys::DownloadOutcome& outcome) {
 }  // namespace
 
 bool NET_DownloadFileFromInternet(std::string_view Url, std::string_view FileNameSave) {
-  const sys::DownloadOutcome outcome =
-      sys::downloadToFile(cp1251::toUtf8(Url), osPath(FileNameSave), [] { pumpMessages(); });
+  // A stop of the run ends the transfer (its partial file goes); the run stops at its next
+  // statement.
+  struct Stopped {};
+  sys::DownloadOutcome outcome;
+  try {
+    outcome = sys::downloadToFile(cp1251::toUtf8(Url), osPath(FileNameSave), [] {
+      pumpMessages();
+      if (stopRequested()) throw Stopped{};
+    });
+  } catch (const Stopped&) {
+    return false;
+  }
   switch (outcome.status) {
     case sys::DownloadStatus::Done:
       return true;

@@ -51,7 +51,8 @@ bool NET_YesConnectToInternet();
 // открыть URL %s" for a URL that cannot be opened or read to its end (any other status, a
 // header too large, Content-Length headers that disagree, a transfer without progress or
 // above the size limit: the cause follows in brackets where known), "I/O error N: <the
-// system's text>" when the file cannot be written. True otherwise.
+// system's text>" when the file cannot be written. A stop of the run (stopRequested) ends the
+// transfer with false, the file as it was. True otherwise.
 bool NET_DownloadFileFromInternet(std::string_view Url, std::string_view FileNameSave);
 
 // Opens a document or URL (ShowCommand is ignored here). False on failure, after the box

@@ -13,6 +13,7 @@
 #include "library/file_dialogs.h"
 #include "library/files.h"
 #include "library/ini_file.h"
+#include "library/message_pump.h"
 #include "library/str_basics.h"
 #include "platform/file_io.h"
 #include "platform/line_list.h"
@@ -422,7 +423,10 @@ void ScriptPage::SpeedButton4Click() {
       view_.RunningChanged(true);
       script.ClearStopRequest();
       script.OnPoll = [this] { view_.PumpMessages(); };
+      // Long library routines (a download) hear the stop between their steps.
+      lib::setStopQuery([&script] { return script.StopRequested(); });
       engine::Finally after([&] {
+        lib::setStopQuery({});
         script.OnPoll = nullptr;
         script.ClearStopRequest();
         YesScriptRunning = false;

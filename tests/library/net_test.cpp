@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library/lib_error.h"
+#include "library/message_pump.h"
 #include "library/user_messages.h"
 #include "platform/cp1251.h"
 #include "platform/event_sound.h"
@@ -225,6 +226,23 @@ TEST_F(NetRoutines, DownloadsRaiseAndKeepTheTargetOnFailure) {
   EXPECT_TRUE(NET_DownloadFileFromInternet(server.url("/ok"), target));
   EXPECT_EQ(readFileBytes(target), "payload");
   EXPECT_TRUE(boxes_.log.empty());
+}
+
+TEST_F(NetRoutines, AStopOfTheRunEndsTheDownloadAndKeepsTheTarget) {
+  kv::test::HttpResponder server;
+  const std::string target = path("saved.txt");
+  ASSERT_TRUE(writeFileBytes(target, "kept"));
+  int asked = 0;
+  setStopQuery([&asked] { return ++asked > 3; });  // the user stops the run a moment in
+  EXPECT_FALSE(NET_DownloadFileFromInternet(server.url("/trickle"), target));
+  setStopQuery({});
+  EXPECT_GT(asked, 3);
+  EXPECT_EQ(readFileBytes(target), "kept");
+  EXPECT_EQ(std::distance(
+                std::filesystem::directory_iterator(std::filesystem::path(target).parent_path()),
+                std::filesystem::directory_iterator()),
+            1)
+      << "a partial file was left";
 }
 
 TEST_F(NetRoutines, AFullDiskIsNamedInTheDownloadError) {
