@@ -97,9 +97,12 @@ std::string applyWrites(const std::string& file, std::span<const IniWrites::Entr
     return writeError(file, "not a regular file");
   kv::FileLock lock(os, kv::FileLock::Mode::Exclusive);
   // Without the lock another writer's keys could be lost: the write is refused.
-  if (!lock.held())
+  if (!lock.held()) {
+    if (lock.error() == ENOENT || lock.error() == ENOTDIR)  // the folder is missing
+      return writeError(file, kv::fromOsPath(kv::systemErrorText(lock.error())));
     return writeError(
         file, "the lock file " + kv::fromOsPath(kv::resolveLinks(os)) + ".lock cannot be used");
+  }
   IniFile ini;
   // A file that exists but cannot be read is never overwritten with our partial view.
   std::string why;

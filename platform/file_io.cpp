@@ -186,15 +186,20 @@ FileLock::FileLock(const std::string& path, Mode mode) {
   constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   fd_ = exclusive ? ::open(name.c_str(), O_RDWR | O_CREAT | kFlags, 0666)
                   : ::open(name.c_str(), O_RDONLY | kFlags);
-  if (fd_ < 0) return;
+  if (fd_ < 0) {
+    error_ = errno;
+    return;
+  }
   struct stat st {};
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd_);
     fd_ = -1;
+    error_ = EINVAL;
     return;
   }
   while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
     if (errno == EINTR) continue;
+    error_ = errno;
     ::close(fd_);
     fd_ = -1;
     return;

@@ -123,9 +123,13 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
   bool held() const { return fd_ >= 0; }
+  // Why it is not held: the errno of the companion's open (ENOENT: its folder is missing),
+  // ELOOP or EINVAL for a companion that is a link or no regular file.
+  int error() const { return error_; }
 
  private:
   int fd_ = -1;
+  int error_ = 0;
 };
 
 // The directory of the executable, absolute, with a trailing '/', as CP1251 text.
