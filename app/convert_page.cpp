@@ -224,19 +224,17 @@ void ConvertPage::loadTree(const std::string& fileName) {
 }
 
 void ConvertPage::restoreSelection() {
-  const std::string ini = iniName();
-  const int i = lib::GetFromINI_IntegerParamDef(ini, ini::kUm, ini::kUmTreeSelectedIndex, 0);
+  const lib::IniReads settings(iniName());  // one reading for the four keys
+  const int i = settings.getInteger(ini::kUm, ini::kUmTreeSelectedIndex, 0);
   if (i > 0) TV_Func_UM->expandAll();
   if (i < 0) return;
   int n = 0;
   for (QTreeWidgetItemIterator it(TV_Func_UM); *it; ++it, ++n) {
     if (n != i) continue;
     TV_Func_UM->setCurrentItem(*it);
-    Label_UM_FuncName->setText(
-        toQt(lib::GetFromINI_StringParamDef(ini, ini::kUm, ini::kUmFuncName, "", false)));
-    Edit_UM_X->setText(toQt(lib::GetFromINI_StringParamDef(ini, ini::kUm, ini::kUmX, "0", false)));
-    setFieldText(Edit_UM_Res,
-                 toQt(lib::GetFromINI_StringParamDef(ini, ini::kUm, ini::kUmRes, "0", false)));
+    Label_UM_FuncName->setText(toQt(settings.getString(ini::kUm, ini::kUmFuncName, "", false)));
+    Edit_UM_X->setText(toQt(settings.getString(ini::kUm, ini::kUmX, "0", false)));
+    setFieldText(Edit_UM_Res, toQt(settings.getString(ini::kUm, ini::kUmRes, "0", false)));
     return;
   }
 }

@@ -1,6 +1,7 @@
 // What hostile state files and long declarations cost: the calculator's start with a 10 MB
-// one-line stored expression (the editor takes its first 64 KiB; under a second), and the
-// compile of one declaration of 20,000 names in each language (linear: under 0.3 s).
+// one-line stored expression (the editor takes its first 64 KiB; under a second), the start
+// settings read from a settings file of huge values (one reading, linear), and the compile
+// of one declaration of 20,000 names in each language (linear: under 0.3 s).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include "engine/runtime/engine_init.h"
 #include "engine/runtime/script.h"
 #include "platform/file_io.h"
+
+#include "library/ini_file.h"
 
 #ifdef KVORAN_BENCH_APP
 #include <QApplication>
@@ -63,6 +66,35 @@ BENCHMARK(BM_DeclarationPascal)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillise
 BENCHMARK(BM_DeclarationCpp)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeclarationJScript)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeclarationBasic)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The twenty start settings read from a settings file holding range(0) values of 10 MB: one
+// reading of the file for all of them, linear in its size (a reading per key made the work
+// grow with the keys times the file).
+void BM_StartSettingsWithHugeValues(benchmark::State& state) {
+  std::string dir = (std::filesystem::temp_directory_path() / "kv_bench_XXXXXX").string();
+  if (!::mkdtemp(dir.data())) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
+  const std::string ini = dir + "/Kvoran.ini";
+  std::string text = "[EVAL]\r\n";
+  for (int i = 0; i < state.range(0); ++i)
+    text += "Big" + std::to_string(i) + "=" + std::string(10 << 20, 'v') + "\r\n";
+  kv::writeFileBytes(ini, text);
+  static const char* const kKeys[] = {"EvalExprRes_Last", "Yes_taLeftJustify_EvalExprRes",
+                                      "YesClear_EvalExpr", "YesToClipboard_EvalExprRes"};
+  for (auto _ : state) {
+    const kv::lib::IniReads reads(ini);
+    for (int round = 0; round < 5; ++round)
+      for (const char* key : kKeys)
+        benchmark::DoNotOptimize(reads.getString("EVAL", key, "", true));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_StartSettingsWithHugeValues)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
 
 #ifdef KVORAN_BENCH_APP
 // Created, shown and through the deferred start, with the events of the first paint run.

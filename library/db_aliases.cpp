@@ -40,7 +40,7 @@ void AliasRegistry::refresh() {
   const long long stamp =
       static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
   if (stamp == stamp_ && static_cast<long long>(st.st_size) == size_) return;
-  text_ = kv::readFileBytes(os).value_or(std::string());
+  text_ = kv::readStateFile(os).value_or(std::string());
   stamp_ = stamp;
   size_ = static_cast<long long>(st.st_size);
 }

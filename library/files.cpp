@@ -76,24 +76,6 @@ int readAll(int fd, char* buf, std::size_t size) {
     if (n >= 0 || errno != EINTR) return static_cast<int>(n);
   }
 }
-bool writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-mode_t newFileMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
 
 // The checks shared by copy and move on the target: absent, or an ordinary writable file
 // that is not the source itself.
@@ -104,8 +86,7 @@ bool targetAcceptable(const std::string& osTo, const struct stat& src) {
   return writableEntry(osTo, *st);
 }
 
-// Copies the data of an ordinary file into a temporary file beside the target and renames
-// it over the target once every block is written, synced and closed.
+// Copies the data of an ordinary file over the target as a whole (kv::ReplacingFile).
 bool copyData(const std::string& osFrom, const struct stat& srcSt, const std::string& osTo) {
   int in = ::open(osFrom.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (in < 0) return false;
@@ -114,20 +95,9 @@ bool copyData(const std::string& osFrom, const struct stat& srcSt, const std::st
     ::close(in);
     return false;
   }
-  // Write through a symbolic link to the file it names.
-  std::string target = osTo;
-  if (char* real = ::realpath(osTo.c_str(), nullptr)) {
-    target = real;
-    ::free(real);
-  }
-  auto existing = statOf(target);
-  std::string dir(dirPart(target));
-  std::string tmp = (dir.empty() ? std::string("./") : dir) + ".kvcopy.XXXXXX";
-  int out = ::mkstemp(tmp.data());
-  if (out < 0) {
-    ::close(in);
-    return false;
-  }
+  // Written through a symbolic link to the file it names, beside it, and renamed over it
+  // once every block is written and flushed.
+  kv::ReplacingFile out(osTo, ".kvcopy");
   bool ok = true;
   static constexpr std::size_t kBlock = 32768;
   std::string buf(kBlock, '\0');
@@ -135,15 +105,10 @@ bool copyData(const std::string& osFrom, const struct stat& srcSt, const std::st
     int n = readAll(in, buf.data(), kBlock);
     if (n < 0) ok = false;
     if (n <= 0) break;
-    ok = writeAll(out, buf.data(), static_cast<std::size_t>(n));
+    ok = out.write(std::string_view(buf.data(), static_cast<std::size_t>(n)));
   }
   ::close(in);
-  mode_t mode = existing ? (existing->st_mode & 07777) : newFileMode();
-  ok = ok && ::fchmod(out, mode) == 0 && ::fsync(out) == 0;
-  ok = (::close(out) == 0) && ok;
-  ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  return ok && out.commit();
 }
 
 // '*' any run, '?' one character; bytes compare exactly.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <span>
 
 #include "library/files.h"
@@ -59,14 +60,14 @@ std::string_view unquoted(std::string_view v) {
 
 enum class Loaded { Missing, Read, Unreadable };
 
-Loaded loadInto(IniFile& ini, const std::string& path) {
-  std::string os = kv::osPath(path);
-  struct stat st {};
-  if (::stat(os.c_str(), &st) != 0) return errno == ENOENT ? Loaded::Missing : Loaded::Unreadable;
-  if (!S_ISREG(st.st_mode)) return Loaded::Unreadable;
-  auto bytes = kv::readFileBytes(os);
-  if (!bytes) return Loaded::Unreadable;
-  ini.setText(*bytes);
+Loaded loadInto(IniFile& ini, const std::string& path, std::string* why = nullptr) {
+  kv::FileBytes read = kv::readRegularFile(kv::osPath(path));
+  if (read.fault == kv::ReadFault::Missing) return Loaded::Missing;
+  if (!read) {
+    if (why) *why = kv::fromOsPath(kv::readFaultText(read));
+    return Loaded::Unreadable;
+  }
+  ini.setText(read.bytes);
   return Loaded::Read;
 }
 
@@ -78,20 +79,49 @@ std::optional<std::string> readValue(const std::string& NameINI, const std::stri
   return ini.read(NameTop, NameParam);
 }
 
+// "Unable to write to <file>. <cause>": the platform's text for a profile write that failed.
+std::string writeError(const std::string& file, std::string_view cause) {
+  return "Unable to write to " + file + ". " + std::string(cause);
+}
+
 // One read-modify-write of a file under its exclusive lock, so that a writer in another
 // process, which holds the same lock for its own, loses none of these writes nor they its.
-void applyWrites(const std::string& file, std::span<const IniWrites::Entry> entries) {
+// The text of the failure when a write that was due could not be made; '' when it was made
+// or when the guard skipped it (the folder cannot be written).
+std::string applyWrites(const std::string& file, std::span<const IniWrites::Entry> entries) {
   // Only a write that can be made takes the lock (and leaves its companion file).
-  if (file.empty() || !ThisDiskIsWritable(file)) return;
+  if (file.empty() || !ThisDiskIsWritable(file)) return {};
+  const std::string os = kv::osPath(file);
   struct stat st {};
-  if (::stat(kv::osPath(file).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return;
-  kv::FileLock lock(kv::osPath(file), kv::FileLock::Mode::Exclusive);
+  if (::stat(os.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return writeError(file, "not a regular file");
+  kv::FileLock lock(os, kv::FileLock::Mode::Exclusive);
+  // Without the lock another writer's keys could be lost: the write is refused.
+  if (!lock.held()) {
+    if (lock.error() == ENOENT || lock.error() == ENOTDIR)  // the folder is missing
+      return writeError(file, kv::fromOsPath(kv::systemErrorText(lock.error())));
+    return writeError(
+        file, "the lock file " + kv::fromOsPath(kv::resolveLinks(os)) + ".lock cannot be used");
+  }
   IniFile ini;
   // A file that exists but cannot be read is never overwritten with our partial view.
-  if (loadInto(ini, file) == Loaded::Unreadable) return;
+  std::string why;
+  if (loadInto(ini, file, &why) == Loaded::Unreadable) return writeError(file, why);
   bool changed = false;
-  for (const IniWrites::Entry& e : entries) changed = ini.write(e.section, e.key, e.value) || changed;
-  if (changed) ini.save(file);
+  for (const IniWrites::Entry& e : entries)
+    changed = ini.write(e.section, e.key, e.value) || changed;
+  if (!changed) return {};
+  if (const kv::WriteResult written = kv::writeFileAtomic(os, ini.text()); !written)
+    return writeError(file, kv::fromOsPath(kv::systemErrorText(written.error)));
+  return {};
+}
+
+// The application's settings writes go on when one fails: the failure is told on standard
+// error, and the user's work is never stopped by a settings file.
+void report(const std::string& failure) {
+  if (failure.empty()) return;
+  std::fwrite(failure.data(), 1, failure.size(), stderr);
+  std::fputc('\n', stderr);
 }
 
 }  // namespace
@@ -109,8 +139,11 @@ void IniWrites::putBoolean(std::string_view NameTop, std::string_view NameParam,
   putString(NameTop, NameParam, Value ? "1" : "0");
 }
 
-void IniWrites::commit(const std::string& NameINI) const {
-  if (!entries_.empty() && ThisDiskIsWritable(NameINI)) applyWrites(Trim(NameINI), entries_);
+std::string IniWrites::commit(const std::string& NameINI) const {
+  if (entries_.empty() || !ThisDiskIsWritable(NameINI)) return {};
+  std::string failure = applyWrites(Trim(NameINI), entries_);
+  report(failure);
+  return failure;
 }
 
 bool IniFile::load(const std::string& path) {
@@ -120,7 +153,7 @@ bool IniFile::load(const std::string& path) {
 
 bool IniFile::save(const std::string& path) const {
   if (!ThisDiskIsWritable(path)) return false;
-  return kv::writeFileAtomic(kv::osPath(AllTrim(path)), text());
+  return static_cast<bool>(kv::writeFileAtomic(kv::osPath(AllTrim(path)), text()));
 }
 
 void IniFile::setText(std::string_view text) {
@@ -130,16 +163,40 @@ void IniFile::setText(std::string_view text) {
   // later read would drop: the text written reads as the same document.
   constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
   while (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
-  kv::LineList list;
-  list.setText(text);
-  lines_ = list.lines();
+  // Each line keeps the end it was read with (CR LF, LF or CR; none after the last), so a
+  // write changes the bytes of the lines it changes and of no other.
+  lines_.clear();
+  ends_.clear();
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') continue;
+    const std::size_t endLength = c == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+    lines_.emplace_back(text.substr(start, i - start));
+    ends_.emplace_back(text.substr(i, endLength));
+    i += endLength - 1;
+    start = i + 1;
+  }
+  if (start < text.size()) {
+    lines_.emplace_back(text.substr(start));
+    ends_.emplace_back();
+  }
+}
+
+void IniFile::insertLine(std::size_t index, std::string line) {
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), std::move(line));
+  ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(index), std::string(kNewLineEnd));
 }
 
 std::string IniFile::text() const {
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < lines_.size(); ++i) size += lines_[i].size() + 2;
   std::string out;
-  for (const std::string& line : lines_) {
-    out += line;
-    out += "\r\n";
+  out.reserve(size);
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    out += lines_[i];
+    // A last line read without an end that is no longer last gets one.
+    out += ends_[i].empty() && i + 1 < lines_.size() ? kNewLineEnd : std::string_view(ends_[i]);
   }
   return out;
 }
@@ -191,12 +248,12 @@ bool IniFile::write(std::string_view section, std::string_view key, std::string_
   }
   std::string entry = std::string(key) + "=" + std::string(value);
   if (haveSection) {
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(firstSectionEnd), entry);
+    insertLine(firstSectionEnd, std::move(entry));
     return true;
   }
-  if (!lines_.empty() && !trimBlanks(lines_.back()).empty()) lines_.emplace_back();
-  lines_.push_back("[" + std::string(section) + "]");
-  lines_.push_back(std::move(entry));
+  if (!lines_.empty() && !trimBlanks(lines_.back()).empty()) insertLine(lines_.size(), {});
+  insertLine(lines_.size(), "[" + std::string(section) + "]");
+  insertLine(lines_.size(), std::move(entry));
   return true;
 }
 
@@ -239,18 +296,51 @@ std::vector<std::string> IniFile::keys(std::string_view section) const {
   return out;
 }
 
+namespace {
+
+std::string stringValue(const std::optional<std::string>& value, const std::string& Def,
+                        bool YesTrim) {
+  const std::string& text = value ? *value : Def;
+  return YesTrim ? AllTrim(text) : text;
+}
+
+int integerValue(const std::optional<std::string>& text, int Def) {
+  if (!text) return Def;
+  return parseInt(*text).value_or(Def);
+}
+
+}  // namespace
+
+IniReads::IniReads(const std::string& NameINI) {
+  kv::FileLock lock(kv::osPath(NameINI), kv::FileLock::Mode::Shared);
+  // A file that is no regular file or too large reads as missing: said once, here.
+  std::string why;
+  if (loadInto(file_, NameINI, &why) == Loaded::Unreadable && !why.empty())
+    report(NameINI + ": " + why + "; ignored");
+}
+
+std::string IniReads::getString(std::string_view NameTop, std::string_view NameParam,
+                                const std::string& Def, bool YesTrim) const {
+  return stringValue(file_.read(NameTop, NameParam), Def, YesTrim);
+}
+
+int IniReads::getInteger(std::string_view NameTop, std::string_view NameParam, int Def) const {
+  return integerValue(file_.read(NameTop, NameParam), Def);
+}
+
+bool IniReads::getBoolean(std::string_view NameTop, std::string_view NameParam, bool Def) const {
+  return getInteger(NameTop, NameParam, Def ? 1 : 0) != 0;
+}
+
 std::string GetFromINI_StringParamDef(const std::string& NameINI, const std::string& NameTop,
                                       const std::string& NameParam, const std::string& Def,
                                       bool YesTrim) {
-  std::string value = readValue(NameINI, NameTop, NameParam).value_or(Def);
-  return YesTrim ? AllTrim(value) : value;
+  return stringValue(readValue(NameINI, NameTop, NameParam), Def, YesTrim);
 }
 
 int GetFromINI_IntegerParamDef(const std::string& NameINI, const std::string& NameTop,
                                const std::string& NameParam, int Def) {
-  auto text = readValue(NameINI, NameTop, NameParam);
-  if (!text) return Def;
-  return parseInt(*text).value_or(Def);
+  return integerValue(readValue(NameINI, NameTop, NameParam), Def);
 }
 
 bool GetFromINI_BooleanParamDef(const std::string& NameINI, const std::string& NameTop,
@@ -258,10 +348,17 @@ bool GetFromINI_BooleanParamDef(const std::string& NameINI, const std::string& N
   return GetFromINI_IntegerParamDef(NameINI, NameTop, NameParam, Def ? 1 : 0) != 0;
 }
 
+std::string PutToINI_StringParamChecked(const std::string& NameINI, const std::string& NameTop,
+                                        const std::string& NameParam, const std::string& S) {
+  if (!ThisDiskIsWritable(NameINI)) return {};
+  const IniWrites::Entry entry{Trim(NameTop), Trim(NameParam), Trim(S)};
+  return applyWrites(Trim(NameINI), std::span(&entry, 1));
+}
+
 void PutToINI_StringParam(const std::string& NameINI, const std::string& NameTop,
                           const std::string& NameParam, const std::string& S) {
   const IniWrites::Entry entry{Trim(NameTop), Trim(NameParam), Trim(S)};
-  applyWrites(Trim(NameINI), std::span(&entry, 1));
+  report(applyWrites(Trim(NameINI), std::span(&entry, 1)));
 }
 
 void PutToINI_IntegerParam(const std::string& NameINI, const std::string& NameTop,

@@ -15,7 +15,21 @@ std::function<void()>& forced() {
   return pump;
 }
 
+std::function<bool()>& stopQuery() {
+  static std::function<bool()> query;
+  return query;
+}
+
 }  // namespace
+
+void setStopQuery(std::function<bool()> query) {
+  stopQuery() = std::move(query);
+}
+
+bool stopRequested() {
+  const auto& query = stopQuery();
+  return query && query();
+}
 
 void setForcedMessagePump(std::function<void()> pump) {
   forced() = std::move(pump);

@@ -16,4 +16,10 @@ void pumpMessages();
 void setForcedMessagePump(std::function<void()> pump);
 void processMessagesNow();
 
+// Whether the user asked the run in progress to stop. The application installs the question
+// while a run executes (an empty function removes it); a long routine that pumps (a download)
+// ends early on it and leaves the stop itself to the engine's next statement.
+void setStopQuery(std::function<bool()> query);
+bool stopRequested();
+
 }  // namespace kv::lib

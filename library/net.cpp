@@ -161,9 +161,43 @@ bool NET_YesConnectToInternet() {
   return sys::hasDefaultRouteUp();
 }
 
+namespace {
+
+// The cause the URL error names after the URL, where the transfer says why.
+std::string downloadCause(const sys::DownloadOutcome& outcome) {
+  using sys::DownloadCause;
+  switch (outcome.cause) {
+    case DownloadCause::None:
+      return {};
+    case DownloadCause::HttpStatus:
+      return std::string(net_text::kCauseHttpStatus) + std::to_string(outcome.httpStatus);
+    case DownloadCause::HeaderTooLarge:
+      return std::string(net_text::kCauseHeaderTooLarge);
+    case DownloadCause::ConflictingLength:
+      return std::string(net_text::kCauseConflictingLength);
+    case DownloadCause::NoProgress:
+      return std::string(net_text::kCauseNoProgress);
+    case DownloadCause::TooLarge:
+      return std::string(net_text::kCauseTooLarge);
+  }
+  return {};
+}
+
+}  // namespace
+
 bool NET_DownloadFileFromInternet(std::string_view Url, std::string_view FileNameSave) {
-  const sys::DownloadOutcome outcome =
-      sys::downloadToFile(cp1251::toUtf8(Url), osPath(FileNameSave), [] { pumpMessages(); });
+  // A stop of the run ends the transfer (its partial file goes); the run stops at its next
+  // statement.
+  struct Stopped {};
+  sys::DownloadOutcome outcome;
+  try {
+    outcome = sys::downloadToFile(cp1251::toUtf8(Url), osPath(FileNameSave), [] {
+      pumpMessages();
+      if (stopRequested()) throw Stopped{};
+    });
+  } catch (const Stopped&) {
+    return false;
+  }
   switch (outcome.status) {
     case sys::DownloadStatus::Done:
       return true;
@@ -172,13 +206,17 @@ bool NET_DownloadFileFromInternet(std::string_view Url, std::string_view FileNam
     case sys::DownloadStatus::OpenFailed: {
       std::string text(net_text::kUrlOpenError);
       text.replace(text.find("%s"), 2, Url);
+      if (const std::string cause = downloadCause(outcome); !cause.empty())
+        text += " (" + cause + ")";
       throw LibraryError(text);
     }
     case sys::DownloadStatus::WriteFailed:
       break;
   }
-  throw LibraryError("I/O error " +
-                     std::to_string(outcome.errorNumber ? outcome.errorNumber : EIO));
+  // The platform's I/O error, with the system's word for its cause.
+  const int error = outcome.errorNumber ? outcome.errorNumber : EIO;
+  throw LibraryError("I/O error " + std::to_string(error) + ": " +
+                     fromOsPath(systemErrorText(error)));
 }
 
 bool DOC_Open(std::uint8_t NrErr, std::string_view NameDoc, std::uint16_t) {

@@ -46,9 +46,13 @@ bool NET_YesNetCard();
 // A default route on an interface that is up; no host is contacted.
 bool NET_YesConnectToInternet();
 
-// Downloads Url to FileNameSave, which is replaced only by a complete body. Raises "Не удается
-// открыть URL %s" for a URL that cannot be opened or read to its end (an HTTP status of 400
-// or more included), "I/O error N" when the file cannot be written. True otherwise.
+// Downloads Url to FileNameSave (through a symbolic link to the file it leads to), which is
+// replaced only by the complete body of a 2xx answer other than 204. Raises "Не удается
+// открыть URL %s" for a URL that cannot be opened or read to its end (any other status, a
+// header too large, Content-Length headers that disagree, a transfer without progress or
+// above the size limit: the cause follows in brackets where known), "I/O error N: <the
+// system's text>" when the file cannot be written. A stop of the run (stopRequested) ends the
+// transfer with false, the file as it was. True otherwise.
 bool NET_DownloadFileFromInternet(std::string_view Url, std::string_view FileNameSave);
 
 // Opens a document or URL (ShowCommand is ignored here). False on failure, after the box

@@ -3,7 +3,11 @@
 
 #include <string_view>
 
+#include "platform/cp1251_text.h"
+
 namespace kv::lib::net_text {
+
+using namespace kv::cp1251::literals;
 
 // СЕТЕВАЯ ОШИБКА :
 inline constexpr std::string_view kNetErrorPrefix =
@@ -78,5 +82,13 @@ inline constexpr std::string_view kWininetInit =
 // Не удается открыть URL %s
 inline constexpr std::string_view kUrlOpenError =
     "\xCD\xE5 \xF3\xE4\xE0\xE5\xF2\xF1\xFF \xEE\xF2\xEA\xF0\xFB\xF2\xFC URL %s";
+
+// The causes put after the "cannot open URL" text, in brackets.
+inline constexpr std::string_view kCauseHttpStatus = "ответ HTTP "_cp1251;
+inline constexpr std::string_view kCauseHeaderTooLarge = "заголовок ответа слишком велик"_cp1251;
+inline constexpr std::string_view kCauseConflictingLength =
+    "заголовки Content-Length противоречат друг другу"_cp1251;
+inline constexpr std::string_view kCauseNoProgress = "передача остановилась"_cp1251;
+inline constexpr std::string_view kCauseTooLarge = "ответ больше предела размера"_cp1251;
 
 }  // namespace kv::lib::net_text

@@ -1,20 +1,25 @@
 #include "platform/http_download.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
+#include <cctype>
+#include <exception>
+#include <limits>
 #include <memory>
+#include <optional>
+
+#include "platform/file_io.h"
 
 namespace kv::sys {
 namespace {
 
 std::atomic<long> connectSeconds{60};
 std::atomic<long> stallSeconds{60};
+std::atomic<std::uint64_t> minProgressBytes{16 * 1024};
+std::atomic<std::uint64_t> maxBodyBytes{std::uint64_t{4} << 30};
 
 constexpr std::array<std::string_view, 4> kSchemes = {"http", "https", "ftp", "ftps"};
 constexpr long kMaxRedirects = 10;
@@ -34,113 +39,110 @@ bool initCurl() {
   return ok;
 }
 
-std::string directoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+using Clock = std::chrono::steady_clock;
+
+// What the callbacks see and leave. No exception may cross the transfer library's frames:
+// the pump's is kept here and raised again once the transfer has ended.
+struct Transfer {
+  ReplacingFile* file = nullptr;
+  const DownloadPump* pump = nullptr;
+  DownloadLimits limits;
+  bool writeFailed = false;
+  DownloadCause cause = DownloadCause::None;
+  std::exception_ptr pumpError;
+  // The current answer's header: its size and the Content-Length it announced.
+  std::size_t headerBytes = 0;
+  bool inHeader = false;
+  std::optional<std::string> contentLength;
+  // The stall period under way: when it began and how much had arrived by then.
+  Clock::time_point periodStart = Clock::now();
+  std::uint64_t periodBytes = 0;
+  std::uint64_t received = 0;
+
+  bool refuse(DownloadCause why) {
+    cause = why;
+    return false;
+  }
+};
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
 }
 
-// The body's temporary file: created at the first piece (or at the end for an empty body),
-// so that a URL that cannot be opened creates nothing; removed unless committed.
-class PartFile {
- public:
-  explicit PartFile(const std::string& target) : target_(target) {}
-  PartFile(const PartFile&) = delete;
-  PartFile& operator=(const PartFile&) = delete;
-  ~PartFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!name_.empty()) ::unlink(name_.c_str());
+bool startsCaseBlind(std::string_view line, std::string_view prefix) {
+  if (line.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(line[i])) != prefix[i]) return false;
+  return true;
+}
+
+// One header line of an answer. Each answer of a redirect chain begins with its status line.
+bool onHeaderLine(Transfer& t, std::string_view line) {
+  if (line.starts_with("HTTP/")) {
+    t.headerBytes = 0;
+    t.contentLength.reset();
+    t.inHeader = true;
+  } else if (line == "\r\n" || line == "\n") {
+    t.inHeader = false;
   }
-
-  bool write(const char* data, std::size_t size) {
-    if (fd_ < 0 && !open()) return false;
-    while (size > 0) {
-      const ssize_t n = ::write(fd_, data, size);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        error_ = errno;
-        return false;
-      }
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    }
-    return true;
+  t.headerBytes += line.size();
+  if (t.headerBytes > kMaxHeaderBytes) return t.refuse(DownloadCause::HeaderTooLarge);
+  constexpr std::string_view kLength = "content-length:";
+  if (startsCaseBlind(line, kLength)) {
+    const std::string value(trimmed(line.substr(kLength.size())));
+    // A body whose length the answer states twice, differently, cannot be known complete.
+    if (t.contentLength && *t.contentLength != value)
+      return t.refuse(DownloadCause::ConflictingLength);
+    t.contentLength = value;
   }
+  return true;
+}
 
-  // Closes the file and renames it over the target; false (errno in error()) on failure.
-  bool commit() {
-    if (fd_ < 0 && !open()) return false;
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
-      error_ = errno;
-      return false;
-    }
-    struct stat st {};
-    const mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    ::chmod(name_.c_str(), mode);
-    if (::rename(name_.c_str(), target_.c_str()) != 0) {
-      error_ = errno;
-      return false;
-    }
-    name_.clear();
-    return true;
-  }
-
-  int error() const { return error_; }
-
- private:
-  bool open() {
-    const auto slash = target_.rfind('/');
-    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    std::string name = directoryOf(target_) + "/." + base + ".part-XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-      error_ = errno;
-      return false;
-    }
-    fd_ = fd;
-    name_ = std::move(name);
-    return true;
-  }
-
-  std::string target_;
-  std::string name_;
-  int fd_ = -1;
-  int error_ = 0;
-};
-
-struct Transfer {
-  PartFile* file = nullptr;
-  const DownloadPump* pump = nullptr;
-  bool writeFailed = false;
-  // The stall limit: time since the last byte arrived (or since the start).
-  std::chrono::steady_clock::duration stall{};
-  std::chrono::steady_clock::time_point lastData = std::chrono::steady_clock::now();
-  curl_off_t received = 0;
-};
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t bytes = size * count;
+  return onHeaderLine(*t, std::string_view(data, bytes)) ? bytes : 0;
+}
 
 std::size_t onData(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t bytes = size * count;
-  if (!t->file->write(data, bytes)) {
+  if (t->received + bytes > t->limits.maxBytes) {
+    t->cause = DownloadCause::TooLarge;
+    return 0;
+  }
+  if (!t->file->write(std::string_view(data, bytes))) {
     t->writeFailed = true;
     return 0;  // fewer bytes than given: the transfer ends with a write error
   }
+  t->received += bytes;
   return bytes;
 }
 
 // Called between pieces and about once a second while nothing arrives: pumps the caller's
-// events and ends a transfer that has been silent for the stall limit.
-int onProgress(void* user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t) {
+// events and ends a transfer that made too little progress in a stall period.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
-  if (*t->pump) (*t->pump)();
-  const auto clock = std::chrono::steady_clock::now();
-  if (now != t->received) {
-    t->received = now;
-    t->lastData = clock;
-  } else if (clock - t->lastData >= t->stall) {
-    return 1;
+  if (*t->pump) {
+    try {
+      (*t->pump)();
+    } catch (...) {
+      t->pumpError = std::current_exception();
+      return 1;
+    }
+  }
+  const auto now = Clock::now();
+  if (now - t->periodStart >= t->limits.stall) {
+    if (t->received - t->periodBytes < t->limits.minProgress) {
+      t->cause = DownloadCause::NoProgress;
+      return 1;
+    }
+    t->periodStart = now;
+    t->periodBytes = t->received;
   }
   return 0;
 }
@@ -158,15 +160,37 @@ DownloadOutcome failure(DownloadStatus status, std::string detail, int errorNumb
   return {status, errorNumber, std::move(detail)};
 }
 
+DownloadOutcome refused(DownloadCause cause, std::string detail, long httpStatus = 0) {
+  DownloadOutcome r = failure(DownloadStatus::OpenFailed, std::move(detail));
+  r.cause = cause;
+  r.httpStatus = httpStatus;
+  return r;
+}
+
+// Only a 2xx answer that has a body replaces the target; a redirect that led nowhere (no
+// Location), an answer without content or any other status leaves it.
+bool keepsBody(CURL* h, long& status) {
+  status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  const char* scheme = nullptr;
+  curl_easy_getinfo(h, CURLINFO_SCHEME, &scheme);
+  const std::string_view s = scheme ? scheme : "";
+  if (!startsCaseBlind(s, "http")) return true;  // ftp: a transfer without error is complete
+  return status >= 200 && status < 300 && status != 204;
+}
+
 }  // namespace
 
 DownloadLimits downloadLimits() {
-  return {std::chrono::seconds(connectSeconds.load()), std::chrono::seconds(stallSeconds.load())};
+  return {std::chrono::seconds(connectSeconds.load()), std::chrono::seconds(stallSeconds.load()),
+          minProgressBytes.load(), maxBodyBytes.load()};
 }
 
 void setDownloadLimits(DownloadLimits limits) {
   connectSeconds = static_cast<long>(limits.connect.count());
   stallSeconds = static_cast<long>(limits.stall.count());
+  minProgressBytes = limits.minProgress;
+  maxBodyBytes = limits.maxBytes;
 }
 
 std::string encodeUrl(std::string_view url) {
@@ -202,9 +226,14 @@ DownloadOutcome downloadToFile(std::string_view url, const std::string& target,
   if (headers) headers.reset(curl_slist_append(headers.release(), "Pragma: no-cache"));
   if (!headers) return failure(DownloadStatus::InitFailed, "out of memory");
 
-  PartFile file(target);
-  Transfer transfer{&file, &pump};
-  transfer.stall = std::chrono::seconds(stallSeconds.load());
+  // The temporary file is made at the first piece (or at the end for an empty body), so that
+  // a URL that cannot be opened creates nothing; it goes unless committed.
+  ReplacingFile file(target, ".part");
+  Transfer transfer;
+  transfer.file = &file;
+  transfer.pump = &pump;
+  transfer.limits = downloadLimits();
+  std::array<char, CURL_ERROR_SIZE> errorText{};
   CURL* h = curl.get();
   curl_easy_setopt(h, CURLOPT_CURLU, parsed.get());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps");
@@ -219,6 +248,12 @@ DownloadOutcome downloadToFile(std::string_view url, const std::string& target,
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connectSeconds.load());
   curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kBufferSize);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText.data());
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(std::min<std::uint64_t>(
+                       transfer.limits.maxBytes, std::numeric_limits<curl_off_t>::max())));
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onData);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -226,13 +261,29 @@ DownloadOutcome downloadToFile(std::string_view url, const std::string& target,
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
 
   const CURLcode code = curl_easy_perform(h);
+  if (transfer.pumpError) std::rethrow_exception(transfer.pumpError);
   if (transfer.writeFailed)
     return failure(DownloadStatus::WriteFailed, "write failed", file.error());
+  if (transfer.cause != DownloadCause::None) return refused(transfer.cause, "refused");
+  if (code == CURLE_FILESIZE_EXCEEDED) return refused(DownloadCause::TooLarge, "too large");
+  // The transfer library refuses a single header line above its own limit as "out of memory":
+  // after an answer's status line and before its body, that is what it means.
+  if (code == CURLE_OUT_OF_MEMORY && transfer.inHeader && transfer.received == 0)
+    return refused(DownloadCause::HeaderTooLarge, "header line above the library's limit");
   if (code != CURLE_OK) {
-    const auto status =
-        code == CURLE_OUT_OF_MEMORY ? DownloadStatus::InitFailed : DownloadStatus::OpenFailed;
-    return failure(status, curl_easy_strerror(code));
+    long status = 0;
+    if (code == CURLE_HTTP_RETURNED_ERROR) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    DownloadOutcome r = failure(
+        code == CURLE_OUT_OF_MEMORY ? DownloadStatus::InitFailed : DownloadStatus::OpenFailed,
+        errorText[0] ? errorText.data() : curl_easy_strerror(code));
+    if (status != 0) {
+      r.cause = DownloadCause::HttpStatus;
+      r.httpStatus = status;
+    }
+    return r;
   }
+  if (long status = 0; !keepsBody(h, status))
+    return refused(DownloadCause::HttpStatus, "no body to keep", status);
   if (!file.commit()) return failure(DownloadStatus::WriteFailed, "commit failed", file.error());
   return {};
 }

@@ -1,6 +1,7 @@
 // Downloads a URL to a file with libcurl. The body goes to a temporary file beside the
-// target, which is renamed over the target only when the transfer is complete; on any failure
-// the temporary file is removed and the target keeps what it held.
+// target (beside the file a symbolic link leads to), which is renamed over it only when the
+// transfer is complete and the answer a 2xx other than 204; on any failure, limit or
+// exception the temporary file is removed and the target keeps what it held.
 //
 //   kv::sys::DownloadOutcome r = kv::sys::downloadToFile("http://host/a.txt", "/tmp/a.txt");
 //   if (r.status != kv::sys::DownloadStatus::Done) ... r.errorNumber for write failures
@@ -10,6 +11,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,27 +21,49 @@ namespace kv::sys {
 enum class DownloadStatus {
   Done,
   InitFailed,  // the transfer library could not be set up
-  OpenFailed,  // bad URL or scheme, no connection, HTTP status >= 400, cut or stalled transfer
+  OpenFailed,  // bad URL or scheme, no connection, an answer without a body to keep, a cut,
+               // stalled or oversized transfer (cause says which, where it is known)
   WriteFailed  // the target's directory or disk refused the data (errorNumber holds errno)
+};
+
+// Why a transfer that ran was refused, where the transfer library's code alone is unclear.
+enum class DownloadCause {
+  None,
+  HttpStatus,         // the final answer is no 2xx with a body (httpStatus holds it)
+  HeaderTooLarge,     // the answer's header exceeds kMaxHeaderBytes
+  ConflictingLength,  // Content-Length headers that disagree
+  NoProgress,         // fewer than minProgress bytes within a stall period
+  TooLarge            // the body exceeds maxBytes
 };
 
 struct DownloadOutcome {
   DownloadStatus status = DownloadStatus::Done;
   int errorNumber = 0;  // errno of a failed write
   std::string detail;   // the transfer library's own description, for logs
+  DownloadCause cause = DownloadCause::None;
+  long httpStatus = 0;
 };
 
+// The most header bytes an answer (each answer of a redirect chain) may carry.
+inline constexpr std::size_t kMaxHeaderBytes = 256 * 1024;
+
 struct DownloadLimits {
-  // No connection within this time, or no data for this long, ends the transfer.
+  // No connection within this time ends the transfer; so does a stall period (counted from
+  // the start, then period by period) in which fewer than minProgress bytes arrived: a
+  // silent server and one that trickles a byte now and then both end there.
   std::chrono::seconds connect{60};
   std::chrono::seconds stall{60};
+  std::uint64_t minProgress = 16 * 1024;
+  // The largest body kept (an endless stream would fill the disk).
+  std::uint64_t maxBytes = std::uint64_t{4} << 30;
 };
 
 // The limits of every download of the process (tests shorten them).
 DownloadLimits downloadLimits();
 void setDownloadLimits(DownloadLimits limits);
 
-// Called while the transfer runs, between pieces (the application's event pump).
+// Called while the transfer runs, between pieces (the application's event pump). An exception
+// it raises (a stop of the run) ends the transfer, removes the partial file and passes on.
 using DownloadPump = std::function<void()>;
 
 // url: UTF-8; bytes outside printable ASCII are percent-encoded. target: an OS path. Only

@@ -307,8 +307,8 @@ bool LineList::loadFromFile(const std::string& osPath) {
   return true;
 }
 
-bool LineList::saveToFile(const std::string& osPath) const {
-  return writeFileBytes(osPath, text());
+WriteResult LineList::saveToFile(const std::string& osPath) const {
+  return writeFileAtomic(osPath, text());
 }
 
 }  // namespace kv

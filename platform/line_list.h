@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/handle_table.h"
 #include "platform/persistent.h"
 
@@ -122,9 +123,10 @@ class LineList : public Persistent {
   void reorder(const std::vector<std::size_t>& order);
 
   // File access by raw path (already converted for the operating system). Loading a file
-  // that cannot be read returns false and leaves the list unchanged.
+  // that cannot be read returns false and leaves the list unchanged. Saving replaces the
+  // file whole or not at all (writeFileAtomic).
   bool loadFromFile(const std::string& osPath);
-  bool saveToFile(const std::string& osPath) const;
+  WriteResult saveToFile(const std::string& osPath) const;
 
  private:
   void checkIndex(int i) const;

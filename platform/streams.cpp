@@ -221,8 +221,8 @@ bool MemoryStream::loadFromFile(const std::string& osPath) {
   return true;
 }
 
-bool MemoryStream::saveToFile(const std::string& osPath) const {
-  return writeFileBytes(osPath, data_);
+WriteResult MemoryStream::saveToFile(const std::string& osPath) const {
+  return writeFileAtomic(osPath, data_);
 }
 
 }  // namespace kv

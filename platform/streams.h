@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_io.h"
 #include "platform/handle_table.h"
 
 namespace kv {
@@ -91,9 +92,10 @@ class MemoryStream : public Stream {
   void loadFrom(Stream& source);
   // Writes the whole contents to target at its position.
   void saveTo(Stream& target) const;
-  // False when the file cannot be read or written.
+  // False when the file cannot be read or written; saving replaces the file whole or not at
+  // all (writeFileAtomic).
   bool loadFromFile(const std::string& osPath);
-  bool saveToFile(const std::string& osPath) const;
+  WriteResult saveToFile(const std::string& osPath) const;
 
  private:
   std::string data_;

@@ -72,9 +72,10 @@ std::string encodeTextFile(std::string_view text, TextEncoding encoding) {
 }
 
 std::optional<TextFile> readTextFile(const std::string& osPath) {
-  const std::optional<std::string> bytes = readFileBytes(osPath);
-  if (!bytes) return std::nullopt;
-  return decodeTextFile(*bytes);
+  // A regular file of a sane size: a link to a device would never end reading.
+  const FileBytes read = readRegularFile(osPath);
+  if (!read) return std::nullopt;
+  return decodeTextFile(read.bytes);
 }
 
 }  // namespace kv

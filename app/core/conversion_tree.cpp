@@ -139,7 +139,7 @@ ConversionTreeLoad ReadConversionTree(std::string_view text) {
 }
 
 std::optional<ConversionTreeLoad> LoadConversionTreeFile(const std::string& fileName) {
-  const std::optional<std::string> bytes = readFileBytes(osPath(fileName));
+  const std::optional<std::string> bytes = readStateFile(osPath(fileName));
   if (!bytes) return std::nullopt;
   return ReadConversionTree(*bytes);
 }

@@ -46,7 +46,7 @@ std::string ResultCaption(const engine::Variant& value) {
 std::optional<LastExpression> LoadLastExpression(const std::string& programDir) {
   const std::string name = programFile(programDir, files::kEvalExprLast);
   LastExpression last;
-  std::optional<std::string> bytes = kv::readFileBytes(kv::osPath(name));
+  std::optional<std::string> bytes = kv::readStateFile(kv::osPath(name));
   if (!bytes) return std::nullopt;
   if (bytes->size() > kMaxLoadedExpression) {
     bytes->resize(kMaxLoadedExpression);
@@ -70,8 +70,8 @@ bool SaveLastExpression(const std::string& programDir, kv::LineList& lines,
   if (settings)
     settings->putString(ini::kEval, ini::kEvalExprResLast, resultCaption);
   else
-    PutToINI_StringParamW(programFile(programDir, files::kIni), ini::kEval,
-                          ini::kEvalExprResLast, resultCaption);
+    PutToINI_StringParamW(programFile(programDir, files::kIni), ini::kEval, ini::kEvalExprResLast,
+                          resultCaption);
   return true;
 }
 

@@ -12,7 +12,7 @@ namespace {
 using namespace help_text;
 
 std::optional<LineList> readLines(const std::string& path) {
-  const std::optional<std::string> bytes = kv::readFileBytes(kv::osPath(path));
+  const std::optional<std::string> bytes = kv::readStateFile(kv::osPath(path));
   if (!bytes) return std::nullopt;
   LineList lines;
   lines.setText(*bytes);

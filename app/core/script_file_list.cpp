@@ -52,7 +52,8 @@ int indexIn(const std::vector<std::string>& names, std::string_view name) {
 }
 std::vector<std::string> readLines(const std::string& name) {
   kv::LineList lines;
-  lines.loadFromFile(kv::osPath(name));
+  if (const std::optional<std::string> bytes = kv::readStateFile(kv::osPath(name)))
+    lines.setText(*bytes);
   return lines.lines();
 }
 
@@ -91,23 +92,17 @@ void ScriptFileList::setSelected(int index) {
   changed();
 }
 
-// Both files are written beside their targets first and then renamed, so that a crash
-// seldom leaves one of the pair new and the other old.
+// Both files are written and flushed beside their targets first and then renamed, so that a
+// crash seldom leaves one of the pair new and the other old, and a full disk leaves both old.
 void ScriptFileList::save() const {
   if (!ThisDiskIsWritable(fullFileName())) return;
-  const std::string shortPath = kv::osPath(shortFileName());
-  const std::string fullPath = kv::osPath(fullFileName());
-  const std::string shortTemp = shortPath + ".tmp";
-  const std::string fullTemp = fullPath + ".tmp";
-  std::error_code ec;
-  if (!kv::writeFileBytes(shortTemp, kv::LineList(shortNames()).text()) ||
-      !kv::writeFileBytes(fullTemp, kv::LineList(full_).text())) {
-    std::filesystem::remove(shortTemp, ec);
-    std::filesystem::remove(fullTemp, ec);
-    return;
+  kv::ReplacingFile shortFile(kv::osPath(shortFileName()));
+  kv::ReplacingFile fullFile(kv::osPath(fullFileName()));
+  if (shortFile.write(kv::LineList(shortNames()).text()) &&
+      fullFile.write(kv::LineList(full_).text()) && shortFile.flush() && fullFile.flush()) {
+    shortFile.commit();
+    fullFile.commit();
   }
-  std::filesystem::rename(shortTemp, shortPath, ec);
-  std::filesystem::rename(fullTemp, fullPath, ec);
 }
 
 void ScriptFileList::Load() {

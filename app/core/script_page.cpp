@@ -13,6 +13,7 @@
 #include "library/file_dialogs.h"
 #include "library/files.h"
 #include "library/ini_file.h"
+#include "library/message_pump.h"
 #include "library/str_basics.h"
 #include "platform/file_io.h"
 #include "platform/line_list.h"
@@ -184,8 +185,9 @@ void ScriptPage::CB_syntaxChange(int index) {
 bool ScriptPage::ReadCaretPos(const std::string& FileName, int& X, int& Y) const {
   const std::string section = CaretSection(FileName);
   if (section.empty()) return false;
-  X = GetFromINI_IntegerParamDef(scriptIniName(), section, "X", -1);
-  Y = GetFromINI_IntegerParamDef(scriptIniName(), section, "Y", -1);
+  const IniReads carets(scriptIniName());
+  X = carets.getInteger(section, "X", -1);
+  Y = carets.getInteger(section, "Y", -1);
   return X >= 0 && Y >= 0;
 }
 
@@ -428,7 +430,10 @@ void ScriptPage::SpeedButton4Click() {
       view_.RunningChanged(true);
       script.ClearStopRequest();
       script.OnPoll = [this] { view_.PumpMessages(); };
+      // Long library routines (a download) hear the stop between their steps.
+      lib::setStopQuery([&script] { return script.StopRequested(); });
       engine::Finally after([&] {
+        lib::setStopQuery({});
         script.OnPoll = nullptr;
         script.ClearStopRequest();
         YesScriptRunning = false;

@@ -17,14 +17,16 @@ std::string programFile(std::string_view programDir, std::string_view name) {
 
 StartSettings ReadStartSettings(const std::string& iniName, const WindowBounds& currentBounds) {
   StartSettings s;
+  // One reading of the file for every key (the file may hold large values).
+  const IniReads file(iniName);
   auto str = [&](const char* section, const char* key, const std::string& def) {
-    return GetFromINI_StringParamDef(iniName, section, key, def, true);
+    return file.getString(section, key, def, true);
   };
   auto flag = [&](const char* section, const char* key, bool def) {
-    return GetFromINI_BooleanParamDef(iniName, section, key, def);
+    return file.getBoolean(section, key, def);
   };
   auto num = [&](const char* section, const char* key, int def) {
-    return GetFromINI_IntegerParamDef(iniName, section, key, def);
+    return file.getInteger(section, key, def);
   };
   s.evalExprResLast = str(ini::kEval, ini::kEvalExprResLast, "");
   s.leftJustifyRes = flag(ini::kEval, ini::kLeftJustifyRes, false);

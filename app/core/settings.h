@@ -1,7 +1,7 @@
 // The settings file "Kvoran.ini" and the state files of the program's directory: their names,
 // the sections and keys the main window reads and writes, and the start-up settings read at
-// the first tick. Every value goes through the library's INI helpers, which open the file
-// anew for each value and skip a write silently when the file cannot be written.
+// the first tick. Every value goes through the library's INI helpers, which skip a write
+// silently when the file cannot be written; the first tick reads its settings in one reading.
 #pragma once
 
 #include <string>

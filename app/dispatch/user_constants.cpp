@@ -170,15 +170,13 @@ int LoadUserConstants(engine::TfsScript& script, std::string_view fileName) {
   if (name.empty()) return 0;
   const std::string path = osPath(name);
   if (path.empty()) return 0;
-  const std::optional<std::string> bytes = readFileBytes(path);
-  if (!bytes) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return 0;
-    throw StreamError(fileMessage(kCannotOpenFile, name));
-  }
+  // A regular file of a sane size: a link to a device would never end reading.
+  const FileBytes read = readRegularFile(path);
+  if (read.fault == ReadFault::Missing) return 0;
+  if (!read) throw StreamError(fileMessage(kCannotOpenFile, name));
   // The lines are read from the bytes in place: nothing else sees this text while pumping.
   ConstantAdder adder(script);
-  forEachLine(*bytes, [&adder](std::string_view line) { adder.line(line); });
+  forEachLine(read.bytes, [&adder](std::string_view line) { adder.line(line); });
   return adder.added();
 }
 

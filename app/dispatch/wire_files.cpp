@@ -1,5 +1,6 @@
 // Date texts, files, directories, drives, INI files and the file dialogs.
 #include "app/dispatch/binding_table.h"
+#include "engine/runtime/errors.h"
 #include "library/dates.h"
 #include "library/file_dialogs.h"
 #include "library/files.h"
@@ -34,7 +35,13 @@ void wireDateAndFileFunctions(BindingTable& t) {
   t.add("SelectDir",
         bind([](const std::string& Title) { return lib::AllTrim(lib::SelectDir(Title)); }));
 
-  t.add("PutToINI_StringParamW", bindFn<&lib::PutToINI_StringParamW>());
+  // A write the guard skips is silent; one that was due and failed reaches the script.
+  t.add("PutToINI_StringParamW", bind([](const std::string& NameINI, const std::string& NameTop,
+                                         const std::string& NameParam, const std::string& S) {
+          const std::string failure =
+              lib::PutToINI_StringParamChecked(NameINI, NameTop, NameParam, S);
+          if (!failure.empty()) engine::raise(failure);
+        }));
   // Read with the routine's trim on, and blank-trimmed again.
   t.add(
       "GetFromINI_StringParamDef", bind([](const std::string& NameINI, const std::string& NameTop,

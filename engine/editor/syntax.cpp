@@ -152,7 +152,9 @@ std::string LoadKeywordList(TSyntaxType type, bool fromFile, std::string& dirKey
     if (!dirKeyWords.empty() && dirKeyWords.back() != '\\' && dirKeyWords.back() != '/')
       dirKeyWords += '\\';
     kv::LineList file;
-    if (file.loadFromFile(kv::osPath(KeywordFileName(dirKeyWords, type))) && !file.empty()) {
+    if (auto bytes = kv::readStateFile(kv::osPath(KeywordFileName(dirKeyWords, type))))
+      file.setText(*bytes);
+    if (!file.empty()) {
       std::string list;
       for (const std::string& line : file.lines()) {
         std::string_view entry = line;

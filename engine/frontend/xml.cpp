@@ -889,11 +889,7 @@ void TfsXMLDocument::SaveToStream(std::ostream& out) const {
 }
 
 void TfsXMLDocument::SaveToFile(const std::string& osPath) const {
-  std::ofstream out(osPath, std::ios::binary | std::ios::trunc);
-  if (!out) raise(msg::kCannotCreateFile, fromOsPath(osPath));
-  SaveToStream(out);
-  out.flush();
-  if (!out) raise(msg::kCannotCreateFile, fromOsPath(osPath));
+  if (!writeFileAtomic(osPath, SaveToText())) raise(msg::kCannotCreateFile, fromOsPath(osPath));
 }
 
 }  // namespace kv::engine

@@ -315,7 +315,7 @@ const BranchEntry kBranches[] = {
      [](const Call& c) {
        const LineList& self = c.self<LineList>();
        const std::string name = c.text(0);
-       if (!writeFileBytes(osPath(name), self.text())) raiseFile(msg::kCannotCreateFile, name);
+       if (!self.saveToFile(osPath(name))) raiseFile(msg::kCannotCreateFile, name);
        return none();
      }},
     {stringsClass, Handler::Method, "SAVETOSTREAM",
@@ -579,7 +579,7 @@ const BranchEntry kBranches[] = {
      [](const Call& c) {
        const TfsXMLDocument& self = c.self<TfsXMLDocument>();
        const std::string name = c.text(0);
-       if (!writeFileBytes(osPath(name), self.SaveToText()))
+       if (!writeFileAtomic(osPath(name), self.SaveToText()))
          raiseFile(msg::kCannotCreateFile, name);
        return none();
      }},

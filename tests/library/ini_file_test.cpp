@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <string>
 
+#include "platform/file_io.h"
 #include "temp_dir.h"
+#include "tests/support/small_disk.h"
 
 namespace kv::lib {
 namespace {
@@ -79,11 +85,28 @@ TEST(IniFile, WritesInPlaceAndKeepsEveryOtherLine) {
   EXPECT_NE(text.find("just a line\r\nAdded=1\r\n\r\n[\xCD"), std::string::npos);
   EXPECT_NE(text.find("; written by hand\r\n"), std::string::npos);
   EXPECT_TRUE(text.ends_with("k=v\r\n\r\n[New]\r\nKey=v\r\n")) << text;
-  // Every line ends with CR LF.
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      EXPECT_EQ(text[i - 1], '\r') << i;
-    }
+  // The LF-only lines nobody changed keep their ends.
+  EXPECT_NE(text.find("\xD0\xE0\xE7\xEC\xE5\xF0 = 12\nHex=0x1F\n"), std::string::npos);
+}
+
+TEST(IniFile, KeepsTheBytesOfEveryLineItDoesNotChange) {
+  // CR LF, LF and CR ends mixed, and no end after the last line.
+  const std::string mixed = "[A]\r\nx=1\n[B]\ry=2\r\nlast=3";
+  struct Case {
+    const char *section, *key, *value;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"A", "new", "v", "[A]\r\nx=1\nnew=v\r\n[B]\ry=2\r\nlast=3"},
+      {"A", "x", "9", "[A]\r\nx=9\n[B]\ry=2\r\nlast=3"},
+      {"B", "last", "4", "[A]\r\nx=1\n[B]\ry=2\r\nlast=4"},
+      {"C", "k", "v", "[A]\r\nx=1\n[B]\ry=2\r\nlast=3\r\n\r\n[C]\r\nk=v\r\n"},
+  };
+  for (const Case& c : cases) {
+    IniFile ini(mixed);
+    EXPECT_EQ(ini.text(), mixed);
+    ASSERT_TRUE(ini.write(c.section, c.key, c.value));
+    EXPECT_EQ(ini.text(), c.want) << c.section << "/" << c.key;
   }
 }
 
@@ -166,6 +189,61 @@ TEST(IniHelpers, WritesThatCannotBeMadeLoseNothing) {
   EXPECT_EQ(t.entries(), 4u);
   EXPECT_EQ(GetFromINI_StringParamDef(fifo, "Main", "Name", "d", true), "d");
   EXPECT_EQ(GetFromINI_StringParamDef(ro, "Main", "Name", "d", true), "keep");
+}
+
+TEST(IniHelpers, APlantedLockFileRefusesTheWriteWithAMessage) {
+  TempDir t;
+  const std::string original = "[Main]\r\nName=keep\r\n";
+  const std::string victim = t.file("victim.txt", "untouched");
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> plant;
+  };
+  const Case cases[] = {
+      {"link", [&](const std::string& lock) { ::symlink(victim.c_str(), lock.c_str()); }},
+      {"dangling link", [](const std::string& lock) { ::symlink("nowhere", lock.c_str()); }},
+      {"pipe", [](const std::string& lock) { ::mkfifo(lock.c_str(), 0600); }},
+      {"directory", [](const std::string& lock) { ::mkdir(lock.c_str(), 0700); }},
+  };
+  for (const Case& c : cases) {
+    const std::string f = t.file(std::string(c.name) + ".ini", original);
+    c.plant(f + ".lock");
+    EXPECT_EQ(PutToINI_StringParamChecked(f, "Main", "Name", "changed"),
+              "Unable to write to " + f + ". the lock file " + f + ".lock cannot be used")
+        << c.name;
+    PutToINI_StringParamW(f, "Main", "Name", "changed");  // told on standard error only
+    EXPECT_EQ(TempDir::read(f), original) << c.name;
+  }
+  EXPECT_EQ(TempDir::read(victim), "untouched");
+}
+
+TEST(IniHelpers, AFullDiskIsAFailureThatKeepsTheFile) {
+  const kv::test::SmallDiskRun run = kv::test::onSmallDisk(2 << 20, [](const std::string& dir) {
+    const std::string f = dir + "/big.ini";
+    // 1.5 MB of settings: a second copy does not fit beside it.
+    const std::string original = "[Main]\r\nValue=" + std::string(1500 * 1024, 'v') + "\r\n";
+    if (!kv::writeFileAtomic(f, original)) return std::string("no file to start from");
+    const std::string failure = PutToINI_StringParamChecked(f, "Main", "Other", "1");
+    if (failure != "Unable to write to " + f + ". No space left on device")
+      return "reported: '" + failure + "'";
+    if (TempDir::read(f) != original) return std::string("the file was changed");
+    // The small write that fits is made and reports nothing.
+    if (!PutToINI_StringParamChecked(dir + "/small.ini", "Main", "Other", "1").empty())
+      return std::string("a write that fits failed");
+    return std::string();
+  });
+  if (!run.mounted) GTEST_SKIP() << "no small file system could be mounted: " << run.failure;
+  EXPECT_EQ(run.failure, "");
+}
+
+TEST(IniHelpers, ASettingsFileThatIsNoRegularFileReadsAsMissing) {
+  TempDir t;
+  const std::string f = t / "zero.ini";
+  ASSERT_EQ(::symlink("/dev/zero", f.c_str()), 0);
+  const IniReads reads(f);  // returns: nothing is read from the device
+  EXPECT_EQ(reads.getString("Main", "Name", "d", true), "d");
+  EXPECT_EQ(reads.getInteger("Main", "Size", 7), 7);
+  EXPECT_EQ(GetFromINI_StringParamDef(f, "Main", "Name", "d", true), "d");
 }
 
 TEST(IniHelpers, MalformedFilesReadWhatTheyCan) {

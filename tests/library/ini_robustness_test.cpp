@@ -39,11 +39,12 @@ TEST(IniRobustness, TheWrittenTextReadsAsTheSameDocument) {
     std::string written;
   };
   const Case cases[] = {
-      {"one mark", "\xEF\xBB\xBF[a]\r\nk=v", "[a]\r\nk=v\r\n"},
-      {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBF[a]\r\nk=v", "[a]\r\nk=v\r\n"},
+      // The marks go; every line keeps its own end (none after an unended last line).
+      {"one mark", "\xEF\xBB\xBF[a]\r\nk=v", "[a]\r\nk=v"},
+      {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBF[a]\r\nk=v", "[a]\r\nk=v"},
       {"marks only", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF", ""},
-      {"a mark not at the start stays", "[a]\n\xEF\xBB\xBFk=v", "[a]\r\n\xEF\xBB\xBFk=v\r\n"},
-      {"bare line ends", "[a]\rk=v\n\r\n", "[a]\r\nk=v\r\n\r\n"},
+      {"a mark not at the start stays", "[a]\n\xEF\xBB\xBFk=v", "[a]\n\xEF\xBB\xBFk=v"},
+      {"bare line ends", "[a]\rk=v\n\r\n", "[a]\rk=v\n\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,8 +126,7 @@ TEST(NamesWithNul, NameNoFileAndCreateNone) {
   EXPECT_FALSE(kv::writeFileAtomic(kv::osPath(t / "new.txt" + std::string(1, '\0') + "x"), "y"));
   EXPECT_FALSE(kv::writeFileBytes(kv::osPath(t / "new.txt" + std::string(1, '\0') + "x"), "y"));
   PutToINI_StringParamW(t / "new.ini" + std::string(1, '\0') + "x", "Main", "Name", "v");
-  EXPECT_EQ(GetFromINI_StringParamDef(real + std::string(1, '\0'), "Main", "Name", "d", true),
-            "d");
+  EXPECT_EQ(GetFromINI_StringParamDef(real + std::string(1, '\0'), "Main", "Name", "d", true), "d");
   EXPECT_FALSE(ThisDiskIsWritable(t / "new.txt" + std::string(1, '\0') + "x"));
   EXPECT_EQ(t.entries(), 1u);
 }

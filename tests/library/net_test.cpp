@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library/lib_error.h"
+#include "library/message_pump.h"
 #include "library/user_messages.h"
 #include "platform/cp1251.h"
 #include "platform/event_sound.h"
@@ -18,6 +19,7 @@
 #include "platform/process_start.h"
 #include "platform/x11_desktop.h"
 #include "tests/support/http_responder.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/xvfb.h"
 
 namespace kv::lib {
@@ -196,23 +198,68 @@ TEST_F(NetRoutines, DownloadsRaiseAndKeepTheTargetOnFailure) {
   server.setBody("payload");
   const std::string target = path("saved.txt");
   ASSERT_TRUE(writeFileBytes(target, "kept"));
-  const std::string url = server.url("/missing");
-  try {
-    NET_DownloadFileFromInternet(url, target);
-    ADD_FAILURE() << "no error";
-  } catch (const LibraryError& e) {
-    EXPECT_EQ(e.what(), cp("Не удается открыть URL ") + url);
+  // The message names the cause where the transfer knows it.
+  const std::pair<std::string, std::string> cases[] = {
+      {server.url("/missing"),
+       cp("Не удается открыть URL ") + server.url("/missing") + cp(" (ответ HTTP 404)")},
+      {server.url("/nocontent"),
+       cp("Не удается открыть URL ") + server.url("/nocontent") + cp(" (ответ HTTP 204)")},
+      {server.url("/bighead"), cp("Не удается открыть URL ") + server.url("/bighead") +
+                                   cp(" (заголовок ответа слишком велик)")},
+      {"http://127.0.0.1:1/ok", cp("Не удается открыть URL http://127.0.0.1:1/ok")},
+  };
+  for (const auto& [url, message] : cases) {
+    try {
+      NET_DownloadFileFromInternet(url, target);
+      ADD_FAILURE() << "no error for " << url;
+    } catch (const LibraryError& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+    EXPECT_EQ(readFileBytes(target), "kept") << url;
   }
-  EXPECT_EQ(readFileBytes(target), "kept");
   try {
     NET_DownloadFileFromInternet(server.url("/ok"), path("missing/dir/x"));
     ADD_FAILURE() << "no error";
   } catch (const LibraryError& e) {
-    EXPECT_STREQ(e.what(), "I/O error 2");
+    EXPECT_STREQ(e.what(), "I/O error 2: No such file or directory");
   }
   EXPECT_TRUE(NET_DownloadFileFromInternet(server.url("/ok"), target));
   EXPECT_EQ(readFileBytes(target), "payload");
   EXPECT_TRUE(boxes_.log.empty());
+}
+
+TEST_F(NetRoutines, AStopOfTheRunEndsTheDownloadAndKeepsTheTarget) {
+  kv::test::HttpResponder server;
+  const std::string target = path("saved.txt");
+  ASSERT_TRUE(writeFileBytes(target, "kept"));
+  int asked = 0;
+  setStopQuery([&asked] { return ++asked > 3; });  // the user stops the run a moment in
+  EXPECT_FALSE(NET_DownloadFileFromInternet(server.url("/trickle"), target));
+  setStopQuery({});
+  EXPECT_GT(asked, 3);
+  EXPECT_EQ(readFileBytes(target), "kept");
+  EXPECT_EQ(std::distance(
+                std::filesystem::directory_iterator(std::filesystem::path(target).parent_path()),
+                std::filesystem::directory_iterator()),
+            1)
+      << "a partial file was left";
+}
+
+TEST_F(NetRoutines, AFullDiskIsNamedInTheDownloadError) {
+  kv::test::HttpResponder server;
+  server.setBody(std::string(3 << 20, 'd'));
+  const std::string url = server.url("/ok");
+  const kv::test::SmallDiskRun run =
+      kv::test::onSmallDisk(2 << 20, [&url](const std::string& dir) -> std::string {
+        try {
+          NET_DownloadFileFromInternet(url, fromOsPath(dir) + "/x.bin");
+        } catch (const LibraryError& e) {
+          return e.what() == std::string("I/O error 28: No space left on device") ? "" : e.what();
+        }
+        return "no error";
+      });
+  if (!run.mounted) GTEST_SKIP() << "no small file system could be mounted: " << run.failure;
+  EXPECT_EQ(run.failure, "");
 }
 
 TEST_F(NetRoutines, WithoutADisplayWindowsAndLayoutsAreNeutral) {

@@ -8,6 +8,7 @@
 
 #include "platform/file_io.h"
 #include "tests/support/http_responder.h"
+#include "tests/support/small_disk.h"
 
 namespace kv::sys {
 namespace {
@@ -104,6 +105,92 @@ TEST_F(Download, FailuresLeaveTheTargetAsItWasAndNoTemporaryFile) {
     EXPECT_EQ(readFileBytes(target_), "kept") << c.name;
     EXPECT_TRUE(strays().empty()) << c.name;
   }
+}
+
+TEST_F(Download, OnlyA2xxBodyOtherThan204ReplacesTheTarget) {
+  struct Case {
+    const char* name;
+    const char* path;
+    DownloadCause cause;
+    long status;
+  };
+  const Case cases[] = {
+      {"redirect with an empty Location", "/nolocation", DownloadCause::HttpStatus, 302},
+      {"no content", "/nocontent", DownloadCause::HttpStatus, 204},
+      {"Content-Length headers that disagree", "/conflict", DownloadCause::ConflictingLength, 0},
+      {"a 2 MB header line", "/bighead", DownloadCause::HeaderTooLarge, 0},
+      {"a 2 MB header of many lines", "/bighead/lines", DownloadCause::HeaderTooLarge, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(writeFileBytes(target_, "kept"));
+    const DownloadOutcome r = downloadToFile(server_.url(c.path), target_);
+    EXPECT_EQ(r.status, DownloadStatus::OpenFailed) << c.name << ": " << r.detail;
+    EXPECT_EQ(r.cause, c.cause) << c.name << ": " << r.detail;
+    if (c.status != 0) {
+      EXPECT_EQ(r.httpStatus, c.status) << c.name;
+    }
+    EXPECT_EQ(readFileBytes(target_), "kept") << c.name;
+    EXPECT_TRUE(strays().empty()) << c.name;
+  }
+}
+
+TEST_F(Download, TricklesAndEndlessBodiesEndAtTheLimits) {
+  // One byte every 200 ms is too little progress for a period of 1 s wanting 16 bytes.
+  setDownloadLimits({std::chrono::seconds(2), std::chrono::seconds(1), 16, 1 << 20});
+  ASSERT_TRUE(writeFileBytes(target_, "kept"));
+  const auto start = std::chrono::steady_clock::now();
+  DownloadOutcome r = downloadToFile(server_.url("/trickle"), target_);
+  EXPECT_EQ(r.status, DownloadStatus::OpenFailed) << r.detail;
+  EXPECT_EQ(r.cause, DownloadCause::NoProgress) << r.detail;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  // A stream without end stops at the size limit.
+  r = downloadToFile(server_.url("/endless"), target_);
+  EXPECT_EQ(r.status, DownloadStatus::OpenFailed) << r.detail;
+  EXPECT_EQ(r.cause, DownloadCause::TooLarge) << r.detail;
+  // A body announced above the limit is refused before it comes.
+  server_.setBody(std::string(2 << 20, 'b'));
+  r = downloadToFile(server_.url("/ok"), target_);
+  EXPECT_EQ(r.cause, DownloadCause::TooLarge) << r.detail;
+  EXPECT_EQ(readFileBytes(target_), "kept");
+  EXPECT_TRUE(strays().empty());
+}
+
+TEST_F(Download, AnExceptionOfThePumpEndsTheTransferAndLeavesNoPartialFile) {
+  ASSERT_TRUE(writeFileBytes(target_, "kept"));
+  struct Stopped {};
+  EXPECT_THROW(downloadToFile(server_.url("/trickle"), target_, [] { throw Stopped{}; }), Stopped);
+  EXPECT_EQ(readFileBytes(target_), "kept");
+  EXPECT_TRUE(strays().empty());
+}
+
+TEST_F(Download, ALinkedTargetIsReplacedWhereTheLinkLeads) {
+  server_.setBody("fresh");
+  fs::create_directories(dir_ / "real");
+  ASSERT_TRUE(writeFileBytes((dir_ / "real" / "file.bin").string(), "old"));
+  fs::remove(target_);
+  fs::create_symlink("real/file.bin", target_);
+  ASSERT_EQ(downloadToFile(server_.url("/ok"), target_).status, DownloadStatus::Done);
+  EXPECT_TRUE(fs::is_symlink(target_));
+  EXPECT_EQ(readFileBytes((dir_ / "real" / "file.bin").string()), "fresh");
+}
+
+TEST_F(Download, AFullDiskIsAWriteFailureThatKeepsTheTarget) {
+  server_.setBody(everyByte(3 << 20));
+  const std::string url = server_.url("/ok");
+  const kv::test::SmallDiskRun run =
+      kv::test::onSmallDisk(2 << 20, [&url](const std::string& dir) -> std::string {
+        const std::string target = dir + "/saved.bin";
+        if (!writeFileBytes(target, "kept")) return "no old file";
+        const DownloadOutcome r = downloadToFile(url, target);
+        if (r.status != DownloadStatus::WriteFailed) return "not a write failure: " + r.detail;
+        if (r.errorNumber != ENOSPC) return "errno " + std::to_string(r.errorNumber);
+        if (readFileBytes(target) != "kept") return "the target was changed";
+        if (std::distance(fs::directory_iterator(dir), fs::directory_iterator()) != 1)
+          return "a partial file was left";
+        return "";
+      });
+  if (!run.mounted) GTEST_SKIP() << "no small file system could be mounted: " << run.failure;
+  EXPECT_EQ(run.failure, "");
 }
 
 TEST_F(Download, ATargetInAMissingDirectoryIsAWriteFailure) {

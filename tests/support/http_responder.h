@@ -6,6 +6,12 @@
 //   /redirect     302 to /ok
 //   /short        200 announcing more bytes than it sends, then closes
 //   /stall        200 announcing 100 bytes, sends 10 and falls silent until stopped
+//   /trickle      200 announcing 1000 bytes, sends one every 200 ms until cut or stopped
+//   /endless      200 without a length, sends 64 KB pieces until the client goes
+//   /nolocation   302 with an empty Location
+//   /nocontent    204
+//   /conflict     200 with two Content-Length headers that disagree (5 and 7), 5 bytes
+//   /bighead      200 whose header carries 2 MB (one line, or many lines with /bighead/lines)
 //   anything else 200 "proxied <request target>" (the responder as a proxy)
 // Every request's head is kept for the test to read.
 #pragma once
@@ -17,6 +23,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -139,10 +146,38 @@ class HttpResponder {
       sendAll(fd, head(200, "OK", 100) + "0123456789");
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_; });
+    } else if (target == "/trickle") {
+      sendAll(fd, head(200, "OK", 1000));
+      std::unique_lock lock(mutex_);
+      while (!wake_.wait_for(lock, std::chrono::milliseconds(200), [this] { return stopping_; }))
+        if (::send(fd, "x", 1, MSG_NOSIGNAL) != 1) break;
+    } else if (target == "/endless") {
+      sendAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+      const std::string piece(64 * 1024, 'e');
+      while (!stopping() && ::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL) > 0) {
+      }
+    } else if (target == "/nolocation") {
+      sendAll(fd, head(302, "Found", 0, "Location: \r\n"));
+    } else if (target == "/nocontent") {
+      sendAll(fd, "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
+    } else if (target == "/conflict") {
+      sendAll(fd, head(200, "OK", 5, "Content-Length: 7\r\n") + "abcde");
+    } else if (target == "/bighead" || target == "/bighead/lines") {
+      std::string extra;
+      if (target == "/bighead")
+        extra = "X-Big: " + std::string(2 << 20, 'h') + "\r\n";
+      else
+        for (int i = 0; i < 2048; ++i) extra += "X-Line: " + std::string(1016, 'h') + "\r\n";
+      sendAll(fd, head(200, "OK", 2, extra) + "ok");
     } else {
       const std::string text = "proxied " + target;
       sendAll(fd, head(200, "OK", text.size()) + text);
     }
+  }
+
+  bool stopping() const {
+    std::lock_guard lock(mutex_);
+    return stopping_;
   }
 
   int listener_ = -1;

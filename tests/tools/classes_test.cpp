@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
+
+#include "tests/support/small_disk.h"
 
 namespace {
 
@@ -389,5 +392,46 @@ INSTANTIATE_TEST_SUITE_P(
              "end.",
              "exception: Cannot open file none.xml\n", 2}),
     caseName);
+
+// Every whole-file writer of the classes, on a disk too small for what it writes: the error
+// reaches the script and the file keeps its old contents.
+TEST(ClassesOnAFullDisk, SaveToFileKeepsTheOldFileWhole) {
+  // A list of about 3 MB, saved by each writer in turn.
+  const std::string fill =
+      "var sl: TStringList; m: TMemoryStream; d: TfsXMLDocument; i: Integer;\n"
+      "begin sl := TStringList.Create;\n"
+      "  for i := 1 to 150000 do sl.Add('line number ' + IntToStr(i));\n";
+  const std::pair<const char*, std::string> writers[] = {
+      {"list.txt", "  sl.SaveToFile('list.txt'); end."},
+      {"stream.bin",
+       "  m := TMemoryStream.Create; sl.SaveToStream(m); m.SaveToFile('stream.bin'); end."},
+      {"doc.xml",
+       "  d := TfsXMLDocument.Create; d.Root.Name := 'r'; d.Root.Text := sl.Text;\n"
+       "  d.SaveToFile('doc.xml'); end."},
+  };
+  const kv::test::SmallDiskRun run =
+      kv::test::onSmallDisk(1 << 20, [&](const std::string& dir) -> std::string {
+        for (const auto& [name, save] : writers) {
+          std::ofstream(dir + "/" + name, std::ios::binary) << "old contents of " << name;
+          std::ofstream(dir + "/s.pas", std::ios::binary) << fill << save;
+          const std::string command = "cd '" + dir + "' && '" + KVORAN_SCRIPTRUN + "' s.pas 2>&1";
+          std::string out;
+          if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            std::array<char, 4096> buf;
+            std::size_t n;
+            while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
+            ::pclose(pipe);
+          }
+          if (out != std::string("exception: Cannot create file ") + name + "\n")
+            return std::string(name) + ": the script said " + out;
+          std::ifstream in(dir + "/" + name, std::ios::binary);
+          const std::string text((std::istreambuf_iterator<char>(in)), {});
+          if (text != std::string("old contents of ") + name) return std::string(name) + " changed";
+        }
+        return "";
+      });
+  if (!run.mounted) GTEST_SKIP() << "no small file system could be mounted: " << run.failure;
+  EXPECT_EQ(run.failure, "");
+}
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/core/settings.h"
 #include "library/ini_file.h"
@@ -74,6 +75,20 @@ TEST(LastExpression, NothingKeptWhenNoLineRemains) {
   EXPECT_FALSE(TempDir::exists(dir / "~EvalExpr_Last.txt"));
   EXPECT_FALSE(TempDir::exists(dir / "Kvoran.ini"));
   EXPECT_FALSE(LoadLastExpression(dir.dir()));
+}
+
+TEST(LastExpression, AStateFileThatIsNoRegularFileIsIgnored) {
+  TempDir dir;
+  // A link to a device that never ends, and a settings file that is one too.
+  ASSERT_EQ(::symlink("/dev/zero", (dir / "~EvalExpr_Last.txt").c_str()), 0);
+  EXPECT_FALSE(LoadLastExpression(dir.dir()));
+  ::unlink((dir / "~EvalExpr_Last.txt").c_str());
+  dir.file("~EvalExpr_Last.txt", "1+1\r\n");
+  ASSERT_EQ(::symlink("/dev/zero", (dir / "Kvoran.ini").c_str()), 0);
+  auto last = LoadLastExpression(dir.dir());
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->lines.lines(), std::vector<std::string>{"1+1"});
+  EXPECT_EQ(last->result, "");
 }
 
 TEST(LastExpression, MissingResultKeyReadsEmpty) {

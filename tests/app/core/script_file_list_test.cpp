@@ -4,9 +4,11 @@
 #include "app/core/script_file_list.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 
 #include "app/core/settings.h"
 #include "app/core/ui_texts.h"
@@ -15,6 +17,7 @@
 #include "platform/file_io.h"
 #include "tests/app/test_environment.h"
 #include "tests/library/temp_dir.h"
+#include "tests/support/small_disk.h"
 
 namespace kv::app {
 namespace {
@@ -131,6 +134,42 @@ TEST_F(FileListTest, RestartLoadsTheListAndSelectsTheCurrentFile) {
   kv::writeFileBytes(program / std::string(files::kListFilesShort), "x\r\n");
   restarted.Load();
   EXPECT_EQ(restarted.count(), 0);
+}
+
+TEST_F(FileListTest, ListFilesThatAreNoRegularFilesLoadAsAnEmptyList) {
+  list.AddFile(script("a.pas"));
+  for (std::string_view name : {files::kListFilesShort, files::kListFilesFull}) {
+    const std::string path = program / std::string(name);
+    ::unlink(path.c_str());
+    ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+  }
+  ScriptFileList restarted{program.dir(), page, memo, view};
+  restarted.Load();  // returns: nothing is read from the device
+  EXPECT_EQ(restarted.count(), 0);
+}
+
+TEST_F(FileListTest, AFullDiskKeepsBothListFilesAsTheyWere) {
+  const kv::test::SmallDiskRun run = kv::test::onSmallDisk(2 << 20, [this](const std::string& dir) {
+    const std::string programDir = kv::fromOsPath(dir) + "/";
+    ScriptFileList small{programDir, page, memo, view};
+    small.AddFile(script("a.pas"));
+    const std::string shortFile = dir + "/" + std::string(files::kListFilesShort);
+    const std::string fullFile = dir + "/" + std::string(files::kListFilesFull);
+    const auto shortBefore = kv::readFileBytes(shortFile);
+    const auto fullBefore = kv::readFileBytes(fullFile);
+    if (!shortBefore || !fullBefore) return std::string("the list files were not written");
+    // Fill the disk, then add a name too long to fit twice.
+    kv::writeFileBytes(dir + "/filler", std::string((2 << 20) - 64 * 1024, 'f'));
+    small.AddFile("/" + std::string(200 * 1024, 'n') + ".pas");
+    if (kv::readFileBytes(shortFile) != shortBefore || kv::readFileBytes(fullFile) != fullBefore)
+      return std::string("a list file changed on the full disk");
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (e.path().filename().string().starts_with("."))
+        return "a temporary file was left: " + e.path().filename().string();
+    return std::string();
+  });
+  if (!run.mounted) GTEST_SKIP() << "no small file system could be mounted: " << run.failure;
+  EXPECT_EQ(run.failure, "");
 }
 
 TEST_F(FileListTest, TheUsersSwitchLoadsTheEntry) {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <fstream>
+#include <string>
+
 #include "library/ini_file.h"
 #include "tests/library/temp_dir.h"
 
@@ -32,6 +36,32 @@ TEST(StartSettings, MissingFileGivesTheDefaults) {
   EXPECT_FALSE(s.umYesRound);
   EXPECT_EQ(s.umResPrecis, "5");
   EXPECT_FALSE(TempDir::exists(dir / "Kvoran.ini"));
+}
+
+// The bytes this process has read from files so far (the kernel's count).
+std::uint64_t bytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+TEST(StartSettings, LargeValuesAreReadOnceNotOncePerKey) {
+  TempDir dir;
+  const std::string big(10 << 20, 'v');
+  const std::string ini = dir.file("Kvoran.ini", "[EVAL]\r\nEvalExprRes_Last=" + big +
+                                                     "\r\n[SCRIPT]\r\nSyntax=2\r\n[UM]\r\n"
+                                                     "UM_Res_Precis=" +
+                                                     big + "\r\n");
+  const std::uint64_t before = bytesRead();
+  const StartSettings s = ReadStartSettings(ini, {});
+  const std::uint64_t read = bytesRead() - before;
+  EXPECT_EQ(s.evalExprResLast.size(), big.size());
+  EXPECT_EQ(s.syntax, 2);
+  // Twenty keys read over one reading of the 20 MB file, not twenty readings.
+  EXPECT_LT(read, 3 * 2 * big.size()) << read;
 }
 
 TEST(StartSettings, StoredValuesAreRead) {

@@ -13,11 +13,11 @@
 
 #include "app/dispatch/function_table.h"
 #include "engine/runtime/errors.h"
-#include "platform/random.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/handle_table.h"
 #include "platform/line_list.h"
+#include "platform/random.h"
 
 namespace kv::app {
 namespace {
@@ -650,6 +650,17 @@ TEST_F(DispatcherFiles, IniValuesAreBlankTrimmedAndProceduresGiveZero) {
   EXPECT_EQ(callAs("GetFromINI_StringParamDef", {ini, "Top", "Key", "def"}).toString(), "value");
   EXPECT_EQ(callAs("GetFromINI_StringParamDef", {ini, "Top", "Missing", " def "}).toString(),
             "def");
+  // A write that was due and failed reaches the script; one the guard skips stays silent.
+  const std::string lock = osPath(ini) + ".lock";  // left by the writes above
+  ::unlink(lock.c_str());
+  ASSERT_EQ(::symlink("nowhere", lock.c_str()), 0);
+  EXPECT_EQ(errorOf("PutToINI_StringParamW", {ini, "Top", "Key", "other"}),
+            "Unable to write to " + ini + ". the lock file " + ini + ".lock cannot be used");
+  EXPECT_EQ(errorOf("PutToINI_StringParamW", {path("no/such/dir/s.ini"), "Top", "Key", "v"}),
+            "Unable to write to " + path("no/such/dir/s.ini") + ". No such file or directory");
+  // A folder that cannot be written: the guard skips the write without a word.
+  EXPECT_EQ(errorOf("PutToINI_StringParamW", {"/proc/kv_none.ini", "Top", "Key", "v"}),
+            "(no error)");
 }
 
 }  // namespace
