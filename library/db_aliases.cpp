@@ -46,10 +46,11 @@ bool carriesPassword(std::string_view key, std::string_view value) {
   // scheme://user:secret@host
   for (std::size_t at = v.find("://"); at != std::string::npos; at = v.find("://", at + 3)) {
     const std::size_t end = v.find_first_of("/?#", at + 3);
-    const std::string_view authority =
-        std::string_view(v).substr(at + 3, end == std::string::npos ? std::string::npos : end - at - 3);
+    const std::string_view authority = std::string_view(v).substr(
+        at + 3, end == std::string::npos ? std::string::npos : end - at - 3);
     const std::size_t atSign = authority.rfind('@');
-    if (atSign != std::string_view::npos && authority.substr(0, atSign).find(':') != std::string_view::npos)
+    if (atSign != std::string_view::npos &&
+        authority.substr(0, atSign).find(':') != std::string_view::npos)
       return true;
   }
   return false;

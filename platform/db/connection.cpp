@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -11,7 +12,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
@@ -66,8 +66,8 @@ ConnectionSpec specOf(const std::string& alias) {
 
 // Whether a connect-option list names key (case-blind) before an '='.
 bool namesOption(const QString& options, const QString& key) {
-  return options.contains(QRegularExpression("(^|[\\s;])" + key + "\\s*=",
-                                             QRegularExpression::CaseInsensitiveOption));
+  return options.contains(
+      QRegularExpression("(^|[\\s;])" + key + "\\s*=", QRegularExpression::CaseInsensitiveOption));
 }
 
 // The driver's connect options with the layer's own: SQLite waits 5 s for a locked file,
@@ -533,8 +533,7 @@ std::vector<std::string> primaryKeyOf(const std::string& alias, std::string_view
       rs = runStatement(alias, "SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk",
                         {parts[0]});
     else
-      rs = runStatement(alias,
-                        "SELECT name FROM pragma_table_info(?, ?) WHERE pk > 0 ORDER BY pk",
+      rs = runStatement(alias, "SELECT name FROM pragma_table_info(?, ?) WHERE pk > 0 ORDER BY pk",
                         {parts.back(), parts[parts.size() - 2]});
   }
   std::vector<std::string> names;

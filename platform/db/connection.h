@@ -88,9 +88,10 @@ ResultSet runStatement(const std::string& alias, std::string_view sql,
                        const std::vector<Value>& binds = {});
 
 // Runs one statement that returns rows and hands each row to onRow as it is fetched, keeping
-// none (the row is the layer's buffer: the sink may move values out of it). A column without a declared type takes the
-// kind of its first non-null value, so its type may settle after the first rows. onRow
-// returns false to stop reading. The columns as they stand at the end (also with no rows).
+// none (the row is the layer's buffer: the sink may move values out of it). A column without a
+// declared type takes the kind of its first non-null value, so its type may settle after the first
+// rows. onRow returns false to stop reading. The columns as they stand at the end (also with no
+// rows).
 using RowSink = std::function<bool(const std::vector<Column>& columns, Row& row)>;
 std::vector<Column> streamStatement(const std::string& alias, std::string_view sql,
                                     const std::vector<Value>& binds, const RowSink& onRow);

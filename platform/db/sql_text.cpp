@@ -338,7 +338,8 @@ Verdict checkStatement(std::string_view sql, Dialect dialect) {
     case Dialect::Postgres:
       for (const bool backslashes : {false, true})
         for (const bool modern : {true, false})
-          if (several(sql, {Dialect::Postgres, backslashes, modern, false})) return Verdict::Several;
+          if (several(sql, {Dialect::Postgres, backslashes, modern, false}))
+            return Verdict::Several;
       return Verdict::Single;
     case Dialect::Strict:
       break;

@@ -41,8 +41,8 @@ TEST(SqlText, TheGuardReadsEachDialectsQuotesAndComments) {
       // Block comments nest in PostgreSQL only.
       {"block comment", "SELECT /* ; DROP */ 1", S, S, M},
       {"nested comment", "SELECT /* a /* b */ ; DROP TABLE T */ 1", M, S, M},
-      {"SQLite's comment ends at the first close", "SELECT 1 /* /* */ ; DROP TABLE T; -- */", M,
-       S, M},
+      {"SQLite's comment ends at the first close", "SELECT 1 /* /* */ ; DROP TABLE T; -- */", M, S,
+       M},
       {"a slash after the opener does not close", "SELECT 1 /*/ ; DROP TABLE T */", S, S, M},
       // Backslashes: escape strings, and plain strings while standard_conforming_strings is off.
       {"escape string", "SELECT E'\\''; DROP TABLE T; --'", S, M, M},
@@ -55,8 +55,8 @@ TEST(SqlText, TheGuardReadsEachDialectsQuotesAndComments) {
       {"Unicode string has no backslash escapes", "SELECT U&'\\0041;'", S, S, M},
       {"Unicode identifier", "SELECT 1 AS U&\"a;b\"", S, S, M},
       {"an E inside a name is no prefix", "SELECT namE'\\'; DROP TABLE T; --'", M, M, M},
-      {"continued escape string keeps its escapes", "SELECT E'a'\n'\\' ' ; DROP TABLE T; --'", S,
-       M, M},
+      {"continued escape string keeps its escapes", "SELECT E'a'\n'\\' ' ; DROP TABLE T; --'", S, M,
+       M},
       {"continued past a comment line", "SELECT E'a'\n-- c\n'\\' ' ; DROP TABLE T; --'", S, M, M},
       {"no continuation on the same line", "SELECT E'a' '\\' ; DROP TABLE T; --'", M, M, M},
       // Dollar quotes exist in PostgreSQL only; SQLite reads $name as a variable.
