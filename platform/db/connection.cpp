@@ -316,8 +316,7 @@ void closeAllConnections() {
 
 namespace {
 
-// The one road of a statement to its database: the guard, the connection, the observer, the
-// run; rows are handed to onRow as they are fetched (nullptr: none are read).
+// The single-statement guard: a refused text is a DbError and nothing runs.
 void guard(std::string_view sql, sqltext::Dialect dialect) {
   switch (sqltext::checkStatement(sql, dialect)) {
     case sqltext::Verdict::HasNul:
@@ -329,8 +328,8 @@ void guard(std::string_view sql, sqltext::Dialect dialect) {
   }
 }
 
-// A value as a PostgreSQL escape-string constant: '\' and '\'' doubled; the same text under
-// either setting of standard_conforming_strings.
+// A value as a PostgreSQL escape-string constant, backslashes and quotes doubled: the same
+// text under either setting of standard_conforming_strings.
 std::string escapeString(std::string_view v) {
   std::string out = "E'";
   for (char c : v) {
@@ -364,29 +363,42 @@ std::string withValues(std::string_view sql, const std::vector<Value>& binds) {
   return out;
 }
 
-// A deadline for an SQLite statement: its progress handler interrupts the statement once the
-// time is up, and the statement fails with "interrupted".
+// The time an SQLite statement may spend inside SQLite (the caller's work on each fetched row
+// does not count): its progress handler interrupts the statement once the time is used up,
+// and the statement fails with "interrupted".
 class SqliteDeadline {
  public:
-  SqliteDeadline(const QSqlDatabase& db, int seconds) {
+  SqliteDeadline(const QSqlDatabase& db, int seconds) : left_(std::chrono::seconds(seconds)) {
     const QVariant h = db.driver()->handle();
     if (seconds <= 0 || !h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return;
     handle_ = *static_cast<sqlite3* const*>(h.constData());
-    if (!handle_) return;
-    end_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    sqlite3_progress_handler(handle_, 1000, &SqliteDeadline::due, this);
+    if (handle_) sqlite3_progress_handler(handle_, 1000, &SqliteDeadline::due, this);
   }
   ~SqliteDeadline() {
     if (handle_) sqlite3_progress_handler(handle_, 0, nullptr, nullptr);
   }
   SqliteDeadline(const SqliteDeadline&) = delete;
   SqliteDeadline& operator=(const SqliteDeadline&) = delete;
-  bool expired() const { return handle_ && std::chrono::steady_clock::now() >= end_; }
+
+  // Runs one call into SQLite (executing, fetching the next row) on the clock.
+  template <class F>
+  bool run(F&& step) {
+    since_ = Clock::now();
+    const bool ok = step();
+    left_ -= Clock::now() - since_;
+    return ok;
+  }
+  bool expired() const { return handle_ && left_ <= Clock::duration::zero(); }
 
  private:
-  static int due(void* self) { return static_cast<SqliteDeadline*>(self)->expired() ? 1 : 0; }
+  using Clock = std::chrono::steady_clock;
+  static int due(void* self) {
+    auto* d = static_cast<SqliteDeadline*>(self);
+    return Clock::now() - d->since_ >= d->left_ ? 1 : 0;
+  }
   sqlite3* handle_ = nullptr;
-  std::chrono::steady_clock::time_point end_;
+  Clock::duration left_;
+  Clock::time_point since_ = Clock::now();
 };
 
 // The one road of a statement to its database: the guard in the driver's dialect, the
@@ -407,7 +419,7 @@ void execute(const std::string& alias, std::string_view sql, const std::vector<V
   }
   QSqlDatabase db = connectionFor(alias, spec);
   if (observer()) observer()(alias, body);
-  const SqliteDeadline deadline(db, spec.statementTimeout);
+  SqliteDeadline deadline(db, spec.statementTimeout);
   const auto failure = [&](const QSqlError& e) {
     if (deadline.expired())
       return DbError("Statement cancelled after " + std::to_string(spec.statementTimeout) +
@@ -419,12 +431,12 @@ void execute(const std::string& alias, std::string_view sql, const std::vector<V
   q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
   bool ok;
   if (binds.empty() || inlined) {
-    ok = q.exec(toQt(body));
+    ok = deadline.run([&] { return q.exec(toQt(body)); });
   } else {
     ok = q.prepare(toQt(body));
     if (ok) {
       for (const Value& v : binds) q.addBindValue(v ? QVariant(toQt(*v)) : QVariant());
-      ok = q.exec();
+      ok = deadline.run([&] { return q.exec(); });
     }
   }
   if (!ok) throw failure(q.lastError());
@@ -450,7 +462,7 @@ void execute(const std::string& alias, std::string_view sql, const std::vector<V
   }
   Row row(n);
   bool more = onRow != nullptr;
-  while (more && q.next()) {
+  while (more && deadline.run([&] { return q.next(); })) {
     for (std::size_t i = 0; i < n; ++i) {
       const QVariant v = q.value(static_cast<int>(i));
       Column& c = rs.columns[i];
