@@ -1,6 +1,7 @@
 // The SQL text reader on any bytes: the single-statement guard, the parameter markers and the
-// removal of comment lines. The marker rewrite keeps every byte outside the markers, and a
-// trailing ';' or blanks never change the guard's verdict.
+// removal of comment lines, in each dialect. The marker rewrite keeps every byte outside the
+// markers, a trailing ';' or blanks never change the guard's verdict, and what the strict
+// reading lets through every dialect does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,14 +24,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kv::db::sqltext;
   const std::string_view sql(reinterpret_cast<const char*>(data), size);
 
-  const Verdict verdict = checkStatement(sql);
-  check(checkStatement(std::string(sql) + ";") == verdict);
-  check(checkStatement(std::string(sql) + " \r\n\t") == verdict);
-  check(statementBody(sql).size() <= sql.size());
+  for (const Dialect d : {Dialect::Sqlite, Dialect::Postgres, Dialect::Strict}) {
+    const Verdict verdict = checkStatement(sql, d);
+    check(checkStatement(std::string(sql) + ";", d) == verdict);
+    check(checkStatement(std::string(sql) + " \r\n\t", d) == verdict);
+    check(statementBody(sql, d).size() <= sql.size());
+    // What the strict reading lets through, every dialect does.
+    if (checkStatement(sql, Dialect::Strict) == Verdict::Single) check(verdict == Verdict::Single);
+    for (const std::size_t p : placeholders(sql, d)) check(p < sql.size() && sql[p] == '?');
+  }
 
   // The rewrite keeps every byte outside the markers: walking both texts, each '?' of a
   // marker stands for ':' and a spelling of its name, and everything else is equal.
-  const Markers m = parseMarkers(sql);
+  const Markers m = parseMarkers(sql, Dialect::Postgres);
   check(m.positions.size() == m.order.size());
   std::size_t j = 0, from = 0;
   for (std::size_t k = 0; k < m.positions.size(); ++k) {

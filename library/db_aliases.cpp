@@ -24,6 +24,49 @@ std::optional<std::string> sectionOf(const IniFile& ini, const std::string& alia
   return std::nullopt;
 }
 
+// Whether a key or a value of the alias carries a password: a key named PASSWORD or PWD (any
+// letter case), an option password=... or pwd=... inside a connection string or option list
+// (blanks around '=' allowed), or a URI with user:password@.
+bool carriesPassword(std::string_view key, std::string_view value) {
+  const std::string k = UpCaseCyrLatStr(AllTrim(key));
+  if (k == "PASSWORD" || k == "PWD") return true;
+  const std::string v = UpCaseCyrLatStr(value);
+  const auto word = [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 128 || b == '_' || (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z');
+  };
+  for (const std::string_view name : {std::string_view("PASSWORD"), std::string_view("PWD")}) {
+    for (std::size_t at = v.find(name); at != std::string::npos; at = v.find(name, at + 1)) {
+      if (at > 0 && word(v[at - 1])) continue;
+      std::size_t j = at + name.size();
+      while (j < v.size() && static_cast<unsigned char>(v[j]) <= 32) ++j;
+      if (j < v.size() && v[j] == '=') return true;
+    }
+  }
+  // scheme://user:secret@host
+  for (std::size_t at = v.find("://"); at != std::string::npos; at = v.find("://", at + 3)) {
+    const std::size_t end = v.find_first_of("/?#", at + 3);
+    const std::string_view authority = std::string_view(v).substr(
+        at + 3, end == std::string::npos ? std::string::npos : end - at - 3);
+    const std::size_t atSign = authority.rfind('@');
+    if (atSign != std::string_view::npos &&
+        authority.substr(0, atSign).find(':') != std::string_view::npos)
+      return true;
+  }
+  return false;
+}
+
+// A whole number of seconds from 0 up, or the default when the key is absent.
+int secondsOf(const std::string& alias, const char* key, const std::string& text, int fallback) {
+  if (text.empty()) return fallback;
+  int n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size() || n < 0 || n > 86400)
+    throw db::DbError("Alias '" + alias + "': bad " + key + " '" + text +
+                      "' (whole seconds, 0 for none)");
+  return n;
+}
+
 }  // namespace
 
 AliasRegistry::AliasRegistry(std::string programDir)
@@ -57,10 +100,11 @@ db::ConnectionSpec AliasRegistry::resolve(const std::string& alias) {
   const auto section = sectionOf(ini, name);
   if (!section) throw db::DbError("Unknown database alias: " + name);
   const auto value = [&](const char* key) { return AllTrim(ini.read(*section, key).value_or("")); };
-  if (ini.read(*section, "PASSWORD"))
-    throw db::DbError("Alias '" + name +
-                      "': a PASSWORD is never kept in the alias file; remove it and put the "
-                      "password in ~/.pgpass (mode 0600) or a service file");
+  for (const std::string& key : ini.keys(*section))
+    if (carriesPassword(key, ini.read(*section, key).value_or("")))
+      throw db::DbError("Alias '" + name +
+                        "': a PASSWORD is never kept in the alias file; remove it and put the "
+                        "password in ~/.pgpass (mode 0600) or a service file");
   if (const std::string driver = value("DRIVER"); !driver.empty()) spec.driver = driver;
   spec.database = value("DATABASE");
   if (spec.database.empty()) throw db::DbError("Alias '" + name + "': no DATABASE");
@@ -74,6 +118,10 @@ db::ConnectionSpec AliasRegistry::resolve(const std::string& alias) {
       throw db::DbError("Alias '" + name + "': bad PORT '" + port + "'");
     spec.port = p;
   }
+  spec.connectTimeout = secondsOf(name, "CONNECT TIMEOUT", value("CONNECT TIMEOUT"),
+                                  db::ConnectionSpec::kDefaultConnectTimeout);
+  spec.statementTimeout = secondsOf(name, "STATEMENT TIMEOUT", value("STATEMENT TIMEOUT"),
+                                    db::ConnectionSpec::kDefaultStatementTimeout);
   if (spec.driver == "QSQLITE") {
     // A relative file name is in ProgramDir; '\' is a separator.
     std::string path = spec.database;
@@ -93,8 +141,9 @@ std::optional<std::vector<std::string>> AliasRegistry::info(const std::string& a
   std::vector<std::string> lines;
   for (const std::string& key : ini.keys(*section)) {
     const std::string upper = UpCaseCyrLatStr(key);
-    if (upper == "PASSWORD") continue;
-    lines.push_back(upper + "=" + ini.read(*section, key).value_or(""));
+    const std::string value = ini.read(*section, key).value_or("");
+    if (carriesPassword(key, value)) continue;
+    lines.push_back(upper + "=" + value);
   }
   return lines;
 }

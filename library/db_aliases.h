@@ -10,9 +10,11 @@
 //   USER NAME=clerk
 //
 // Keys: DRIVER (a Qt SQL driver name, QSQLITE when absent), DATABASE, HOST, PORT, USER NAME,
-// OPTIONS (the driver's connect options). Alias names compare case-blind. The empty alias is
-// the SQLite file "Kvoran.sqlite" in ProgramDir. A PASSWORD key is refused: passwords live in
-// libpq's own files, never here. The file is read again when it changes.
+// OPTIONS (the driver's connect options), CONNECT TIMEOUT and STATEMENT TIMEOUT (seconds, 0 for
+// none). Alias names compare case-blind. The empty alias is the SQLite file "Kvoran.sqlite" in
+// ProgramDir. A password is refused wherever it stands (a PASSWORD or PWD key, password= or
+// pwd= in an option list, user:secret@ in a URI): passwords live in libpq's own files, never
+// here. The file is read again when it changes.
 #pragma once
 
 #include <optional>

@@ -136,8 +136,10 @@ int SQL_GetParamList(const std::string& SQLText, LineList* List, bool YesValues)
   List->clear();
   const std::string text = Trim(SQLText);
   if (text.empty()) return 0;
-  // A freshly parsed text has no values: every value line ends in "= ".
-  for (const std::string& name : db::sqltext::parseMarkers(text).names)
+  // A freshly parsed text has no values: every value line ends in "= ". The text has no
+  // alias: its quotes are read as PostgreSQL reads them.
+  for (const std::string& name :
+       db::sqltext::parseMarkers(text, db::sqltext::Dialect::Strict).names)
     List->add(YesValues ? name + "= " : name);
   return List->count();
 }

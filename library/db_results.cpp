@@ -111,6 +111,25 @@ std::optional<ResultGrid> DB_SQL_Open_to_Variant(const std::string& an, ListId S
 
 // ---- SDF text
 
+namespace {
+
+// SDF has no quoting for line ends: each line break inside a value (CR LF, CR or LF) becomes
+// one blank, so that a record stays one line.
+void joinLines(std::string& v) {
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == '\r' || v[i] == '\n') {
+      if (v[i] == '\r' && i + 1 < v.size() && v[i + 1] == '\n') ++i;
+      v[out++] = ' ';
+    } else {
+      v[out++] = v[i];
+    }
+  }
+  v.resize(out);
+}
+
+}  // namespace
+
 int DB_SQL_Open_to_SDF(const std::string& an, ListId SQLtext, ListId ListSDFres) {
   const LineList* sql = prepareSelect(SQLtext, ListSDFres);
   if (!sql) return 0;
@@ -118,11 +137,13 @@ int DB_SQL_Open_to_SDF(const std::string& an, ListId SQLtext, ListId ListSDFres)
   const TSetOfChars none;
   std::vector<std::string_view> values;
   std::string line;
+  std::vector<std::string> names;
   bool started = false, freed = false;
   const auto addNames = [&](const std::vector<db::Column>& columns) {
     started = true;
     values.clear();
-    for (const db::Column& c : columns) values.push_back(c.name);
+    for (const db::Column& c : columns) joinLines(names.emplace_back(c.name));
+    for (const std::string& name : names) values.push_back(name);
     line.clear();
     appendSdfLine(none, values, line);
     listOf(ListSDFres)->add(line);
@@ -131,7 +152,10 @@ int DB_SQL_Open_to_SDF(const std::string& an, ListId SQLtext, ListId ListSDFres)
       tq.q->stream([&](const std::vector<db::Column>& cols, db::Row& row) {
         if (!started) addNames(cols);
         values.clear();
-        for (const db::Value& v : row) values.push_back(valueOf(v));
+        for (db::Value& v : row) {
+          if (v && v->find_first_of("\r\n") != std::string::npos) joinLines(*v);
+          values.push_back(valueOf(v));
+        }
         line.clear();
         appendSdfLine(none, values, line);
         listOf(ListSDFres)->add(line);
@@ -306,8 +330,10 @@ void normaliseDisplayList(LineList& display) {
 
 void writePhpPage(const PhpPageSettings& settings, const std::vector<std::string>& fields,
                   const LineList& display, const LineList& sqlLines, LineList& page) {
+  // HEAD and the labels are printed into the HTML by PHP strings: markup-free, then escaped
+  // for the string.
   const std::array<std::string, 6> values = {
-      escapeHtml(settings.title),         escapePhpString(settings.head),
+      escapeHtml(settings.title),         escapePhpString(escapeHtml(settings.head)),
       escapePhpString(settings.hostName), escapePhpString(settings.userName),
       escapePhpString(settings.password), escapePhpString(settings.dbName)};
   const auto setting = [&](Slot s) -> std::string_view {
@@ -331,7 +357,7 @@ void writePhpPage(const PhpPageSettings& settings, const std::vector<std::string
         for (const std::string& line : display.lines()) {
           const auto [name, label] = splitNameValue(line);
           if (row.slot == Slot::HeadCell)
-            page.add(fill(row, escapePhpString(label)));
+            page.add(fill(row, escapePhpString(escapeHtml(label))));
           else
             page.add(fill(row, isField(name) ? "$_" + UpCaseCyrLatStr(name) : "&nbsp;"));
         }

@@ -4,17 +4,19 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
-#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -57,9 +59,32 @@ std::string errorText(const QSqlError& e) {
   return fromQt(text.trimmed());
 }
 
-QSqlDatabase connectionFor(const std::string& alias) {
+ConnectionSpec specOf(const std::string& alias) {
   if (!resolver()) throw DbError("Alias '" + alias + "': no alias registry");
-  const ConnectionSpec spec = resolver()(alias);
+  return resolver()(alias);
+}
+
+// Whether a connect-option list names key (case-blind) before an '='.
+bool namesOption(const QString& options, const QString& key) {
+  return options.contains(
+      QRegularExpression("(^|[\\s;])" + key + "\\s*=", QRegularExpression::CaseInsensitiveOption));
+}
+
+// The driver's connect options with the layer's own: SQLite waits 5 s for a locked file,
+// PostgreSQL for a server at most connectTimeout (an option of the alias's own wins).
+QString connectOptions(const ConnectionSpec& spec) {
+  QString options = toQt(spec.options);
+  const auto add = [&options](const QString& option) {
+    options = options.isEmpty() ? option : options + ";" + option;
+  };
+  if (spec.driver == "QSQLITE" && !options.contains("QSQLITE_BUSY_TIMEOUT"))
+    add("QSQLITE_BUSY_TIMEOUT=5000");
+  if (spec.driver == "QPSQL" && spec.connectTimeout > 0 && !namesOption(options, "connect_timeout"))
+    add("connect_timeout=" + QString::number(spec.connectTimeout));
+  return options;
+}
+
+QSqlDatabase connectionFor(const std::string& alias, const ConnectionSpec& spec) {
   const QString name = toQt(connectionName(alias));
   auto& open = kept();
   if (auto it = open.find(connectionName(alias)); it != open.end()) {
@@ -79,21 +104,28 @@ QSqlDatabase connectionFor(const std::string& alias) {
     if (!spec.host.empty()) db.setHostName(toQt(spec.host));
     if (spec.port >= 0) db.setPort(spec.port);
     if (!spec.user.empty()) db.setUserName(toQt(spec.user));
-    QString options = toQt(spec.options);
-    // A locked SQLite file is waited for 5 s, then "database is locked".
-    if (spec.driver == "QSQLITE" && !options.contains("QSQLITE_BUSY_TIMEOUT"))
-      options =
-          options.isEmpty() ? "QSQLITE_BUSY_TIMEOUT=5000" : options + ";QSQLITE_BUSY_TIMEOUT=5000";
-    db.setConnectOptions(options);
+    db.setConnectOptions(connectOptions(spec));
+    std::string why;
     if (db.open()) {
-      open.emplace(connectionName(alias), spec);
-      return db;
+      // The server cancels a statement that runs longer than the alias allows.
+      QSqlQuery set(db);
+      if (spec.driver != "QPSQL" ||
+          set.exec("SET statement_timeout = " + QString::number(spec.statementTimeout * 1000))) {
+        open.emplace(connectionName(alias), spec);
+        return db;
+      }
+      why = errorText(set.lastError());
+    } else {
+      why = errorText(db.lastError());
     }
-    const std::string why = errorText(db.lastError());
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);
     throw DbError("Alias '" + alias + "': cannot connect: " + why);
   }
+}
+
+QSqlDatabase connectionFor(const std::string& alias) {
+  return connectionFor(alias, specOf(alias));
 }
 
 std::string formatFloat(double d) {
@@ -284,11 +316,9 @@ void closeAllConnections() {
 
 namespace {
 
-// The one road of a statement to its database: the guard, the connection, the observer, the
-// run; rows are handed to onRow as they are fetched (nullptr: none are read).
-void execute(const std::string& alias, std::string_view sql, const std::vector<Value>& binds,
-             ResultSet& rs, const RowSink* onRow) {
-  switch (sqltext::checkStatement(sql)) {
+// The single-statement guard: a refused text is a DbError and nothing runs.
+void guard(std::string_view sql, sqltext::Dialect dialect) {
+  switch (sqltext::checkStatement(sql, dialect)) {
     case sqltext::Verdict::HasNul:
       throw DbError("SQL text holds a NUL character");
     case sqltext::Verdict::Several:
@@ -296,24 +326,120 @@ void execute(const std::string& alias, std::string_view sql, const std::vector<V
     case sqltext::Verdict::Single:
       break;
   }
-  const std::string body(sqltext::statementBody(sql));
+}
+
+// A value as a PostgreSQL escape-string constant, backslashes and quotes doubled: the same
+// text under either setting of standard_conforming_strings.
+std::string escapeString(std::string_view v) {
+  std::string out = "E'";
+  for (char c : v) {
+    if (c == '\\' || c == '\'') out += c;
+    out += c;
+  }
+  return out + "'";
+}
+
+// The statement with each placeholder replaced by its value's constant (NULL for none), set
+// apart by blanks where a name would otherwise run on into it.
+std::string withValues(std::string_view sql, const std::vector<Value>& binds) {
+  const std::vector<std::size_t> at = sqltext::placeholders(sql, sqltext::Dialect::Postgres);
+  if (at.size() != binds.size())
+    throw DbError("SQL text has " + std::to_string(at.size()) + " parameter markers for " +
+                  std::to_string(binds.size()) + " values");
+  const auto word = [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 128 || b == '_' || b == '$' || std::isalnum(b);
+  };
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < at.size(); ++k) {
+    out.append(sql.substr(from, at[k] - from));
+    if (!out.empty() && word(out.back())) out += ' ';
+    out += binds[k] ? escapeString(*binds[k]) : "NULL";
+    from = at[k] + 1;
+    if (from < sql.size() && word(sql[from])) out += ' ';
+  }
+  out.append(sql.substr(from));
+  return out;
+}
+
+// The time an SQLite statement may spend inside SQLite (the caller's work on each fetched row
+// does not count): its progress handler interrupts the statement once the time is used up,
+// and the statement fails with "interrupted".
+class SqliteDeadline {
+ public:
+  SqliteDeadline(const QSqlDatabase& db, int seconds) : left_(std::chrono::seconds(seconds)) {
+    const QVariant h = db.driver()->handle();
+    if (seconds <= 0 || !h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return;
+    handle_ = *static_cast<sqlite3* const*>(h.constData());
+    if (handle_) sqlite3_progress_handler(handle_, 1000, &SqliteDeadline::due, this);
+  }
+  ~SqliteDeadline() {
+    if (handle_) sqlite3_progress_handler(handle_, 0, nullptr, nullptr);
+  }
+  SqliteDeadline(const SqliteDeadline&) = delete;
+  SqliteDeadline& operator=(const SqliteDeadline&) = delete;
+
+  // Runs one call into SQLite (executing, fetching the next row) on the clock.
+  template <class F>
+  bool run(F&& step) {
+    since_ = Clock::now();
+    const bool ok = step();
+    left_ -= Clock::now() - since_;
+    return ok;
+  }
+  bool expired() const { return handle_ && left_ <= Clock::duration::zero(); }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static int due(void* self) {
+    auto* d = static_cast<SqliteDeadline*>(self);
+    return Clock::now() - d->since_ >= d->left_ ? 1 : 0;
+  }
+  sqlite3* handle_ = nullptr;
+  Clock::duration left_;
+  Clock::time_point since_ = Clock::now();
+};
+
+// The one road of a statement to its database: the guard in the driver's dialect, the
+// connection, the observer, the run; rows are handed to onRow as they are fetched (nullptr:
+// none are read).
+void execute(const std::string& alias, std::string_view sql, const std::vector<Value>& binds,
+             ResultSet& rs, const RowSink* onRow) {
+  const ConnectionSpec spec = specOf(alias);
+  const sqltext::Dialect dialect = sqltext::dialectOfDriver(spec.driver);
+  guard(sql, dialect);
+  std::string body(sqltext::statementBody(sql, dialect));
   if (body.empty()) throw DbError("SQL text is empty");
-  QSqlDatabase db = connectionFor(alias);
+  const bool inlined = dialect == sqltext::Dialect::Postgres && !binds.empty();
+  if (inlined) {
+    // Qt's driver would paste the values itself, after its own simpler reading of quotes.
+    body = withValues(body, binds);
+    guard(body, dialect);
+  }
+  QSqlDatabase db = connectionFor(alias, spec);
   if (observer()) observer()(alias, body);
+  SqliteDeadline deadline(db, spec.statementTimeout);
+  const auto failure = [&](const QSqlError& e) {
+    if (deadline.expired())
+      return DbError("Statement cancelled after " + std::to_string(spec.statementTimeout) +
+                     " s (STATEMENT TIMEOUT of the alias): " + errorText(e));
+    return DbError(errorText(e));
+  };
   QSqlQuery q(db);
   q.setForwardOnly(true);
   q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
   bool ok;
-  if (binds.empty()) {
-    ok = q.exec(toQt(body));
+  if (binds.empty() || inlined) {
+    ok = deadline.run([&] { return q.exec(toQt(body)); });
   } else {
     ok = q.prepare(toQt(body));
     if (ok) {
       for (const Value& v : binds) q.addBindValue(v ? QVariant(toQt(*v)) : QVariant());
-      ok = q.exec();
+      ok = deadline.run([&] { return q.exec(); });
     }
   }
-  if (!ok) throw DbError(errorText(q.lastError()));
+  if (!ok) throw failure(q.lastError());
   rs.rowsAffected = q.numRowsAffected();
   // PostgreSQL's driver asks lastval(), which fails in a session without a sequence.
   if (db.driverName() == "QSQLITE" && !q.isSelect()) {
@@ -336,7 +462,7 @@ void execute(const std::string& alias, std::string_view sql, const std::vector<V
   }
   Row row(n);
   bool more = onRow != nullptr;
-  while (more && q.next()) {
+  while (more && deadline.run([&] { return q.next(); })) {
     for (std::size_t i = 0; i < n; ++i) {
       const QVariant v = q.value(static_cast<int>(i));
       Column& c = rs.columns[i];
@@ -350,7 +476,7 @@ void execute(const std::string& alias, std::string_view sql, const std::vector<V
     }
     more = (*onRow)(rs.columns, row);
   }
-  if (q.lastError().isValid()) throw DbError(errorText(q.lastError()));
+  if (q.lastError().isValid()) throw failure(q.lastError());
   for (std::size_t i = 0; i < n; ++i)
     if (!typed[i]) rs.columns[i].type = FieldType::ftString;
 }
@@ -376,19 +502,68 @@ std::vector<Column> streamStatement(const std::string& alias, std::string_view s
   return std::move(rs.columns);
 }
 
+namespace {
+
+// The parts of a checked identifier ("s"."t", s.t, t), quotes removed.
+std::vector<std::string> nameParts(std::string_view name) {
+  std::vector<std::string> parts(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (c == '"') {
+      if (quoted && i + 1 < name.size() && name[i + 1] == '"') {
+        parts.back() += '"';
+        ++i;
+      } else {
+        quoted = !quoted;
+      }
+    } else if (c == '.' && !quoted) {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  return parts;
+}
+
+}  // namespace
+
 std::vector<std::string> primaryKeyOf(const std::string& alias, std::string_view table) {
-  QSqlDatabase db = connectionFor(alias);
-  // Quoted names go to the driver as written; PostgreSQL folds an unquoted one to lower case.
-  QString name = toQt(table);
-  if (!name.contains('"') && db.driverName() == "QPSQL") name = name.toLower();
-  const QSqlIndex index = db.primaryIndex(name);
+  // The name travels as a bound value through the guarded road, never pasted into SQL.
+  ResultSet rs;
+  if (specOf(alias).driver == "QPSQL") {
+    // to_regclass reads the name as SQL does: quotes, a schema, unquoted names folded.
+    rs = runStatement(alias,
+                      "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = "
+                      "i.indrelid AND a.attnum = ANY(i.indkey) WHERE i.indisprimary AND "
+                      "i.indrelid = to_regclass(?) ORDER BY array_position(i.indkey::int2[], "
+                      "a.attnum)",
+                      {std::string(table)});
+  } else {
+    const std::vector<std::string> parts = nameParts(table);
+    if (parts.size() == 1)
+      rs = runStatement(alias, "SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk",
+                        {parts[0]});
+    else
+      rs = runStatement(alias, "SELECT name FROM pragma_table_info(?, ?) WHERE pk > 0 ORDER BY pk",
+                        {parts.back(), parts[parts.size() - 2]});
+  }
   std::vector<std::string> names;
-  for (int i = 0; i < index.count(); ++i) names.push_back(fromQt(index.fieldName(i)));
+  for (const Row& row : rs.rows)
+    if (row[0]) names.push_back(*row[0]);
   return names;
 }
 
 bool isSqlite(const std::string& alias) {
   return connectionFor(alias).driverName() == "QSQLITE";
+}
+
+sqltext::Dialect dialectOf(const std::string& alias) {
+  try {
+    return sqltext::dialectOfDriver(specOf(alias).driver);
+  } catch (const DbError&) {
+    return sqltext::Dialect::Strict;
+  }
 }
 
 }  // namespace kv::db

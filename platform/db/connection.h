@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/db/field_types.h"
+#include "platform/db/sql_text.h"
 
 namespace kv::db {
 
@@ -34,6 +35,13 @@ struct ConnectionSpec {
   int port = -1;
   std::string user;
   std::string options;
+  // Seconds, 0 for none. PostgreSQL waits at most connectTimeout for a server to answer (libpq
+  // counts at least 2; a connect_timeout in options wins); a statement on PostgreSQL or SQLite
+  // is cancelled after statementTimeout, with a DbError.
+  int connectTimeout = kDefaultConnectTimeout;
+  int statementTimeout = kDefaultStatementTimeout;
+  static constexpr int kDefaultConnectTimeout = 10;
+  static constexpr int kDefaultStatementTimeout = 60;
   bool operator==(const ConnectionSpec&) const = default;
 };
 
@@ -45,6 +53,9 @@ AliasResolver setAliasResolver(AliasResolver resolver);
 // Sees every statement as it is sent, with the alias; tests record them.
 using StatementObserver = std::function<void(const std::string& alias, const std::string& sql)>;
 StatementObserver setStatementObserver(StatementObserver observer);
+
+// The SQL dialect of the alias's driver; Strict when the alias does not resolve.
+sqltext::Dialect dialectOf(const std::string& alias);
 
 // The Qt SQL drivers installed on this machine, comma-separated.
 std::string installedDrivers();
@@ -70,14 +81,17 @@ struct ResultSet {
 };
 
 // Runs one statement on the alias's connection with values bound to its '?' markers (in
-// order; texts, nullopt for NULL); fetches every row when it returns any.
+// order; texts, nullopt for NULL); fetches every row when it returns any. SQLite binds the
+// values; on PostgreSQL each becomes an escape-string constant (E'...', read alike whatever
+// standard_conforming_strings says) and the guard checks the text as it is sent.
 ResultSet runStatement(const std::string& alias, std::string_view sql,
                        const std::vector<Value>& binds = {});
 
 // Runs one statement that returns rows and hands each row to onRow as it is fetched, keeping
-// none (the row is the layer's buffer: the sink may move values out of it). A column without a declared type takes the
-// kind of its first non-null value, so its type may settle after the first rows. onRow
-// returns false to stop reading. The columns as they stand at the end (also with no rows).
+// none (the row is the layer's buffer: the sink may move values out of it). A column without a
+// declared type takes the kind of its first non-null value, so its type may settle after the first
+// rows. onRow returns false to stop reading. The columns as they stand at the end (also with no
+// rows).
 using RowSink = std::function<bool(const std::vector<Column>& columns, Row& row)>;
 std::vector<Column> streamStatement(const std::string& alias, std::string_view sql,
                                     const std::vector<Value>& binds, const RowSink& onRow);

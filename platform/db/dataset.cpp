@@ -391,7 +391,7 @@ void Params::set(std::string_view name, std::string value) {
 
 void Query::refreshParams() {
   if (!ParamCheck) return;
-  const sqltext::Markers m = sqltext::parseMarkers(SQL.text());
+  const sqltext::Markers m = sqltext::parseMarkers(SQL.text(), dialectOf(DatabaseName));
   Params next;
   for (const std::string& name : m.names) {
     if (const Param* old = params_.find(name))
@@ -405,7 +405,7 @@ void Query::refreshParams() {
 DataSet::Selection Query::prepared() {
   const std::string text = SQL.text();
   if (!ParamCheck) return {text, {}, 0};
-  sqltext::Markers m = sqltext::parseMarkers(text);
+  sqltext::Markers m = sqltext::parseMarkers(text, dialectOf(DatabaseName));
   if (m.order.empty()) return {text, {}, 0};
   refreshParams();
   std::vector<Value> binds;

@@ -10,7 +10,8 @@ KV_MODULE_ENTRY const kv::app::modules::DbBackend* kvoran_db_backend() {
   static const kv::app::modules::DbBackend backend{
       &db::setAliasResolver, &db::setStatementObserver, &db::installedDrivers,
       &db::connectionName,   &db::closeAllConnections,  &db::runStatement,
-      &db::streamStatement,  &db::primaryKeyOf,         &db::isSqlite};
+      &db::streamStatement,  &db::primaryKeyOf,         &db::isSqlite,
+      &db::dialectOf};
   return &backend;
 }
 #endif

@@ -21,6 +21,7 @@ struct DbBackend {
                                              const std::vector<db::Value>&, const db::RowSink&);
   std::vector<std::string> (*primaryKeyOf)(const std::string&, std::string_view);
   bool (*isSqlite)(const std::string&);
+  db::sqltext::Dialect (*dialectOf)(const std::string&);
 };
 
 using XlsxWriter = std::optional<std::string> (*)(const lib::ExportTable&,

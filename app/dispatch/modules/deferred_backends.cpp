@@ -108,6 +108,14 @@ KV_DEFERRED_DEFINITION bool isSqlite(const std::string& alias) {
   return dbBackend().isSqlite(alias);
 }
 
+KV_DEFERRED_DEFINITION sqltext::Dialect dialectOf(const std::string& alias) {
+  try {
+    return dbBackend().dialectOf(alias);
+  } catch (const DbError&) {
+    return sqltext::Dialect::Strict;
+  }
+}
+
 }  // namespace db
 
 namespace lib {

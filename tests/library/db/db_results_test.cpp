@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "library/db_results.h"
 #include "library/lib_error.h"
 #include "library/message_pump.h"
+#include "library/sql_builders.h"
 #include "library/str_convert.h"
 #include "platform/cp1251.h"
 #include "platform/handle_table.h"
@@ -161,15 +163,21 @@ TEST_F(Results, SdfLinesQuoteEveryValue) {
   exec("UPDATE T SET B = 'say \"hi\", then' WHERE ID = 1");
   const std::string chr = kPostgres ? "chr" : "char";
   exec("UPDATE T SET B = 'two' || " + chr + "(13) || " + chr + "(10) || 'lines' WHERE ID = 2");
+  exec("UPDATE T SET C = 'a' || " + chr + "(10) || 'b' || " + chr + "(13) || 'c' WHERE ID = 3");
   const ListId sql = list({"", "select ID, B, C", "   ", "from T order by ID"});
   const ListId res = list({"old"});
   EXPECT_EQ(DB_SQL_Open_to_SDF("TEST", sql, res), 4);
+  // SDF has no quoting for line ends: each line break inside a value becomes one blank, and
+  // every record stays one line when the list is written out and read back.
   EXPECT_EQ(linesOf(res), (std::vector<std::string>{
                               "\"" + n("ID") + "\",\"" + n("B") + "\",\"" + n("C") + "\"",
                               R"("1","say ""hi"", then","x")",
-                              "\"2\",\"two\r\nlines\",\"\"",
-                              R"("3","Sidorov","z")",
+                              R"("2","two lines","")",
+                              R"("3","Sidorov","a b c")",
                           }));
+  LineList back;
+  back.setText(listOf(res)->text());
+  EXPECT_EQ(back.count(), 4);
   // The script's own SQL list lost its blank lines.
   EXPECT_EQ(linesOf(sql), (std::vector<std::string>{"select ID, B, C", "from T order by ID"}));
 }
@@ -344,6 +352,27 @@ TEST_F(Results, HostileValuesKeepThePageValid) {
   }
 }
 
+TEST_F(Results, TheHeadAndTheLabelsAreMarkupFreeLikeTheTitle) {
+  const ListId params =
+      list({"TITLE=<i>T</i> & co", "HEAD=<b>A & B</b> \"$x\"", "YESCONNECT_TO_MYSQL=0"});
+  const ListId page = list();
+  DB_SQL_Open_to_PHP("TEST", list({"select ID, B from T"}), params,
+                     list({"ID=<script>1</script>", "B=a&b"}), page);
+  const std::vector<std::string> l = linesOf(page);
+  const auto has = [&](const std::string& line) {
+    return std::count(l.begin(), l.end(), line) == 1;
+  };
+  EXPECT_TRUE(has("  <title>&lt;i&gt;T&lt;/i&gt; &amp; co</title>"));
+  EXPECT_TRUE(has("  print \"&lt;b&gt;A &amp; B&lt;/b&gt; \\\"\\$x\\\"\";"));
+  EXPECT_TRUE(
+      has("  $SHead = $SHead . \"<td align='center'><b>&lt;script&gt;1&lt;/script&gt;"
+          "</b></td>\";"));
+  EXPECT_TRUE(has("  $SHead = $SHead . \"<td align='center'><b>a&amp;b</b></td>\";"));
+  if (const auto lint = phpLint(*listOf(page), dir_ / "page.php")) {
+    EXPECT_EQ(*lint, "");
+  }
+}
+
 TEST_F(Results, AFieldThatIsNoPhpNameIsAnError) {
   const ListId page = list({"old"});
   try {
@@ -377,6 +406,134 @@ TEST_F(Results, ExportToRunsTheDialogOverTheOpenQuery) {
   EXPECT_TRUE(DB_SQL_ExportTo(" TEST ", &sql, " x.csv "));
   const LineList bad({"SELECT NOPE FROM T"});
   EXPECT_THROW(DB_SQL_ExportTo("TEST", &bad, "x.csv"), db::DbError);
+}
+
+}  // namespace
+}  // namespace kv::lib::test
+
+namespace kv::lib::test {
+namespace {
+
+// ---- one guard on every road
+
+// A quoting form of the fixture's dialect: a condition that is one statement with a ';'
+// inside the form, and one that holds a second statement that a reader without the form's
+// rules would take for part of a quote. SQLite's variables pass the guard and then fail in
+// the driver, since no value is bound to them.
+struct QuotingForm {
+  const char* name;
+  std::string single;
+  std::string second;
+  bool runs = true;
+};
+
+std::vector<QuotingForm> quotingForms() {
+  if (kPostgres)
+    return {
+        {"string", "B <> 'a;b'", "B <> 'x'; DROP TABLE VICTIM; --'"},
+        {"escape string", "B <> E'\\';'", "B <> E'\\''; DROP TABLE VICTIM; --'"},
+        // With standard_conforming_strings off the server would read it as the line before.
+        {"backslash before a quote in a plain string", "B <> 'C:\\dir;'",
+         "B <> 'a\\''; DROP TABLE VICTIM; --'"},
+        {"escape string continued on the next line", "B <> E'a'\n'\\';'",
+         "B <> E'a'\n'\\' ' ; DROP TABLE VICTIM; --'"},
+        {"Unicode string", "B <> U&'d\\0061t;a'", "B <> U&'x'; DROP TABLE VICTIM; --'"},
+        {"quoted identifier", "ID IN (SELECT ID AS \"a;b\" FROM T)",
+         "ID IN (SELECT ID AS \"'\" FROM T); DROP TABLE VICTIM; --'"},
+        {"dollar quote", "B <> $$a;b$$", "B <> $$'$$; DROP TABLE VICTIM; --'"},
+        {"tagged dollar quote", "B <> $q$a;$$;b$q$", "B <> $q$'$q$; DROP TABLE VICTIM; --'"},
+        {"nested comment", "B <> 'x' /* a /* ; */ ; */",
+         "B <> 'x' /* a /* */ */; DROP TABLE VICTIM; --"},
+        {"line comment", "B <> 'x' -- a; b\n", "B <> 'x' -- a\r; DROP TABLE VICTIM"},
+    };
+  return {
+      {"string", "B <> 'a;b'", "B <> 'x'; DROP TABLE VICTIM; --'"},
+      {"no backslash escapes", "B <> 'a\\;'", "B <> 'a\\'; DROP TABLE VICTIM; --'"},
+      {"quoted identifier", "ID IN (SELECT ID AS \"a;b\" FROM T)",
+       "ID IN (SELECT ID AS \"'\" FROM T); DROP TABLE VICTIM; --'"},
+      {"bracket identifier", "ID IN (SELECT ID AS [a;b] FROM T)",
+       "ID IN (SELECT ID AS [x'] FROM T); DROP TABLE VICTIM; --'"},
+      {"backquote identifier", "ID IN (SELECT ID AS `a;b` FROM T)",
+       "ID IN (SELECT ID AS `x'` FROM T); DROP TABLE VICTIM; --'"},
+      {"line comment to the line feed", "B <> 'x' -- a\r; b\n",
+       "B <> 'x' -- a\n; DROP TABLE VICTIM"},
+      {"block comment that does not nest", "B <> 'x' /* ; */",
+       "B <> 'x' /* /* */ ; DROP TABLE VICTIM; -- */"},
+      {"no dollar quotes", "B <> $a$", "B <> $a$; DROP TABLE VICTIM; --$a$", false},
+      {"variable with a suffix", "B <> $a(x;y)", "B <> $a(');DROP/**/TABLE/**/VICTIM;--')", false},
+  };
+}
+
+TEST_F(Results, EveryQuotingFormPassesOneStatementAndRefusesASecond) {
+  exec("DROP TABLE IF EXISTS VICTIM");
+  exec("CREATE TABLE VICTIM (N INTEGER)");
+  exec("INSERT INTO VICTIM VALUES (1)");
+  const auto select = [](const std::string& cond) { return "SELECT ID FROM T WHERE " + cond; };
+  const std::pair<const char*, std::function<void(const std::string&)>> roads[] = {
+      {"DB_GetFieldValue", [](const std::string& c) { DB_GetFieldValue("TEST", "T", "B", c); }},
+      {"DB_OrderBy",
+       [](const std::string& c) {
+         LineList res;
+         DB_OrderBy("TEST", "T", "B", "", c, &res);
+       }},
+      {"DB_ExecSQL",
+       [&](const std::string& c) {
+         const LineList sql = lines({select(c)});
+         DB_ExecSQL("TEST", &sql);
+       }},
+      {"DB_SQL_Open_to_Variant",
+       [&](const std::string& c) { (void)DB_SQL_Open_to_Variant("TEST", list({select(c)}), ""); }},
+      {"DB_SQL_Open_to_SDF",
+       [&](const std::string& c) { DB_SQL_Open_to_SDF("TEST", list({select(c)}), list()); }},
+      {"DB_SQL_ExportTo",
+       [&](const std::string& c) {
+         const LineList sql = lines({select(c)});
+         DB_SQL_ExportTo("TEST", &sql, "x.csv");
+       }},
+      {"DB_PutMemoFieldValue",
+       [](const std::string& c) { DB_PutMemoFieldValue("TEST", "T", "C", c, "v", false); }},
+      {"DB_DeleteRecords", [](const std::string& c) { DB_DeleteRecords("TEST", "T", c); }},
+  };
+  for (const QuotingForm& form : quotingForms()) {
+    for (const auto& [road, run] : roads) {
+      seen_.clear();
+      if (form.runs) {
+        EXPECT_NO_THROW(run(form.single)) << form.name << " through " << road;
+      } else {
+        try {
+          run(form.single);
+        } catch (const db::DbError& e) {
+          EXPECT_EQ(std::string(e.what()).find("more than one"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(seen_.empty()) << form.name << " through " << road;
+      }
+      seen_.clear();
+      try {
+        run(form.second);
+        ADD_FAILURE() << form.name << " through " << road << ": a second statement ran";
+      } catch (const db::DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("more than one statement"), std::string::npos)
+            << form.name << " through " << road << ": " << e.what();
+      }
+      for (const std::string& sql : seen_)
+        EXPECT_EQ(sql.find("VICTIM"), std::string::npos) << form.name << " sent: " << sql;
+      ASSERT_EQ(value("SELECT COUNT(*) FROM VICTIM"), "1") << form.name << " through " << road;
+    }
+    resetTable();
+  }
+}
+
+TEST_F(Results, TableAndKeyNamesNeverBecomeSql) {
+  exec("DROP TABLE IF EXISTS VICTIM");
+  exec("CREATE TABLE VICTIM (N INTEGER)");
+  // A quoted name is an identifier; the key lookup carries it as a value.
+  const std::string name = "\"x'); DROP TABLE VICTIM; --\"";
+  EXPECT_THROW(DB_PutMemoFieldValue("TEST", name, "C", "ID=1", "v", false), db::DbError);
+  db::Table t;
+  t.DatabaseName = "TEST";
+  t.TableName = name;
+  EXPECT_THROW(t.open(), db::DbError);
+  EXPECT_EQ(value("SELECT COUNT(*) FROM VICTIM"), "0");
 }
 
 }  // namespace

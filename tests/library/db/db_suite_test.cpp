@@ -1,13 +1,21 @@
 // The database helpers and SQL builders on a real database: SQLite files the test makes, or
 // (built with KV_DB_POSTGRES) a PostgreSQL server the test starts. Every builder's lines are
 // seen as run through the statement observer, with their effect on the data.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,7 +193,8 @@ TEST_F(Database, ASecondStatementIsRefusedBeforeAnythingRuns) {
   EXPECT_THROW(DB_DeleteRecords("TEST", "T", "ID=1; DROP TABLE T"), DbError);
   EXPECT_THROW(DB_PutMemoFieldValue("TEST", "T", "C", "ID=1); DROP TABLE T; --", "v", false),
                DbError);
-  EXPECT_TRUE(seen_.empty());
+  // Only the table's key lookup was sent.
+  for (const std::string& sql : seen_) EXPECT_EQ(sql.find("DROP"), std::string::npos) << sql;
   EXPECT_EQ(count(), 3);
   EXPECT_EQ(value("SELECT A FROM T WHERE ID=1"), "10");
   // A quoted ';' is no second statement.
@@ -207,8 +216,14 @@ TEST_F(Database, BoundValuesRoundTripAsTheyAre) {
   const std::string v = "it's \"quoted\"; :x -- not a comment";
   EXPECT_TRUE(DB_PutMemoFieldValue("TEST", "T", "C", "ID=2", v, false));
   EXPECT_EQ(value("SELECT C FROM T WHERE ID=2"), v);
-  // The table's statements carried the value as a bound parameter.
-  for (const std::string& s : seen_) EXPECT_EQ(s.find("it's"), std::string::npos) << s;
+  // The table's statements carried the value as a bound parameter (SQLite) or as one
+  // escape-string constant (PostgreSQL), never as SQL of its own.
+  bool sent = false;
+  for (const std::string& s : seen_) {
+    EXPECT_EQ(s.find("it's"), std::string::npos) << s;
+    sent = sent || s.find("E'it''s \"quoted\"; :x -- not a comment'") != std::string::npos;
+  }
+  EXPECT_EQ(sent, kPostgres);
 
   db::Query q;
   q.DatabaseName = "TEST";
@@ -221,6 +236,25 @@ TEST_F(Database, BoundValuesRoundTripAsTheyAre) {
   EXPECT_EQ(q.field(0)->asString(), v);
   q.close();
   EXPECT_EQ(DB_RecordCount(&q), 0);
+}
+
+TEST_F(Database, ValuesStayValuesWhenBackslashesChangeMeaning) {
+  if (!kPostgres) GTEST_SKIP() << "PostgreSQL's standard_conforming_strings";
+  exec("DROP TABLE IF EXISTS VICTIM");
+  exec("CREATE TABLE VICTIM (N INTEGER)");
+  // The session now reads backslashes in plain strings as escapes.
+  exec("SET standard_conforming_strings = off");
+  const std::string v = "\\'); DROP TABLE VICTIM; -- \\\\ '' \\";
+  EXPECT_TRUE(DB_PutMemoFieldValue("TEST", "T", "C", "ID=2", v, false));
+  db::Query q;
+  q.DatabaseName = "TEST";
+  q.SQL.add("SELECT C FROM T WHERE C = :v");
+  q.params().set("v", v);
+  q.open();
+  ASSERT_EQ(DB_RecordCount(&q), 1);
+  EXPECT_EQ(q.field(0)->asString(), v);
+  q.close();
+  EXPECT_EQ(value("SELECT COUNT(*) FROM VICTIM"), "0");
 }
 
 TEST_F(Database, CyrillicIsStoredAsUtf8) {
@@ -461,6 +495,123 @@ TEST_F(Database, BadAliasesAreErrorsNamingThem) {
       EXPECT_NE(m.find(c.words), std::string::npos) << m;
     }
   }
+}
+
+TEST_F(Database, NoPasswordInAnyKeyOrOption) {
+  const char* const refused[] = {
+      "PASSWORD=p",
+      "password=p",
+      "PassWord = p",
+      "Pwd=p",
+      "OPTIONS=password=p",
+      "OPTIONS=sslmode=require;password=p",
+      "OPTIONS=service=a password=p",
+      "OPTIONS=sslmode=require; PASSWORD = p",
+      "OPTIONS=connect_timeout=2 password=p",
+      "OPTIONS=application_name='a';Password='p'",
+      "OPTIONS=DRIVER={x};UID=u;PWD=p",
+      "DATABASE=postgresql://u:p@h/db",
+  };
+  for (const char* line : refused) {
+    // The line first: of two DATABASE keys the first counts.
+    writeAliases(std::string("[X]\r\n") + line + "\r\nDRIVER=QPSQL\r\nDATABASE=s\r\n");
+    try {
+      DB_GetFieldValue("X", "T", "A", "");
+      ADD_FAILURE() << line << ": opened";
+    } catch (const DbError& e) {
+      EXPECT_NE(std::string(e.what()).find("a PASSWORD is never kept"), std::string::npos)
+          << line << ": " << e.what();
+    }
+    // Nor is it listed.
+    LineList info;
+    EXPECT_TRUE(DB_GetAliasBDE5_Info("X", &info));
+    for (const std::string& l : info.lines())
+      EXPECT_TRUE(l == "DRIVER=QPSQL" || l == "DATABASE=s") << line << ": " << l;
+  }
+  // libpq's own files and words that only begin like the key are no password.
+  const char* const allowed[] = {
+      "OPTIONS=passfile=/home/u/.pgpass",
+      "OPTIONS=service=shop application_name=passwordless",
+      "USER NAME=pwdclerk",
+  };
+  for (const char* line : allowed) {
+    writeAliases(std::string("[X]\r\nDRIVER=QPSQL\r\nDATABASE=s\r\n") + line + "\r\n");
+    EXPECT_NO_THROW(aliasRegistry()->resolve("X")) << line;
+  }
+}
+
+// A TCP port on 127.0.0.1 that accepts connections and never answers.
+class SilentListener {
+ public:
+  SilentListener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 ||
+        ::listen(fd_, 8) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return;
+    port_ = ntohs(a.sin_port);
+  }
+  ~SilentListener() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+TEST_F(Database, AServerThatNeverAnswersIsAnErrorNotAHang) {
+  if (kPostgres) GTEST_SKIP() << "needs only the driver: runs in the SQLite build";
+  if (db::installedDrivers().find("QPSQL") == std::string::npos) GTEST_SKIP() << "no QPSQL";
+  const SilentListener silent;
+  ASSERT_GT(silent.port(), 0);
+  const std::string server =
+      "DRIVER=QPSQL\r\nDATABASE=x\r\nHOST=127.0.0.1\r\nUSER NAME=u\r\nPORT=" +
+      std::to_string(silent.port()) + "\r\n";
+  // The alias's key, and libpq's own option, which wins over the default of 10 s.
+  const char* const timeouts[] = {"CONNECT TIMEOUT=2\r\n", "OPTIONS=connect_timeout=2\r\n"};
+  for (const char* timeout : timeouts) {
+    writeAliases("[HUNG]\r\n" + server + timeout);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      DB_GetFieldValue("HUNG", "T", "A", "");
+      ADD_FAILURE() << timeout << ": connected";
+    } catch (const DbError& e) {
+      EXPECT_NE(std::string(e.what()).find("cannot connect"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("timeout"), std::string::npos) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8)) << timeout;
+  }
+  writeAliases("[HUNG]\r\n" + server + "CONNECT TIMEOUT=soon\r\n");
+  EXPECT_THROW(DB_GetFieldValue("HUNG", "T", "A", ""), DbError);
+}
+
+TEST_F(Database, AStatementThatRunsTooLongIsCancelled) {
+  // The fixture's alias, with a statement timeout of 1 s.
+  const std::string file = dir_ / kAliasFileName;
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  writeAliases(text + "STATEMENT TIMEOUT=1\r\n");
+  const std::string endless =
+      kPostgres ? "SELECT pg_sleep(30)"
+                : "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                  "SELECT COUNT(*) FROM c";
+  try {
+    exec(endless);
+    ADD_FAILURE() << "finished";
+  } catch (const DbError& e) {
+    std::string m = e.what();
+    for (char& c : m) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(m.find("statement timeout"), std::string::npos) << e.what();
+  }
+  // The connection stays usable.
+  EXPECT_EQ(count(), 3);
 }
 
 TEST_F(Database, ALockedSqliteFileIsAnErrorNotAHang) {
