@@ -17,6 +17,7 @@
 #include "app/core/calculator_engine.h"
 #include "app/core/settings.h"
 #include "app/main_window.h"
+#include "engine/runtime/alloc_limits.h"
 #include "library/clipboard.h"
 #include "library/dates.h"
 #include "library/files.h"
@@ -137,7 +138,7 @@ ConvertPage::ConvertPage(std::string programDir, CalculatorEngine& engine, QChec
       try {
         f();
       } catch (const std::exception& e) {
-        if (hooks_.showMessage) hooks_.showMessage(e.what());
+        if (hooks_.showMessage) hooks_.showMessage(engine::ExceptionText(e));
       }
     };
   };
@@ -255,7 +256,7 @@ void ConvertPage::TN1Change() {
       compiled = s.Compile();
       if (!compiled) error = s.ErrorMsg;
     } catch (const std::exception& e) {
-      error = e.what();  // an unknown language or an unreadable used file
+      error = engine::ExceptionText(e);  // an unknown language or an unreadable used file
     }
     if (!compiled) {
       if (CB_UM_YesLoadFunc) CB_UM_YesLoadFunc->setChecked(false);
@@ -285,7 +286,7 @@ void ConvertPage::FirstTickTree() {
     if ((!CB_UM_YesLoadFunc || CB_UM_YesLoadFunc->isChecked()) && fileExists(tree)) loadTree(tree);
   } catch (const std::exception& e) {
     // The start goes on; the nodes read before the error stay.
-    if (hooks_.showMessage) hooks_.showMessage(e.what());
+    if (hooks_.showMessage) hooks_.showMessage(engine::ExceptionText(e));
   }
   restoreSelection();
 }
@@ -376,7 +377,7 @@ void ConvertPage::Timer2Timer() {
     if (CB_UM_YesClipboard_Auto->isChecked() && CB_UM_YesClipboard->isChecked() && !engine_.busy())
       Convert(true);
   } catch (const std::exception& e) {
-    setFieldText(Edit_UM_Res, toQt(e.what()));
+    setFieldText(Edit_UM_Res, toQt(engine::ExceptionText(e)));
   }
   if (CB_UM_YesClipboard_Auto->isChecked()) Timer2.start();
 }

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "engine/editor/memo_widget.h"
+#include "engine/runtime/alloc_limits.h"
 #include "library/dialogs/qt_text.h"
 #include "library/str_convert.h"
 #include "platform/cp1251.h"
@@ -184,7 +185,7 @@ void TDlg_ListFunc_Scripts::command(const std::function<void()>& run) {
   try {
     run();
   } catch (const std::exception& e) {
-    QMessageBox::critical(this, windowTitle(), lib::dialogs::toQ(e.what()));
+    QMessageBox::critical(this, windowTitle(), lib::dialogs::toQ(engine::ExceptionText(e)));
   }
   refresh();
 }

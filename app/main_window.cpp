@@ -5,6 +5,7 @@
 #include "app/core/key_forwarding.h"
 #include "app/core/language_list.h"
 #include "app/help_browser.h"
+#include "engine/runtime/alloc_limits.h"
 #include "library/dialogs/key_codes.h"
 #include "library/viewers.h"
 #include "app/script_panels.h"
@@ -299,7 +300,7 @@ void TForm1::guarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
-    if (showMessage) showMessage(e.what());
+    if (showMessage) showMessage(engine::ExceptionText(e));
   } catch (...) {
     if (showMessage) showMessage("Unknown error");
   }

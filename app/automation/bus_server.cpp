@@ -21,6 +21,7 @@
 #include "app/automation/bus_values.h"
 #include "app/automation/channel_calls.h"
 #include "app/automation/interface_xml.h"
+#include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/finally.h"
 #include "platform/cp1251.h"
 
@@ -605,7 +606,7 @@ QDBusMessage ToolsBusServer::typedCall(const QDBusMessage& m, ToolsObject& tools
   } catch (const AutomationError& x) {
     return errorOf(m, x.status(), busText(x.what()));
   } catch (const std::exception& x) {
-    return errorOf(m, OleStatus::Exception, busText(x.what()));
+    return errorOf(m, OleStatus::Exception, busText(engine::ExceptionText(x)));
   }
 }
 
@@ -650,7 +651,7 @@ QDBusMessage ToolsBusServer::dispatchCall(const QDBusMessage& m, engine::Dispatc
   } catch (const AutomationError& x) {
     return errorOf(m, x.status(), busText(x.what()));
   } catch (const std::exception& x) {
-    return errorOf(m, OleStatus::Exception, busText(x.what()));
+    return errorOf(m, OleStatus::Exception, busText(engine::ExceptionText(x)));
   }
 }
 
@@ -698,7 +699,7 @@ QDBusMessage ToolsBusServer::propertiesCall(const QDBusMessage& m, ToolsObject& 
   } catch (const AutomationError& x) {
     return errorOf(m, x.status(), busText(x.what()));
   } catch (const std::exception& x) {
-    return errorOf(m, OleStatus::Exception, busText(x.what()));
+    return errorOf(m, OleStatus::Exception, busText(engine::ExceptionText(x)));
   }
 }
 

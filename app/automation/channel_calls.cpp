@@ -1,4 +1,5 @@
 #include "app/automation/channel_calls.h"
+#include "engine/runtime/alloc_limits.h"
 
 #include <exception>
 
@@ -24,7 +25,7 @@ engine::Variant InvokeMember(engine::Dispatch& object, int id, CallKind kind,
   } catch (const AutomationError&) {
     throw;
   } catch (const std::exception& e) {
-    throw AutomationError(OleStatus::Exception, e.what());
+    throw AutomationError(OleStatus::Exception, std::string(engine::ExceptionText(e)));
   }
   if (engine::OleFailed(status))
     throw AutomationError(static_cast<OleStatus>(status), engine::OleErrorText(status, {}));

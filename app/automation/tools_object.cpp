@@ -5,6 +5,7 @@
 
 #include "app/automation/batch.h"
 #include "app/dispatch/introspection.h"
+#include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/finally.h"
 #include "library/files.h"
 #include "library/onec.h"
@@ -198,7 +199,7 @@ Variant ToolsObject::callMember(int memberId, CallKind kind, std::span<Variant> 
   } catch (const AutomationError&) {
     throw;
   } catch (const std::exception& e) {
-    throw AutomationError(OleStatus::Exception, e.what());
+    throw AutomationError(OleStatus::Exception, std::string(engine::ExceptionText(e)));
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/core/product_info.h"
 #include "app/core/settings.h"
+#include "engine/runtime/alloc_limits.h"
 #include "library/dates.h"
 #include "library/ini_file.h"
 #include "library/str_basics.h"
@@ -191,7 +192,7 @@ void WatchClipboard(ConvertFields& fields, const ConvertOptions& options,
     put(lib::IsNumber(fields.result) ? std::string_view(fields.result) : conv_text::kError);
   } catch (const std::exception& e) {
     // The watch goes on: the error is shown in the field, not in a box.
-    fields.result = e.what();
+    fields.result = engine::ExceptionText(e);
     put(conv_text::kError);
   }
 }

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/run_poll.h"
 #include "engine/runtime/script.h"
 #include "engine/runtime/variant.h"
@@ -39,7 +40,7 @@ bool ForwardKey(engine::TfsScript& script, bool running, const KeyEventData& eve
     // The request stays on the script: the run ends at its next statement.
     engine::run_poll::LookSoon();
   } catch (const std::exception& e) {
-    if (showError) showError(e.what());
+    if (showError) showError(engine::ExceptionText(e));
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "app/dispatch/dll_abi/call_arena.h"
+#include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/errors.h"
 #include "platform/file_io.h"
 
@@ -214,7 +215,7 @@ void DllSlots::invoke(const char* function, const std::string& name, const Varia
   try {
     call(&v);
   } catch (const std::exception& e) {
-    thrown = e.what();
+    thrown = engine::ExceptionText(e);
   } catch (...) {
     thrown = engine::formatMessage(kExceptionIn, name);
   }

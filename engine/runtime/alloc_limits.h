@@ -8,8 +8,10 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "engine/runtime/errors.h"
@@ -60,6 +62,15 @@ decltype(auto) HostCall(F&& f) {
   } catch (const std::length_error&) {
     raise(msg::kOutOfMemory);
   }
+}
+
+// The text a user sees for an exception that reaches a message box, an automation client or
+// the terminal: an allocation failure is "Out of memory" whatever the allocator or a container
+// called it ("std::bad_alloc", "basic_string::_M_create"); any other exception its own text.
+inline std::string_view ExceptionText(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e))
+    return msg::kOutOfMemory;
+  return e.what();
 }
 
 }  // namespace kv::engine

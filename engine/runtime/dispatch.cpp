@@ -43,17 +43,23 @@ bool serialisableKind(VarType t) {
 
 }  // namespace
 
-std::string OleErrorText(OleStatus status, std::string_view member) {
+std::string OleErrorText(OleStatus status, std::string_view member, std::string_view cause) {
   std::string code = hex8(status);
   if (!member.empty()) {
     code += ": ";
     code += member;
   }
-  return formatMessage(msg::kOleError, code);
+  std::string text = formatMessage(msg::kOleError, code);
+  if (!cause.empty()) {
+    text += " (";
+    text += cause;
+    text += ')';
+  }
+  return text;
 }
 
-void RaiseOleError(OleStatus status, std::string_view member) {
-  throw ScriptError(OleErrorText(status, member));
+void RaiseOleError(OleStatus status, std::string_view member, std::string_view cause) {
+  throw ScriptError(OleErrorText(status, member, cause));
 }
 
 Dispatch& DispatchOf(const Variant& value) {
@@ -95,7 +101,7 @@ Variant CallMember(const Variant& object, std::string_view member, DispatchFlags
   Variant result;
   const bool put = (flags & kDispatchPropertyPut) != 0;
   const OleStatus s = target.invoke(id, flags, args, byRef, wantResult && !put ? &result : nullptr);
-  if (OleFailed(s)) RaiseOleError(s, member);
+  if (OleFailed(s)) RaiseOleError(s, member, s == kOleException ? target.errorCause() : "");
   ToOleValue(result);
   return result;
 }

@@ -65,16 +65,22 @@ class Dispatch : public RefCounted {
   // caller's own failures only (a stop of the run) and pass through the channel unchanged.
   virtual OleStatus invoke(DispId id, DispatchFlags flags, std::span<Variant> args, ByRefMask byRef,
                            Variant* result) = 0;
+  // After an invoke that failed with kOleException: the cause in words a user can act on
+  // ("the part xl/workbook.xml is damaged"), CP1251, when the server gives one; empty
+  // otherwise. Only servers of our own give one: an outside server's description of its
+  // error stays out of the message.
+  virtual std::string errorCause() const { return {}; }
 };
 
 using DispatchPtr = IntrusivePtr<Dispatch>;
 
 // The text of a failed call: "OLE error %08X: <member>" (the code in 8 upper-case hexadecimal
-// digits); "OLE error %08X" alone when member is empty. A server's own description of its
-// error never enters the text.
-std::string OleErrorText(OleStatus status, std::string_view member);
-// Raises the run-time error of OleErrorText(status, member).
-[[noreturn]] void RaiseOleError(OleStatus status, std::string_view member);
+// digits); "OLE error %08X" alone when member is empty; a cause (Dispatch::errorCause) follows
+// in brackets: "OLE error 80020009: Open (not a workbook (zip): ...)".
+std::string OleErrorText(OleStatus status, std::string_view member, std::string_view cause = {});
+// Raises the run-time error of OleErrorText(status, member, cause).
+[[noreturn]] void RaiseOleError(OleStatus status, std::string_view member,
+                                std::string_view cause = {});
 
 // The interface of a dispatch value. Any other value, a nil interface included, raises
 // "Invalid variant type conversion".

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/runtime/alloc_limits.h"
 #include "library/controls/controls.h"
 #include "library/dialogs/key_codes.h"
 #include "library/dialogs/qt_text.h"
@@ -54,7 +55,7 @@ void deliver(const std::function<void()>& run) {
   try {
     run();
   } catch (const std::exception& e) {
-    lib::showUserMessage(e.what(), lib::MessageIcon::Error);
+    lib::showUserMessage(engine::ExceptionText(e), lib::MessageIcon::Error);
   }
 }
 

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "engine/runtime/alloc_limits.h"
 #include "library/dates.h"
 #include "library/db_dialog_texts.h"
 #include "library/db_helpers.h"
@@ -124,7 +125,7 @@ void runCommand(const std::function<void()>& command) {
   try {
     command();
   } catch (const std::exception& e) {
-    showUserMessage(e.what(), MessageIcon::Error);
+    showUserMessage(engine::ExceptionText(e), MessageIcon::Error);
   }
 }
 

@@ -1171,8 +1171,8 @@ std::span<const Member<WorkbookObject>> WorkbookObject::members() {
        [](WorkbookObject& w, A, Variant* out) {
          OpenBook& b = w.ref_.get();
          if (b.path.empty()) fault("a new workbook has no file to save to");
-         const sheets::Status st = sheets::saveWorkbook(b.book, b.path);
-         if (!st) fault(st.message());
+         const sheets::Status st = sheets::saveWorkbook(b.book, b.path, pumpWhileConverting);
+         if (!st) fileFault(st);
          b.saved = true;
          answer(out, true);
        }},
@@ -1304,9 +1304,10 @@ std::shared_ptr<OpenBook> ExcelApplication::addBook() {
 
 std::shared_ptr<OpenBook> ExcelApplication::openBook(const std::string& path) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) fault("no such workbook file");
   auto book = std::make_shared<OpenBook>();
-  if (const sheets::Status st = sheets::loadWorkbook(path, book->book); !st) fault(st.message());
+  if (const sheets::Status st = sheets::loadWorkbook(path, book->book, {}, pumpWhileConverting);
+      !st)
+    fileFault(st);
   book->path = std::filesystem::absolute(path, ec).lexically_normal().string();
   if (ec) book->path = path;
   book->name = fileNameOf(path);
@@ -1322,7 +1323,8 @@ void ExcelApplication::saveAs(OpenBook& book, const std::string& path, bool ask)
                                  std::string(kReplaceFileEnd);
     if (!gView || !gView->askYesNo(*this, question)) fault("the user kept the existing file");
   }
-  if (const sheets::Status st = sheets::saveWorkbook(book.book, path); !st) fault(st.message());
+  if (const sheets::Status st = sheets::saveWorkbook(book.book, path, pumpWhileConverting); !st)
+    fileFault(st);
   std::string absolute = std::filesystem::absolute(path, ec).lexically_normal().string();
   book.path = ec ? path : absolute;
   book.name = fileNameOf(path);
@@ -1339,8 +1341,9 @@ void ExcelApplication::close(const std::shared_ptr<OpenBook>& book, int saveChan
     saveChanges = gView && gView->askYesNo(*this, question) ? 1 : 0;
   }
   if (saveChanges == 1 && !book->path.empty()) {
-    if (const sheets::Status st = sheets::saveWorkbook(book->book, book->path); !st)
-      fault(st.message());
+    if (const sheets::Status st = sheets::saveWorkbook(book->book, book->path, pumpWhileConverting);
+        !st)
+      fileFault(st);
   }
   book->closed = true;
   std::erase(books_, book);

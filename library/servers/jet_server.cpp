@@ -66,7 +66,7 @@ class AdoConnection : public TableObject<AdoConnection> {
   ~AdoConnection() override {
     if (!open_ || !dirty_) return;
     // The script let the last handle go without closing: its rows are saved now.
-    if (const sheets::Status st = sheets::saveWorkbook(book_, path_); !st)
+    if (const sheets::Status st = sheets::saveWorkbook(book_, path_, pumpWhileConverting); !st)
       showUserMessage(cp1251::fromUtf8(st.message()), MessageIcon::Error);
   }
   static std::span<const Member<AdoConnection>> members();
@@ -77,10 +77,9 @@ class AdoConnection : public TableObject<AdoConnection> {
     auto parsed = parseConnectionText(text, why);
     if (!parsed) fault(why);
     const std::string path = osPathOf(parsed->dataSource);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) fault("no such workbook file");
     sheets::Workbook book;
-    if (const sheets::Status st = sheets::loadWorkbook(path, book); !st) fault(st.message());
+    if (const sheets::Status st = sheets::loadWorkbook(path, book, {}, pumpWhileConverting); !st)
+      fileFault(st);
     book_ = std::move(book);
     path_ = path;
     connection_ = std::string(text);
@@ -99,7 +98,8 @@ class AdoConnection : public TableObject<AdoConnection> {
   void close() {
     if (!open_) fault("the connection is closed");
     if (dirty_) {
-      if (const sheets::Status st = sheets::saveWorkbook(book_, path_); !st) fault(st.message());
+      if (const sheets::Status st = sheets::saveWorkbook(book_, path_, pumpWhileConverting); !st)
+        fileFault(st);
     }
     open_ = false;
     dirty_ = false;

@@ -14,7 +14,9 @@
 #include "engine/runtime/dispatch.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/variant.h"
+#include "library/message_pump.h"
 #include "platform/cp1251.h"
+#include "platform/sheets/files.h"
 
 namespace kv::lib::servers {
 
@@ -26,14 +28,31 @@ using engine::Variant;
 // see the same whatever serves them.
 inline constexpr engine::OleStatus kOleObjectGone = 0x800706BE;
 
-// A failure of a member: the status the script sees ("OLE error %08X: member"); the text is
-// for the server's own log and tests, never for the script's message.
+// A failure of a member: the status the script sees ("OLE error %08X: member"); why is for
+// the server's own log and tests, never for the script's message. cause (CP1251) is what the
+// script's message carries after the member, for failures the user can act on: a file that is
+// no workbook, a damaged part, a converter that failed.
 struct ServerFault {
   engine::OleStatus status = engine::kOleException;
   std::string why;
+  std::string cause;
 };
 [[noreturn]] inline void fault(std::string why, engine::OleStatus status = engine::kOleException) {
-  throw ServerFault{status, std::move(why)};
+  throw ServerFault{status, std::move(why), {}};
+}
+[[noreturn]] inline void faultWithCause(std::string cause) {
+  throw ServerFault{engine::kOleException, cause, cause};
+}
+// A workbook file that could not be read or written: the store's message (which names the
+// file and what is wrong with it) is the cause.
+[[noreturn]] inline void fileFault(const sheets::Status& status) {
+  faultWithCause(cp1251::fromUtf8(status.message()));
+}
+// The application's events run while LibreOffice's converter works on an ".xls", so that its
+// windows stay alive; a stop the user asks for ends the conversion.
+inline bool pumpWhileConverting() {
+  lib::pumpMessages();
+  return !lib::stopRequested();
 }
 
 // The arguments of a call in source order, with the checks every member shares.
@@ -113,6 +132,7 @@ class TableObject : public engine::Dispatch {
     const Member<T>& m = table[static_cast<std::size_t>(id)];
     T& self = static_cast<T&>(*this);
     const engine::DispatchPtr keep(this);  // a member may drop the last outside reference
+    cause_.clear();
     try {
       if (flags & engine::kDispatchPropertyPut) {
         if (!m.write || args.empty()) return engine::kOleMemberNotFound;
@@ -123,6 +143,7 @@ class TableObject : public engine::Dispatch {
       }
     } catch (const ServerFault& f) {
       if (result) *result = Variant();
+      cause_ = f.cause;
       return f.status;
     } catch (const engine::ScriptError&) {
       // A conversion of an argument the member could not take.
@@ -131,6 +152,7 @@ class TableObject : public engine::Dispatch {
     }
     return engine::kOleOk;
   }
+  std::string errorCause() const override { return cause_; }
 
  private:
   bool isGone() const {
@@ -139,6 +161,7 @@ class TableObject : public engine::Dispatch {
     else
       return false;
   }
+  std::string cause_;  // of the last failed invoke
 };
 
 // Sets the result when one is wanted.

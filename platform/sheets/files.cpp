@@ -38,7 +38,8 @@ bool isXlsName(std::string_view path) {
          (file[file.size() - 2] | 0x20) == 'l' && (file[file.size() - 1] | 0x20) == 's';
 }
 
-Status loadWorkbook(const std::string& path, Workbook& out, const ReadLimits& limits) {
+Status loadWorkbook(const std::string& path, Workbook& out, const ReadLimits& limits,
+                    const ConvertPump& pump) {
   const std::uint64_t maxFile = limits.maxPartBytes * 4;
   std::string bytes;
   if (Status s = readFileChecked(path, bytes, maxFile); !s) return s;
@@ -49,7 +50,8 @@ Status loadWorkbook(const std::string& path, Workbook& out, const ReadLimits& li
     if (!writeFileBytes(input, bytes))
       return Status::fail(Fault::Io, "cannot write a temporary file");
     std::string converted;
-    if (Status s = officeConvert(scratch, input, "xlsx:Calc MS Excel 2007 XML", "xlsx", converted);
+    if (Status s =
+            officeConvert(scratch, input, "xlsx:Calc MS Excel 2007 XML", "xlsx", converted, pump);
         !s)
       return Status::fail(s.fault(), path + ": " + s.message());
     if (Status s = readFileChecked(converted, bytes, maxFile); !s) return s;
@@ -63,7 +65,7 @@ Status loadWorkbook(const std::string& path, Workbook& out, const ReadLimits& li
   return {};
 }
 
-Status saveWorkbook(const Workbook& book, const std::string& path) {
+Status saveWorkbook(const Workbook& book, const std::string& path, const ConvertPump& pump) {
   if (path.empty()) return Status::fail(Fault::Argument, "no file name");
   if (!book.droppedParts().empty() && sameFile(path, book.sourcePath())) {
     std::string parts;
@@ -77,7 +79,7 @@ Status saveWorkbook(const Workbook& book, const std::string& path) {
   if (Status s = writeXlsx(book, written); !s) return s;
   if (isXlsName(path)) {
     std::string converted;
-    if (Status s = officeConvert(scratch, written, "xls:MS Excel 97", "xls", converted); !s)
+    if (Status s = officeConvert(scratch, written, "xls:MS Excel 97", "xls", converted, pump); !s)
       return Status::fail(s.fault(), path + ": " + s.message());
     written = converted;
   }

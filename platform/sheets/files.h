@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,16 @@ struct ReadLimits {
   std::uint64_t maxTextBytes = 2ull << 30;  // cell texts and formulas, over all sheets
 };
 
+// Called about every 10 ms while LibreOffice's converter works on an ".xls": the application's
+// event pump, so that its windows stay alive and the user can stop the run. It answers false
+// when the user asked to stop: the converter is ended and the operation fails (Fault::Stopped).
+// An exception from it ends the converter too and passes on.
+using ConvertPump = std::function<bool()>;
+
 // Reads the file into out. On any failure out is unchanged. The workbook remembers the path
 // and the parts it did not keep (see Workbook::droppedParts).
-Status loadWorkbook(const std::string& path, Workbook& out, const ReadLimits& limits = {});
+Status loadWorkbook(const std::string& path, Workbook& out, const ReadLimits& limits = {},
+                    const ConvertPump& pump = {});
 
 // Reads XLSX bytes (a whole zip) into out; on failure out is unchanged. No source is set.
 Status readXlsx(std::string_view bytes, Workbook& out, const ReadLimits& limits = {});
@@ -31,7 +39,7 @@ Status readXlsx(std::string_view bytes, Workbook& out, const ReadLimits& limits 
 // path holds either its old contents or the complete new file. Refused (Fault::KeptParts)
 // when path is the file the workbook was read from and parts of it were not kept. A workbook
 // without sheets is written with one empty sheet.
-Status saveWorkbook(const Workbook& book, const std::string& path);
+Status saveWorkbook(const Workbook& book, const std::string& path, const ConvertPump& pump = {});
 
 // Writes XLSX to path as it is (no temporary file, no rename). For tests and tools.
 Status writeXlsx(const Workbook& book, const std::string& path);

@@ -73,6 +73,27 @@ std::string logTail(const std::string& log) {
   return text;
 }
 
+// The converter's process group: killed (with the helpers it started) and reaped when the
+// object goes, unless the converter was reaped already; then only its helpers are left to kill.
+class ChildGroup {
+ public:
+  explicit ChildGroup(pid_t pid) : pid_(pid) {}
+  ~ChildGroup() {
+    ::kill(-pid_, SIGKILL);
+    if (reaped_) return;
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ChildGroup(const ChildGroup&) = delete;
+  ChildGroup& operator=(const ChildGroup&) = delete;
+  void reaped() { reaped_ = true; }
+
+ private:
+  pid_t pid_;
+  bool reaped_ = false;
+};
+
 }  // namespace
 
 void setConverter(const Converter& c) {
@@ -102,7 +123,7 @@ ScratchDir::~ScratchDir() {
 }
 
 Status officeConvert(const ScratchDir& scratch, const std::string& input, std::string_view filter,
-                     std::string_view extension, std::string& output) {
+                     std::string_view extension, std::string& output, const ConvertPump& pump) {
   const Converter c = converter();
   if (!executable(c.program))
     return Status::fail(Fault::NoConverter, "LibreOffice (" + std::string(kConverterPackage) +
@@ -139,6 +160,9 @@ Status officeConvert(const ScratchDir& scratch, const std::string& input, std::s
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return Status::fail(Fault::Converter, "cannot start " + c.program);
+  // The converter's whole group goes however the wait ends: a pump that raises (the user
+  // stopped the run) must not leave it running.
+  ChildGroup child(pid);
 
   const auto deadline = std::chrono::steady_clock::now() + c.timeLimit;
   int wstatus = 0;
@@ -147,27 +171,32 @@ Status officeConvert(const ScratchDir& scratch, const std::string& input, std::s
     pid_t w = ::waitpid(pid, &wstatus, WNOHANG);
     if (w == pid) {
       done = true;
+      child.reaped();
     } else if (w < 0 && errno != EINTR) {
       break;
     } else if (std::chrono::steady_clock::now() >= deadline) {
-      ::kill(-pid, SIGKILL);
-      while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-      }
-      return Status::fail(Fault::Converter, "LibreOffice ran past its time limit converting " +
-                                                std::filesystem::path(input).filename().string());
+      const auto seconds = std::chrono::ceil<std::chrono::seconds>(c.timeLimit).count();
+      return Status::fail(Fault::Converter, "LibreOffice's converter (" + c.program +
+                                                ") gave no result within " +
+                                                std::to_string(seconds) + " s converting " +
+                                                std::filesystem::path(input).filename().string() +
+                                                " and was stopped");
     } else {
+      if (pump && !pump())
+        return Status::fail(Fault::Stopped, "stopped by the user while LibreOffice's converter (" +
+                                                c.program + ") was converting " +
+                                                std::filesystem::path(input).filename().string());
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
-  // Helpers it left behind in its group go too.
-  ::kill(-pid, SIGKILL);
   output =
       outDir + "/" + std::filesystem::path(input).stem().string() + "." + std::string(extension);
   struct stat st {};
   if (!done || !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0 ||
       ::stat(output.c_str(), &st) != 0) {
     std::string tail = logTail(log);
-    return Status::fail(Fault::Converter, "LibreOffice could not convert the file" +
+    return Status::fail(Fault::Converter, "LibreOffice's converter (" + c.program +
+                                              ") could not convert the file" +
                                               (tail.empty() ? std::string() : ": " + tail));
   }
   return {};

@@ -24,8 +24,9 @@ class ScratchDir {
 };
 
 // Converts input (a file in scratch) into scratch/out with the filter ("xlsx:Calc MS Excel
-// 2007 XML", "xls:MS Excel 97"); output gets the path of the result.
+// 2007 XML", "xls:MS Excel 97"); output gets the path of the result. pump runs while the
+// converter works (see ConvertPump).
 Status officeConvert(const ScratchDir& scratch, const std::string& input, std::string_view filter,
-                     std::string_view extension, std::string& output);
+                     std::string_view extension, std::string& output, const ConvertPump& pump);
 
 }  // namespace kv::sheets

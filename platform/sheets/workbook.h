@@ -44,6 +44,7 @@ enum class Fault {
   KeptParts,    // saving over the source would drop parts the store does not hold
   NoConverter,  // ".xls" needs LibreOffice, which is not installed
   Converter,    // LibreOffice failed or ran past its time limit
+  Stopped,      // the user stopped the run while LibreOffice was converting
 };
 
 class Status {

@@ -26,6 +26,7 @@
 #endif
 #include "app/dispatch/script_host.h"
 #include "app/dispatch/user_constants.h"
+#include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/engine_init.h"
 #include "engine/runtime/errors.h"
 #include "engine/runtime/format_settings.h"
@@ -188,7 +189,7 @@ int run(int argc, char** argv) {
     try {
       print(varToStr(script.Evaluate(evalText)));
     } catch (const std::exception& e) {
-      print(std::string("exception: ") + e.what());
+      print("exception: " + std::string(kv::engine::ExceptionText(e)));
       return finish(2, namedBefore, dispatcher);
     }
     return finish(0, namedBefore, dispatcher);
@@ -207,7 +208,7 @@ int run(int argc, char** argv) {
   try {
     compiled = script.Compile();
   } catch (const std::exception& e) {
-    script.ErrorMsg = e.what();
+    script.ErrorMsg = kv::engine::ExceptionText(e);
   }
   if (!compiled) {
     print("error: " + script.ErrorMsg);
@@ -218,7 +219,7 @@ int run(int argc, char** argv) {
   try {
     script.Execute();
   } catch (const std::exception& e) {
-    print(std::string("exception: ") + e.what());
+    print("exception: " + std::string(kv::engine::ExceptionText(e)));
     return finish(2, namedBefore, dispatcher);
   }
   for (const std::string& name : vars) {
@@ -235,7 +236,7 @@ int main(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (const std::exception& e) {
-    print(std::string("exception: ") + e.what());
+    print("exception: " + std::string(kv::engine::ExceptionText(e)));
     return 2;
   }
 }

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
+
+#include "engine/runtime/alloc_limits.h"
 
 using namespace kv::engine;
 
@@ -114,5 +120,41 @@ TEST(ScriptError, PatternsTakeTheirArgumentsInOrder) {
     FAIL();
   } catch (const ScriptError& e) {
     EXPECT_STREQ(e.what(), "Cannot assign a TList to a TStringList");
+  }
+}
+
+// What a message box, an automation client or the terminal shows for an exception: an
+// allocation failure is "Out of memory" whatever the allocator or a container called it.
+TEST(ScriptError, AllocationFailuresReadAsOutOfMemory) {
+  std::string longText;
+  const auto lengthError = [&]() -> std::exception_ptr {
+    try {
+      longText.reserve(longText.max_size() + 1);
+    } catch (...) {
+      return std::current_exception();
+    }
+    return nullptr;
+  };
+  struct Case {
+    const char* what;
+    std::exception_ptr thrown;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"the allocator's", std::make_exception_ptr(std::bad_alloc()), "Out of memory"},
+      {"an array's", std::make_exception_ptr(std::bad_array_new_length()), "Out of memory"},
+      {"a string's length limit", lengthError(), "Out of memory"},
+      {"a script error", std::make_exception_ptr(ScriptError("Division by zero")),
+       "Division by zero"},
+      {"another failure", std::make_exception_ptr(std::runtime_error("disk full")), "disk full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.thrown);
+    try {
+      std::rethrow_exception(c.thrown);
+    } catch (const std::exception& e) {
+      EXPECT_EQ(ExceptionText(e), c.text);
+    }
   }
 }

@@ -307,11 +307,46 @@ TEST_F(ExcelServer, SavesOpensAndKeepsTheOldFileWhenASaveFails) {
   call(again, "Quit");
 }
 
-TEST_F(ExcelServer, OpenFailsForAMissingOrBrokenFile) {
+// The script's error of a failing call.
+std::string errorOf(const Variant& obj, std::string_view member,
+                    std::initializer_list<Variant> args) {
+  try {
+    call(obj, member, args);
+  } catch (const engine::ScriptError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+TEST_F(ExcelServer, OpenFailsForAMissingOrBrokenFileAndTheErrorSaysWhy) {
+  // A workbook the store wrote, with its bytes damaged past the first entry's header.
+  const std::string good = dir / "good.xlsx";
+  {
+    sheets::Workbook book;
+    book.addSheet("S")->setValue(1, 1, sheets::Value::ofText(std::string(4000, 'x')));
+    ASSERT_TRUE(sheets::saveWorkbook(book, good));
+  }
+  std::string damaged = *test::TempDir::read(good);
+  for (std::size_t i = 60; i < 200 && i < damaged.size(); ++i) damaged[i] = '\x5A';
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string cause;  // a piece of the message's cause
+  };
+  const Case cases[] = {
+      {"missing", dir / "none.xlsx", "none.xlsx does not exist"},
+      {"not a zip", dir.file("junk.xlsx", "not a zip"), "not a workbook (zip)"},
+      {"a damaged part", dir.file("damaged.xlsx", damaged), "damaged.xlsx: "},
+      {"a folder", dir.dir(), "is not a file"},
+  };
   const Variant books = call(app, "Workbooks");
-  EXPECT_EQ(statusOf(books, "Open", {Variant(dir / "none.xlsx")}), engine::kOleException);
-  const std::string junk = dir.file("junk.xlsx", "not a zip");
-  EXPECT_EQ(statusOf(books, "Open", {Variant(junk)}), engine::kOleException);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string error = errorOf(books, "Open", {Variant(c.file)});
+    EXPECT_EQ(error.rfind("OLE error 80020009: Open (", 0), 0u) << error;
+    EXPECT_NE(error.find(c.cause), std::string::npos) << error;
+    EXPECT_EQ(error.back(), ')') << error;
+  }
   EXPECT_EQ(call(books, "Count").toInt(), 0);
   EXPECT_TRUE(call(app, "ActiveWorkbook").isEmpty());
 }

@@ -1,9 +1,11 @@
 // The store against LibreOffice: workbooks it made read back, workbooks the store wrote open
 // in it with the same values, and ".xls" through its converter.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -244,6 +246,57 @@ TEST(Office, AConverterThatFailsOrHangsIsStopped) {
       {fakeOffice(dir, "echo 'General Error' >&2; exit 1"), std::chrono::seconds(5)});
   Status s = saveWorkbook(storeBook(), dir / "old.xls");
   EXPECT_NE(s.message().find("General Error"), std::string::npos) << s.message();
+}
+
+// Whether a process group is gone: killed members may stay zombies for a moment until the
+// process that inherited them reaps them.
+bool groupGone(pid_t group) {
+  for (int i = 0; i < 500; ++i) {
+    if (::kill(-group, 0) == -1 && errno == ESRCH) return true;
+    ::usleep(10000);
+  }
+  return false;
+}
+
+// A converter that hangs lets the application's events run while it is waited for, and a
+// stop raised from them ends it with every process of its group; one that runs out of time is
+// named in the message.
+TEST(Office, AHangingConverterPumpsEventsAndAStopEndsItsGroup) {
+  TempDir dir;
+  dir.file("old.xls", "old contents");
+  const std::string pidFile = dir / "pid";
+  ConverterGuard guard({fakeOffice(dir, "echo $$ > '" + pidFile + "'; sleep 60 & sleep 60"),
+                        std::chrono::seconds(60)});
+  struct Stopped {};
+  int pumped = 0;
+  Workbook book;
+  EXPECT_THROW(loadWorkbook(dir / "old.xls", book, {},
+                            [&] {
+                              if (++pumped == 30) throw Stopped{};
+                              return true;
+                            }),
+               Stopped);
+  EXPECT_EQ(pumped, 30);
+  EXPECT_EQ(book.sheetCount(), 0);
+  const auto pid = TempDir::read(pidFile);
+  ASSERT_TRUE(pid);
+  const pid_t group = std::stoi(*pid);
+  // No converter or helper of its group is left running.
+  EXPECT_TRUE(groupGone(group));
+
+  // The user's stop: the pump answers false, the conversion ends as stopped.
+  pumped = 0;
+  Status stopped = loadWorkbook(dir / "old.xls", book, {}, [&] { return ++pumped < 20; });
+  EXPECT_EQ(stopped.fault(), Fault::Stopped) << stopped.message();
+  EXPECT_EQ(pumped, 20);
+  EXPECT_TRUE(groupGone(std::stoi(*TempDir::read(pidFile))));
+
+  ConverterGuard quick({fakeOffice(dir, "sleep 60"), std::chrono::milliseconds(300)});
+  const Status s = saveWorkbook(storeBook(), dir / "old.xls", [] { return true; });
+  EXPECT_EQ(s.fault(), Fault::Converter);
+  EXPECT_NE(s.message().find("(" + converter().program + ")"), std::string::npos) << s.message();
+  EXPECT_NE(s.message().find("no result within"), std::string::npos) << s.message();
+  EXPECT_EQ(*TempDir::read(dir / "old.xls"), "old contents");
 }
 
 }  // namespace
