@@ -17,7 +17,7 @@
 #include "app/core/calculator_engine.h"
 #include "app/core/settings.h"
 #include "app/main_window.h"
-#include "engine/runtime/alloc_limits.h"
+#include "engine/runtime/values/alloc_limits.h"
 #include "library/clipboard.h"
 #include "library/dates.h"
 #include "library/files.h"

@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 #include "engine/editor/memo_widget.h"
-#include "engine/runtime/alloc_limits.h"
+#include "engine/runtime/values/alloc_limits.h"
 #include "library/dialogs/qt_text.h"
 #include "library/str_convert.h"
 #include "platform/cp1251.h"

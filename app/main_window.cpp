@@ -5,7 +5,7 @@
 #include "app/core/key_forwarding.h"
 #include "app/core/language_list.h"
 #include "app/help_browser.h"
-#include "engine/runtime/alloc_limits.h"
+#include "engine/runtime/values/alloc_limits.h"
 #include "library/dialogs/key_codes.h"
 #include "library/viewers.h"
 #include "app/script_panels.h"

@@ -21,8 +21,8 @@
 #include "app/automation/bus_values.h"
 #include "app/automation/channel_calls.h"
 #include "app/automation/interface_xml.h"
-#include "engine/runtime/alloc_limits.h"
-#include "engine/runtime/finally.h"
+#include "engine/runtime/values/alloc_limits.h"
+#include "engine/runtime/values/finally.h"
 #include "platform/cp1251.h"
 
 namespace kv::app::automation {

@@ -1,5 +1,5 @@
 #include "app/automation/channel_calls.h"
-#include "engine/runtime/alloc_limits.h"
+#include "engine/runtime/values/alloc_limits.h"
 
 #include <exception>
 

@@ -5,8 +5,8 @@
 
 #include "app/automation/batch.h"
 #include "app/dispatch/introspection.h"
-#include "engine/runtime/alloc_limits.h"
-#include "engine/runtime/finally.h"
+#include "engine/runtime/values/alloc_limits.h"
+#include "engine/runtime/values/finally.h"
 #include "library/files.h"
 #include "library/onec.h"
 #include "library/str_basics.h"

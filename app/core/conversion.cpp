@@ -7,7 +7,7 @@
 
 #include "app/core/product_info.h"
 #include "app/core/settings.h"
-#include "engine/runtime/alloc_limits.h"
+#include "engine/runtime/values/alloc_limits.h"
 #include "library/dates.h"
 #include "library/ini_file.h"
 #include "library/str_basics.h"

@@ -1,6 +1,6 @@
 // Date texts, files, directories, drives, INI files and the file dialogs.
 #include "app/dispatch/binding_table.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "library/dates.h"
 #include "library/file_dialogs.h"
 #include "library/files.h"

@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/runtime/alloc_limits.h"
+#include "engine/runtime/values/alloc_limits.h"
 #include "library/controls/controls.h"
 #include "library/dialogs/key_codes.h"
 #include "library/dialogs/qt_text.h"

@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "engine/runtime/alloc_limits.h"
+#include "engine/runtime/values/alloc_limits.h"
 #include "library/dates.h"
 #include "library/db_dialog_texts.h"
 #include "library/db_helpers.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/dispatch/function_table.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/handle_table.h"
