@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/runtime/engine_init.h"
+#include "engine/engine_init.h"
 #include "engine/runtime/script.h"
 
 #include "script_corpus.h"

@@ -5,7 +5,7 @@
 
 #include "app/dispatch/function_table.h"
 #include "app/dispatch/script_host.h"
-#include "engine/runtime/engine_init.h"
+#include "engine/engine_init.h"
 
 namespace {
 

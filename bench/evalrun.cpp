@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/runtime/engine_init.h"
-#include "engine/runtime/errors.h"
+#include "engine/engine_init.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/errors.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

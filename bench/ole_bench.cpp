@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
-#include "engine/runtime/dispatch.h"
-#include "engine/runtime/engine_init.h"
-#include "engine/runtime/ole_registry.h"
+#include "engine/engine_init.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/dispatch.h"
+#include "engine/runtime/values/ole_registry.h"
 #include "engine/stdlib/functions.h"
 #include "platform/cp1251.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/runtime/engine_init.h"
+#include "engine/engine_init.h"
 #include "engine/runtime/script.h"
 #include "platform/file_io.h"
 

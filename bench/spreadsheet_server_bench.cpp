@@ -9,7 +9,7 @@
 #include <array>
 #include <string>
 
-#include "engine/runtime/dispatch.h"
+#include "engine/runtime/values/dispatch.h"
 #include "library/servers/excel_server.h"
 #include "library/spreadsheet.h"
 #include "platform/cp1251.h"

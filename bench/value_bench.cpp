@@ -1,7 +1,7 @@
 // Speed of the script value on the interpreter's hot paths.
 #include <benchmark/benchmark.h>
 
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/variant.h"
 
 namespace {
 

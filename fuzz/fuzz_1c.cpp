@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/runtime/dispatch.h"
-#include "engine/runtime/errors.h"
-#include "engine/runtime/ole_registry.h"
+#include "engine/runtime/values/dispatch.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/ole_registry.h"
 #include "library/onec.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "app/automation/member_table.h"
 #include "app/automation/tools_object.h"
 #include "app/automation/value_codec.h"
-#include "engine/runtime/engine_init.h"
+#include "engine/engine_init.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // script or a compile error with its message, never a crash. The program is not run.
 #include <string>
 
-#include "engine/runtime/errors.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/errors.h"
 #include "fuzz_support.h"
 
 using namespace kv::engine;

@@ -13,8 +13,8 @@
 
 #include "app/dispatch/dispatcher.h"
 #include "app/dispatch/message_window.h"
-#include "engine/runtime/errors.h"
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/variant.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

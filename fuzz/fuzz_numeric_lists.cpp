@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "library/numeric.h"
 #include "platform/handle_table.h"
 #include "platform/line_list.h"

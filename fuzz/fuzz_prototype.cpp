@@ -1,7 +1,7 @@
 // Routine prototypes as a host might register them, malformed ones included: each parses or
 // raises the engine's error, never loops or reads outside the text.
-#include "engine/frontend/prototype.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/prototype.h"
+#include "engine/runtime/values/errors.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

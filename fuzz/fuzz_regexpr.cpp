@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/dispatch/regexpr.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

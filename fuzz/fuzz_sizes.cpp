@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/runtime/errors.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/errors.h"
 #include "fuzz_support.h"
 #include "library/str_basics.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/runtime/engine_init.h"
+#include "engine/engine_init.h"
 
 namespace kv::fuzz {
 

@@ -3,7 +3,7 @@
 // text and leave the position where the reads promise.
 #include <string>
 
-#include "engine/frontend/parser.h"
+#include "engine/frontend/tokenizer/parser.h"
 #include "fuzz_support.h"
 
 using kv::engine::TfsParser;

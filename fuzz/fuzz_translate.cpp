@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/frontend/translator.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "fuzz_support.h"
 
 using namespace kv::engine;

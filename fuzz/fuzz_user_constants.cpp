@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/dispatch/user_constants.h"
-#include "engine/runtime/engine_init.h"
+#include "engine/engine_init.h"
 #include "fuzz_support.h"
 #include "library/str_basics.h"
 

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "engine/frontend/xml.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "fuzz_support.h"
 
 using namespace kv::engine;

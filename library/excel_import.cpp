@@ -3,7 +3,7 @@
 #include <array>
 #include <filesystem>
 
-#include "engine/runtime/dispatch.h"
+#include "engine/runtime/values/dispatch.h"
 #include "library/dates.h"
 #include "library/grid_helpers.h"
 #include "library/spreadsheet.h"

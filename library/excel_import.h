@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/variant.h"
 #include "library/string_grid.h"
 #include "platform/line_list.h"
 

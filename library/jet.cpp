@@ -4,8 +4,8 @@
 #include <exception>
 #include <filesystem>
 
-#include "engine/runtime/dispatch.h"
-#include "engine/runtime/ole_registry.h"
+#include "engine/runtime/values/dispatch.h"
+#include "engine/runtime/values/ole_registry.h"
 #include "library/files.h"
 #include "library/spreadsheet.h"
 #include "library/str_basics.h"

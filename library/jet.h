@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/variant.h"
 
 namespace kv::lib {
 

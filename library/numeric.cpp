@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "library/message_pump.h"
 #include "library/str_basics.h"
 #include "platform/line_list.h"

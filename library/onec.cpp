@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "engine/runtime/dispatch.h"
-#include "engine/runtime/errors.h"
-#include "engine/runtime/ole_registry.h"
+#include "engine/runtime/values/dispatch.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/ole_registry.h"
 #include "library/net.h"
 #include "library/str_basics.h"
 #include "platform/cp1251.h"

@@ -1,6 +1,6 @@
 // The 1C:Enterprise bridge: connecting to the 7.7 and 8 applications and the 8 COM connector,
 // creating 7.7 objects, and reading a 7.7 configuration's metadata into line lists. Every
-// call goes through the late-binding channel (engine/runtime/dispatch.h) by member name.
+// call goes through the late-binding channel (engine/runtime/values/dispatch.h) by member name.
 //
 //   Variant app = ConnectTo_1Cv7("", "/DC:\\Base", "");   // running instance, or a new one
 //   kv::LineList docs;
@@ -20,7 +20,7 @@
 #include <span>
 #include <string_view>
 
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/variant.h"
 #include "platform/line_list.h"
 
 namespace kv::lib {

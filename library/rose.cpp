@@ -6,8 +6,8 @@
 #include <string>
 #include <system_error>
 
-#include "engine/runtime/dispatch.h"
-#include "engine/runtime/ole_registry.h"
+#include "engine/runtime/values/dispatch.h"
+#include "engine/runtime/values/ole_registry.h"
 #include "library/str_basics.h"
 #include "library/variants.h"
 #include "platform/file_io.h"

@@ -1,7 +1,7 @@
 // The Rational Rose bridge: starting Rose and opening a model file, getting or loading the
 // current model, switching it between read-only and modifiable, and fetching the collections
 // of classes, categories and packages of the model or of one category. Every call goes
-// through the late-binding channel (engine/runtime/dispatch.h) by member name; the
+// through the late-binding channel (engine/runtime/values/dispatch.h) by member name; the
 // collections come back as Rose's own objects, which scripts walk with Count and GetAt.
 //
 //   Variant rose = RRose_Open(true, "/models/shop.mdl", true);   // visible, model read-only
@@ -21,7 +21,7 @@
 
 #include <string_view>
 
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/variant.h"
 
 namespace kv::lib {
 

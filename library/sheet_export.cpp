@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/runtime/dispatch.h"
+#include "engine/runtime/values/dispatch.h"
 #include "library/message_pump.h"
 #include "library/spreadsheet.h"
 #include "library/str_basics.h"

@@ -10,7 +10,7 @@
 
 #include <string_view>
 
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/variant.h"
 #include "platform/db/dataset.h"
 #include "platform/line_list.h"
 

@@ -7,9 +7,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "engine/runtime/datetext.h"
-#include "engine/runtime/dispatch.h"
-#include "engine/runtime/ole_registry.h"
+#include "engine/runtime/values/datetext.h"
+#include "engine/runtime/values/dispatch.h"
+#include "engine/runtime/values/ole_registry.h"
 #include "library/message_pump.h"
 #include "library/str_basics.h"
 #include "library/variants.h"

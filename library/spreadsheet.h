@@ -1,5 +1,5 @@
 // The spreadsheet bridge: the application "Excel.Application" driven through the late-binding
-// channel (engine/runtime/dispatch.h) by member name, as an outside automation server. It
+// channel (engine/runtime/values/dispatch.h) by member name, as an outside automation server. It
 // starts the application, opens and saves workbooks, reads and writes cells, formats cells,
 // rows and columns, moves blocks between a sheet and a two-dimensional array, finds the last
 // used cell, inserts pictures and writes a tree as an indented outline.
@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/variant.h"
 #include "library/tree_view.h"
 #include "platform/line_list.h"
 

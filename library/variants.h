@@ -10,7 +10,7 @@
 // Nothing here calls the engine beyond its value type and its error texts.
 #pragma once
 
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/variant.h"
 
 namespace kv::lib {
 

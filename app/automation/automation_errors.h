@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 
 namespace kv::app::automation {
 

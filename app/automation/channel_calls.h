@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/automation/tools_object.h"
-#include "engine/runtime/dispatch.h"
+#include "engine/runtime/values/dispatch.h"
 
 namespace kv::app::automation {
 

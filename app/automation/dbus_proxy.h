@@ -28,7 +28,7 @@
 #include <string_view>
 
 #include "app/automation/automation_errors.h"
-#include "engine/runtime/ole_registry.h"
+#include "engine/runtime/values/ole_registry.h"
 
 namespace kv::app::automation {
 

@@ -20,7 +20,7 @@
 #include "app/automation/automation_errors.h"
 #include "app/automation/member_table.h"
 #include "app/automation/tools_host.h"
-#include "engine/runtime/dispatch.h"
+#include "engine/runtime/values/dispatch.h"
 
 namespace kv::app::automation {
 

@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/runtime/dispatch.h"
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/dispatch.h"
+#include "engine/runtime/values/variant.h"
 
 namespace kv::app::automation {
 

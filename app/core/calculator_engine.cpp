@@ -1,7 +1,7 @@
 #include "app/core/calculator_engine.h"
 
 #include "app/dispatch/user_constants.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "library/net.h"
 
 namespace kv::app {

@@ -10,7 +10,7 @@
 #include "app/dispatch/dispatcher.h"
 #include "app/dispatch/registration.h"
 #include "engine/runtime/script.h"
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/variant.h"
 
 namespace kv::app {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "engine/runtime/datetext.h"
+#include "engine/runtime/values/datetext.h"
 #include "platform/date_serial.h"
 
 namespace kv::app {

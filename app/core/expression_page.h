@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/variant.h"
 #include "library/ini_file.h"
 #include "library/str_basics.h"
 #include "platform/line_list.h"

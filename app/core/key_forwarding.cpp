@@ -6,7 +6,7 @@
 
 #include "engine/runtime/run_poll.h"
 #include "engine/runtime/script.h"
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/variant.h"
 
 namespace kv::app {
 

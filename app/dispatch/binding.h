@@ -1,5 +1,5 @@
 // Bindings of script functions to C++ routines, made by the engine's signature binder
-// (engine/runtime/binding.h) for the dispatcher's call frame, with the library's own
+// (engine/runtime/values/binding.h) for the dispatcher's call frame, with the library's own
 // parameter types of script_args.h. A routine that needs more than its typed arguments takes
 // a CallFrame& first.
 #pragma once
@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/dispatch/script_args.h"
-#include "engine/runtime/binding.h"
+#include "engine/runtime/values/binding.h"
 
 namespace kv::app {
 

@@ -3,10 +3,10 @@
 #include <array>
 
 #include "app/dispatch/components.h"
-#include "engine/runtime/errors.h"
 #include "engine/runtime/events.h"
 #include "engine/runtime/items.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/errors.h"
 #include "engine/stdlib/classes.h"
 #include "library/controls/controls.h"
 

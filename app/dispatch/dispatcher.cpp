@@ -6,8 +6,8 @@
 
 #include "app/dispatch/binding_table.h"
 #include "app/dispatch/function_table.h"
-#include "engine/runtime/alloc_limits.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/alloc_limits.h"
+#include "engine/runtime/values/errors.h"
 #include "library/str_basics.h"
 #include "platform/random.h"
 

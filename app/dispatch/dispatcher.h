@@ -14,7 +14,7 @@
 #include "app/dispatch/binding.h"
 #include "app/dispatch/dll_slots.h"
 #include "app/dispatch/message_box.h"
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/variant.h"
 
 namespace kv::engine {
 class TfsScript;

@@ -9,7 +9,7 @@
 #include <unordered_set>
 
 #include "app/dispatch/dll_abi/call_arena.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "platform/file_io.h"
 
 namespace kv::app {

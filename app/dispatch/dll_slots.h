@@ -12,7 +12,7 @@
 #include <array>
 #include <string>
 
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/variant.h"
 
 namespace kv::app {
 

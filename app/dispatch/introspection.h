@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/runtime/script.h"
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/variant.h"
 
 namespace kv::app {
 

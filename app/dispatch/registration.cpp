@@ -10,9 +10,9 @@
 #include "app/dispatch/function_list.h"
 #include "app/dispatch/function_table.h"
 #include "app/dispatch/tree_view_class.h"
-#include "engine/frontend/prototype.h"
-#include "engine/frontend/types.h"
-#include "engine/runtime/name_key.h"
+#include "engine/runtime/prototype.h"
+#include "engine/runtime/types.h"
+#include "engine/runtime/values/name_key.h"
 #include "engine/stdlib/classes.h"
 
 namespace kv::app {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 
 namespace kv::app::args {
 

@@ -2,7 +2,7 @@
 // their results back into script values.
 //
 // A binding's parameter types choose the conversion. Plain C++ types take the engine's
-// ordinary one (engine/runtime/binding.h: text, integer rounded half to even, floating at
+// ordinary one (engine/runtime/values/binding.h: text, integer rounded half to even, floating at
 // full precision, boolean, by-reference parameters written back to the script); the wrapper
 // types below name the library's irregular ones: trimmed texts, forced texts, truncated
 // integers and switches, and sets built from a text.
@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/runtime/binding.h"
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/binding.h"
+#include "engine/runtime/values/variant.h"
 #include "library/str_basics.h"
 
 namespace kv::app::args {

@@ -1,9 +1,9 @@
 #include "app/dispatch/tree_view_class.h"
 
-#include "engine/runtime/errors.h"
 #include "engine/runtime/host_class.h"
 #include "engine/runtime/items.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/errors.h"
 #include "engine/stdlib/classes.h"
 #include "library/tree_view.h"
 

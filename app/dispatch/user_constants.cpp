@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/frontend/types.h"
+#include "engine/runtime/types.h"
 #include "library/message_pump.h"
 #include "library/str_basics.h"
 #include "platform/cp1251.h"

@@ -2,7 +2,7 @@
 // handle becomes an OLE text), lists as their ids, texts blank-trimmed; a disconnected
 // handle comes back unassigned.
 #include "app/dispatch/binding_table.h"
-#include "engine/runtime/dispatch.h"
+#include "engine/runtime/values/dispatch.h"
 #include "library/onec.h"
 #include "library/str_convert.h"
 

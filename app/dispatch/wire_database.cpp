@@ -5,8 +5,8 @@
 
 #include "app/dispatch/binding_table.h"
 #include "app/dispatch/registration.h"
-#include "engine/runtime/errors.h"
 #include "engine/runtime/items.h"
+#include "engine/runtime/values/errors.h"
 #include "library/db_dialogs.h"
 #include "library/db_helpers.h"
 #include "library/db_results.h"

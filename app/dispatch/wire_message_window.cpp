@@ -6,7 +6,7 @@
 #include "app/dispatch/binding_table.h"
 #include "app/dispatch/dispatcher.h"
 #include "app/dispatch/message_window.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "library/files.h"
 #include "library/message_pump.h"
 #include "platform/file_io.h"

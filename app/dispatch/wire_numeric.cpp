@@ -2,7 +2,7 @@
 // the convolution. Extended results leave as double-precision values; one beyond that range
 // is an overflow, never an infinity.
 #include "app/dispatch/binding_table.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "library/numeric.h"
 
 namespace kv::app {

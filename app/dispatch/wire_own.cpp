@@ -11,7 +11,7 @@
 #include "app/dispatch/binding_table.h"
 #include "app/dispatch/dispatcher.h"
 #include "app/dispatch/regexpr.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "platform/file_io.h"
 
 namespace kv::app {

@@ -3,7 +3,7 @@
 // becomes an OLE text) where the bridge reads them as automation values; lists and trees
 // arrive as handle-table ids, an id of another kind being nil.
 #include "app/dispatch/binding_table.h"
-#include "engine/runtime/dispatch.h"
+#include "engine/runtime/values/dispatch.h"
 #include "library/excel_import.h"
 #include "library/jet.h"
 #include "library/spreadsheet.h"

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "engine/frontend/translator.h"
-#include "engine/frontend/types.h"
 #include "engine/runtime/designator.h"
-#include "engine/runtime/errors.h"
 #include "engine/runtime/expression.h"
 #include "engine/runtime/items.h"
 #include "engine/runtime/script.h"
 #include "engine/runtime/statements.h"
+#include "engine/runtime/types.h"
+#include "engine/runtime/values/errors.h"
 #include "platform/cp1251.h"
 
 namespace kv::engine {

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "platform/cp1251.h"
 
 namespace kv::engine {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/frontend/parser.h"
+#include "engine/frontend/tokenizer/parser.h"
 #include "engine/frontend/xml.h"
 
 namespace kv::engine {

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "platform/cp1251.h"
 
 namespace kv::engine {

@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "engine/frontend/languages.h"
-#include "engine/runtime/alloc_limits.h"
-#include "engine/runtime/errors.h"
-#include "engine/runtime/finally.h"
+#include "engine/runtime/values/alloc_limits.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/finally.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/line_list.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/frontend/grammar.h"
-#include "engine/frontend/parser.h"
+#include "engine/frontend/tokenizer/parser.h"
 #include "engine/frontend/xml.h"
 
 namespace kv::engine {

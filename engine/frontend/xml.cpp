@@ -7,9 +7,9 @@
 #include <span>
 #include <sstream>
 
-#include "engine/runtime/errors.h"
 #include "engine/runtime/items.h"
-#include "engine/runtime/name_key.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/name_key.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 

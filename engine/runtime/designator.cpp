@@ -9,13 +9,13 @@
 #include <span>
 #include <utility>
 
-#include "engine/runtime/arg_values.h"
-#include "engine/runtime/errors.h"
 #include "engine/runtime/expression.h"
 #include "engine/runtime/lowered_body.h"
 #include "engine/runtime/run_poll.h"
 #include "engine/runtime/script.h"
-#include "engine/runtime/stack_guard.h"
+#include "engine/runtime/values/arg_values.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/stack_guard.h"
 
 namespace kv::engine {
 

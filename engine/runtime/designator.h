@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/runtime/items.h"
-#include "engine/runtime/owned_array.h"
+#include "engine/runtime/values/owned_array.h"
 
 namespace kv::engine {
 

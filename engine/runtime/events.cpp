@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/runtime/engine_globals.h"
-#include "engine/runtime/errors.h"
 #include "engine/runtime/items.h"
+#include "engine/runtime/values/errors.h"
 
 namespace kv::engine {
 

@@ -20,7 +20,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/frontend/types.h"
+#include "engine/runtime/types.h"
 #include "platform/handle_table.h"
 
 namespace kv::engine {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/runtime/designator.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "platform/cp1251.h"
 
 namespace kv::engine {

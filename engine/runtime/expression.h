@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/items.h"
+#include "engine/runtime/values/alloc_limits.h"
 
 namespace kv::engine {
 

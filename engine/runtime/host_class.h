@@ -17,7 +17,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/variant.h"
 #include "platform/handle_table.h"
 
 namespace kv::engine {

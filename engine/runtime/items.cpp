@@ -10,17 +10,17 @@
 #include <string>
 #include <utility>
 
-#include "engine/frontend/prototype.h"
-#include "engine/runtime/alloc_limits.h"
-#include "engine/runtime/arg_values.h"
-#include "engine/runtime/dispatch.h"
 #include "engine/runtime/engine_globals.h"
-#include "engine/runtime/errors.h"
-#include "engine/runtime/finally.h"
 #include "engine/runtime/lowered_body.h"
-#include "engine/runtime/owned_array.h"
+#include "engine/runtime/prototype.h"
 #include "engine/runtime/script.h"
 #include "engine/runtime/statements.h"
+#include "engine/runtime/values/alloc_limits.h"
+#include "engine/runtime/values/arg_values.h"
+#include "engine/runtime/values/dispatch.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/finally.h"
+#include "engine/runtime/values/owned_array.h"
 #include "platform/cp1251.h"
 #include "platform/line_list.h"
 

@@ -18,10 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/frontend/types.h"
 #include "engine/runtime/events.h"
 #include "engine/runtime/host_class.h"
-#include "engine/runtime/variant.h"
+#include "engine/runtime/types.h"
+#include "engine/runtime/values/variant.h"
 #include "platform/handle_table.h"
 
 namespace kv::engine {

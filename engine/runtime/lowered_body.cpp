@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "engine/runtime/designator.h"
-#include "engine/runtime/errors.h"
 #include "engine/runtime/expression.h"
 #include "engine/runtime/run_poll.h"
 #include "engine/runtime/script.h"
-#include "engine/runtime/stack_guard.h"
 #include "engine/runtime/statements.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/stack_guard.h"
 
 namespace kv::engine {
 

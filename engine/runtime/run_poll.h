@@ -10,7 +10,7 @@
 
 #include <chrono>
 
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 
 namespace kv::engine {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/engine_globals.h"
-#include "engine/runtime/errors.h"
-#include "engine/runtime/finally.h"
 #include "engine/runtime/statements.h"
+#include "engine/runtime/values/alloc_limits.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/finally.h"
 #include "platform/cp1251.h"
 
 namespace kv::engine {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "engine/runtime/items.h"
-#include "engine/runtime/name_key.h"
 #include "engine/runtime/run_poll.h"
 #include "engine/runtime/statements.h"
+#include "engine/runtime/values/name_key.h"
 #include "platform/line_list.h"
 
 namespace kv::engine {

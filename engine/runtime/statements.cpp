@@ -6,12 +6,12 @@
 #include <exception>
 #include <typeinfo>
 
-#include "engine/runtime/alloc_limits.h"
 #include "engine/runtime/designator.h"
 #include "engine/runtime/expression.h"
-#include "engine/runtime/owned_array.h"
 #include "engine/runtime/run_poll.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/alloc_limits.h"
+#include "engine/runtime/values/owned_array.h"
 
 namespace kv::engine {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/variant.h"
 
 namespace kv::engine {
 

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/frontend/prototype.h"
 #include "engine/frontend/xml.h"
-#include "engine/runtime/errors.h"
 #include "engine/runtime/events.h"
+#include "engine/runtime/prototype.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/errors.h"
 #include "engine/stdlib/functions.h"
 #include "platform/component.h"
 #include "platform/cp1251.h"

@@ -20,7 +20,7 @@
 #include "engine/runtime/engine_service.h"
 #include "engine/runtime/host_class.h"
 #include "engine/runtime/items.h"
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/variant.h"
 
 namespace kv::engine {
 

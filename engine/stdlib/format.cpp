@@ -40,9 +40,9 @@
 #include <cctype>
 #include <cmath>
 
-#include "engine/runtime/errors.h"
-#include "engine/runtime/numtext.h"
-#include "engine/runtime/picture_quotes.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/numtext.h"
+#include "engine/runtime/values/picture_quotes.h"
 #include "platform/cp1251.h"
 
 namespace kv::engine {

@@ -1,5 +1,5 @@
 // The picture languages of the platform's run-time library: Format, FormatFloat and
-// FormatMaskText (FormatDateTime lives with the date texts in engine/runtime/datetext.h).
+// FormatMaskText (FormatDateTime lives with the date texts in engine/runtime/values/datetext.h).
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/runtime/format_settings.h"
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/format_settings.h"
+#include "engine/runtime/values/variant.h"
 
 namespace kv::engine {
 

@@ -13,7 +13,7 @@
 
 #include "engine/runtime/engine_service.h"
 #include "engine/runtime/script.h"
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/variant.h"
 
 namespace kv::engine {
 

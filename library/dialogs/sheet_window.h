@@ -14,7 +14,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "engine/runtime/refcounted.h"
+#include "engine/runtime/values/refcounted.h"
 #include "library/servers/excel_server.h"
 
 class QComboBox;

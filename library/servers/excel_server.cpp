@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/runtime/ole_registry.h"
+#include "engine/runtime/values/ole_registry.h"
 #include "library/servers/cell_address.h"
 #include "library/servers/jet_server.h"
 #include "library/servers/sheet_view.h"

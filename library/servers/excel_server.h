@@ -35,7 +35,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/runtime/dispatch.h"
+#include "engine/runtime/values/dispatch.h"
 #include "library/servers/server_object.h"
 #include "platform/sheets/workbook.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/runtime/dispatch.h"
+#include "engine/runtime/values/dispatch.h"
 #include "library/servers/jet_text.h"
 #include "platform/sheets/workbook.h"
 

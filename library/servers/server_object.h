@@ -11,9 +11,9 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/runtime/dispatch.h"
-#include "engine/runtime/errors.h"
-#include "engine/runtime/variant.h"
+#include "engine/runtime/values/dispatch.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/variant.h"
 #include "platform/cp1251.h"
 
 namespace kv::lib::servers {

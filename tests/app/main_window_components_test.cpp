@@ -18,7 +18,7 @@
 
 #include "app/main_window.h"
 #include "app/qt_components.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "platform/cp1251.h"
 #include "platform/handle_table.h"
 #include "tests/library/temp_dir.h"

@@ -19,7 +19,7 @@
 #include "app/main_window.h"
 #include "app/qt_file_dialogs.h"
 #include "engine/editor/memo_widget.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "library/file_dialogs.h"
 #include "library/ini_file.h"
 #include "tests/library/temp_dir.h"

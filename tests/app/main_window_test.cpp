@@ -14,8 +14,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
-#include <QTextDocument>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <cmath>
@@ -23,7 +23,7 @@
 
 #include "app/core/expression_page.h"
 #include "app/core/ui_texts.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "library/clipboard.h"
 #include "library/ini_file.h"
 #include "tests/app/test_environment.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/runtime/engine_init.h"
-#include "engine/runtime/format_settings.h"
+#include "engine/engine_init.h"
+#include "engine/runtime/values/format_settings.h"
 
 namespace kv::app::test {
 

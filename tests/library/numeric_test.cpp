@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/errors.h"
-#include "engine/runtime/format_settings.h"
-#include "engine/runtime/numtext.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/format_settings.h"
+#include "engine/runtime/values/numtext.h"
 #include "library/message_pump.h"
 #include "platform/line_list.h"
 #include "platform/random.h"

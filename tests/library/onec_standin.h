@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/runtime/ole_registry.h"
+#include "engine/runtime/values/ole_registry.h"
 #include "platform/cp1251.h"
 #include "tests/support/recording_dispatch.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/runtime/ole_registry.h"
+#include "engine/runtime/values/ole_registry.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 

@@ -28,7 +28,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/runtime/dispatch.h"
+#include "engine/runtime/values/dispatch.h"
 #include "tests/support/recording_dispatch.h"
 
 namespace kv::testing {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/dispatch.h"
-#include "engine/runtime/errors.h"
-#include "engine/runtime/ole_registry.h"
+#include "engine/runtime/values/dispatch.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/ole_registry.h"
 #include "platform/cp1251.h"
 #include "tests/library/onec_standin.h"
 #include "tests/library/rose_standin.h"

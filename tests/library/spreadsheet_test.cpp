@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/dispatch.h"
+#include "engine/runtime/values/dispatch.h"
 #include "library/message_pump.h"
 #include "temp_dir.h"
 #include "tests/library/onec_standin.h"

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/runtime/dispatch.h"
+#include "engine/runtime/values/dispatch.h"
 #include "platform/cp1251.h"
 
 namespace kv::testing {

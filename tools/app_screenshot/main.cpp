@@ -28,7 +28,7 @@
 #include "app/main_window.h"
 #include "app/qt_clipboard.h"
 #include "engine/editor/memo_widget.h"
-#include "engine/runtime/engine_init.h"
+#include "engine/engine_init.h"
 #include "library/clipboard.h"
 #include "library/dialogs/qt_viewers.h"
 #include "library/viewers.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/dispatch/script_host.h"
-#include "engine/runtime/engine_init.h"
+#include "engine/engine_init.h"
 #include "library/dialogs/image_view.h"
 #include "platform/handle_table.h"
 #include "platform/line_list.h"

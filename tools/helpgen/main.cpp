@@ -8,10 +8,10 @@
 #include <unordered_set>
 
 #include "app/dispatch/script_host.h"
-#include "engine/runtime/engine_init.h"
-#include "engine/runtime/format_settings.h"
+#include "engine/engine_init.h"
 #include "engine/runtime/items.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/format_settings.h"
 #include "platform/file_io.h"
 
 namespace {

@@ -26,10 +26,10 @@
 #endif
 #include "app/dispatch/script_host.h"
 #include "app/dispatch/user_constants.h"
-#include "engine/runtime/engine_init.h"
-#include "engine/runtime/errors.h"
-#include "engine/runtime/format_settings.h"
+#include "engine/engine_init.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/format_settings.h"
 #include "library/db_aliases.h"
 #include "library/servers/excel_server.h"
 #include "library/user_messages.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/dispatch.h"
-#include "engine/runtime/ole_registry.h"
+#include "engine/runtime/values/dispatch.h"
+#include "engine/runtime/values/ole_registry.h"
 #include "library/dialogs/sheet_window.h"
 #include "library/servers/excel_server.h"
 #include "platform/cp1251.h"

@@ -2,7 +2,7 @@
 // of script functions: the database connection (Qt SQL) and the workbook writer.
 #pragma once
 
-#include "engine/runtime/dispatch.h"
+#include "engine/runtime/values/dispatch.h"
 #include "library/table_export_xlsx.h"
 #include "platform/db/connection.h"
 

@@ -7,7 +7,7 @@
 
 #include "app/dispatch/binding_table.h"
 #include "app/dispatch/modules/modules.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 
 namespace kv::app {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "app/dispatch/modules/backends.h"
 #include "app/dispatch/modules/modules.h"
-#include "engine/runtime/ole_registry.h"
+#include "engine/runtime/values/ole_registry.h"
 #include "library/servers/excel_server.h"
 #include "library/servers/jet_server.h"
 

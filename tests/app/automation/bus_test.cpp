@@ -29,9 +29,9 @@
 
 #include "app/automation/bus_values.h"
 #include "app/automation/dbus_proxy.h"
-#include "engine/runtime/errors.h"
-#include "engine/runtime/ole_registry.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/ole_registry.h"
 #include "engine/stdlib/functions.h"
 #include "platform/file_io.h"
 #include "tests/app/test_environment.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/automation/batch.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "library/message_pump.h"
 #include "library/onec.h"
 #include "platform/file_io.h"

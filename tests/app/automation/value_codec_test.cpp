@@ -9,7 +9,7 @@
 #include "app/automation/automation_errors.h"
 #include "app/automation/interface_xml.h"
 #include "app/automation/member_table.h"
-#include "engine/runtime/dispatch.h"
+#include "engine/runtime/values/dispatch.h"
 
 namespace kv::app::automation {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/core/expression_page.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "tests/app/test_environment.h"
 
 namespace kv::app {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/calculator_engine.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "library/net.h"
 #include "tests/app/test_environment.h"
 #include "tests/support/xvfb.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/engine_init.h"
+#include "engine/engine_init.h"
 #include "engine/runtime/script.h"
 #include "tests/app/test_environment.h"
 

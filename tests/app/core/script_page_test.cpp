@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "app/core/ui_texts.h"
-#include "engine/runtime/errors.h"
 #include "engine/runtime/run_poll.h"
+#include "engine/runtime/values/errors.h"
 #include "engine/stdlib/functions.h"
 #include "library/file_dialogs.h"
 #include "library/ini_file.h"

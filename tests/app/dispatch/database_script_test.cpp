@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/dispatch/dispatcher.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "platform/db/dataset.h"
 #include "platform/handle_table.h"
 #include "platform/line_list.h"

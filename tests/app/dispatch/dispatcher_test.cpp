@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "app/dispatch/function_table.h"
-#include "engine/runtime/errors.h"
-#include "platform/random.h"
+#include "engine/runtime/values/errors.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/handle_table.h"
 #include "platform/line_list.h"
+#include "platform/random.h"
 
 namespace kv::app {
 namespace {

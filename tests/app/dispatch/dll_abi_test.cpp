@@ -19,10 +19,10 @@
 #include "app/dispatch/dll_abi/call_arena.h"
 #include "app/dispatch/dll_slots.h"
 #include "app/dispatch/script_host.h"
-#include "engine/runtime/dispatch.h"
-#include "engine/runtime/engine_init.h"
-#include "engine/runtime/errors.h"
-#include "engine/runtime/format_settings.h"
+#include "engine/engine_init.h"
+#include "engine/runtime/values/dispatch.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/format_settings.h"
 
 namespace kv::app {
 namespace {

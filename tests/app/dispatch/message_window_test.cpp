@@ -11,9 +11,9 @@
 
 #include "app/dispatch/message_window.h"
 #include "app/dispatch/script_host.h"
-#include "engine/runtime/engine_init.h"
-#include "engine/runtime/errors.h"
-#include "engine/runtime/format_settings.h"
+#include "engine/engine_init.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/format_settings.h"
 #include "library/message_pump.h"
 #include "platform/file_io.h"
 

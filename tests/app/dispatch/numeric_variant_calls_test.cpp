@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "platform/handle_table.h"
 #include "platform/random.h"
 #include "tests/app/dispatch/script_run_fixture.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "tests/app/dispatch/script_run_fixture.h"
 #include "tests/library/onec_standin.h"
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 
 namespace kv::app {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/dispatch/function_table.h"
-#include "engine/frontend/prototype.h"
 #include "engine/runtime/items.h"
+#include "engine/runtime/prototype.h"
 #include "engine/runtime/script.h"
 #include "platform/cp1251.h"
 #include "platform/handle_table.h"

@@ -15,9 +15,9 @@
 
 #include "app/dispatch/function_table.h"
 #include "app/dispatch/script_host.h"
-#include "engine/runtime/engine_init.h"
-#include "engine/runtime/errors.h"
-#include "engine/runtime/format_settings.h"
+#include "engine/engine_init.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/format_settings.h"
 #include "platform/cp1251.h"
 
 namespace kv::app {

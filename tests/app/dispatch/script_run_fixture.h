@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "app/dispatch/script_host.h"
-#include "engine/runtime/engine_init.h"
-#include "engine/runtime/errors.h"
-#include "engine/runtime/format_settings.h"
+#include "engine/engine_init.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/format_settings.h"
 
 namespace kv::app::test {
 

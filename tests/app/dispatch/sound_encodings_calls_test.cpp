@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/dispatch/dispatcher.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "library/sound.h"
 #include "platform/cp1251.h"
 #include "platform/event_sound.h"

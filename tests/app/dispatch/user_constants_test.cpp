@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "app/dispatch/registration.h"
-#include "engine/frontend/types.h"
 #include "engine/runtime/items.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/types.h"
 #include "library/message_pump.h"
 #include "platform/file_io.h"
 #include "platform/streams.h"

@@ -7,8 +7,8 @@
 
 #include "engine/frontend/builder.h"
 #include "engine/frontend/translator.h"
-#include "engine/runtime/errors.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/errors.h"
 #include "platform/file_io.h"
 #include "platform/line_list.h"
 #include "tests/engine/runtime/script_harness.h"

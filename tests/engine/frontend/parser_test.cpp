@@ -1,4 +1,4 @@
-#include "engine/frontend/parser.h"
+#include "engine/frontend/tokenizer/parser.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "engine/frontend/translator.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "platform/file_io.h"
 #include "platform/line_list.h"
 

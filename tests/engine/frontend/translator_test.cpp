@@ -6,7 +6,7 @@
 #include <map>
 
 #include "engine/frontend/languages.h"
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 
 namespace kv::engine {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "platform/handle_table.h"
 
 namespace kv::engine {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/runtime/designator.h"
-#include "engine/runtime/errors.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/errors.h"
 
 namespace kv::engine {
 namespace {

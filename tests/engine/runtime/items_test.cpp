@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/dispatch.h"
-#include "engine/runtime/errors.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/dispatch.h"
+#include "engine/runtime/values/errors.h"
 #include "platform/cp1251.h"
 #include "runtime_fixtures.h"
 #include "tests/support/recording_dispatch.h"

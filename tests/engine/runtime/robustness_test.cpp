@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "engine/runtime/alloc_limits.h"
-#include "engine/runtime/engine_init.h"
-#include "engine/runtime/errors.h"
+#include "engine/engine_init.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/alloc_limits.h"
+#include "engine/runtime/values/errors.h"
 #include "platform/handle_table.h"
 
 namespace kv::engine {

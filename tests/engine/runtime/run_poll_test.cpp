@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "engine/runtime/errors.h"
 #include "engine/runtime/run_poll.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/errors.h"
 #include "script_harness.h"
 
 namespace kv::engine {

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/runtime/errors.h"
 #include "engine/runtime/items.h"
 #include "engine/runtime/script.h"
 #include "engine/runtime/statements.h"
+#include "engine/runtime/values/errors.h"
 
 namespace kv::engine::testing {
 

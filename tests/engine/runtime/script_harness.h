@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/runtime/engine_init.h"
-#include "engine/runtime/format_settings.h"
+#include "engine/engine_init.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/format_settings.h"
 
 namespace kv::engine::testing {
 

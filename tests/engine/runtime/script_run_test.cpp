@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/runtime/errors.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/errors.h"
 #include "runtime_fixtures.h"
 
 namespace kv::engine {

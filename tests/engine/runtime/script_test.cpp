@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "engine/runtime/engine_init.h"
-#include "engine/runtime/errors.h"
-#include "engine/runtime/name_key.h"
+#include "engine/engine_init.h"
 #include "engine/runtime/statements.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/name_key.h"
 #include "platform/cp1251.h"
 #include "runtime_fixtures.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/runtime/errors.h"
+#include "engine/runtime/values/errors.h"
 #include "tests/engine/runtime/script_harness.h"
 
 namespace kv::engine {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/frontend/prototype.h"
 #include "engine/runtime/items.h"
+#include "engine/runtime/prototype.h"
 #include "engine/runtime/script.h"
 
 namespace kv::engine {

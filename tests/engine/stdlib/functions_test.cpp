@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/frontend/prototype.h"
-#include "engine/frontend/types.h"
-#include "engine/runtime/dispatch.h"
-#include "engine/runtime/errors.h"
 #include "engine/runtime/items.h"
-#include "engine/runtime/ole_registry.h"
+#include "engine/runtime/prototype.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/types.h"
+#include "engine/runtime/values/dispatch.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/ole_registry.h"
 #include "platform/random.h"
 
 namespace kv::engine {

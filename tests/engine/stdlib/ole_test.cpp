@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/ole_registry.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/ole_registry.h"
 #include "engine/stdlib/functions.h"
 #include "tests/support/recording_dispatch.h"
 

@@ -2,8 +2,8 @@
 // ',' thousands, dd.mm.yyyy dates, hh:nn:ss times, English names) and a started engine.
 #include <gtest/gtest.h>
 
-#include "engine/runtime/engine_init.h"
-#include "engine/runtime/format_settings.h"
+#include "engine/engine_init.h"
+#include "engine/runtime/values/format_settings.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/runtime/datetext.h"
-#include "engine/runtime/errors.h"
-#include "engine/runtime/numtext.h"
+#include "engine/runtime/values/datetext.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/numtext.h"
 #include "engine/stdlib/format.h"
 
 namespace kv::engine {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/numtext.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/numtext.h"
 #include "engine/stdlib/functions.h"
 
 namespace kv::engine {

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "app/dispatch/script_host.h"
-#include "engine/runtime/engine_init.h"
-#include "engine/runtime/format_settings.h"
+#include "engine/engine_init.h"
+#include "engine/runtime/values/format_settings.h"
 #include "engine/stdlib/functions.h"
 #include "library/controls/controls.h"
 #include "library/user_messages.h"

@@ -13,8 +13,8 @@
 #include <QTest>
 #include <vector>
 
-#include "engine/runtime/dispatch.h"
-#include "engine/runtime/ole_registry.h"
+#include "engine/runtime/values/dispatch.h"
+#include "engine/runtime/values/ole_registry.h"
 #include "library/dialogs/modal.h"
 #include "library/dialogs/sheet_window.h"
 #include "library/servers/excel_server.h"

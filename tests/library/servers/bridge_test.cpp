@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/dispatch.h"
+#include "engine/runtime/values/dispatch.h"
 #include "library/jet.h"
 #include "library/message_pump.h"
 #include "library/servers/excel_server.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/dispatch.h"
-#include "engine/runtime/errors.h"
-#include "engine/runtime/ole_registry.h"
+#include "engine/runtime/values/dispatch.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/ole_registry.h"
 #include "library/servers/excel_server.h"
 #include "library/servers/jet_server.h"
 #include "library/servers/sheet_view.h"
