@@ -159,11 +159,11 @@ bool numOfValue(const Expr& e, QuickResult& r) {
   return e.tryInt(e, out);
 }
 
-// An operator of two Integers as numArithmetic and numInteger below compute it.
+// An operator of two Integers: with the shortcut's wrap (Wrap) or, for "+", "-" and "*",
+// false on an overflow (the rules give a float); div and mod raise on a zero divisor and on
+// the one quotient that overflows, there.
 template <BinOp Op, bool Wrap>
-bool intOperator(const Expr& e, std::int32_t& out) {
-  std::int32_t x, y;
-  if (!intOfRecord(*e.left, x) || !intOfRecord(*e.right, y)) return false;
+[[gnu::always_inline]] inline bool intRule(std::int32_t x, std::int32_t y, std::int32_t& out) {
   if constexpr (Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul) {
     if constexpr (Wrap) {
       out = WrappedIntegerOp<Op>(x, y);
@@ -196,6 +196,13 @@ bool intOperator(const Expr& e, std::int32_t& out) {
   }
 }
 
+template <BinOp Op, bool Wrap>
+bool intOperator(const Expr& e, std::int32_t& out) {
+  std::int32_t x, y;
+  if (!intOfRecord(*e.left, x) || !intOfRecord(*e.right, y)) return false;
+  return intRule<Op, Wrap>(x, y, out);
+}
+
 bool numOfInt(const Expr& e, QuickResult& r) {
   r.isInteger = true;
   return e.tryInt(e, r.i);
@@ -218,13 +225,7 @@ bool numArithmetic(const Expr& e, QuickResult& r) {
   if (!numOf(*e.left, a) || !numOf(*e.right, b)) return false;
   if (a.isInteger && b.isInteger) {
     r.isInteger = true;
-    if constexpr (Wrap) {
-      r.i = WrappedIntegerOp<Op>(a.i, b.i);
-      return true;
-    }
-    return !(Op == BinOp::Add   ? __builtin_add_overflow(a.i, b.i, &r.i)
-             : Op == BinOp::Sub ? __builtin_sub_overflow(a.i, b.i, &r.i)
-                                : __builtin_mul_overflow(a.i, b.i, &r.i));
+    return intRule<Op, Wrap>(a.i, b.i, r.i);
   }
   if constexpr (Wrap) return false;
   const double x = asDouble(a), y = asDouble(b);
@@ -250,28 +251,8 @@ template <BinOp Op>
 bool numInteger(const Expr& e, QuickResult& r) {
   QuickResult a, b;
   if (!numOf(*e.left, a) || !numOf(*e.right, b) || !a.isInteger || !b.isInteger) return false;
-  const std::int32_t x = a.i, y = b.i;
   r.isInteger = true;
-  if constexpr (Op == BinOp::IntDiv || Op == BinOp::Mod) {
-    if (y == 0) return false;
-    if (y == -1) {
-      if (Op == BinOp::Mod) {
-        r.i = 0;
-        return true;
-      }
-      if (x == std::numeric_limits<std::int32_t>::min()) return false;
-      r.i = -x;
-      return true;
-    }
-    r.i = Op == BinOp::IntDiv ? x / y : x % y;
-  } else if constexpr (Op == BinOp::Shl || Op == BinOp::Shr) {
-    const auto ux = static_cast<std::uint32_t>(x);
-    const unsigned n = static_cast<unsigned>(y) & 31u;
-    r.i = static_cast<std::int32_t>(Op == BinOp::Shl ? ux << n : ux >> n);
-  } else {
-    r.i = Op == BinOp::And ? (x & y) : Op == BinOp::Or ? (x | y) : (x ^ y);
-  }
-  return true;
+  return intRule<Op, false>(a.i, b.i, r.i);
 }
 
 // Unary minus: an Integer wraps, a Double changes its sign.
