@@ -102,6 +102,13 @@ class TfsDesignator : public TfsCustomVariable {
     return steps_.front().get();
   }
 
+  // The same for the one step of a path that calls a host routine or helper (not the array
+  // helper) without by-reference parameters.
+  TfsDesignatorItem* DirectHelperStep() const {
+    if (PendingSource || deferred_ || !helperCall_) return nullptr;
+    return steps_.front().get();
+  }
+
   std::uint8_t Kind = dkGeneral;
 
  private:

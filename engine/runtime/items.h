@@ -472,6 +472,11 @@ class TfsMethodHelper : public TfsCustomHelper {
   bool IsIndexedProperty = false;
   TfsMethodCallEvent CallEvent;
   std::string Syntax;
+  // The routine's work on one plain number, for the lowered form (lowered_body.h): its result
+  // as a plain number, or false where the call would raise (the call itself then runs and
+  // raises). The library sets it for its numeric routines of one argument.
+  using NumericForm = bool (*)(const QuickResult& x, QuickResult& out);
+  NumericForm Numeric = nullptr;
 
  protected:
   void ReadParams() override;

@@ -3,10 +3,12 @@
 #include <new>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <typeinfo>
@@ -35,14 +37,28 @@ struct TfsLoweredBody::Expr {
   // The value as toInt() reads it: a record of the integer shortcut's operands computes it
   // without making a Variant.
   using EvalInt = std::int32_t (*)(const Expr&);
+  // The value as a plain number, for a record whose computation has no side effect (plain
+  // values, constants, operators, library routines of a numeric form), so that it may run
+  // again: false, with nothing changed, when a value on the way is no plain Integer or
+  // Double, or where the rules would take another way (an overflow recomputed as a float, a
+  // division by zero, a float error). The caller then runs eval, which does it all.
+  using TryNum = bool (*)(const Expr&, QuickResult&);
+  // The same for a test read as a Boolean.
+  using TryBool = bool (*)(const Expr&, bool&);
+  // tryNum of a record whose plain number is always an Integer (operands declared Integer).
+  using TryInt = bool (*)(const Expr&, std::int32_t&);
   Eval eval = nullptr;
   EvalInt evalInt = nullptr;
+  TryNum tryNum = nullptr;
+  TryInt tryInt = nullptr;
+  TryBool tryBool = nullptr;
   ExprKind kind = ExprKind::kOther;
   std::uint8_t op = 0;  // CmpOp of a comparison
   TfsCustomVariable* item = nullptr;
   const Expr* left = nullptr;
   const Expr* right = nullptr;
   const Call* call = nullptr;
+  TfsMethodHelper::NumericForm numeric = nullptr;  // of a library routine's call
 };
 
 struct TfsLoweredBody::List {
@@ -55,9 +71,29 @@ struct TfsLoweredBody::Stmt {
   Run run = nullptr;
   TfsStatement* statement = nullptr;
   const Expr* expr = nullptr;
+  // A compound assignment's target op source, a counting loop's stop value.
+  const Expr* expr2 = nullptr;
   const List* thenList = nullptr;
   const List* elseList = nullptr;
   TfsCustomVariable* target = nullptr;
+  const Case* cases = nullptr;
+};
+
+// The selectors of a case statement, lowered: each one's list, and its values as Integer
+// ranges when every value is an Integer constant (then a plain Integer is matched without the
+// set's walk; any other value walks the set as the tree does).
+struct TfsLoweredBody::Case {
+  struct Range {
+    std::int32_t lo;
+    std::int32_t hi;
+  };
+  struct Selector {
+    TfsCaseSelector* selector = nullptr;
+    const List* list = nullptr;
+    std::vector<Range> ranges;
+  };
+  std::vector<Selector> selectors;
+  bool integerRanges = true;
 };
 
 // A one-step path that calls a script routine without by-reference parameters, as the
@@ -77,6 +113,7 @@ using Expr = TfsLoweredBody::Expr;
 using Stmt = TfsLoweredBody::Stmt;
 using List = TfsLoweredBody::List;
 using Call = TfsLoweredBody::Call;
+using Case = TfsLoweredBody::Case;
 
 // ---- expressions ----
 
@@ -87,6 +124,211 @@ inline Variant valueOf(const Expr& e) {
 
 inline std::int32_t intOf(const Expr& e) {
   return e.kind == ExprKind::kValue ? e.item->Value.toInt() : e.evalInt(e);
+}
+
+// ---- plain numbers ----
+
+[[gnu::always_inline]] inline bool numOfVariant(const Variant& v, QuickResult& r) {
+  if (v.type() == varInteger) {
+    r.isInteger = true;
+    r.i = v.rawInt();
+    return true;
+  }
+  if (v.type() != varDouble) return false;
+  r.isInteger = false;
+  r.d = v.rawDouble();
+  return true;
+}
+
+bool numOfValue(const Expr& e, QuickResult& r) {
+  return numOfVariant(e.item->Value, r);
+}
+
+[[gnu::always_inline]] inline bool numOf(const Expr& e, QuickResult& r) {
+  if (e.kind == ExprKind::kValue) return numOfVariant(e.item->Value, r);
+  return e.tryNum(e, r);
+}
+
+[[gnu::always_inline]] inline bool intOfRecord(const Expr& e, std::int32_t& out) {
+  if (e.kind == ExprKind::kValue) {
+    const Variant& v = e.item->Value;
+    if (v.type() != varInteger) return false;
+    out = v.rawInt();
+    return true;
+  }
+  return e.tryInt(e, out);
+}
+
+// An operator of two Integers: with the shortcut's wrap (Wrap) or, for "+", "-" and "*",
+// false on an overflow (the rules give a float); div and mod raise on a zero divisor and on
+// the one quotient that overflows, there.
+template <BinOp Op, bool Wrap>
+[[gnu::always_inline]] inline bool intRule(std::int32_t x, std::int32_t y, std::int32_t& out) {
+  if constexpr (Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul) {
+    if constexpr (Wrap) {
+      out = WrappedIntegerOp<Op>(x, y);
+      return true;
+    }
+    return !(Op == BinOp::Add   ? __builtin_add_overflow(x, y, &out)
+             : Op == BinOp::Sub ? __builtin_sub_overflow(x, y, &out)
+                                : __builtin_mul_overflow(x, y, &out));
+  } else if constexpr (Op == BinOp::IntDiv || Op == BinOp::Mod) {
+    if (y == 0) return false;
+    if (y == -1) {
+      if (Op == BinOp::Mod) {
+        out = 0;
+        return true;
+      }
+      if (x == std::numeric_limits<std::int32_t>::min()) return false;
+      out = -x;
+      return true;
+    }
+    out = Op == BinOp::IntDiv ? x / y : x % y;
+    return true;
+  } else if constexpr (Op == BinOp::Shl || Op == BinOp::Shr) {
+    const auto ux = static_cast<std::uint32_t>(x);
+    const unsigned n = static_cast<unsigned>(y) & 31u;
+    out = static_cast<std::int32_t>(Op == BinOp::Shl ? ux << n : ux >> n);
+    return true;
+  } else {
+    out = Op == BinOp::And ? (x & y) : Op == BinOp::Or ? (x | y) : (x ^ y);
+    return true;
+  }
+}
+
+template <BinOp Op, bool Wrap>
+bool intOperator(const Expr& e, std::int32_t& out) {
+  std::int32_t x, y;
+  if (!intOfRecord(*e.left, x) || !intOfRecord(*e.right, y)) return false;
+  return intRule<Op, Wrap>(x, y, out);
+}
+
+bool numOfInt(const Expr& e, QuickResult& r) {
+  r.isInteger = true;
+  return e.tryInt(e, r.i);
+}
+
+inline double asDouble(const QuickResult& r) {
+  return r.isInteger ? r.i : r.d;
+}
+
+inline Variant variantOf(const QuickResult& r) {
+  return r.isInteger ? Variant(r.i) : Variant(r.d);
+}
+
+// "+", "-", "*": two Integers as quickArith takes them (an overflow goes to the rules, which
+// give a float), or with the integer shortcut's wrap (Wrap; a Double operand is rounded by
+// the shortcut: the rules' way); anything with a Double as a finite Double.
+template <BinOp Op, bool Wrap>
+bool numArithmetic(const Expr& e, QuickResult& r) {
+  QuickResult a, b;
+  if (!numOf(*e.left, a) || !numOf(*e.right, b)) return false;
+  if (a.isInteger && b.isInteger) {
+    r.isInteger = true;
+    return intRule<Op, Wrap>(a.i, b.i, r.i);
+  }
+  if constexpr (Wrap) return false;
+  const double x = asDouble(a), y = asDouble(b);
+  r.isInteger = false;
+  r.d = Op == BinOp::Add ? x + y : Op == BinOp::Sub ? x - y : x * y;
+  return std::isfinite(r.d);
+}
+
+// "/": always a real division; a zero divisor or a result that is not finite raises there.
+bool numDivide(const Expr& e, QuickResult& r) {
+  QuickResult a, b;
+  if (!numOf(*e.left, a) || !numOf(*e.right, b)) return false;
+  const double y = asDouble(b);
+  if (y == 0) return false;
+  r.isInteger = false;
+  r.d = asDouble(a) / y;
+  return std::isfinite(r.d);
+}
+
+// div, mod, and, or, xor, shl, shr of two Integers (the shortcut and the rules agree on them);
+// a zero divisor and the one quotient that overflows raise there.
+template <BinOp Op>
+bool numInteger(const Expr& e, QuickResult& r) {
+  QuickResult a, b;
+  if (!numOf(*e.left, a) || !numOf(*e.right, b) || !a.isInteger || !b.isInteger) return false;
+  r.isInteger = true;
+  return intRule<Op, false>(a.i, b.i, r.i);
+}
+
+// Unary minus: an Integer wraps, a Double changes its sign.
+bool numNegate(const Expr& e, QuickResult& r) {
+  if (!numOf(*e.left, r)) return false;
+  if (r.isInteger)
+    r.i = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(r.i));
+  else
+    r.d = -r.d;
+  return true;
+}
+
+// A library routine of one argument with a numeric form.
+bool numCall(const Expr& e, QuickResult& r) {
+  QuickResult a;
+  return numOf(*e.left, a) && e.numeric(a, r);
+}
+
+template <CmpOp Op, class T>
+inline bool compareAs(T x, T y) {
+  return Op == CmpOp::Gt   ? x > y
+         : Op == CmpOp::Lt ? x < y
+         : Op == CmpOp::Le ? x <= y
+         : Op == CmpOp::Ge ? x >= y
+         : Op == CmpOp::Ne ? x != y
+                           : x == y;
+}
+
+// A comparison of two plain numbers: as Integers, or as floats when one is a Double (a NaN
+// raises there).
+template <CmpOp Op>
+bool boolCompare(const Expr& e, bool& out) {
+  QuickResult a, b;
+  if (!numOf(*e.left, a) || !numOf(*e.right, b)) return false;
+  if (a.isInteger && b.isInteger) {
+    out = compareAs<Op>(a.i, b.i);
+    return true;
+  }
+  const double x = asDouble(a), y = asDouble(b);
+  if (std::isnan(x) || std::isnan(y)) return false;
+  out = compareAs<Op>(x, y);
+  return true;
+}
+
+template <CmpOp Op>
+bool intCompare(const Expr& e, bool& out) {
+  std::int32_t x, y;
+  if (!intOfRecord(*e.left, x) || !intOfRecord(*e.right, y)) return false;
+  out = compareAs<Op>(x, y);
+  return true;
+}
+
+constexpr Expr::TryBool kIntCompare[] = {intCompare<CmpOp::Gt>, intCompare<CmpOp::Lt>,
+                                         intCompare<CmpOp::Le>, intCompare<CmpOp::Ge>,
+                                         intCompare<CmpOp::Ne>, intCompare<CmpOp::Eq>};
+
+constexpr Expr::TryBool kBoolCompare[] = {boolCompare<CmpOp::Gt>, boolCompare<CmpOp::Lt>,
+                                          boolCompare<CmpOp::Le>, boolCompare<CmpOp::Ge>,
+                                          boolCompare<CmpOp::Ne>, boolCompare<CmpOp::Eq>};
+
+// A plain Boolean value.
+bool boolOfValue(const Expr& e, bool& out) {
+  const Variant& v = e.item->Value;
+  if (v.type() != varBoolean) return false;
+  out = v.rawBool();
+  return true;
+}
+
+// and, or of Boolean operands: both sides have no side effect, so the short cut of the tree
+// gives the same.
+template <bool And>
+bool boolLogical(const Expr& e, bool& out) {
+  bool a, b;
+  if (!e.left->tryBool(*e.left, a) || !e.right->tryBool(*e.right, b)) return false;
+  out = And ? a && b : a || b;
+  return true;
 }
 
 // The record's value made in place (an argument in its call's frame).
@@ -178,7 +420,28 @@ Variant evalCompare(const Expr& e) {
 }
 
 inline bool testOf(const Expr& e) {
+  bool b;
+  if (e.tryBool && e.tryBool(e, b)) return b;
   return e.kind == ExprKind::kCompare ? compareNow(e) : valueOf(e).toBool();
+}
+
+Variant evalNegate(const Expr& e) {
+  return negate(valueOf(*e.left));
+}
+
+template <BinOp Op>
+Variant evalBinary(const Expr& e) {
+  const Variant l = valueOf(*e.left);
+  return binaryOp(Op, l, valueOf(*e.right));
+}
+
+// and, or of Boolean operands: the right operand is evaluated only when the left one does not
+// decide, and the deciding value is the result as it is.
+template <bool And>
+Variant evalShortCut(const Expr& e) {
+  Variant l = valueOf(*e.left);
+  if (l.toBool() != And) return l;
+  return valueOf(*e.right);
 }
 
 // Nesting of script routine runs: runaway recursion ends in "Stack overflow" at this depth
@@ -438,8 +701,88 @@ int callShape(const Call& c) {
   }
 }
 
+// One pass of a loop's body, as TfsStatement::RunPass: false when the loop ends.
+[[gnu::always_inline]] inline bool runPass(const List& list) {
+  TfsScript& program = *list.program;
+  if (list.items.empty()) run_poll::Tick(program);
+  if (program.ExitFlag) return false;
+  for (const Stmt* s : list.items) {
+    run_poll::Tick(program);
+    s->run(*s);
+    if (program.BreakFlag || program.ContinueFlag || program.ExitFlag) [[unlikely]] {
+      if (program.BreakFlag || program.ExitFlag) return false;
+      program.ContinueFlag = false;
+      return true;
+    }
+  }
+  return true;
+}
+
 void runStatement(const Stmt& s) {
   s.statement->Execute();
+}
+
+// The counting loop, as TfsForStmt::Execute.
+void runFor(const Stmt& s) {
+  auto& loop = static_cast<const TfsForStmt&>(*s.statement);
+  const std::int64_t from = intOf(*s.expr);
+  const std::int64_t to = intOf(*s.expr2);
+  if (!loop.Enter()) return;
+  const TfsStatement::LoopScope scope(*loop.Program);
+  const std::int64_t delta = loop.Downward ? -1 : 1;
+  const std::int64_t passes = loop.Downward ? from - to + 1 : to - from + 1;
+  Variant& counter = loop.LoopVar->Value;
+  const List& body = *s.thenList;
+  std::int64_t v = from;
+  for (std::int64_t k = 0; k < passes; ++k, v += delta) {
+    counter = Variant(static_cast<std::int32_t>(v));
+    if (!runPass(body)) break;
+  }
+}
+
+void runWhile(const Stmt& s) {
+  if (!s.statement->Enter()) return;
+  const TfsStatement::LoopScope scope(*s.statement->Program);
+  for (;;) {
+    if (!testOf(*s.expr)) break;
+    if (!runPass(*s.thenList)) break;
+  }
+}
+
+void runRepeat(const Stmt& s) {
+  if (!s.statement->Enter()) return;
+  const bool whileTrue = static_cast<const TfsRepeatStmt&>(*s.statement).LoopWhileTrue;
+  const TfsStatement::LoopScope scope(*s.statement->Program);
+  for (;;) {
+    if (!runPass(*s.thenList)) break;
+    const bool test = testOf(*s.expr);
+    if (whileTrue ? !test : test) break;
+  }
+}
+
+// The case statement, as TfsCaseStmt::Execute: the value first, then the opening.
+void runCase(const Stmt& s) {
+  const Case& c = *s.cases;
+  const Expr& test = *s.expr;
+  QuickResult n;
+  const bool numeric = c.integerRanges && test.tryNum && test.tryNum(test, n) && n.isInteger;
+  const Variant value = numeric ? Variant() : valueOf(test);
+  if (!s.statement->Enter()) return;
+  const bool integer = c.integerRanges && (numeric || value.type() == varInteger);
+  const std::int32_t x = numeric ? n.i : integer ? value.rawInt() : 0;
+  for (const Case::Selector& selector : c.selectors) {
+    bool found = false;
+    if (integer) {
+      for (const Case::Range& r : selector.ranges) found = found || (x >= r.lo && x <= r.hi);
+    } else {
+      found = selector.selector->Values->SetContains(value);
+    }
+    if (found) {
+      runList(*selector.list);
+      return;
+    }
+  }
+  runList(*s.elseList);
 }
 
 // Each branch ends in a jump of its own (see runIfOnValues).
@@ -487,6 +830,58 @@ constexpr Stmt::Run kIfOnValues[] = {runIfOnValues<CmpOp::Gt>, runIfOnValues<Cmp
 void runPlainAssignment(const Stmt& s) {
   if (!s.statement->Enter()) return;
   s.target->Value = valueOf(*s.expr);
+}
+
+// The source is a plain number most often: it is stored without the Variant operators.
+void runPlainNumericAssignment(const Stmt& s) {
+  if (!s.statement->Enter()) return;
+  const Expr& e = *s.expr;
+  QuickResult r;
+  if (e.tryNum(e, r)) [[likely]] {
+    s.target->Value = variantOf(r);
+    return;
+  }
+  s.target->Value = e.eval(e);
+}
+
+void runPlainIntAssignment(const Stmt& s) {
+  if (!s.statement->Enter()) return;
+  const Expr& e = *s.expr;
+  std::int32_t i;
+  if (e.tryInt(e, i)) [[likely]] {
+    s.target->Value = Variant(i);
+    return;
+  }
+  s.target->Value = e.eval(e);
+}
+
+// target := target op source (a compound assignment of a plain target), as the tree's: the
+// target is read before the source is evaluated. expr2 is target op source as one record:
+// its plain-number form when it has one, otherwise the value rules (or the integer shortcut,
+// Wrap).
+template <BinOp Op, bool Wrap>
+void runCompound(const Stmt& s) {
+  if (!s.statement->Enter()) return;
+  const Expr& whole = *s.expr2;
+  Variant& target = s.target->Value;
+  if (whole.tryInt) {
+    std::int32_t i;
+    if (whole.tryInt(whole, i)) [[likely]] {
+      target = Variant(i);
+      return;
+    }
+  } else if (QuickResult r; whole.tryNum && whole.tryNum(whole, r)) [[likely]] {
+    target = variantOf(r);
+    return;
+  }
+  const Variant v = target;
+  const Variant w = valueOf(*s.expr);
+  if constexpr (Op == BinOp::Div)
+    target = v / w;
+  else if constexpr (Wrap)
+    target = Variant(WrappedIntegerOp<Op>(v.toInt(), w.toInt()));
+  else
+    target = arithmeticOp<Op>(v, w);
 }
 
 // The source always gives a plain Integer.
@@ -560,7 +955,7 @@ Variant TfsProcVariable::GetValue() {
     // once, as an evaluation's, is not worth lowering), lowered from the second on.
     if (lowered_) [[likely]] {
       lowered_->Run();
-    } else if (!ranOnce_) {
+    } else if (!ranOnce_ && !TfsLoweredBody::HasLoop(scope.MainBlock())) {
       ranOnce_ = true;
       scope.MainBlock().ExecuteList();
     } else {
@@ -587,6 +982,29 @@ Variant TfsProcVariable::GetValue() {
 }
 
 TfsLoweredBody::TfsLoweredBody(TfsStatement& block) : body_(lowerList(block)) {}
+
+void TfsLoweredBody::RunList() const {
+  runList(*body_);
+}
+
+bool TfsLoweredBody::HasLoop(const TfsStatement& block) {
+  for (int i = 0; i < block.Count(); ++i) {
+    const TfsStatement& s = *block.Item(i);
+    if (isExactly<TfsForStmt>(s) || isExactly<TfsWhileStmt>(s) || isExactly<TfsRepeatStmt>(s) ||
+        isExactly<TfsVbForStmt>(s) || isExactly<TfsCppForStmt>(s) || HasLoop(s))
+      return true;
+    if (isExactly<TfsIfStmt>(s) && static_cast<const TfsIfStmt&>(s).ElseBlock &&
+        HasLoop(*static_cast<const TfsIfStmt&>(s).ElseBlock))
+      return true;
+    if (isExactly<TfsCaseStmt>(s) && static_cast<const TfsCaseStmt&>(s).ElseBlock &&
+        HasLoop(*static_cast<const TfsCaseStmt&>(s).ElseBlock))
+      return true;
+    if (isExactly<TfsTryStmt>(s) && static_cast<const TfsTryStmt&>(s).HandlerBlock &&
+        HasLoop(*static_cast<const TfsTryStmt&>(s).HandlerBlock))
+      return true;
+  }
+  return false;
+}
 
 TfsLoweredBody::TfsLoweredBody() = default;
 
@@ -625,6 +1043,8 @@ const Expr* TfsLoweredBody::valueRecord(TfsCustomVariable* item) {
   e->kind = ExprKind::kValue;
   e->eval = evalValue;
   e->evalInt = intOfValue;
+  e->tryNum = numOfValue;
+  e->tryBool = boolOfValue;
   e->item = item;
   return e;
 }
@@ -676,19 +1096,173 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
       } else {
         s->expr = lowerItem(stmt.SourceItem);
       }
-      if (!stmt.PlainTarget)
+      if (!stmt.PlainTarget && (s->expr->kind == ExprKind::kValue ||
+                                (s->expr->eval == evalItem && s->expr->tryNum == nullptr)))
+        s->run = runStatement;  // a tree part both sides: the statement's own run is as short
+      else if (!stmt.PlainTarget)
         s->run = runAssignment;
+      else if (s->expr->kind != ExprKind::kValue && s->expr->tryInt)
+        s->run = runPlainIntAssignment;
+      else if (s->expr->kind != ExprKind::kValue && s->expr->tryNum)
+        s->run = runPlainNumericAssignment;
       else if (s->expr->kind == ExprKind::kInteger)
         s->run = runPlainIntegerAssignment;
       else
         s->run = runPlainAssignment;
     }
+  } else if (const int op = compoundOperator(statement); op >= 0) {
+    auto& stmt = static_cast<TfsAssignmentStmt&>(statement);
+    if (stmt.TargetItem && stmt.SourceItem && stmt.PlainTarget) lowerCompound(*s, stmt, op);
+  } else if (isExactly<TfsForStmt>(statement)) {
+    auto& stmt = static_cast<TfsForStmt&>(statement);
+    if (stmt.StartValue && stmt.StartValue->Root && stmt.StopValue && stmt.StopValue->Root &&
+        stmt.LoopVar) {
+      s->expr = lowerNode(stmt.StartValue->Root.get());
+      s->expr2 = lowerNode(stmt.StopValue->Root.get());
+      s->thenList = lowerList(stmt);
+      s->run = runFor;
+      // A body left to the tree whole: the loop's own run is as short.
+      if (std::ranges::all_of(s->thenList->items,
+                              [](const Stmt* item) { return item->run == runStatement; }))
+        s->run = runStatement;
+    }
+  } else if (isExactly<TfsWhileStmt>(statement) || isExactly<TfsRepeatStmt>(statement)) {
+    const std::unique_ptr<TfsExpression>& test = isExactly<TfsWhileStmt>(statement)
+                                                     ? static_cast<TfsWhileStmt&>(statement).Test
+                                                     : static_cast<TfsRepeatStmt&>(statement).Test;
+    if (test && test->Root) {
+      s->expr = lowerNode(test->Root.get());
+      s->thenList = lowerList(statement);
+      s->run = isExactly<TfsWhileStmt>(statement) ? runWhile : runRepeat;
+    }
+  } else if (isExactly<TfsCaseStmt>(statement)) {
+    lowerCase(*s, static_cast<TfsCaseStmt&>(statement));
   } else if (isExactly<TfsStatement>(statement)) {
     // A nested plain block runs its list: as its Execute does.
     s->thenList = lowerList(statement);
     s->run = [](const Stmt& st) { runList(*st.thenList); };
   }
   return s;
+}
+
+// The operator of a compound assignment (BinOp), -1 for another statement.
+int TfsLoweredBody::compoundOperator(const TfsStatement& statement) {
+  if (isExactly<TfsAssignPlusStmt>(statement)) return static_cast<int>(BinOp::Add);
+  if (isExactly<TfsAssignMinusStmt>(statement)) return static_cast<int>(BinOp::Sub);
+  if (isExactly<TfsAssignMulStmt>(statement)) return static_cast<int>(BinOp::Mul);
+  if (isExactly<TfsAssignDivStmt>(statement)) return static_cast<int>(BinOp::Div);
+  return -1;
+}
+
+void TfsLoweredBody::lowerCompound(Stmt& s, TfsAssignmentStmt& stmt, int op) {
+  s.target = stmt.TargetItem;
+  if (stmt.PlainSource)
+    s.expr = valueRecord(stmt.SourceItem);
+  else if (stmt.SourceItem == stmt.Source.get() && stmt.Source->Root)
+    s.expr = lowerNode(stmt.Source->Root.get());
+  else
+    s.expr = lowerItem(stmt.SourceItem);
+  // target op source as one record, for its plain-number form.
+  Expr* whole = newExpr();
+  whole->left = valueRecord(stmt.TargetItem);
+  whole->right = s.expr;
+  const bool pure = isPure(*s.expr);
+  const bool wrap = stmt.IntegerOperands && op != static_cast<int>(BinOp::Div);
+  switch (static_cast<BinOp>(op)) {
+    case BinOp::Add:
+      s.run = wrap ? runCompound<BinOp::Add, true> : runCompound<BinOp::Add, false>;
+      if (pure)
+        whole->tryNum = wrap ? numArithmetic<BinOp::Add, true> : numArithmetic<BinOp::Add, false>;
+      break;
+    case BinOp::Sub:
+      s.run = wrap ? runCompound<BinOp::Sub, true> : runCompound<BinOp::Sub, false>;
+      if (pure)
+        whole->tryNum = wrap ? numArithmetic<BinOp::Sub, true> : numArithmetic<BinOp::Sub, false>;
+      break;
+    case BinOp::Mul:
+      s.run = wrap ? runCompound<BinOp::Mul, true> : runCompound<BinOp::Mul, false>;
+      if (pure)
+        whole->tryNum = wrap ? numArithmetic<BinOp::Mul, true> : numArithmetic<BinOp::Mul, false>;
+      break;
+    default:
+      s.run = runCompound<BinOp::Div, false>;
+      if (pure) whole->tryNum = numDivide;
+  }
+  if (stmt.IntegerOperands && isIntegral(*s.expr)) {
+    const auto integer = [&]<BinOp Op>() {
+      whole->tryInt = wrap ? intOperator<Op, true> : intOperator<Op, false>;
+      whole->tryNum = numOfInt;
+    };
+    if (op == static_cast<int>(BinOp::Add)) integer.operator()<BinOp::Add>();
+    if (op == static_cast<int>(BinOp::Sub)) integer.operator()<BinOp::Sub>();
+    if (op == static_cast<int>(BinOp::Mul)) integer.operator()<BinOp::Mul>();
+  }
+  s.expr2 = whole;
+  // A plain source (`s := s + i`: the statement combines in place) or a tree part as the
+  // source: the statement's own run is as short.
+  if ((s.expr->kind == ExprKind::kValue && op != static_cast<int>(BinOp::Div)) ||
+      (s.expr->eval == evalItem && s.expr->tryNum == nullptr))
+    s.run = runStatement;
+}
+
+void TfsLoweredBody::lowerCase(Stmt& s, TfsCaseStmt& stmt) {
+  if (!stmt.Test || !stmt.Test->Root || !stmt.ElseBlock ||
+      !isExactly<TfsStatement>(*stmt.ElseBlock))
+    return;
+  for (int i = 0; i < stmt.Count(); ++i)
+    if (!isExactly<TfsCaseSelector>(*stmt.Item(i)) ||
+        !static_cast<TfsCaseSelector*>(stmt.Item(i))->Values)
+      return;
+  cases_.push_back(std::make_unique<Case>());
+  Case& c = *cases_.back();
+  // An entry that is an Integer constant, read once.
+  const auto constant = [](TfsCustomVariable* entry) -> std::optional<std::int32_t> {
+    if (entry == nullptr || !isExactly<TfsExpression>(*entry)) return std::nullopt;
+    TfsExpressionNode* root = static_cast<TfsExpression*>(entry)->Root.get();
+    if (root == nullptr || typeid(*root) != typeid(TfsOperandNode) ||
+        root->Value.type() != varInteger)
+      return std::nullopt;
+    return root->Value.rawInt();
+  };
+  for (int i = 0; i < stmt.Count(); ++i) {
+    auto* selector = static_cast<TfsCaseSelector*>(stmt.Item(i));
+    Case::Selector& lowered = c.selectors.emplace_back();
+    lowered.selector = selector;
+    lowered.list = lowerList(*selector);
+    const TfsSetExpression& values = *selector->Values;
+    const int n = values.ItemCount();
+    for (int j = 0; j < n && c.integerRanges;) {
+      const std::optional<std::int32_t> lo = constant(values.SetItem(j));
+      if (!lo) {
+        c.integerRanges = false;
+        break;
+      }
+      if (j + 1 < n && values.SetItem(j + 1) == nullptr) {
+        const std::optional<std::int32_t> hi =
+            j + 2 < n ? constant(values.SetItem(j + 2)) : std::nullopt;
+        if (!hi) c.integerRanges = false;
+        if (hi) lowered.ranges.push_back({*lo, *hi});
+        j += 3;
+        continue;
+      }
+      lowered.ranges.push_back({*lo, *lo});
+      ++j;
+    }
+  }
+  s.expr = lowerNode(stmt.Test->Root.get());
+  s.elseList = lowerList(*stmt.ElseBlock);
+  s.cases = &c;
+  s.run = runCase;
+}
+
+// The record computes its value without side effects (see Expr::tryNum).
+bool TfsLoweredBody::isPure(const Expr& e) {
+  return e.kind == ExprKind::kValue || e.tryNum != nullptr;
+}
+
+// The record's plain number is an Integer whenever it has one (tryInt).
+bool TfsLoweredBody::isIntegral(const Expr& e) {
+  return e.kind == ExprKind::kValue || e.tryInt != nullptr;
 }
 
 const Expr* TfsLoweredBody::lowerItem(TfsCustomVariable* item) {
@@ -708,7 +1282,21 @@ const Expr* TfsLoweredBody::lowerDesignator(TfsDesignator& designator) {
     if (static_cast<std::size_t>(step->Count()) > kMaxFrame) direct = false;
   }
   if (!direct) {
-    return treeRecord(&designator);
+    Expr* e = const_cast<Expr*>(treeRecord(&designator));
+    // A library routine of one argument with a numeric form: the call's own path stays its
+    // value; the form gives it for a plain number.
+    if (TfsDesignatorItem* helperStep = designator.DirectHelperStep();
+        helperStep && helperStep->Count() == 1 && helperStep->OnlyArg() &&
+        isExactly<TfsMethodHelper>(*helperStep->StepItem)) {
+      auto* helper = static_cast<TfsMethodHelper*>(helperStep->StepItem);
+      TfsExpression* arg = helperStep->OnlyArg();
+      if (helper->Numeric && arg->Root) {
+        e->left = lowerNode(arg->Root.get());
+        e->numeric = helper->Numeric;
+        if (isPure(*e->left)) e->tryNum = numCall;
+      }
+    }
+    return e;
   }
   calls_.push_back(std::make_unique<Call>());
   Call* c = calls_.back().get();
@@ -779,23 +1367,73 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
   }
   if ((type == typeid(TNoneNode) || type == typeid(TLeftBracketNode)) && node->Left && !node->Right)
     return lowerNode(node->Left.get());
+  if (type == typeid(TUnMinusNode) && node->Left && !node->Right) {
+    const Expr* operand = lowerNode(node->Left.get());
+    Expr* e = newExpr();
+    e->eval = evalNegate;
+    e->evalInt = intOfValue;
+    e->left = operand;
+    if (isPure(*operand)) e->tryNum = numNegate;
+    return e;
+  }
   if (twoOperands) {
     const bool integer =
         node->NodeKind == nkOperator && static_cast<TfsOperatorNode*>(node)->IntegerOperands;
+    const bool boolean =
+        node->NodeKind == nkOperator && static_cast<TfsOperatorNode*>(node)->BooleanOperands;
+    // The plain-number form of a record whose operands have none of side effects.
+    const auto withNumeric = [&](Expr* e, Expr::TryNum tryNum) -> Expr* {
+      if (isPure(*e->left) && isPure(*e->right)) e->tryNum = tryNum;
+      return e;
+    };
+    // Operands declared Integer whose plain numbers are Integers: the Integer form.
+    const auto withInteger = [&](Expr* e, Expr::TryInt tryInt) -> Expr* {
+      if (integer && isIntegral(*e->left) && isIntegral(*e->right)) {
+        e->tryInt = tryInt;
+        e->tryNum = numOfInt;
+      }
+      return e;
+    };
     const auto arithmetic = [&]<BinOp Op>() -> Expr* {
-      if (!integer) return binaryNode(evalArithmetic<Op>);
+      if (!integer) return withNumeric(binaryNode(evalArithmetic<Op>), numArithmetic<Op, false>);
       Expr* e = integerNode.operator()<intArithmetic<Op>>();
       if (e->left->kind == ExprKind::kValue && e->right->kind == ExprKind::kValue) {
         e->eval = asVariant<intArithmeticOnValues<Op>>;
         e->evalInt = intArithmeticOnValues<Op>;
       }
-      return e;
+      return withInteger(withNumeric(e, numArithmetic<Op, true>), intOperator<Op, true>);
+    };
+    // div, mod (without the shortcut), and, or, xor (without Boolean operands), shl, shr: the
+    // value rules, with the plain-Integer form.
+    const auto byRules = [&]<BinOp Op>() -> Expr* {
+      return withInteger(withNumeric(binaryNode(evalBinary<Op>), numInteger<Op>),
+                         intOperator<Op, false>);
     };
     if (type == typeid(TPlusNode)) return arithmetic.operator()<BinOp::Add>();
     if (type == typeid(TMinusNode)) return arithmetic.operator()<BinOp::Sub>();
     if (type == typeid(TMulNode)) return arithmetic.operator()<BinOp::Mul>();
-    if (integer && type == typeid(TDivIntNode)) return integerNode.operator()<intDiv>();
-    if (integer && type == typeid(TModNode)) return integerNode.operator()<intMod>();
+    if (type == typeid(TDivFloatNode))
+      return withNumeric(binaryNode(evalBinary<BinOp::Div>), numDivide);
+    if (integer && type == typeid(TDivIntNode))
+      return withInteger(withNumeric(integerNode.operator()<intDiv>(), numInteger<BinOp::IntDiv>),
+                         intOperator<BinOp::IntDiv, false>);
+    if (integer && type == typeid(TModNode))
+      return withInteger(withNumeric(integerNode.operator()<intMod>(), numInteger<BinOp::Mod>),
+                         intOperator<BinOp::Mod, false>);
+    if (type == typeid(TDivIntNode)) return byRules.operator()<BinOp::IntDiv>();
+    if (type == typeid(TModNode)) return byRules.operator()<BinOp::Mod>();
+    if (type == typeid(TXorNode)) return byRules.operator()<BinOp::Xor>();
+    if (type == typeid(TShlNode)) return byRules.operator()<BinOp::Shl>();
+    if (type == typeid(TShrNode)) return byRules.operator()<BinOp::Shr>();
+    if (!boolean && type == typeid(TAndNode)) return byRules.operator()<BinOp::And>();
+    if (!boolean && type == typeid(TOrNode)) return byRules.operator()<BinOp::Or>();
+    if (boolean && (type == typeid(TAndNode) || type == typeid(TOrNode))) {
+      const bool isAnd = type == typeid(TAndNode);
+      Expr* e = binaryNode(isAnd ? evalShortCut<true> : evalShortCut<false>);
+      if (e->left->tryBool && e->right->tryBool && isPure(*e->left) && isPure(*e->right))
+        e->tryBool = isAnd ? boolLogical<true> : boolLogical<false>;
+      return e;
+    }
     struct Comparison {
       const std::type_info& node;
       CmpOp op;
@@ -810,6 +1448,10 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
       Expr* e = binaryNode(evalCompare);
       e->kind = ExprKind::kCompare;
       e->op = static_cast<std::uint8_t>(c.op);
+      if (integer && isIntegral(*e->left) && isIntegral(*e->right))
+        e->tryBool = kIntCompare[static_cast<std::size_t>(c.op)];
+      else if (isPure(*e->left) && isPure(*e->right))
+        e->tryBool = kBoolCompare[static_cast<std::size_t>(c.op)];
       return e;
     }
   }

@@ -1,9 +1,11 @@
-// A script routine's body (or one call) lowered, at its second run, to a flatter form than the
-// statement and expression tree: the statements and nodes a routine runs most (blocks, if, plain
-// assignments, integer arithmetic and comparisons of plain variables and constants, calls of
-// script routines) become small records run by direct calls, reading the items they use
-// straight from the scope. Everything else is a record that runs its tree part as before, so
-// the lowered body does exactly what the tree does, in the same order, with the same checks.
+// A script routine's body (or one call, or a script's main block) lowered to a flatter form
+// than the statement and expression tree: the statements and nodes a program runs most
+// (blocks, if, case, loops, plain and compound assignments, operators, calls of script
+// routines and of the library's numeric routines) become small records run by direct calls,
+// reading the items they use straight from the scope, and computing plain Integers and
+// Doubles without Variants where no value on the way is of another kind. Everything else is a
+// record that runs its tree part as before, so the lowered body does exactly what the tree
+// does, in the same order, with the same checks and errors.
 //
 // Ownership: the lowered body owns its records only; the statements, nodes and items it points
 // to belong to the routine's private scope, which outlives it.
@@ -14,6 +16,8 @@
 
 namespace kv::engine {
 
+class TfsAssignmentStmt;
+class TfsCaseStmt;
 class TfsCustomVariable;
 class TfsDesignator;
 class TfsExpressionNode;
@@ -30,6 +34,10 @@ class TfsLoweredBody {
 
   // Runs the body as block.ExecuteList() does.
   void Run() const;
+  // The same, out of line (the main block of a script).
+  void RunList() const;
+  // The block holds a loop, at any depth of its statements: lowering it pays at its first run.
+  static bool HasLoop(const TfsStatement& block);
 
   // The call of a script routine that a one-step path makes, lowered at the path's second read
   // (its arguments as a body's expressions); nullptr when the call does not fit the lowered
@@ -44,6 +52,7 @@ class TfsLoweredBody {
   struct Stmt;
   struct List;
   struct Call;
+  struct Case;
 
  private:
   TfsLoweredBody();
@@ -55,11 +64,17 @@ class TfsLoweredBody {
   Expr* newExpr();
   const Expr* valueRecord(TfsCustomVariable* item);
   const Expr* treeRecord(TfsCustomVariable* item);
+  static int compoundOperator(const TfsStatement& statement);
+  void lowerCompound(Stmt& s, TfsAssignmentStmt& stmt, int op);
+  void lowerCase(Stmt& s, TfsCaseStmt& stmt);
+  static bool isPure(const Expr& e);
+  static bool isIntegral(const Expr& e);
 
   std::vector<std::unique_ptr<Expr>> exprs_;
   std::vector<std::unique_ptr<Stmt>> stmts_;
   std::vector<std::unique_ptr<List>> lists_;
   std::vector<std::unique_ptr<Call>> calls_;
+  std::vector<std::unique_ptr<Case>> cases_;
   const List* body_ = nullptr;
   const Expr* call_ = nullptr;
 };

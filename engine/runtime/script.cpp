@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/runtime/engine_globals.h"
+#include "engine/runtime/lowered_body.h"
 #include "engine/runtime/statements.h"
 #include "engine/runtime/values/alloc_limits.h"
 #include "engine/runtime/values/errors.h"
@@ -472,7 +473,12 @@ void TfsScript::Execute() {
     ExitFlag = false;
     IsRunning = false;
   });
-  OutOfMemoryAsError([this] { mainBlock_.Execute(); });
+  OutOfMemoryAsError([this] {
+    // A main block with a loop runs lowered; any other runs once, on the tree.
+    if (!TfsLoweredBody::HasLoop(mainBlock_)) return mainBlock_.Execute();
+    const TfsLoweredBody lowered(mainBlock_);
+    lowered.RunList();
+  });
 }
 
 Variant TfsScript::CallFunction(std::string_view name, const Variant& params) {

@@ -102,6 +102,51 @@ struct Routine {
   std::string_view prototype;
   std::string_view category;
   Binding binding;
+  TfsMethodHelper::NumericForm numeric = nullptr;
+};
+
+// The numeric form of a routine of one number (TfsMethodHelper::Numeric): the routine's own
+// computation, its result read as a plain number; false where it raises.
+template <Variant (*F)(double)>
+bool numericForm(const QuickResult& x, QuickResult& out) {
+  try {
+    const Variant v = F(x.isInteger ? static_cast<double>(x.i) : x.d);
+    out.isInteger = v.type() == varInteger;
+    if (out.isInteger)
+      out.i = v.rawInt();
+    else
+      out.d = v.rawDouble();
+    return true;
+  } catch (const ScriptError&) {
+    return false;
+  }
+}
+
+// The numeric routines, each written once for its binding and its numeric form.
+constexpr auto kRound = [](double e) {
+  return integerResult(roundHalfEven(static_cast<double>(finite(e))));
+};
+constexpr auto kTrunc = [](double e) {
+  return integerResult(std::trunc(static_cast<long double>(e)));
+};
+constexpr auto kSqrt = [](double e) {
+  const long double x = finite(e);
+  if (x < 0) raise(msg::kInvalidOp);
+  return checked(std::sqrt(x));
+};
+constexpr auto kAbs = [](double e) { return checked(std::fabs(static_cast<long double>(e))); };
+constexpr auto kSin = [](double e) { return checked(std::sin(finite(e))); };
+constexpr auto kCos = [](double e) { return checked(std::cos(finite(e))); };
+constexpr auto kExp = [](double xArg) {
+  const long double x = xArg;
+  if (std::isnan(x)) raise(msg::kInvalidOp);
+  return checked(std::exp(x));
+};
+constexpr auto kLn = [](double xArg) {
+  const long double x = xArg;
+  if (std::isnan(x) || x < 0) raise(msg::kInvalidOp);
+  if (x == 0) raise(msg::kZeroDivide);
+  return checked(std::log(x));
 };
 
 constexpr Routine kRoutines[] = {
@@ -261,27 +306,18 @@ constexpr Routine kRoutines[] = {
      })},
 
     // Mathematics.
-    {"function Round(e: Extended): Integer", "ctMath",
-     bind([](double e) { return integerResult(roundHalfEven(static_cast<double>(finite(e)))); })},
-    {"function Trunc(e: Extended): Integer", "ctMath",
-     bind([](double e) { return integerResult(std::trunc(static_cast<long double>(e))); })},
+    {"function Round(e: Extended): Integer", "ctMath", bind(kRound), numericForm<+kRound>},
+    {"function Trunc(e: Extended): Integer", "ctMath", bind(kTrunc), numericForm<+kTrunc>},
     {"function Int(e: Extended): Integer", "ctMath",
      bind([](double e) { return checked(std::trunc(finite(e))); })},
     {"function Frac(X: Extended): Extended", "ctMath", bind([](double xArg) {
        const long double x = finite(xArg);
        return checked(x - std::trunc(x));
      })},
-    {"function Sqrt(e: Extended): Extended", "ctMath", bind([](double e) {
-       const long double x = finite(e);
-       if (x < 0) raise(msg::kInvalidOp);
-       return checked(std::sqrt(x));
-     })},
-    {"function Abs(e: Extended): Extended", "ctMath",
-     bind([](double e) { return checked(std::fabs(static_cast<long double>(e))); })},
-    {"function Sin(e: Extended): Extended", "ctMath",
-     bind([](double e) { return checked(std::sin(finite(e))); })},
-    {"function Cos(e: Extended): Extended", "ctMath",
-     bind([](double e) { return checked(std::cos(finite(e))); })},
+    {"function Sqrt(e: Extended): Extended", "ctMath", bind(kSqrt), numericForm<+kSqrt>},
+    {"function Abs(e: Extended): Extended", "ctMath", bind(kAbs), numericForm<+kAbs>},
+    {"function Sin(e: Extended): Extended", "ctMath", bind(kSin), numericForm<+kSin>},
+    {"function Cos(e: Extended): Extended", "ctMath", bind(kCos), numericForm<+kCos>},
     {"function ArcTan(X: Extended): Extended", "ctMath",
      bind([](double x) { return checked(std::atan(static_cast<long double>(x))); })},
     {"function Tan(X: Extended): Extended", "ctMath", bind([](double xArg) {
@@ -290,17 +326,8 @@ constexpr Routine kRoutines[] = {
        if (c == 0) raise(msg::kZeroDivide);
        return checked(std::sin(x) / c);
      })},
-    {"function Exp(X: Extended): Extended", "ctMath", bind([](double xArg) {
-       const long double x = xArg;
-       if (std::isnan(x)) raise(msg::kInvalidOp);
-       return checked(std::exp(x));
-     })},
-    {"function Ln(X: Extended): Extended", "ctMath", bind([](double xArg) {
-       const long double x = xArg;
-       if (std::isnan(x) || x < 0) raise(msg::kInvalidOp);
-       if (x == 0) raise(msg::kZeroDivide);
-       return checked(std::log(x));
-     })},
+    {"function Exp(X: Extended): Extended", "ctMath", bind(kExp), numericForm<+kExp>},
+    {"function Ln(X: Extended): Extended", "ctMath", bind(kLn), numericForm<+kLn>},
     {"function Pi: Extended", "ctMath",
      bind([] { return static_cast<double>(3.1415926535897932385L); })},
 
@@ -443,6 +470,7 @@ class RoutineRows final : public TfsDeferredItems {
                                                std::move(event), &describedRoutine, row);
     m->Description = m->Name;
     m->Category = std::string(r.category);
+    m->Numeric = r.numeric;
     return m;
   }
 };

@@ -1,0 +1,14 @@
+var
+  i, a, b, c, d, e: Integer;
+begin
+  a := 0; b := 0; c := 0; d := 0; e := 0;
+  for i := 1 to 3000000 do
+    case i mod 5 of
+      0: a := a + 1;
+      1: b := b + 2;
+      2: c := c + 3;
+      3: d := d + 4;
+      4: e := e - 1;
+    end;
+  ShowMessage(a + b + c + d + e);
+end.

@@ -1,0 +1,225 @@
+// Plain numbers in the lowered records: each case runs as a script's main block and inside a
+// routine (called twice, so that its later run is lowered), with a line handler and without
+// one, and gives the value or the error the value rules give: the integer shortcut's wrap,
+// Variant operands that become floats, the division and float errors, values of other kinds,
+// and the order of side effects.
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "script_harness.h"
+
+namespace kv::engine::testing {
+namespace {
+
+struct NumberCase {
+  std::string_view name;
+  std::string_view vars;       // declarations beside r: Variant
+  std::string_view body;       // statements that leave their value in r
+  std::string_view value;      // r as VarToStr gives it ('' when the case raises)
+  std::string_view exception;  // the error's text ('' when it gives a value)
+};
+
+const NumberCase kCases[] = {
+    // Integers: the shortcut wraps, a Variant operand gives the float, the rules' errors.
+    {"declared Integers wrap", "i, j: Integer;", "i := 2147483647; j := 1; r := i + j;",
+     "-2147483648", ""},
+    {"a wrap in a longer expression", "i, j: Integer;", "i := 65536; j := 3; r := i * i + j - 1;",
+     "2", ""},
+    {"a compound assignment wraps", "s, k: Integer;",
+     "s := 1; for k := 1 to 3 do s := s * 65536 + 1; r := s;", "65537", ""},
+    {"a Variant operand gives the float", "v: Variant; j: Integer;",
+     "v := 2147483647; j := 1; r := v + j + 1;", "2147483649", ""},
+    {"a Variant compound gives the float", "v: Variant;", "v := 2147483647; v := v + 1; r := v;",
+     "2147483648", ""},
+    {"MinInt div -1", "i, j: Integer;", "i := -2147483647 - 1; j := -1; r := (i div j) + 1;", "",
+     "Integer overflow"},
+    {"MinInt div -1 of Variants", "v, w: Variant;",
+     "v := -2147483647 - 1; w := -1; r := (v div w) + 1;", "", "Integer overflow"},
+    {"MinInt mod -1", "i, j: Integer;", "i := -2147483647 - 1; j := -1; r := (i mod j) + 1;", "1",
+     ""},
+    {"div and mod keep the sign of the left", "i, j: Integer;",
+     "i := -7; j := 2; r := (i div j) * 10 + (i mod j);", "-31", ""},
+    {"div by zero in a loop", "i, s: Integer;",
+     "s := 0; for i := 3 downto -1 do s := s + 10 div i; r := s;", "", "Division by zero"},
+    {"mod by zero of Variants", "v, w: Variant;", "v := 5; w := 0; r := (v mod w) + 1;", "",
+     "Division by zero"},
+    {"a fractional Integer read by the shortcut", "k: Integer;",
+     "k := 5 / 2; r := k + 1; k := k + 1; r := r * 10 + k;", "33", ""},
+    {"bitwise operators of Integers", "i, j, c: Integer;",
+     "c := 0; for i := 0 to 15 do for j := 0 to 15 do\n"
+     "  if ((i xor j) and 3) = 0 then c := c + 1;\n"
+     "r := c * 1000 + ((5 or 10) shl 2) + (-8 shr 28);",
+     "64075", ""},
+    {"bitwise operators of Booleans", "a, b: Boolean;",
+     "a := True; b := False; r := (a xor b) and not b;", "True", ""},
+    {"unary minus wraps", "i: Integer;", "i := -2147483647 - 1; r := -i + 1;", "-2147483647", ""},
+    // Floats: finite results, and the platform's errors.
+    {"float steps", "i: Integer; x: Double;",
+     "x := 0; for i := 1 to 1000 do x := x + Sin(i * 0.001) * 0.5; r := Round(x * 1000);", "230059",
+     ""},
+    {"a float overflow", "x: Double;", "x := 1e308; r := x * 10 + 1;", "",
+     "Floating point overflow"},
+    {"a float division by zero", "x: Double;", "x := 0; r := 1 / x + 1;", "",
+     "Floating point division by zero"},
+    {"zero by zero", "x: Double;", "x := 0; r := x / x + 1;", "",
+     "Invalid floating point operation"},
+    {"a compound division by zero", "x: Double;", "x := 1; x := x / 0; r := x;", "",
+     "Floating point division by zero"},
+    {"a quotient of Integers read by the shortcut", "i, j: Integer;",
+     "i := 7; j := 2; r := i / j + 1; r := r * 10 + i / j;", "53.5", ""},
+    {"an integer and a float compared", "i: Integer; x: Double;",
+     "i := 2; x := 2.5; if i < x then r := 1 else r := 2;", "1", ""},
+    // The library's numeric routines and their errors.
+    {"library routines", "i: Integer; x: Double;",
+     "x := 0; for i := 1 to 50 do\n"
+     "  x := x + Sin(i) + Cos(i) + Sqrt(i) + Exp(-i * 0.1) + Ln(i) + Abs(-i);\n"
+     "r := Round(x * 1000) + Trunc(x);",
+     "1673272", ""},
+    {"Sqrt of a negative", "x: Double;", "x := -1; r := Sqrt(x) + 1;", "",
+     "Invalid floating point operation"},
+    {"Ln of zero", "x: Double;", "x := 0; r := Ln(x) + 1;", "", "Floating point division by zero"},
+    {"Exp overflows", "x: Double;", "x := 1000; r := Exp(x) + 1;", "", "Floating point overflow"},
+    {"Round outside the Integers", "x: Double;", "x := 1e10; r := Round(x) + 1;", "",
+     "Integer overflow"},
+    {"Round to even", "x: Double;", "x := 2.5; r := Round(x) * 10 + Round(x + 1);", "24", ""},
+    {"Trunc of a text", "v: Variant;", "v := '7.9'; r := Trunc(v) + 1;", "8", ""},
+    // Values of other kinds take the rules.
+    {"a text operand", "v: Variant; i: Integer;", "v := '10'; i := 5; r := v + i;", "15", ""},
+    {"a null operand", "v: Variant; i: Integer;", "v := Null; i := 1; r := v + i;", "", ""},
+    {"an array operand", "v: Variant; i: Integer;",
+     "i := 1; v := VarArrayCreate([0, 1], 12); r := v * 2 + i;", "", "Invalid variant operation"},
+    {"a null test", "v: Variant; i: Integer;", "v := Null; i := 0; while v do i := i + 1;", "",
+     "Invalid variant type conversion"},
+    // Statements: loops, their flags, case.
+    {"break and continue", "i, s: Integer;",
+     "s := 0;\n"
+     "for i := 1 to 10 do begin\n"
+     "  if i = 3 then continue;\n"
+     "  if i = 6 then break;\n"
+     "  s := s + i;\n"
+     "end;\n"
+     "r := s * 100 + i;",
+     "1206", ""},
+    {"while and repeat", "x, n: Integer;",
+     "n := 0; x := 27;\n"
+     "while x <> 1 do begin\n"
+     "  if x mod 2 = 0 then x := x div 2 else x := 3 * x + 1;\n"
+     "  n := n + 1;\n"
+     "end;\n"
+     "repeat n := n + 1000; x := x + 1; until x > 3;\n"
+     "r := n;",
+     "3111", ""},
+    {"a downward loop leaves its last value", "i, s: Integer;",
+     "s := 0; for i := 3 downto 1 do s := s * 10 + i; r := s * 10 + i;", "3211", ""},
+    {"a loop of no pass", "i: Integer;", "i := 7; for i := 1 to 0 do i := 100; r := i;", "7", ""},
+    {"case on Integers", "i, a, b, c: Integer;",
+     "a := 0; b := 0; c := 0;\n"
+     "for i := 1 to 20 do\n"
+     "  case i mod 5 of\n"
+     "    0: a := a + 1;\n"
+     "    1, 3..4: b := b + 1;\n"
+     "  else c := c + 1;\n"
+     "  end;\n"
+     "r := a * 100 + b * 10 + c;",
+     "524", ""},
+    {"case on other values", "v: Variant; n: Integer;",
+     "n := 0; v := 4.0;\n"
+     "case v of 1: n := 1; 3..5: n := 2; else n := 3; end;\n"
+     "v := 'b';\n"
+     "case v of 'a': n := n * 10 + 1; 'b': n := n * 10 + 2; end;\n"
+     "r := n;",
+     "22", ""},
+    {"a case selector that raises", "i: Integer;", "i := 0; case 10 div i of 1: r := 1; end;", "",
+     "Division by zero"},
+    {"Boolean operands", "i, n: Integer; b: Boolean;",
+     "n := 0; b := True;\n"
+     "for i := 1 to 10 do if (i > 3) and (i < 7) or (i = 9) and b then n := n + 1;\n"
+     "r := n;",
+     "4", ""},
+};
+
+// A routine with a side effect, for the cases below: the order of evaluation shows.
+const NumberCase kOrderCases[] = {
+    {"the target is read before the source", "s: Integer;", "s := 5; s := s + Bump(s); r := s;",
+     "6", ""},
+    {"the left operand is read before the right", "s: Integer;",
+     "s := 5; r := s * 10 + Bump(s) + s;", "156", ""},
+    {"a short cut skips the call", "s: Integer;",
+     "s := 0; if (s > 0) and (Bump(s) > 0) then r := 1 else r := s;", "0", ""},
+    {"a float step with a call", "s: Integer; x: Double;",
+     "s := 0; x := 0.5; x := x + Sin(Bump(s) * 0.5) * 2; r := Round(x * 1000) + s;", "1559", ""},
+};
+constexpr std::string_view kBump =
+    "function Bump(var n: Integer): Integer; begin n := n + 100; Result := 1; end;\n";
+
+struct Outcome {
+  std::string value;
+  std::string exception;
+  std::string place;  // where the last reported statement stands
+};
+
+// The script run twice: without a line handler (the records' own paths), and with one, which
+// sees every statement's place (the paths that report lines): both give the same.
+Outcome runBothWays(const std::string& text) {
+  Outcome o;
+  for (bool reporting : {false, true}) {
+    std::unique_ptr<TfsScript> script = compileScript(text);
+    std::string place;
+    if (reporting)
+      script->OnRunLine = [&place](TfsScript&, std::string_view, std::string_view pos) {
+        place = pos;
+      };
+    ScriptOutcome out = runPrepared(std::move(script));
+    EXPECT_TRUE(out.compiled) << out.error << "\n" << text;
+    if (!out.compiled) return o;
+    if (reporting) {
+      o.place = place;
+      EXPECT_EQ(out.exception, o.exception) << text;
+      EXPECT_EQ(out.var("r"), o.value) << text;
+    } else {
+      o.exception = out.exception;
+      o.value = out.var("r");
+    }
+  }
+  return o;
+}
+
+// The case in the main block, and in a routine run twice (the first run may raise).
+std::string inMainBlock(const NumberCase& c, std::string_view routines) {
+  return std::string(routines) + "var r: Variant; " + std::string(c.vars) + "\nbegin\n" +
+         std::string(c.body) + "\nend.";
+}
+
+std::string inRoutine(const NumberCase& c, std::string_view routines) {
+  return std::string(routines) + "function F: Variant;\nvar r: Variant; " + std::string(c.vars) +
+         "\nbegin\n" + std::string(c.body) +
+         "\nResult := r;\nend;\nvar r: Variant;\nbegin\n  try r := F; except end;\n  r := F;\nend.";
+}
+
+void checkCases(std::span<const NumberCase> cases, std::string_view routines) {
+  for (const NumberCase& c : cases) {
+    for (const std::string& text : {inMainBlock(c, routines), inRoutine(c, routines)}) {
+      const Outcome o = runBothWays(text);
+      EXPECT_EQ(o.exception, c.exception) << c.name << "\n" << text;
+      if (c.exception.empty()) {
+        EXPECT_EQ(o.value, c.value) << c.name << "\n" << text;
+      }
+    }
+  }
+}
+
+TEST(LoweredNumbers, GiveWhatTheTreeGives) {
+  checkCases(kCases, "");
+}
+
+TEST(LoweredNumbers, KeepTheOrderOfSideEffects) {
+  checkCases(kOrderCases, kBump);
+}
+
+}  // namespace
+}  // namespace kv::engine::testing
