@@ -19,25 +19,26 @@
 #include "app/core/command_line.h"
 #include "app/main_window.h"
 #include "app/qt_clipboard.h"
-#include "app/qt_user_messages.h"
 #include "app/qt_file_dialogs.h"
+#include "app/qt_user_messages.h"
 #include "engine/runtime/engine_init.h"
 #include "engine/runtime/ole_registry.h"
-#include "library/dialogs/sheet_window.h"
-#include "library/servers/excel_server.h"
 #include "library/clipboard.h"
 #include "library/controls/qt_controls.h"
 #include "library/db_aliases.h"
+#include "library/dialogs/modal.h"
 #include "library/dialogs/qt_viewers.h"
+#include "library/dialogs/sheet_window.h"
 #include "library/file_dialogs.h"
 #include "library/message_pump.h"
+#include "library/servers/excel_server.h"
 #include "library/sound.h"
 #include "library/user_messages.h"
 #include "platform/cp1251.h"
 #include "platform/desktop_event_sounds.h"
 #include "platform/file_io.h"
-#include "platform/random.h"
 #include "platform/process_setup.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -143,11 +144,12 @@ int main(int argc, char* argv[]) {
     // The spreadsheet application and the workbook connection, served in-process.
     kv::lib::servers::SpreadsheetServersScope spreadsheetServers;
     form.automationCloseQuery = [&server, &form] {
-      return server.instanceCount() == 0 ||
-             QMessageBox::warning(&form, QString::fromLatin1(kComServerWarningCaption),
-                                  QString::fromLatin1(kComServerWarning),
-                                  QMessageBox::Yes | QMessageBox::No,
-                                  QMessageBox::No) == QMessageBox::Yes;
+      if (server.instanceCount() == 0) return true;
+      QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kComServerWarningCaption),
+                      QString::fromLatin1(kComServerWarning), QMessageBox::Yes | QMessageBox::No,
+                      &form);
+      box.setDefaultButton(QMessageBox::No);
+      return kv::lib::dialogs::runModal(box) == QMessageBox::Yes;
     };
     form.show();
     code = application.exec();

@@ -46,6 +46,7 @@ class HelpWindows : public ::testing::Test {
            "IntToStr(i: Integer): String\r\n";
     form = std::make_unique<TForm1>(TForm1::Options{dir.dir(), {}});
     form->showMessage = [](std::string_view) {};
+    form->showError = form->showMessage;  // errors are kept with the messages
     lib::clipboard().clear();
     HelpPrompts& prompts = form->helpBrowser().model().prompts();
     prompts.ask = [this](std::string_view text) {
