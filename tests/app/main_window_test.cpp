@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "app/core/expression_page.h"
+#include "app/core/script_file_list.h"
 #include "app/core/ui_texts.h"
 #include "app/elided_label.h"
 #include "app/qt_file_dialogs.h"
@@ -462,6 +463,7 @@ TEST(WindowBoxes, EachKindOfBoxHasTheIconOfItsKind) {
     EXPECT_EQ(shown[0].text, c.text) << c.name;
   }
   // ShowMessage's box has the application's title.
+  shown.clear();
   runScript("begin ShowMessage(1) end.");
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].caption, fromQt(form.windowTitle()));
@@ -525,7 +527,9 @@ TEST(WindowBoxes, WithoutADisplayEveryBoxAnswersAtOnceAndGoesToStandardError) {
     const std::size_t lineBreak = err.find('\n');
     ASSERT_NE(lineBreak, std::string::npos) << c.name << ": " << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << c.name << ": " << err;
-    if (!c.text.empty()) EXPECT_EQ(err.substr(lineBreak + 1), c.text + "\n") << c.name;
+    if (!c.text.empty()) {
+      EXPECT_EQ(err.substr(lineBreak + 1), c.text + "\n") << c.name;
+    }
   }
 }
 

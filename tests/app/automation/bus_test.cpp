@@ -408,7 +408,7 @@ TEST_F(Bus, EveryKindOfBoxReturnsOnAServerWithoutADisplay) {
     const auto started = std::chrono::steady_clock::now();
     const QDBusMessage ran =
         call(path, kTools, QStringLiteral("ExecuteBatch"),
-             {QString::fromUtf8(std::string("var r: Integer;\n") + c.script), 1, QString()});
+             {QString::fromStdString(std::string("var r: Integer;\n") + c.script), 1, QString()});
     ASSERT_EQ(ran.type(), QDBusMessage::ReplyMessage) << ran.errorMessage().toStdString();
     EXPECT_EQ(ran.arguments().value(0).toInt(), 1)
         << call(path, kTools, QStringLiteral("ExecuteBatch_Result"))

@@ -150,29 +150,35 @@ TEST_F(CanvasRules, LongTextsMeasureWithoutWrapping) {
   const int w = c.textWidth(tenMillion);
   EXPECT_GT(w, 0) << "the width wrapped";
   EXPECT_NEAR(w / 1e7, perLetter, 0.01);
-  // Beyond the Integer range the width stops at its top.
+
+  // In a large font a shorter text passes the toolkit's range (2^25 pixels), and beyond the
+  // Integer range the width stops at its top.
   c.setFontSize(1000);
-  EXPECT_EQ(c.textWidth(tenMillion), std::numeric_limits<int>::max());
-  c.setFontSize(8);
+  EXPECT_EQ(c.textWidth(std::string(2'000'000, 'W')), std::numeric_limits<int>::max());
+  const std::string wide(40'000, 'W');
+  const int wideWidth = c.textWidth(wide);
+  EXPECT_GT(wideWidth, 1 << 25);
 
   // Written, it draws what a short text draws where the picture shows it, and the pen stops
-  // at the top of the range.
+  // at the text's end, at most at the top of the range.
   c.setBrushColor(kYellow);
   c.setFontColor(kRed);
   Canvas shortText(40, 30);
+  shortText.setFontSize(1000);
   shortText.setBrushColor(kYellow);
   shortText.setFontColor(kRed);
-  shortText.textOut(-5, 2, std::string(20, 'W'));
-  c.textOut(-5, 2, tenMillion);
+  shortText.textOut(-5, 2, "WW");
+  c.textOut(-5, 2, wide);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x) ASSERT_EQ(c.pixel(x, y), shortText.pixel(x, y)) << x << "," << y;
-  EXPECT_EQ(c.penPos(), QPoint(w - 5, 2));
+  EXPECT_EQ(c.penPos(), QPoint(wideWidth - 5, 2));
   c.textOut(std::numeric_limits<int>::max() - 10, 0, "WW");
   EXPECT_EQ(c.penPos().x(), std::numeric_limits<int>::max());
-  // Far off the picture at the left, nothing shows.
+  // Ending at the picture's left edge, nothing shows.
   Canvas off(40, 30);
+  off.setFontSize(1000);
   off.setBrushColor(kYellow);
-  off.textOut(-w, 0, tenMillion);
+  off.textOut(-wideWidth, 0, wide);
   EXPECT_EQ(off.pixel(0, 0), clWhite);
 }
 
