@@ -38,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 4) return 0;
   const int x = placeOf(data[0]);
   const int y = placeOf(data[1]);
-  const int fontSize = 1 + (data[2] | data[3] << 8) % 400;
+  // Mostly the small fonts scripts use; now and then a large one, which passes the toolkit's
+  // range with short texts.
+  const int fontSize = (data[3] & 0x80) != 0 ? 1 + data[2] * 4 : 1 + data[2] % 32;
   std::string_view rest = kv::fuzz::AsText(data + 4, size - 4);
   std::string_view parts[4];
   for (int i = 0; i < 3; ++i) {

@@ -20,6 +20,7 @@
 #include "app/main_window.h"
 #include "engine/editor/memo_widget.h"
 #include "library/clipboard.h"
+#include "library/dialogs/modal.h"
 #include "platform/cp1251.h"
 #include "tests/library/temp_dir.h"
 
@@ -151,6 +152,8 @@ TEST_F(HelpWindows, TheAboutBoxShowsTheVersionAndOpensTheAddress) {
   EXPECT_EQ(about.windowTitle(), "About");
   std::string opened;
   about.openAddress = [&opened](std::string_view address) { opened = address; };
+  // The box is clicked on its own event loop, as a user would.
+  lib::dialogs::ScopedModalHandler live(lib::dialogs::execModal);
   QTimer::singleShot(100, &about, [&about] {
     QTest::mouseClick(about.Label3, Qt::LeftButton);
     about.accept();
