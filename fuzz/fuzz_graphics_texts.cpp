@@ -41,14 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Mostly the small fonts scripts use; now and then a large one, which passes the toolkit's
   // range with short texts.
   const int fontSize = (data[3] & 0x80) != 0 ? 1 + data[2] * 4 : 1 + data[2] % 32;
-  std::string_view rest = kv::fuzz::AsText(data + 4, size - 4);
-  std::string_view parts[4];
-  for (int i = 0; i < 3; ++i) {
-    const auto cut = rest.find('\0');
-    parts[i] = rest.substr(0, cut);
-    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
-  }
-  parts[3] = rest;
+  const auto parts = kv::fuzz::CutAtNuls<4>(kv::fuzz::AsText(data + 4, size - 4));
 
   kv::lib::ensureGuiApplication();
   kv::lib::Canvas canvas(48, 32);
