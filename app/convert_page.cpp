@@ -1,5 +1,7 @@
 #include "app/convert_page.h"
 
+#include "app/elided_label.h"
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -44,6 +46,12 @@ void setFieldText(QLineEdit* edit, const QString& text) {
   edit->setCursorPosition(0);
 }
 
+// A field's whole text is its tooltip: a long number scrolls inside the field.
+void tipTheText(QLineEdit* edit) {
+  QObject::connect(edit, &QLineEdit::textChanged, edit,
+                   [edit](const QString& text) { edit->setToolTip(text); });
+}
+
 QTreeWidgetItem* newItem(std::string_view text) {
   auto* item = new QTreeWidgetItem;
   item->setText(0, toQt(text));
@@ -64,7 +72,7 @@ ConvertPage::ConvertPage(std::string programDir, CalculatorEngine& engine, QChec
   setObjectName("TabSheet_Convert");
   auto* column = new QVBoxLayout(this);
 
-  Label_UM_FuncName = new QLabel(this);
+  Label_UM_FuncName = new ElidedLabel(this);
   Label_UM_FuncName->setObjectName("Label_UM_FuncName");
   QPalette maroon = Label_UM_FuncName->palette();
   maroon.setColor(QPalette::WindowText, QColor(0x80, 0, 0));
@@ -92,6 +100,8 @@ ConvertPage::ConvertPage(std::string programDir, CalculatorEngine& engine, QChec
   SE_UM_Precis->setValue(5);
   Label1 = new QLabel(toQt(conv_text::kDigits), this);
   Label1->setObjectName("Label1");
+  tipTheText(Edit_UM_X);
+  tipTheText(Edit_UM_Res);
   strip->addWidget(Edit_UM_X, 1);
   strip->addWidget(SB_Calc_UM);
   strip->addWidget(Edit_UM_Res, 2);  // results are longer than inputs
@@ -138,7 +148,7 @@ ConvertPage::ConvertPage(std::string programDir, CalculatorEngine& engine, QChec
       try {
         f();
       } catch (const std::exception& e) {
-        if (hooks_.showMessage) hooks_.showMessage(engine::ExceptionText(e));
+        if (hooks_.showError) hooks_.showError(engine::ExceptionText(e));
       }
     };
   };
@@ -286,7 +296,7 @@ void ConvertPage::FirstTickTree() {
     if ((!CB_UM_YesLoadFunc || CB_UM_YesLoadFunc->isChecked()) && fileExists(tree)) loadTree(tree);
   } catch (const std::exception& e) {
     // The start goes on; the nodes read before the error stay.
-    if (hooks_.showMessage) hooks_.showMessage(engine::ExceptionText(e));
+    if (hooks_.showError) hooks_.showError(engine::ExceptionText(e));
   }
   restoreSelection();
 }

@@ -15,6 +15,10 @@
 
 class QCheckBox;
 class QLabel;
+
+namespace kv::app {
+class ElidedLabel;
+}
 class QLineEdit;
 class QSpinBox;
 class QToolButton;
@@ -31,7 +35,8 @@ class ConvertPage : public QWidget {
  public:
   struct Hooks {
     std::function<void(std::string_view)> showMessage;
-    std::function<bool(std::string_view)> confirm;  // OK
+    std::function<void(std::string_view)> showError;  // an exception's message
+    std::function<bool(std::string_view)> confirm;    // OK
     std::function<void()> pumpMessages;
     std::function<std::string()> nowText;  // the template's date
   };
@@ -81,7 +86,7 @@ class ConvertPage : public QWidget {
   Hooks hooks_;
   WatchedClipboard clipboard_;
 
-  QLabel* Label_UM_FuncName = nullptr;
+  ElidedLabel* Label_UM_FuncName = nullptr;
   QLineEdit* Edit_UM_X = nullptr;
   QToolButton* SB_Calc_UM = nullptr;
   QLineEdit* Edit_UM_Res = nullptr;

@@ -17,6 +17,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "app/qt_user_messages.h"
 #include "engine/editor/memo_widget.h"
 #include "engine/runtime/values/alloc_limits.h"
 #include "library/dialogs/qt_text.h"
@@ -37,24 +38,28 @@ TDlg_ListFunc_Scripts::TDlg_ListFunc_Scripts(std::string programDir, QWidget* pa
     : QDialog(parent),
       programDir_(std::move(programDir)),
       model_(HelpPrompts{[this](std::string_view text) {
-                           const auto answer = QMessageBox::question(
-                               this, windowTitle(), lib::dialogs::toQ(text),
-                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-                           return answer == QMessageBox::Yes  ? HelpAnswer::Yes
-                                  : answer == QMessageBox::No ? HelpAnswer::No
-                                                              : HelpAnswer::Cancel;
+                           switch (AskQuestionBox(this, windowTitle(), text,
+                                                  lib::QuestionButtons::YesNoCancel)) {
+                             case lib::Answer::Yes:
+                               return HelpAnswer::Yes;
+                             case lib::Answer::No:
+                               return HelpAnswer::No;
+                             default:
+                               return HelpAnswer::Cancel;
+                           }
                          },
                          [this](std::string_view text) {
-                           QMessageBox::information(this, windowTitle(), lib::dialogs::toQ(text));
+                           ShowMessageBox(this, windowTitle(), text, lib::MessageIcon::Information);
                          },
                          [this](std::string_view caption, std::string_view prompt,
                                 std::string_view value) -> std::optional<std::string> {
-                           bool ok = false;
-                           const QString answer = QInputDialog::getText(
-                               this, lib::dialogs::toQ(caption), lib::dialogs::toQ(prompt),
-                               QLineEdit::Normal, lib::dialogs::toQ(value), &ok);
-                           if (!ok) return std::nullopt;
-                           return lib::dialogs::fromQ(answer);
+                           QInputDialog dialog(this);
+                           dialog.setWindowTitle(lib::dialogs::toQ(caption));
+                           dialog.setLabelText(lib::dialogs::toQ(prompt));
+                           dialog.setTextValue(lib::dialogs::toQ(value));
+                           if (lib::dialogs::runModal(dialog) != QDialog::Accepted)
+                             return std::nullopt;
+                           return lib::dialogs::fromQ(dialog.textValue());
                          },
                          [](std::string_view text) { lib::Put_to_Clipboard_from_String(text); }}),
       Timer1(this) {
@@ -185,7 +190,7 @@ void TDlg_ListFunc_Scripts::command(const std::function<void()>& run) {
   try {
     run();
   } catch (const std::exception& e) {
-    QMessageBox::critical(this, windowTitle(), lib::dialogs::toQ(engine::ExceptionText(e)));
+    ShowMessageBox(this, windowTitle(), engine::ExceptionText(e), lib::MessageIcon::Error);
   }
   refresh();
 }

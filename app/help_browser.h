@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/core/help_index.h"
+#include "library/dialogs/modal.h"
 
 class QAction;
 class QListWidget;
@@ -29,7 +30,7 @@ class TDlg_ListFunc_Scripts : public QDialog {
 
   HelpBrowser& model() { return model_; }
   // The modal run; tests replace it to act on the open window and close it.
-  std::function<int(QDialog&)> runModal = [](QDialog& d) { return d.exec(); };
+  std::function<int(QDialog&)> runModal = [](QDialog& d) { return lib::dialogs::runModal(d); };
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -26,6 +26,7 @@
 #include "library/clipboard.h"
 #include "library/controls/qt_controls.h"
 #include "library/db_aliases.h"
+#include "library/dialogs/modal.h"
 #include "library/dialogs/qt_viewers.h"
 #include "library/dialogs/sheet_window.h"
 #include "library/file_dialogs.h"
@@ -143,11 +144,12 @@ int main(int argc, char* argv[]) {
     // The spreadsheet application and the workbook connection, served in-process.
     kv::lib::servers::SpreadsheetServersScope spreadsheetServers;
     form.automationCloseQuery = [&server, &form] {
-      return server.instanceCount() == 0 ||
-             QMessageBox::warning(&form, QString::fromLatin1(kComServerWarningCaption),
-                                  QString::fromLatin1(kComServerWarning),
-                                  QMessageBox::Yes | QMessageBox::No,
-                                  QMessageBox::No) == QMessageBox::Yes;
+      if (server.instanceCount() == 0) return true;
+      QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kComServerWarningCaption),
+                      QString::fromLatin1(kComServerWarning), QMessageBox::Yes | QMessageBox::No,
+                      &form);
+      box.setDefaultButton(QMessageBox::No);
+      return kv::lib::dialogs::runModal(box) == QMessageBox::Yes;
     };
     form.show();
     code = application.exec();

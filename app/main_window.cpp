@@ -1,18 +1,20 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
-#include "app/dispatch/function_table.h"
 #include "app/core/key_forwarding.h"
 #include "app/core/language_list.h"
+#include "app/dispatch/function_table.h"
 #include "app/help_browser.h"
 #include "engine/runtime/values/alloc_limits.h"
 #include "library/dialogs/key_codes.h"
 #include "library/viewers.h"
 #include "app/script_panels.h"
-#include "library/dialogs/image_view.h"
 #include "library/db_dialogs.h"
 #include "library/dialogs/db_forms.h"
 #include "library/dialogs/excel_open_dialog.h"
+#include "library/dialogs/image_view.h"
+#include "library/dialogs/key_codes.h"
+#include "library/viewers.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,16 +23,16 @@
 #include <QFontInfo>
 #include <QFrame>
 #include <QGroupBox>
-#include <QKeyEvent>
-#include <QSplitter>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -44,11 +46,15 @@
 #include "app/core/conversion.h"
 #include "app/core/expression_page.h"
 #include "app/core/ui_texts.h"
+#include "app/elided_label.h"
 #include "app/qt_components.h"
+#include "app/qt_user_messages.h"
 #include "engine/editor/memo_widget.h"
 #include "engine/stdlib/functions.h"
 #include "library/clipboard.h"
 #include "library/dates.h"
+#include "library/dialogs/modal.h"
+#include "library/dialogs/qt_viewers.h"
 #include "library/files.h"
 #include "library/ini_file.h"
 #include "library/message_pump.h"
@@ -73,10 +79,10 @@ std::string fromQt(const QString& text) {
   return cp1251::fromUtf16(text.toStdU16String());
 }
 
-// The result line: a label that reports a double click.
-class ResultLabel : public QLabel {
+// The result line: a label that reports a double click; a long result is cut inside it.
+class ResultLabel : public ElidedLabel {
  public:
-  using QLabel::QLabel;
+  using ElidedLabel::ElidedLabel;
   std::function<void()> onDoubleClick;
 
  protected:
@@ -93,7 +99,6 @@ std::string_view KvoranVersion() {
     if (c.name == "Kvoran_Version") return std::get<std::string_view>(c.value);
   return {};
 }
-
 
 bool fileExists(const std::string& cp1251Name) {
   std::error_code ec;
@@ -172,43 +177,24 @@ TForm1::TForm1(Options options, QWidget* parent)
   }
 
   showMessage = [this](std::string_view message) {
-    QMessageBox box(QMessageBox::Critical, windowTitle(), toQt(message), QMessageBox::Ok, this);
-    box.exec();
+    ShowMessageBox(this, windowTitle(), message, lib::MessageIcon::None);
+  };
+  showError = [this](std::string_view message) {
+    ShowMessageBox(this, windowTitle(), message, lib::MessageIcon::Error);
   };
   confirm = [this](std::string_view question) {
-    QMessageBox box(QMessageBox::Question, windowTitle(), toQt(question),
-                    QMessageBox::Ok | QMessageBox::Cancel, this);
-    return box.exec() == QMessageBox::Ok;
+    return AskQuestionBox(this, windowTitle(), question, lib::QuestionButtons::OkCancel) ==
+           lib::Answer::Ok;
   };
   ask = [this](std::string_view question, lib::QuestionButtons buttons) {
-    static constexpr QMessageBox::StandardButtons kButtons[] = {
-        QMessageBox::Ok | QMessageBox::Cancel,                     // OkCancel
-        QMessageBox::Yes | QMessageBox::No,                        // YesNo
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,  // YesNoCancel
-    };
-    QMessageBox box(QMessageBox::Question, windowTitle(), toQt(question),
-                    kButtons[static_cast<int>(buttons)], this);
-    switch (box.exec()) {
-      case QMessageBox::Ok:
-        return lib::Answer::Ok;
-      case QMessageBox::Yes:
-        return lib::Answer::Yes;
-      case QMessageBox::No:
-        return lib::Answer::No;
-      default:
-        return buttons == lib::QuestionButtons::YesNo ? lib::Answer::No : lib::Answer::Cancel;
-    }
+    return AskQuestionBox(this, windowTitle(), question, buttons);
   };
 
   engine_.dispatcher().messageBox = [this](const MessageBoxRequest& request) {
     return showScriptMessageBox(request);
   };
-  engine_.dispatcher().screen = [] {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return ScriptDispatcher::ScreenSize{};
-    const QSize size = screen->size() * screen->devicePixelRatio();
-    return ScriptDispatcher::ScreenSize{size.width(), size.height()};
-  };
+  // The scripts and the grids measure against the screen the window is on.
+  lib::dialogs::installQtScreenSize();
   engine_.dispatcher().component = [this](std::string_view name) {
     return findWindowComponent(*this, name);
   };
@@ -227,8 +213,12 @@ TForm1::TForm1(Options options, QWidget* parent)
       ConvertPage::Hooks{[this](std::string_view m) {
                            if (showMessage) showMessage(m);
                          },
+                         [this](std::string_view m) {
+                           if (showError) showError(m);
+                         },
                          [this](std::string_view q) { return confirm && confirm(q); },
-                         [] { QCoreApplication::processEvents(); }, [] { return NowDateTimeText(); }});
+                         [] { QCoreApplication::processEvents(); },
+                         [] { return NowDateTimeText(); }});
   TN1->addTab(convertPage_, toQt(text::kPageConvert));
   TN1->addTab(settingsPage, toQt(text::kPageSettings));
   // Qt reports the change after the switch; the conversion page never refuses it.
@@ -239,6 +229,9 @@ TForm1::TForm1(Options options, QWidget* parent)
   column->addWidget(buildStatusStrip());
   setCentralWidget(central);
   buildMenus();
+  // Content never widens the window: the frame keeps the least size of its design, and a
+  // longer text is cut or scrolls inside its own field.
+  central->setMinimumSize(central->minimumSizeHint());
 
   Timer1.setObjectName("Timer1");
   Timer1.setInterval(100);
@@ -278,7 +271,7 @@ void TForm1::ShowHelpBrowser(std::string_view searchText) {
 
 void TForm1::N1Click() {
   AboutBox->Version->setText(toQt("Version " + std::string(KvoranVersion())));
-  AboutBox->exec();
+  lib::dialogs::runModal(*AboutBox);
 }
 
 TForm1::~TForm1() {
@@ -300,9 +293,9 @@ void TForm1::guarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
-    if (showMessage) showMessage(engine::ExceptionText(e));
+    if (showError) showError(engine::ExceptionText(e));
   } catch (...) {
-    if (showMessage) showMessage("Unknown error");
+    if (showError) showError("Unknown error");
   }
 }
 
@@ -393,7 +386,7 @@ QWidget* TForm1::buildExpressionPage() {
   bold.setPixelSize(15);
   Label_Res->setFont(bold);
   Label_Res->setText(toQt("0  "));
-  Label_Res->setToolTip(toQt(text::kResHint));
+  Label_Res->setHint(toQt(text::kResHint));
   Label_Res->setTextInteractionFlags(Qt::NoTextInteraction);
   Label_Res->onDoubleClick = [this] { guarded([this] { Label_ResDblClick(); }); };
   layout->addWidget(Label_Res);
@@ -575,8 +568,8 @@ QWidget* TForm1::buildScriptPage() {
   pageView_ = std::make_unique<PageView>(*this);
   page_ = std::make_unique<ScriptPage>(programDir_, fsSyntaxMemo1->Model(), engine_, *pageView_);
 
-  fileList_ = std::make_unique<ScriptFileList>(programDir_, *page_, fsSyntaxMemo1->Model(),
-                                               *pageView_);
+  fileList_ =
+      std::make_unique<ScriptFileList>(programDir_, *page_, fsSyntaxMemo1->Model(), *pageView_);
   GroupBox_Files = new FileListPanel(
       *fileList_, [this](const std::function<void()>& handler) { guarded(handler); }, page);
   Splitter_Files->insertWidget(0, GroupBox_Files);
@@ -741,7 +734,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (!widget || widget->window() != this) return false;
   const auto& key = static_cast<const QKeyEvent&>(*event);
   const auto showError = [this](std::string_view text) {
-    if (showMessage) showMessage(text);
+    if (this->showError) this->showError(text);
   };
   engine::TfsScript& script = engine_.script();
   const bool running = page_->YesScriptRunning;
@@ -752,8 +745,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return ForwardKey(script, running, {KeyEventKind::Up, code, shift, std::nullopt}, showError);
   }
   // One press is the platform's key down and then its character.
-  bool taken = ForwardKey(script, running, {KeyEventKind::Down, code, shift, std::nullopt},
-                          showError);
+  bool taken =
+      ForwardKey(script, running, {KeyEventKind::Down, code, shift, std::nullopt}, showError);
   taken = ForwardKey(script, page_->YesScriptRunning,
                      {KeyEventKind::Press, 0, 0, KeyCharacter(key)}, showError) ||
           taken;
@@ -1023,7 +1016,7 @@ int TForm1::showScriptMessageBox(const MessageBoxRequest& request) {
       shown.emplace_back(b, kind);
     }
   }
-  box.exec();
+  lib::dialogs::runModal(box);
   for (const auto& [widget, kind] : shown)
     if (widget == box.clickedButton()) return modalResultOf(kind);
   return kModalCancel;

@@ -41,8 +41,8 @@ class TDlg_ImageView;
 namespace dialogs {
 class QtDatabaseDialogs;
 class TDlg_Excel_Open;
-}
-}
+}  // namespace dialogs
+}  // namespace kv::lib
 
 namespace kv::app {
 
@@ -67,9 +67,12 @@ class TForm1 : public QMainWindow {
   explicit TForm1(Options options, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // Message boxes and questions go through these; tests replace them. confirm returns true
-  // for OK; ask answers a question with the buttons given.
+  // Message boxes and questions go through these; tests replace them. showMessage is the
+  // plain box of ShowMessage and of the pages' messages, showError the error box of an
+  // exception that reached a command; confirm returns true for OK; ask answers a question
+  // with the buttons given.
   std::function<void(std::string_view text)> showMessage;
+  std::function<void(std::string_view text)> showError;
   std::function<bool(std::string_view text)> confirm;
   std::function<lib::Answer(std::string_view text, lib::QuestionButtons buttons)> ask;
 

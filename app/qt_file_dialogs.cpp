@@ -3,6 +3,7 @@
 #include <QFileDialog>
 
 #include "app/main_window.h"
+#include "library/dialogs/modal.h"
 #include "library/user_messages.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
@@ -83,19 +84,34 @@ std::optional<lib::FileDialogResult> QtFileDialogs::selectFileWithFilter(
   }
   if (!request.initialDir.empty()) dialog.setDirectory(osQt(request.initialDir));
   if (!request.fileName.empty()) dialog.selectFile(osQt(request.fileName));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  if (lib::dialogs::runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return std::nullopt;
   std::optional<std::string> name = chosenName(dialog.selectedFiles().first());
   if (!name) return std::nullopt;
   const int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
   return lib::FileDialogResult{std::move(*name), index < 0 ? request.filterIndex : index + 1};
 }
 
+namespace {
+
+// The folder chooser: the one the user confirmed, an empty name when cancelled.
+QString chosenFolder(QWidget* parent, const QString& title, const QString& startDir) {
+  QFileDialog dialog(parent, title, startDir);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (lib::dialogs::runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return {};
+  return dialog.selectedFiles().first();
+}
+
+}  // namespace
+
 std::optional<std::string> QtFileDialogs::selectFolder(const std::string& title) {
-  return chosenName(QFileDialog::getExistingDirectory(parent_, toQt(title)));
+  return chosenName(chosenFolder(parent_, toQt(title), {}));
 }
 
 std::optional<std::string> QtFileDialogs::selectFolderWithCreate(const std::string& startDir) {
-  return chosenName(QFileDialog::getExistingDirectory(parent_, QString(), osQt(startDir)));
+  return chosenName(chosenFolder(parent_, {}, osQt(startDir)));
 }
 
 }  // namespace kv::app

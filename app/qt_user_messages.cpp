@@ -4,9 +4,11 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <array>
 
 #include "app/core/ui_texts.h"
 #include "app/main_window.h"
+#include "library/dialogs/modal.h"
 
 namespace kv::app {
 namespace {
@@ -15,21 +17,21 @@ using kv::lib::Answer;
 using kv::lib::MessageIcon;
 using kv::lib::QuestionButtons;
 
-QMessageBox::Icon iconOf(MessageIcon icon) {
-  switch (icon) {
-    case MessageIcon::Information:
-      return QMessageBox::Information;
-    case MessageIcon::Warning:
-      return QMessageBox::Warning;
-    case MessageIcon::Error:
-      return QMessageBox::Critical;
-    case MessageIcon::Question:
-      return QMessageBox::Question;
-    case MessageIcon::None:
-      break;
-  }
-  return QMessageBox::NoIcon;
-}
+// ORDER: MessageIcon.
+constexpr std::array<QMessageBox::Icon, 5> kIcons{{
+    QMessageBox::NoIcon,       // None
+    QMessageBox::Information,  // Information
+    QMessageBox::Warning,      // Warning
+    QMessageBox::Critical,     // Error
+    QMessageBox::Question,     // Question
+}};
+
+// ORDER: QuestionButtons.
+constexpr std::array<QMessageBox::StandardButtons, 3> kQuestionButtons{{
+    QMessageBox::Ok | QMessageBox::Cancel,                     // OkCancel
+    QMessageBox::Yes | QMessageBox::No,                        // YesNo
+    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,  // YesNoCancel
+}};
 
 QWidget* owner() {
   return QApplication::activeWindow();
@@ -42,18 +44,18 @@ QString caption() {
 
 }  // namespace
 
-void QtUserMessages::show(std::string_view text, MessageIcon icon) {
-  QMessageBox box(iconOf(icon), caption(), toQt(text), QMessageBox::Ok, owner());
-  box.exec();
+void ShowMessageBox(QWidget* owner, const QString& caption, std::string_view text,
+                    MessageIcon icon) {
+  QMessageBox box(kIcons[static_cast<std::size_t>(icon)], caption, toQt(text), QMessageBox::Ok,
+                  owner);
+  lib::dialogs::runModal(box);
 }
 
-Answer QtUserMessages::ask(std::string_view text, QuestionButtons buttons) {
-  QMessageBox::StandardButtons shown = QMessageBox::Ok | QMessageBox::Cancel;
-  if (buttons == QuestionButtons::YesNo) shown = QMessageBox::Yes | QMessageBox::No;
-  if (buttons == QuestionButtons::YesNoCancel)
-    shown = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-  QMessageBox box(QMessageBox::Question, caption(), toQt(text), shown, owner());
-  switch (box.exec()) {
+Answer AskQuestionBox(QWidget* owner, const QString& caption, std::string_view text,
+                      QuestionButtons buttons) {
+  QMessageBox box(QMessageBox::Question, caption, toQt(text),
+                  kQuestionButtons[static_cast<std::size_t>(buttons)], owner);
+  switch (lib::dialogs::runModal(box)) {
     case QMessageBox::Ok:
       return Answer::Ok;
     case QMessageBox::Yes:
@@ -65,13 +67,23 @@ Answer QtUserMessages::ask(std::string_view text, QuestionButtons buttons) {
   }
 }
 
+void QtUserMessages::show(std::string_view text, MessageIcon icon) {
+  ShowMessageBox(owner(), caption(), text, icon);
+}
+
+Answer QtUserMessages::ask(std::string_view text, QuestionButtons buttons) {
+  return AskQuestionBox(owner(), caption(), text, buttons);
+}
+
 std::optional<std::string> QtUserMessages::input(std::string_view caption, std::string_view prompt,
                                                  std::string_view value) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(owner(), toQt(caption), toQt(prompt),
-                                             QLineEdit::Normal, toQt(value), &ok);
-  if (!ok) return std::nullopt;
-  return fromQt(text);
+  QInputDialog dialog(owner());
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setWindowTitle(toQt(caption));
+  dialog.setLabelText(toQt(prompt));
+  dialog.setTextValue(toQt(value));
+  if (lib::dialogs::runModal(dialog) != QDialog::Accepted) return std::nullopt;
+  return fromQt(dialog.textValue());
 }
 
 }  // namespace kv::app

@@ -143,6 +143,10 @@ void FileListPanel::listChanged() {
     for (int i = 0; i < ListFiles_Short->count(); ++i)
       ListFiles_Short->item(i)->setText(toQt(names[static_cast<std::size_t>(i)]));
   }
+  // A name wider than the list scrolls; each entry's whole name is its own tooltip.
+  const std::vector<std::string>& full = model_.fullNames();
+  for (int i = 0; i < ListFiles_Short->count() && i < static_cast<int>(full.size()); ++i)
+    ListFiles_Short->item(i)->setToolTip(toQt(full[static_cast<std::size_t>(i)]));
   // A Qt list moves its current row to a neighbour; the model's selection holds.
   ListFiles_Short->setCurrentRow(model_.selected());
   if (model_.selected() < 0) ListFiles_Short->clearSelection();

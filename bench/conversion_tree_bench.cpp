@@ -62,6 +62,7 @@ void BM_ConversionTreeIntoThePage(benchmark::State& state) {
   dir.write("Kvoran.ini", "[UM]\r\nTree_UM_SelectedIndex=9999\r\n");
   kv::app::TForm1 form({dir.dir(), kv::app::CommandLine{}});
   form.showMessage = [&state](std::string_view m) { state.SkipWithError(std::string(m).c_str()); };
+  form.showError = form.showMessage;
   form.show();
   form.Timer1Timer();
   QCoreApplication::processEvents();

@@ -28,6 +28,7 @@ void BM_MessageWindowWriteln100k(benchmark::State& state) {
   }
   kv::app::TForm1 form({dir.dir(), kv::app::CommandLine{}});
   form.showMessage = [&state](std::string_view m) { state.SkipWithError(std::string(m).c_str()); };
+  form.showError = form.showMessage;
   form.confirm = [](std::string_view) { return true; };
   form.show();
   form.Timer1Timer();

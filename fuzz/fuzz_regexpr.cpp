@@ -8,14 +8,7 @@
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view rest = kv::fuzz::AsText(data, size);
-  std::string_view parts[3];
-  for (int i = 0; i < 2; ++i) {
-    const auto cut = rest.find('\0');
-    parts[i] = rest.substr(0, cut);
-    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
-  }
-  parts[2] = rest;
+  const auto parts = kv::fuzz::CutAtNuls<3>(kv::fuzz::AsText(data, size));
   try {
     (void)kv::app::RegExprExec(parts[0], parts[1]);
     (void)kv::app::RegExprReplace(parts[0], parts[1], parts[2]);

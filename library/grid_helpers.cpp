@@ -4,6 +4,7 @@
 
 #include "library/message_pump.h"
 #include "library/str_basics.h"
+#include "platform/screen_size.h"
 
 namespace kv::lib {
 namespace {
@@ -116,7 +117,8 @@ void StringGrid_AutoSizeColumn(StringGrid* SG, int Col, std::uint8_t CodeChar) {
       width = std::max(width, m.textWidth(SG->font(), SG->cell(Col, r)));
     width += m.textWidth(SG->font(), "w");
   }
-  const int s = screenWidth();
+  // Without a screen S is 0: every measured width is above half of it and becomes 0, then 5.
+  const int s = kv::screenSize().width;
   if (width > s / 2) width = s / 2 + s / 4;
   if (width <= 0) width = 5;
   SG->setColWidth(Col, width);

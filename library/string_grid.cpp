@@ -22,11 +22,6 @@ const TextMeasurer*& installedMeasurer() {
   return measurer;
 }
 
-std::function<int()>& installedScreenWidth() {
-  static std::function<int()> provider;
-  return provider;
-}
-
 }  // namespace
 
 void StringGrid::setColCount(int n) {
@@ -167,15 +162,6 @@ const TextMeasurer& textMeasurer() {
   static const FixedPitchMeasurer fixedPitch;
   const TextMeasurer* m = installedMeasurer();
   return m ? *m : fixedPitch;
-}
-
-void setScreenWidthProvider(std::function<int()> provider) {
-  installedScreenWidth() = std::move(provider);
-}
-
-int screenWidth() {
-  const auto& provider = installedScreenWidth();
-  return provider ? provider() : 1024;
 }
 
 }  // namespace kv::lib

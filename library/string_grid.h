@@ -174,8 +174,4 @@ class FixedPitchMeasurer : public TextMeasurer {
 const TextMeasurer* setTextMeasurer(const TextMeasurer* measurer);
 const TextMeasurer& textMeasurer();
 
-// The screen's width in pixels, from the installed provider (1024 without one).
-void setScreenWidthProvider(std::function<int()> provider);
-int screenWidth();
-
 }  // namespace kv::lib

@@ -33,17 +33,15 @@ class ScriptWorkScope {
 };
 
 // The dispatcher of the main window: MessageDlg shows its box through the window, and the
-// screen and the window's components are the window's.
+// window's components are the window's.
 class HostDispatcher : public ScriptDispatcher {
  public:
   // Answers the modal result; empty: the dispatcher's own refusal.
   std::function<int(const MessageBoxRequest&)> messageBox;
   int showMessageBox(const MessageBoxRequest& request) override;
 
-  // Empty: no screen (0 x 0), no components (nil).
-  std::function<ScreenSize()> screen;
+  // Empty: no components (nil).
   std::function<std::int32_t(std::string_view name)> component;
-  ScreenSize screenSize() override { return screen ? screen() : ScreenSize{}; }
   std::int32_t findComponent(std::string_view name) override {
     return component ? component(name) : 0;
   }

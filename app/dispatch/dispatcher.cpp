@@ -10,6 +10,7 @@
 #include "engine/runtime/values/errors.h"
 #include "library/str_basics.h"
 #include "platform/random.h"
+#include "platform/screen_size.h"
 
 namespace kv::app {
 namespace {
@@ -83,7 +84,8 @@ double ScriptDispatcher::randomBelow(std::int32_t n) {
 }
 
 ScriptDispatcher::ScreenSize ScriptDispatcher::screenSize() {
-  return {};
+  const kv::ScreenSize size = kv::screenSize();
+  return {size.width, size.height};
 }
 
 std::int32_t ScriptDispatcher::findComponent(std::string_view) {

@@ -57,7 +57,8 @@ class ScriptDispatcher {
   // (the command-line runner, tests) MessageDlg raises "MessageDlg: not available".
   virtual int showMessageBox(const MessageBoxRequest& request);
 
-  // The primary screen's size in pixels; 0 x 0 without a screen (the command-line runner).
+  // The screen's size in pixels (platform/screen_size.h), which the grids' column limit
+  // shares; 0 x 0 without a screen (the command-line runner).
   struct ScreenSize {
     std::int32_t width = 0;
     std::int32_t height = 0;

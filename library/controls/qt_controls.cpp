@@ -25,6 +25,7 @@
 #include "engine/runtime/values/alloc_limits.h"
 #include "library/controls/controls.h"
 #include "library/dialogs/key_codes.h"
+#include "library/dialogs/modal.h"
 #include "library/dialogs/qt_text.h"
 #include "library/user_messages.h"
 
@@ -481,7 +482,9 @@ class QtView final : public ControlView {
     if (dialog->isVisible()) dialog->hide();  // a shown window becomes modal when shown anew
     // The view may be gone when the loop returns (a handler freed the form): nothing of it
     // is touched afterwards.
-    return dialog->exec();
+    // A run that ends without a result (no display: nobody to close it) is the close box's.
+    const int result = lib::dialogs::runModal(*dialog);
+    return result == QDialog::Rejected ? Form::mrCancel : result;
   }
   void endModal(int result) override {
     if (auto* dialog = dynamic_cast<FormDialog*>(widget_.data())) dialog->finish(result);

@@ -11,6 +11,7 @@
 #include "library/dialogs/modal.h"
 #include "library/dialogs/qt_text.h"
 #include "library/dialogs/text_viewer.h"
+#include "platform/screen_size.h"
 
 namespace kv::lib::dialogs {
 namespace {
@@ -72,9 +73,15 @@ void installQtViewers() {
   static QtTextMeasurer measurer;
   setViewers(&viewers);
   setTextMeasurer(&measurer);
-  setScreenWidthProvider([] {
+  installQtScreenSize();
+}
+
+void installQtScreenSize() {
+  kv::setScreenSizeProvider([] {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().width() : 1024;
+    if (!screen) return kv::ScreenSize{};
+    const QSize size = screen->size();
+    return kv::ScreenSize{size.width(), size.height()};
   });
 }
 

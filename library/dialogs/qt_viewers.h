@@ -1,5 +1,5 @@
 // The library's viewers as Qt forms, the grid's text measurer over the toolkit's font
-// metrics, and the screen width: what the program installs at start.
+// metrics, and the screen's size: what the program installs at start.
 #pragma once
 
 #include "library/string_grid.h"
@@ -26,7 +26,10 @@ class QtTextMeasurer : public TextMeasurer {
 
 QFont toQFont(const GridFont& font);
 
-// Installs the Qt viewers, the measurer and the primary screen's width (for the run).
+// Installs the Qt viewers, the measurer and the primary screen's size (for the run).
 void installQtViewers();
+// Makes the primary screen the size every part asks for (platform/screen_size.h): the main
+// window's scripts and the grids alike.
+void installQtScreenSize();
 
 }  // namespace kv::lib::dialogs

@@ -5,9 +5,13 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
+#include <utility>
 
 #include "platform/cp1251.h"
 
@@ -69,6 +73,61 @@ QString qtext(std::string_view text) {
   const std::u16string utf16 = cp1251::toUtf16(text);
   return QString(reinterpret_cast<const QChar*>(utf16.data()),
                  static_cast<qsizetype>(utf16.size()));
+}
+
+// Qt adds a text's advances in 32-bit fixed point (26.6), which wraps past 2^25 pixels: a long
+// text is measured in pieces short enough for that at the font's widest character, and the
+// pieces are summed in 64 bits.
+constexpr std::int64_t kSafePieceWidth = std::int64_t{1} << 24;
+constexpr qsizetype kLongestPiece = 4096;
+
+qsizetype pieceLength(const QFontMetrics& metrics) {
+  const std::int64_t widest = std::max(1, metrics.maxWidth());
+  return static_cast<qsizetype>(
+      std::clamp<std::int64_t>(kSafePieceWidth / widest, 1, kLongestPiece));
+}
+
+std::int64_t advanceOf(const QFontMetrics& metrics, const QString& text) {
+  const qsizetype piece = pieceLength(metrics);
+  if (text.size() <= piece) return metrics.horizontalAdvance(text);
+  std::int64_t sum = 0;
+  // CP1251 text has no surrogate pairs, so a piece never splits a character.
+  for (qsizetype at = 0; at < text.size(); at += piece)
+    sum += metrics.horizontalAdvance(text.mid(at, piece));
+  return sum;
+}
+
+// How many characters from the start reach at least span pixels (the whole text when it is
+// shorter): what drawing needs to lay out.
+qsizetype lengthReaching(const QFontMetrics& metrics, const QString& text, std::int64_t span) {
+  const qsizetype piece = pieceLength(metrics);
+  std::int64_t sum = 0;
+  for (qsizetype at = 0; at < text.size(); at += piece) {
+    sum += metrics.horizontalAdvance(text.mid(at, piece));
+    if (sum >= span) return std::min(text.size(), at + piece);
+  }
+  return text.size();
+}
+
+// The whole pieces that end left of the picture: their length and width, so that drawing
+// starts at the first piece that reaches it.
+std::pair<qsizetype, std::int64_t> piecesLeftOf(const QFontMetrics& metrics, const QString& text,
+                                                std::int64_t left) {
+  const qsizetype piece = pieceLength(metrics);
+  qsizetype from = 0;
+  std::int64_t width = 0;
+  while (from + piece < text.size()) {
+    const std::int64_t next = metrics.horizontalAdvance(text.mid(from, piece));
+    if (left + width + next > 0) break;
+    width += next;
+    from += piece;
+  }
+  return {from, width};
+}
+
+int saturated(std::int64_t value) {
+  return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -288,7 +347,7 @@ QFont Canvas::font() const {
 }
 
 int Canvas::textWidth(std::string_view text) const {
-  return QFontMetrics(font(), &image_).horizontalAdvance(qtext(text));
+  return saturated(advanceOf(QFontMetrics(font(), &image_), qtext(text)));
 }
 
 int Canvas::textHeight(std::string_view text) const {
@@ -300,16 +359,30 @@ void Canvas::textOut(int x, int y, std::string_view text) {
   const QFont f = font();
   const QFontMetrics metrics(f, &image_);
   const QString s = qtext(text);
-  const int width = metrics.horizontalAdvance(s);
-  QPainter& p = painter();
-  p.setFont(f);
-  if (const std::optional<QColor> ground = drawColorOf(brushColor_))
-    p.fillRect(QRect(x, y, width, metrics.height()), *ground);
-  if (const std::optional<QColor> ink = drawColorOf(fontColor_)) {
-    p.setPen(*ink);
-    p.drawText(QPoint(x, y + metrics.ascent()), s);
+  const std::int64_t width = advanceOf(metrics, s);
+  // The text's box in 64 bits; only what falls on the picture is drawn (the rest is clipped).
+  const std::int64_t left = x, top = y, right = left + width, bottom = top + metrics.height();
+  if (right > 0 && left < image_.width() && bottom > 0 && top < image_.height()) {
+    QPainter& p = painter();
+    p.setFont(f);
+    if (const std::optional<QColor> ground = drawColorOf(brushColor_)) {
+      const QRect box(QPoint(saturated(std::max<std::int64_t>(left, 0)), saturated(top)),
+                      QPoint(saturated(std::min<std::int64_t>(right, image_.width()) - 1),
+                             saturated(bottom - 1)));
+      p.fillRect(box, *ground);
+    }
+    if (const std::optional<QColor> ink = drawColorOf(fontColor_)) {
+      p.setPen(*ink);
+      // Only the characters that can reach the picture are laid out, so no glyph position
+      // passes the range of Qt's fixed point.
+      const auto [from, skipped] = piecesLeftOf(metrics, s, left);
+      const QString rest = from > 0 ? s.mid(from) : s;
+      const qsizetype shown = lengthReaching(metrics, rest, image_.width() - (left + skipped));
+      p.drawText(QPoint(saturated(left + skipped), y + metrics.ascent()),
+                 shown < rest.size() ? rest.left(shown) : rest);
+    }
   }
-  penPos_ = QPoint(x + width, y);
+  penPos_ = QPoint(saturated(right), y);
   notify();
 }
 

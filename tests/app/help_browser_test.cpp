@@ -20,6 +20,7 @@
 #include "app/main_window.h"
 #include "engine/editor/memo_widget.h"
 #include "library/clipboard.h"
+#include "library/dialogs/modal.h"
 #include "platform/cp1251.h"
 #include "tests/library/temp_dir.h"
 
@@ -46,6 +47,7 @@ class HelpWindows : public ::testing::Test {
            "IntToStr(i: Integer): String\r\n";
     form = std::make_unique<TForm1>(TForm1::Options{dir.dir(), {}});
     form->showMessage = [](std::string_view) {};
+    form->showError = form->showMessage;  // errors are kept with the messages
     lib::clipboard().clear();
     HelpPrompts& prompts = form->helpBrowser().model().prompts();
     prompts.ask = [this](std::string_view text) {
@@ -150,6 +152,8 @@ TEST_F(HelpWindows, TheAboutBoxShowsTheVersionAndOpensTheAddress) {
   EXPECT_EQ(about.windowTitle(), "About");
   std::string opened;
   about.openAddress = [&opened](std::string_view address) { opened = address; };
+  // The box is clicked on its own event loop, as a user would.
+  lib::dialogs::ScopedModalHandler live(lib::dialogs::execModal);
   QTimer::singleShot(100, &about, [&about] {
     QTest::mouseClick(about.Label3, Qt::LeftButton);
     about.accept();

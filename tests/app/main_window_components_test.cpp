@@ -19,8 +19,10 @@
 #include "app/main_window.h"
 #include "app/qt_components.h"
 #include "engine/runtime/values/errors.h"
+#include "library/grid_helpers.h"
 #include "platform/cp1251.h"
 #include "platform/handle_table.h"
+#include "platform/screen_size.h"
 #include "tests/library/temp_dir.h"
 
 namespace kv::app {
@@ -31,6 +33,7 @@ class WindowScripts : public ::testing::Test {
   void SetUp() override {
     form_ = std::make_unique<TForm1>(TForm1::Options{dir_.dir(), ParseCommandLine({})});
     form_->showMessage = [](std::string_view) {};
+    form_->showError = form_->showMessage;
   }
   // Runs a script on the window's own script object; fails the test on a compile error.
   void run(std::string_view text) {
@@ -144,6 +147,14 @@ TEST_F(WindowScripts, ScreenSizeIsThePrimaryScreens) {
   EXPECT_EQ(var("w").toInt(), screen->size().width());
   EXPECT_EQ(var("h").toInt(), screen->size().height());
   EXPECT_GT(var("w").toInt(), 0);
+  // The grids limit their columns by the same screen.
+  EXPECT_EQ(kv::screenSize().width, var("w").toInt());
+  lib::StringGrid g;
+  g.setColCount(2);
+  g.setRowCount(2);
+  g.setCell(1, 1, std::string(4000, 'x'));
+  lib::StringGrid_AutoSizeColumn(&g, 1, 'x');
+  EXPECT_EQ(g.colWidth(1), var("w").toInt() / 2 + var("w").toInt() / 4);
 }
 
 // Run by ScreenUnderXvfb in a child process on the X server it started.

@@ -46,6 +46,7 @@ class ConvertPageTest : public ::testing::Test {
   std::unique_ptr<TForm1> start() {
     auto form = std::make_unique<TForm1>(TForm1::Options{dir.dir(), ParseCommandLine({})});
     form->showMessage = [this](std::string_view m) { messages.emplace_back(cp1251::toUtf8(m)); };
+    form->showError = form->showMessage;  // errors are kept with the messages
     form->confirm = [this](std::string_view q) {
       questions.emplace_back(cp1251::toUtf8(q));
       return answer;

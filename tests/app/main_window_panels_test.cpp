@@ -31,6 +31,7 @@ class PanelsTest : public ::testing::Test {
   std::unique_ptr<TForm1> start() {
     auto form = std::make_unique<TForm1>(TForm1::Options{dir.dir(), ParseCommandLine({})});
     form->showMessage = [this](std::string_view m) { messages.emplace_back(m); };
+    form->showError = form->showMessage;  // errors are kept with the messages
     form->confirm = [](std::string_view) { return true; };
     form->show();
     form->Timer1Timer();

@@ -20,6 +20,7 @@
 #include "app/qt_file_dialogs.h"
 #include "engine/editor/memo_widget.h"
 #include "engine/runtime/values/errors.h"
+#include "library/dialogs/modal.h"
 #include "library/file_dialogs.h"
 #include "library/ini_file.h"
 #include "tests/library/temp_dir.h"
@@ -54,6 +55,7 @@ class ScriptWindowTest : public ::testing::Test {
   std::unique_ptr<TForm1> start() {
     auto form = std::make_unique<TForm1>(TForm1::Options{dir.dir(), ParseCommandLine({})});
     form->showMessage = [this](std::string_view m) { messages.emplace_back(m); };
+    form->showError = form->showMessage;  // errors are kept with the messages
     form->ask = [this](std::string_view q, lib::QuestionButtons) {
       questions.emplace_back(q);
       return answer;
@@ -270,6 +272,8 @@ TEST(QtFileDialogs, ASaveDialogAnswersTheNameTypedAndTheTypePicked) {
     int type;  // the filter entry picked in the dialog, 0-based; -1: left as it was
     const char* saved;
   };
+  // The dialog is filled on its own event loop, as a user would.
+  lib::dialogs::ScopedModalHandler live(lib::dialogs::execModal);
   for (const Case c : {Case{-1, "a"}, Case{2, "a"}, Case{6, "b.txt"}}) {
     QTimer::singleShot(0, [&] {
       auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());

@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -18,14 +20,23 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "app/core/expression_page.h"
+#include "app/core/script_file_list.h"
 #include "app/core/ui_texts.h"
+#include "app/elided_label.h"
+#include "app/qt_file_dialogs.h"
+#include "app/qt_user_messages.h"
 #include "engine/runtime/values/errors.h"
 #include "library/clipboard.h"
+#include "library/dialogs/modal.h"
+#include "library/file_dialogs.h"
 #include "library/ini_file.h"
+#include "platform/file_io.h"
 #include "tests/app/test_environment.h"
 #include "tests/library/temp_dir.h"
 
@@ -64,6 +75,7 @@ class MainWindowTest : public ::testing::Test {
   std::unique_ptr<TForm1> open(std::vector<std::string> args = {}) {
     auto form = std::make_unique<TForm1>(TForm1::Options{dir.dir(), ParseCommandLine(args)});
     form->showMessage = [this](std::string_view m) { messages.emplace_back(m); };
+    form->showError = form->showMessage;  // errors are kept with the messages
     form->confirm = [this](std::string_view q) {
       questions.emplace_back(q);
       return answer;
@@ -357,6 +369,8 @@ TEST_F(MainWindowTest, ScriptMessageBoxAnswersTheButtonPressed) {
       {"0.5 + MessageDlg('Hi', 0, 1500)", QMessageBox::Retry, "Warning", "4.5  "},
       {"0.5 + MessageDlg('Hi', 2, 500)", QMessageBox::NoButton, "Information", "2.5  "},
   };
+  // The box is pressed on its own event loop, as a user would.
+  lib::dialogs::ScopedModalHandler live(lib::dialogs::execModal);
   for (const Case& c : cases) {
     std::string caption;
     QTimer::singleShot(0, [&] {
@@ -374,6 +388,203 @@ TEST_F(MainWindowTest, ScriptMessageBoxAnswersTheButtonPressed) {
     EXPECT_EQ(result(*form), c.result) << c.expression;
   }
   EXPECT_TRUE(messages.empty());
+}
+
+// What a box showed: its icon, caption and text.
+struct ShownBox {
+  QMessageBox::Icon icon;
+  std::string caption;
+  std::string text;
+};
+
+TEST(WindowBoxes, EachKindOfBoxHasTheIconOfItsKind) {
+  TempDir dir;
+  // The window's own boxes, not the fixture's collectors.
+  TForm1 form({dir.dir(), ParseCommandLine({})});
+  form.show();
+  form.Timer1Timer();
+  std::vector<ShownBox> shown;
+  lib::dialogs::ScopedModalHandler record([&](QDialog& d) {
+    if (auto* box = qobject_cast<QMessageBox*>(&d))
+      shown.push_back({box->icon(), fromQt(box->windowTitle()), fromQt(box->text())});
+    return static_cast<int>(QDialog::Rejected);
+  });
+  const auto evaluate = [&](const std::string& expression) {
+    form.findChild<QPlainTextEdit*>("RE_EvalExpr")->setPlainText(toQt(expression));
+    form.findChild<QToolButton*>("SpeedButton1")->click();
+  };
+  const auto runScript = [&](const std::string& script) {
+    const std::string file = dir / "boxes.pas";
+    ASSERT_TRUE(writeFileBytes(osPath(file), script));
+    form.scriptPage().LoadScriptIntoEditor(file);
+    form.SpeedButton4Click();
+  };
+  QtUserMessages library;
+  const std::string done = "\xC3\xEE\xF2\xEE\xE2\xEE";  // Готово
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    QMessageBox::Icon icon;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"ShowMessage of a script", [&] { runScript("begin ShowMessage('" + done + "') end."); },
+       QMessageBox::NoIcon, done},
+      {"the check's Ok", [&] { form.SpeedButton5Click(); }, QMessageBox::NoIcon, "Ok"},
+      {"an exception of a command", [&] { evaluate("StrToInt('x')"); }, QMessageBox::Critical,
+       "'x' is not a valid integer value"},
+      {"a question", [&] { (void)form.confirm("Sure?"); }, QMessageBox::Question, "Sure?"},
+      {"a question of three", [&] { (void)form.ask("Save?", lib::QuestionButtons::YesNoCancel); },
+       QMessageBox::Question, "Save?"},
+      {"MessageDlg mtWarning", [&] { evaluate("0.5 + MessageDlg('w', 0, 2)"); },
+       QMessageBox::Warning, "w"},
+      {"MessageDlg mtError", [&] { evaluate("0.5 + MessageDlg('e', 1, 2)"); },
+       QMessageBox::Critical, "e"},
+      {"MessageDlg mtInformation", [&] { evaluate("0.5 + MessageDlg('i', 2, 2)"); },
+       QMessageBox::Information, "i"},
+      {"MessageDlg mtConfirmation", [&] { evaluate("0.5 + MessageDlg('c', 3, 2)"); },
+       QMessageBox::Question, "c"},
+      {"MessageDlg mtCustom", [&] { evaluate("0.5 + MessageDlg('n', 4, 2)"); }, QMessageBox::NoIcon,
+       "n"},
+      {"MessageDlg of another type", [&] { evaluate("0.5 + MessageDlg('o', 7, 2)"); },
+       QMessageBox::Information, "o"},
+      {"a library routine's plain box", [&] { library.show("plain", lib::MessageIcon::None); },
+       QMessageBox::NoIcon, "plain"},
+      {"a library routine's error", [&] { library.show("bad", lib::MessageIcon::Error); },
+       QMessageBox::Critical, "bad"},
+      {"a library routine's question", [&] { (void)library.ask("q", lib::QuestionButtons::YesNo); },
+       QMessageBox::Question, "q"},
+  };
+  for (const Case& c : cases) {
+    shown.clear();
+    c.open();
+    ASSERT_EQ(shown.size(), 1u) << c.name;
+    EXPECT_EQ(shown[0].icon, c.icon) << c.name;
+    EXPECT_EQ(shown[0].text, c.text) << c.name;
+  }
+  // ShowMessage's box has the application's title.
+  shown.clear();
+  runScript("begin ShowMessage(1) end.");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, fromQt(form.windowTitle()));
+}
+
+TEST(WindowBoxes, WithoutADisplayEveryBoxAnswersAtOnceAndGoesToStandardError) {
+  ASSERT_FALSE(lib::dialogs::hasDisplay()) << "the tests run on the offscreen platform";
+  TempDir dir;
+  TForm1 form({dir.dir(), ParseCommandLine({})});
+  form.show();
+  form.Timer1Timer();
+  QtUserMessages library;
+  QtFileDialogs files;
+  struct Case {
+    const char* name;
+    std::function<std::string()> open;  // the answer, as text
+    std::string answer;
+    std::string text;  // the second line on standard error
+  };
+  const auto evaluate = [&](const std::string& expression) {
+    form.findChild<QPlainTextEdit*>("RE_EvalExpr")->setPlainText(toQt(expression));
+    form.findChild<QToolButton*>("SpeedButton1")->click();
+    return fromQt(form.findChild<QLabel*>("Label_Res")->text());
+  };
+  const Case cases[] = {
+      {"ShowMessage",
+       [&] {
+         form.showMessage("\xC3\xEE\xF2\xEE\xE2\xEE");
+         return std::string();
+       },
+       "", "\xD0\x93\xD0\xBE\xD1\x82\xD0\xBE\xD0\xB2\xD0\xBE"},
+      {"MessageDlg: the close box's mrCancel",
+       [&] { return evaluate("0.5 + MessageDlg('Hi' + #13#10 + 'there', 3, 400)"); }, "2.5  ",
+       "Hi there"},
+      {"a question: Cancel", [&] { return std::string(form.confirm("Sure?") ? "ok" : "cancel"); },
+       "cancel", "Sure?"},
+      {"a yes/no question: No",
+       [&] {
+         return std::string(library.ask("Replace?", lib::QuestionButtons::YesNo) == lib::Answer::No
+                                ? "no"
+                                : "other");
+       },
+       "no", "Replace?"},
+      {"an input box: none",
+       [&] { return library.input("Caption", "Prompt", "default").value_or("<none>"); }, "<none>",
+       "Prompt"},
+      {"a file dialog: none",
+       [&] {
+         lib::FileDialogRequest r;
+         r.title = "Pick";
+         r.initialDir = dir.dir();
+         return files.selectFile(r).value_or("<none>");
+       },
+       "<none>", ""},
+  };
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStderr();
+    const std::string answer = c.open();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answer, c.answer) << c.name;
+    const std::size_t lineBreak = err.find('\n');
+    ASSERT_NE(lineBreak, std::string::npos) << c.name << ": " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << c.name << ": " << err;
+    if (!c.text.empty()) {
+      EXPECT_EQ(err.substr(lineBreak + 1), c.text + "\n") << c.name;
+    }
+  }
+}
+
+TEST(WindowBoxes, LongTextsStayInsideTheirFieldsAndTheScreen) {
+  TempDir dir;
+  TForm1 form({dir.dir(), ParseCommandLine({})});
+  form.showMessage = [](std::string_view) {};
+  form.show();
+  form.Timer1Timer();
+  const QRect area = form.screen()->availableGeometry();
+  const QSize designed = form.size();
+  const std::string longText(200, 'x');
+  const auto settle = [] {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  };
+  // A 200-character result.
+  form.findChild<QPlainTextEdit*>("RE_EvalExpr")->setPlainText(toQt("'" + longText + "'"));
+  form.findChild<QToolButton*>("SpeedButton1")->click();
+  settle();
+  auto* result = form.findChild<QLabel*>("Label_Res");
+  EXPECT_EQ(fromQt(result->text()), longText + "  ");
+  EXPECT_TRUE(result->toolTip().contains(toQt(longText))) << "the whole result in the tooltip";
+  EXPECT_TRUE(result->toolTip().contains(toQt(text::kResHint))) << "and the hint";
+  EXPECT_LE(form.frameGeometry().width(), area.width());
+  EXPECT_EQ(form.size(), designed);
+  // A short one: the hint alone.
+  form.findChild<QPlainTextEdit*>("RE_EvalExpr")->setPlainText("2+3");
+  form.findChild<QToolButton*>("SpeedButton1")->click();
+  EXPECT_EQ(fromQt(result->toolTip()), text::kResHint);
+
+  // The conversion page's name, input and result; the script group's caption; the file list.
+  form.findChild<QTabWidget*>("TN1")->setCurrentIndex(TForm1::kPageConvert);
+  auto* name = form.findChild<ElidedLabel*>("Label_UM_FuncName");
+  ASSERT_NE(name, nullptr);
+  name->setText(toQt(longText));
+  form.findChild<QLineEdit*>("Edit_UM_Res")->setText(toQt(longText));
+  form.findChild<QLineEdit*>("Edit_UM_X")->setText(toQt(longText));
+  settle();
+  EXPECT_EQ(fromQt(name->toolTip()), longText);
+  EXPECT_EQ(fromQt(form.findChild<QLineEdit*>("Edit_UM_Res")->toolTip()), longText);
+  EXPECT_EQ(fromQt(form.findChild<QLineEdit*>("Edit_UM_X")->toolTip()), longText);
+  EXPECT_EQ(form.size(), designed);
+  form.findChild<QTabWidget*>("TN1")->setCurrentIndex(TForm1::kPageRun);
+  const std::string file = dir / (std::string(150, 'f') + ".pas");
+  ASSERT_TRUE(writeFileBytes(osPath(file), "begin end."));
+  form.scriptPage().LoadScriptIntoEditor(file);
+  form.scriptPage().AdoptScriptFile(file);
+  form.fileList().AddFile(file);
+  form.N21Click();
+  settle();
+  EXPECT_EQ(form.size(), designed);
+  auto* list = form.findChild<QListWidget*>("ListFiles_Short");
+  ASSERT_NE(list, nullptr);
+  ASSERT_GT(list->count(), 0);
+  EXPECT_EQ(fromQt(list->item(list->count() - 1)->toolTip()), file);
 }
 
 TEST_F(MainWindowTest, RestoreLastAndCopyResult) {

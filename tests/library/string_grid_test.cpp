@@ -8,6 +8,7 @@
 
 #include "library/grid_helpers.h"
 #include "library/message_pump.h"
+#include "platform/screen_size.h"
 
 namespace kv::lib {
 namespace {
@@ -17,11 +18,11 @@ class Sizing : public ::testing::Test {
  protected:
   void SetUp() override {
     setTextMeasurer(&measurer_);
-    setScreenWidthProvider([] { return 1024; });
+    kv::setScreenSizeProvider([] { return kv::ScreenSize{1024, 768}; });
   }
   void TearDown() override {
     setTextMeasurer(nullptr);
-    setScreenWidthProvider({});
+    kv::setScreenSizeProvider({});
     setMessagePump({});
   }
   FixedPitchMeasurer measurer_{8, 16};
@@ -157,6 +158,27 @@ TEST_F(Sizing, ColumnWidthsFollowTheTexts) {
     StringGrid g = grid(2, 3);
     g.setCell(1, 2, c.longest);
     StringGrid_AutoSizeColumn(&g, 1, static_cast<std::uint8_t>(c.code));
+    EXPECT_EQ(g.colWidth(1), c.width) << c.name;
+  }
+}
+
+TEST_F(Sizing, TheLimitIsTheScreensThatTheScriptsSee) {
+  struct Case {
+    const char* name;
+    kv::ScreenSize screen;
+    int measured;  // characters of 8 pixels, the 'w' included
+    int width;
+  };
+  const Case cases[] = {
+      {"1280 wide: 700 is above 640 and becomes 960", {1280, 1024}, 700 / 8, 960},
+      {"1280 wide: 640 stays", {1280, 1024}, 640 / 8, 640},
+      {"no screen: every width is above 0 div 2 and ends at 5", {0, 0}, 3, 5},
+  };
+  for (const Case& c : cases) {
+    kv::setScreenSizeProvider([size = c.screen] { return size; });
+    StringGrid g = grid(2, 2);
+    g.setCell(1, 1, std::string(static_cast<std::size_t>(c.measured - 1), 'x'));
+    StringGrid_AutoSizeColumn(&g, 1, 0);
     EXPECT_EQ(g.colWidth(1), c.width) << c.name;
   }
 }

@@ -1,6 +1,7 @@
 // The viewers without a display: what each one is handed (copies, labels, options in their
 // order), what the user's answer turns into, and the grid viewer's commands.
 #include "library/viewers.h"
+#include "platform/screen_size.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -25,11 +26,14 @@ class ViewerTest : public ::testing::Test {
     previousViewers_ = setViewers(&rec);
     previousMessages_ = setUserMessages(&messages);
     setTextMeasurer(&measurer_);
+    // A 1024-pixel screen: the columns' limit is far above these widths.
+    kv::setScreenSizeProvider([] { return kv::ScreenSize{1024, 768}; });
   }
   void TearDown() override {
     setViewers(previousViewers_);
     setUserMessages(previousMessages_);
     setTextMeasurer(nullptr);
+    kv::setScreenSizeProvider({});
   }
   RecordingViewers rec;
   RecordingUserMessages messages;

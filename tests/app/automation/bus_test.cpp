@@ -360,6 +360,77 @@ TEST_F(Bus, BatchesStatusesAndErrorsByName) {
   }
 }
 
+TEST_F(Bus, EveryKindOfBoxReturnsOnAServerWithoutADisplay) {
+  // The bus starts the server on the offscreen platform: nobody can close a box there, so each
+  // answers at once as a closed box does.
+  regServer();
+  const QString path = createInstance();
+  const struct {
+    const char* kind;
+    const char* script;  // sets r
+    int r;
+  } cases[] = {
+      {"ShowMessage",
+       "begin ShowMessage('\xd0\x93\xd0\xbe\xd1\x82\xd0\xbe\xd0\xb2\xd0\xbe'); r := 1; end.", 1},
+      {"MessageDlg: the close box's mrCancel",
+       "begin r := MessageDlg('Save?', mtConfirmation, mbYesNoCancel); end.", 2},
+      {"List_View",
+       "var L: TStringList; begin L := TStringList.Create; L.Add('a');"
+       " if List_View('h', L, True) then r := 1 else r := 0; L.Free; end.",
+       0},
+      {"Sel_from_List",
+       "var L: TStringList; s: String; begin L := TStringList.Create;"
+       " L.Add('a'); r := Sel_from_List('h', L, 0, s); L.Free; end.",
+       -1},
+      {"Text_View",
+       "var L: TStringList; begin L := TStringList.Create; L.Add('a');"
+       " if Text_View('c', 'h', L, nil) then r := 1 else r := 0; L.Free; end.",
+       0},
+      {"StringGrid_View",
+       "var f: TForm; g: TStringGrid; begin f := TForm.Create(nil);"
+       " g := fs_Create_StringGrid(f, f);"
+       " if StringGrid_View('c', 'h', g, True) then r := 1 else r := 0;"
+       " f.Free; end.",
+       0},
+      {"SelectFile_Open", "begin r := Length(SelectFile_Open('', '', '', 'Open')); end.", 0},
+      {"SelectFile_Save", "begin r := Length(SelectFile_Save('', 'a.txt', '', 'Save')); end.", 0},
+      {"SelectDir", "begin r := Length(SelectDir('Folder')); end.", 0},
+      {"the spreadsheet import dialog",
+       "var P, F: TStringList; begin P := TStringList.Create;"
+       " F := TStringList.Create;"
+       " if Excel_SelectFile(P, F) then r := 1 else r := 0;"
+       " P.Free; F.Free; end.",
+       0},
+      {"a script's form: ShowModal",
+       "var f: TForm; begin f := TForm.Create(nil);"
+       " r := f.ShowModal; f.Free; end.",
+       2},
+      {"the table editor",
+       "var L: TStringList; begin L := TStringList.Create;"
+       " L.Add('create table t (a integer)'); DB_ExecSQL('', L); L.Free;"
+       " if DB_Table_Edit('h', '', 't', '', '') then r := 1 else r := 0; end.",
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const auto started = std::chrono::steady_clock::now();
+    const QDBusMessage ran =
+        call(path, kTools, QStringLiteral("ExecuteBatch"),
+             {QString::fromStdString(std::string("var r: Integer;\n") + c.script), 1, QString()});
+    ASSERT_EQ(ran.type(), QDBusMessage::ReplyMessage) << ran.errorMessage().toStdString();
+    EXPECT_EQ(ran.arguments().value(0).toInt(), 1)
+        << call(path, kTools, QStringLiteral("ExecuteBatch_Result"))
+               .arguments()
+               .value(0)
+               .toString()
+               .toStdString();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+    const WireValue r =
+        wire(call(path, kTools, QStringLiteral("fs_GetVal"), {QStringLiteral("r")}).arguments()[0]);
+    EXPECT_EQ(r.integer, c.r);
+  }
+}
+
 TEST_F(Bus, AnInstanceEndsWithItsClient) {
   regServer();
   const QString mine = createInstance();

@@ -10,6 +10,7 @@
 #include "library/viewers.h"
 #include "platform/cp1251.h"
 #include "platform/line_list.h"
+#include "platform/screen_size.h"
 
 namespace kv::app {
 namespace {
@@ -38,6 +39,8 @@ class ViewerCalls : public ::testing::Test {
   void SetUp() override {
     previous_ = lib::setViewers(&rec);
     lib::setTextMeasurer(&measurer_);
+    // The column limit of a 1024-pixel screen is far above these widths.
+    setScreenSizeProvider([] { return ScreenSize{1024, 768}; });
     grid = HandleTable::instance().add(std::make_unique<lib::StringGrid>());
     list = HandleTable::instance().add(
         std::make_unique<LineList>(std::vector<std::string>{"a", "  b  "}));
@@ -45,6 +48,7 @@ class ViewerCalls : public ::testing::Test {
   void TearDown() override {
     lib::setViewers(previous_);
     lib::setTextMeasurer(nullptr);
+    setScreenSizeProvider({});
     HandleTable::instance().release(grid);
     HandleTable::instance().release(list);
   }

@@ -27,6 +27,7 @@
 #include "engine/runtime/values/format_settings.h"
 #include "engine/stdlib/functions.h"
 #include "library/controls/controls.h"
+#include "library/dialogs/modal.h"
 #include "library/user_messages.h"
 
 namespace kv::controls {
@@ -381,6 +382,8 @@ TEST_P(ScriptForms, AScriptAnswersTheUserOfItsForm) {
       << host.script().ErrorMsg << " at " << host.script().ErrorPos;
   std::vector<std::string> problems;
   const QString title = QString("Events ") + c.language;
+  // The user acts on the form in its own modal loop.
+  lib::dialogs::ScopedModalHandler live(lib::dialogs::execModal);
   QTimer::singleShot(0, [&] { actOn(title, problems); });
   std::string error;
   try {

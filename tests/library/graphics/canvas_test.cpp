@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 namespace kv::lib {
 namespace {
 
@@ -139,6 +142,44 @@ TEST_F(CanvasRules, TextIsWrittenOnTheBrushAndMovesThePen) {
   c.setFontSize(16);
   EXPECT_GT(c.textWidth("ab"), w);
   EXPECT_GT(c.textHeight("ab"), h);
+}
+
+TEST_F(CanvasRules, LongTextsMeasureWithoutWrapping) {
+  const std::string tenMillion(10'000'000, 'W');
+  const double perLetter = c.textWidth(std::string(4096, 'W')) / 4096.0;
+  const int w = c.textWidth(tenMillion);
+  EXPECT_GT(w, 0) << "the width wrapped";
+  EXPECT_NEAR(w / 1e7, perLetter, 0.01);
+
+  // In a large font a shorter text passes the toolkit's range (2^25 pixels), and beyond the
+  // Integer range the width stops at its top.
+  c.setFontSize(1000);
+  EXPECT_EQ(c.textWidth(std::string(2'000'000, 'W')), std::numeric_limits<int>::max());
+  const std::string wide(40'000, 'W');
+  const int wideWidth = c.textWidth(wide);
+  EXPECT_GT(wideWidth, 1 << 25);
+
+  // Written, it draws what a short text draws where the picture shows it, and the pen stops
+  // at the text's end, at most at the top of the range.
+  c.setBrushColor(kYellow);
+  c.setFontColor(kRed);
+  Canvas shortText(40, 30);
+  shortText.setFontSize(1000);
+  shortText.setBrushColor(kYellow);
+  shortText.setFontColor(kRed);
+  shortText.textOut(-5, 2, "WW");
+  c.textOut(-5, 2, wide);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(c.pixel(x, y), shortText.pixel(x, y)) << x << "," << y;
+  EXPECT_EQ(c.penPos(), QPoint(wideWidth - 5, 2));
+  c.textOut(std::numeric_limits<int>::max() - 10, 0, "WW");
+  EXPECT_EQ(c.penPos().x(), std::numeric_limits<int>::max());
+  // Ending at the picture's left edge, nothing shows.
+  Canvas off(40, 30);
+  off.setFontSize(1000);
+  off.setBrushColor(kYellow);
+  off.textOut(-wideWidth, 0, wide);
+  EXPECT_EQ(off.pixel(0, 0), clWhite);
 }
 
 TEST_F(CanvasRules, SizesAreLimited) {

@@ -1,0 +1,33 @@
+// A one-line label whose text never widens its window: a text longer than the label is shown
+// cut with an ellipsis, and the whole text is its tooltip (after the label's own hint, which
+// is the tooltip while the text fits). text() stays the whole text.
+#pragma once
+
+#include <QLabel>
+
+namespace kv::app {
+
+class ElidedLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit ElidedLabel(QWidget* parent = nullptr);
+
+  // QLabel's setText and setToolTip hidden, so that the tooltip follows the text.
+  void setText(const QString& text);
+  void setHint(const QString& hint);
+  bool elided() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void refreshToolTip();
+  QString hint_;
+};
+
+}  // namespace kv::app
