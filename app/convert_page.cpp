@@ -24,6 +24,7 @@
 #include "library/lib_error.h"
 #include "library/str_basics.h"
 #include "platform/file_io.h"
+#include "platform/text_file.h"
 
 namespace kv::app {
 
@@ -247,7 +248,9 @@ void ConvertPage::TN1Change() {
   const std::string script = programFile(programDir_, files::kUmScript);
   if (fileExists(script)) {
     engine::TfsScript& s = engine_.script();
-    s.Lines.loadFromFile(osPath(script));
+    // The script may have been saved by an editor in UTF-8, as the script page reads it.
+    if (const std::optional<TextFile> file = readTextFile(osPath(script)))
+      s.Lines.setText(file->text);
     bool compiled = false;
     std::string error;
     try {

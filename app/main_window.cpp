@@ -710,8 +710,7 @@ void TForm1::N37Click() {
       (!ask || ask(text::kAskContinue, lib::QuestionButtons::OkCancel) != lib::Answer::Ok))
     return;
   ScriptPage& p = *page_;
-  fsSyntaxMemo1->SetLines(kv::LineList());
-  fsSyntaxMemo1->SetModified(false);
+  p.ClearEditor();
   GB_Script->setTitle(toQt(text::kScriptCaption));
   p.CurrentScriptFile.clear();
   setWindowTitle(toQt(text::kCalcCaption));
@@ -807,8 +806,7 @@ void TForm1::restoreCommandLineScript(const std::string& parameter) {
   p.YesScriptFromCmdLine = true;
   setWindowState(windowState() | Qt::WindowMaximized);
   TN1->setCurrentIndex(kPageRun);
-  fsSyntaxMemo1->SetLines(kv::LineList());
-  fsSyntaxMemo1->SetModified(false);
+  p.ClearEditor();
   const std::string name = ScriptFileOfParameter(parameter, currentDirectory());
   if (!name.empty() && fileExists(name)) {
     LoadScriptIntoEditor(name);

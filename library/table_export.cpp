@@ -31,6 +31,28 @@ const ExportFormatInfo& exportFormatInfo(ExportFormat format) {
   return kExportFormats[static_cast<std::size_t>(format)];
 }
 
+bool exportFormatTakes(ExportFormat format, std::string_view fileName) {
+  const std::size_t dot = fileName.find_last_of('.');
+  if (dot == std::string_view::npos || fileName.find_first_of("/\\", dot) != std::string_view::npos)
+    return false;
+  const std::string ext = cp1251::lowerAscii(fileName.substr(dot));
+  // The patterns follow the '|' of the filter, separated by ';': "*.html;*.htm".
+  std::string_view patterns = exportFormatInfo(format).filter;
+  patterns.remove_prefix(patterns.find('|') + 1);
+  while (!patterns.empty()) {
+    const std::size_t end = std::min(patterns.find(';'), patterns.size());
+    if (patterns.substr(0, end) == "*" + ext) return true;
+    patterns.remove_prefix(std::min(end + 1, patterns.size()));
+  }
+  return false;
+}
+
+std::optional<ExportFormat> exportFormatOfFile(std::string_view fileName) {
+  for (const ExportFormatInfo& info : kExportFormats)
+    if (exportFormatTakes(info.format, fileName)) return info.format;
+  return std::nullopt;
+}
+
 std::string GridTableSource::columnName(int col) const {
   const int fixed = grid_.fixedRows();
   std::string name = fixed > 0 ? Trim(grid_.cell(col, fixed - 1)) : std::string();

@@ -63,6 +63,11 @@ struct ExportFormatInfo {
 };
 extern const ExportFormatInfo kExportFormats[6];
 const ExportFormatInfo& exportFormatInfo(ExportFormat format);
+// Whether the file name's extension is one of the format's patterns ("x.htm" is HTML),
+// without regard to case.
+bool exportFormatTakes(ExportFormat format, std::string_view fileName);
+// The format whose patterns take the file name's extension; none for another or no extension.
+std::optional<ExportFormat> exportFormatOfFile(std::string_view fileName);
 
 struct ExportOptions {
   ExportFormat format = ExportFormat::Csv;

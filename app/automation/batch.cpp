@@ -10,6 +10,7 @@
 #include "library/str_basics.h"
 #include "platform/file_io.h"
 #include "platform/streams.h"
+#include "platform/text_file.h"
 
 namespace kv::app::automation {
 
@@ -109,10 +110,10 @@ bool RunBatchFile(ToolsHost& host, int idLang, std::string_view fileName, std::s
     st = kStatusFileNotFound;
     return false;
   }
-  const std::optional<std::string> bytes = readFileBytes(path);
-  if (!bytes) throw StreamError(fileMessage(kCannotOpenFile, name));
+  const std::optional<TextFile> file = readTextFile(path);
+  if (!file) throw StreamError(fileMessage(kCannotOpenFile, name));
   LineList lines;
-  lines.setText(*bytes);
+  lines.setText(file->text);
   const bool ok = RunBatch(host, idLang, &lines, status, consts);
   host.setBatchStatus(status);
   return ok;

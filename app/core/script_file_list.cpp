@@ -136,8 +136,7 @@ int ScriptFileList::AddFile(const std::string& name) {
 }
 
 void ScriptFileList::clearEditor() {
-  memo_.SetLines(kv::LineList());
-  memo_.SetModified(false);
+  page_.ClearEditor();
   view_.SetScriptCaption(text::kScriptCaption);
   page_.CurrentScriptFile.clear();
   view_.SetWindowCaption(text::kCalcCaption);

@@ -212,14 +212,21 @@ void ScriptPage::SaveCaretPos(const std::string& FileName) const {
 // ---- files
 
 void ScriptPage::LoadScriptIntoEditor(const std::string& FileName) {
-  const std::optional<std::string> bytes = kv::readFileBytes(kv::osPath(FileName));
-  if (!bytes) engine::raise(kCannotOpen, FileName);
+  const std::optional<kv::TextFile> file = kv::readTextFile(kv::osPath(FileName));
+  if (!file) engine::raise(kCannotOpen, FileName);
   kv::LineList lines;
-  lines.setText(*bytes);
+  lines.setText(file->text);
   memo_.SetLines(lines);
+  encoding_ = file->encoding;
   RestoreCaretPos(FileName);
   memo_.SetModified(false);
   OD1.fileName = FileName;
+}
+
+void ScriptPage::ClearEditor() {
+  memo_.SetLines(kv::LineList());
+  memo_.SetModified(false);
+  encoding_ = kv::TextEncoding::Cp1251;
 }
 
 void ScriptPage::setCurrentFile(const std::string& name) {
@@ -243,7 +250,8 @@ void ScriptPage::writeEditorTo(const std::string& name) const {
     const std::filesystem::path target = std::filesystem::canonical(path, ec);
     if (!ec) path = target.string();
   }
-  if (!kv::writeFileAtomic(path, memo_.Lines().text())) engine::raise(kCannotCreate, name);
+  if (!kv::writeFileAtomic(path, kv::encodeTextFile(memo_.Lines().text(), encoding_)))
+    engine::raise(kCannotCreate, name);
 }
 
 void ScriptPage::SaveLastScript() {
@@ -291,7 +299,7 @@ void ScriptPage::N9Click() {
   view_.SetScriptCaption(text::kScriptCaption);
   view_.SetWindowCaption(text::kCalcCaptionBare);
   CurrentScriptFile.clear();
-  memo_.SetLines(kv::LineList());
+  ClearEditor();
   view_.UnselectFileLists();
   FileListIndex = -1;
   const std::vector<std::string> lines = ScriptTemplate(memo_.SyntaxType(), nowText());

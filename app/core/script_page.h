@@ -16,6 +16,7 @@
 #include "app/core/calculator_engine.h"
 #include "engine/editor/memo_model.h"
 #include "library/user_messages.h"
+#include "platform/text_file.h"
 
 namespace kv::app {
 
@@ -99,6 +100,12 @@ class ScriptPage {
   void LoadScriptIntoEditor(const std::string& FileName);
   // Makes a loaded file current: dialogs, captions and CurrentScriptFile.
   void AdoptScriptFile(const std::string& FileName);
+  // Empties the editor (Modified cleared) for a text of no file, which is saved in code page
+  // 1251.
+  void ClearEditor();
+  // The encoding the editor's file was read in and is saved in: a file read as UTF-8 goes
+  // back as UTF-8 (with its mark when it had one); a new text is code page 1251.
+  kv::TextEncoding FileEncoding() const { return encoding_; }
 
   // --- Caret memory ---
   bool ReadCaretPos(const std::string& FileName, int& X, int& Y) const;
@@ -145,6 +152,7 @@ class ScriptPage {
   CalculatorEngine& engine_;
   ScriptPageView& view_;
   int syntaxIndex_ = 0;
+  kv::TextEncoding encoding_ = kv::TextEncoding::Cp1251;
 };
 
 }  // namespace kv::app

@@ -38,8 +38,10 @@ auto onWindow(const CallFrame& frame, Op op) {
   return op(window);
 }
 
-void goTo(MessageWindow& window, int line, int offset, int YesGoTo) {
-  if (YesGoTo > 0) lib::RichEdit_GoToLine(window, line, offset);
+// Selects the whole line, from its first character: every function that moves the selection
+// to a line, appending included, marks all of it.
+void goTo(MessageWindow& window, int line, int YesGoTo) {
+  if (YesGoTo > 0) lib::RichEdit_GoToLine(window, line, 0);
 }
 
 bool saveToFile(MessageWindow& window, const std::string& FileName) {
@@ -79,14 +81,14 @@ void wireMessageWindowFunctions(BindingTable& t) {
   t.add("Message_AddToWindow", bind([](CallFrame& f, RightTrimmed sMSG, int YesGoTo) {
           return onWindow(f, [&](MessageWindow& w) {
             const int count = w.append(sMSG);
-            goTo(w, count - 1, 1, YesGoTo);
+            goTo(w, count - 1, YesGoTo);
             return count;
           });
         }));
   t.add("Msg_Writeln", bind([](CallFrame& f, RightTrimmed sMSG) {
           return onWindow(f, [&](MessageWindow& w) {
             const int count = w.append(sMSG);
-            goTo(w, count - 1, 1, 1);
+            goTo(w, count - 1, 1);
             return count;
           });
         }));
@@ -94,7 +96,7 @@ void wireMessageWindowFunctions(BindingTable& t) {
         bind([](CallFrame& f, int NumLine, RightTrimmed sMSG, int YesGoTo) {
           return onWindow(f, [&](MessageWindow& w) {
             if (!w.insert(NumLine, sMSG)) return -1;
-            goTo(w, NumLine, 0, YesGoTo);
+            goTo(w, NumLine, YesGoTo);
             return NumLine;
           });
         }));
@@ -102,7 +104,7 @@ void wireMessageWindowFunctions(BindingTable& t) {
           return onWindow(f, [&](MessageWindow& w) {
             if (!w.valid(NumLine)) return std::string();
             std::string before = w.remove(NumLine);
-            goTo(w, NumLine, 0, YesGoTo);
+            goTo(w, NumLine, YesGoTo);
             return before;
           });
         }));
@@ -111,21 +113,21 @@ void wireMessageWindowFunctions(BindingTable& t) {
           return onWindow(f, [&](MessageWindow& w) {
             if (!w.valid(NumLine)) return std::string();
             std::string before = w.change(NumLine, sMSG);
-            goTo(w, NumLine, 0, YesGoTo);
+            goTo(w, NumLine, YesGoTo);
             return before;
           });
         }));
   t.add("Message_GetFromWindow", bind([](CallFrame& f, int NumLine, int YesGoTo) {
           return onWindow(f, [&](MessageWindow& w) {
             if (!w.valid(NumLine)) return std::string();
-            goTo(w, NumLine, 0, YesGoTo);
+            goTo(w, NumLine, YesGoTo);
             return w.lines()[static_cast<std::size_t>(NumLine)];
           });
         }));
   t.add("Message_GoToInWindow", bind([](CallFrame& f, int NumLine) {
           return onWindow(f, [&](MessageWindow& w) {
             if (!w.valid(NumLine)) return -1;
-            lib::RichEdit_GoToLine(w, NumLine, 0);
+            goTo(w, NumLine, 1);
             return NumLine;
           });
         }));

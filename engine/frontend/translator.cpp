@@ -18,6 +18,7 @@
 #include "platform/file_io.h"
 #include "platform/line_list.h"
 #include "platform/native_stack.h"
+#include "platform/text_file.h"
 
 namespace kv::engine {
 
@@ -166,7 +167,9 @@ void finishTree(TfsXMLItem& root, bool groupLogical) {
 }  // namespace
 
 std::optional<std::string> ReadUnitFromDisk(const std::string& fileName) {
-  return readFileBytes(osPath(fileName));
+  std::optional<TextFile> file = readTextFile(osPath(fileName));
+  if (!file) return std::nullopt;
+  return std::move(file->text);
 }
 
 // Shared by a translator and the translators of the files it uses.

@@ -102,9 +102,10 @@ QString joined(const std::vector<std::string>& lines) {
   return toQ(text);
 }
 
-// The file name with the format's extension in place of its own.
+// The file name with the format's extension in place of its own, unless its own is one of
+// the format's ("x.htm" stays for HTML).
 std::string withExtension(const std::string& fileName, ExportFormat format) {
-  if (fileName.empty()) return fileName;
+  if (fileName.empty() || exportFormatTakes(format, fileName)) return fileName;
   const auto slash = fileName.find_last_of("/\\");
   const auto dot = fileName.find_last_of('.');
   const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
@@ -143,11 +144,14 @@ TExportDialog::TExportDialog(const ExportRequest& request, QWidget* parent)
   CancelBtn->setObjectName("CancelBtn");
 
   const ExportChoices& c = exportChoices(request.owner);
-  CB_Format->setCurrentIndex(static_cast<int>(c.format));
+  // A proposed file of a format on offer selects that format; any other keeps the last one
+  // used and takes its extension.
+  const ExportFormat format = exportFormatOfFile(request.fileName).value_or(c.format);
+  CB_Format->setCurrentIndex(static_cast<int>(format));
   CB_CaptionRow->setChecked(c.captionRow);
   CB_UTF8->setChecked(c.utf8);
   const std::string proposed = request.fileName.empty() ? c.fileName : request.fileName;
-  E_FileName->setText(toQ(withExtension(proposed, c.format)));
+  E_FileName->setText(toQ(withExtension(proposed, format)));
   Memo_Header->setPlainText(joined(request.header));
   Memo_Footer->setPlainText(joined(request.footer));
   formatChanged(CB_Format->currentIndex());

@@ -101,6 +101,31 @@ TEST_F(PanelsTest, ARunWritesIntoTheHiddenMessageWindow) {
   EXPECT_EQ(form->messageWindow().count(), 0);
 }
 
+TEST_F(PanelsTest, TheWindowMarksTheWholeLineOfTheSelection) {
+  auto form = start();
+  auto* text = child<QPlainTextEdit>(*form, "RE_MSG");
+  struct Case {
+    const char* call;
+    const char* selected;
+    int start;  // of the selection in the widget's text
+  };
+  const Case cases[] = {
+      {"Msg_Writeln('one')", "one", 0},              // first and last line
+      {"Message_AddToWindow('two')", "two", 4},      // the last line
+      {"Message_AddToWindow('three')", "three", 8},  // ...
+      {"Message_GoToInWindow(1)", "two", 4},         // a middle line
+      {"Message_GoToInWindow(0)", "one", 0},         // the first line
+      {"Msg_Writeln('')", "", 14},                   // an empty last line: the caret at its start
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    run(*form, std::string("begin ") + c.call + "; end.");
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(text->textCursor().selectedText(), c.selected);
+    EXPECT_EQ(text->textCursor().selectionStart(), c.start);
+  }
+}
+
 TEST_F(PanelsTest, TheFileListShowsTheModel) {
   for (const char* name : {"a.pas", "b.pas"}) kv::writeFileBytes(dir / name, name);
   auto form = start();

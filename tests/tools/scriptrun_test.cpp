@@ -63,6 +63,9 @@ INSTANTIATE_TEST_SUITE_P(Languages, Scriptrun,
                              Case{"--lang BasicScript --var s concat.vb", 0, "s=123\n"},
                              Case{"--var r directive.pas", 0, "r=42\n"},
                              Case{"show.pas", 0, "hi \xD0\xBC\xD0\xB8\xD1\x80\n"},
+                             // A script and its used file saved as UTF-8 (the used file with
+                             // the byte order mark), with Cyrillic names and text.
+                             Case{"--var Итог utf8_show.pas", 0, "Готово 42\nИтог=42\n"},
                              Case{"--var nothing sum.pas", 0, "nothing=\n"}));
 
 INSTANTIATE_TEST_SUITE_P(

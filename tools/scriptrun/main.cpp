@@ -38,6 +38,7 @@
 #include "platform/file_io.h"
 #include "platform/handle_table.h"
 #include "platform/process_setup.h"
+#include "platform/text_file.h"
 
 namespace {
 
@@ -193,14 +194,14 @@ int run(int argc, char** argv) {
     return finish(0, namedBefore, dispatcher);
   }
 
-  const std::optional<std::string> text = kv::readFileBytes(file);
+  const std::optional<kv::TextFile> text = kv::readTextFile(file);
   if (!text) {
     print("error: " + formatMessage(msg::kCannotOpenFile, kv::cp1251::fromUtf8(file)));
     print("at: ");
     print("unit: ");
     return 1;
   }
-  script.Lines.setText(*text);
+  script.Lines.setText(text->text);
   script.SyntaxType = language;
   bool compiled = false;
   try {

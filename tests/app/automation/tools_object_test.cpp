@@ -12,6 +12,7 @@
 #include "engine/runtime/errors.h"
 #include "library/message_pump.h"
 #include "library/onec.h"
+#include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "tests/app/test_environment.h"
 #include "tests/library/onec_standin.h"
@@ -141,6 +142,23 @@ TEST_F(ToolsObjectTest, BatchStatusesAndResults) {
     }
   }
   EXPECT_EQ(call("fs_GetVal", {Variant("j")}).toInt(), 5);
+}
+
+TEST_F(ToolsObjectTest, BatchFilesSavedAsUtf8RunInTheCodePage) {
+  const std::string script = "var Итог: String;\r\nbegin Итог := 'Готово' end.\r\n";
+  const std::pair<const char*, std::string> files[] = {
+      {"utf8.pas", script},
+      {"mark.pas", "\xEF\xBB\xBF" + script},
+      {"cp1251.pas", cp1251::fromUtf8(script)},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(call("ExecuteBatchF", {Variant(file(name, bytes)), Variant(1), Variant("")}).toInt(),
+              1)
+        << host_->status;
+    EXPECT_EQ(call("fs_GetVal", {Variant(cp1251::fromUtf8("Итог"))}).toString(),
+              cp1251::fromUtf8("Готово"));
+  }
 }
 
 TEST_F(ToolsObjectTest, RunTimeErrorsComeBackTwice) {

@@ -171,6 +171,19 @@ TEST_F(FileListTest, TheUsersSwitchLoadsTheEntry) {
   EXPECT_EQ(view.windowCaption, text::kCalcCaption);
 }
 
+TEST_F(FileListTest, AnEntrySavedAsUtf8LoadsInTheCodePage) {
+  const std::string utf8 = scripts / "utf8.pas";
+  kv::writeFileBytes(utf8, "ShowMessage('Готово');\r\n");
+  list.AddFile(utf8);
+  list.AddFile(scripts / "gone.pas");
+  list.ListFiles_ShortClick(0);
+  EXPECT_EQ(editorText(), "ShowMessage('\xC3\xEE\xF2\xEE\xE2\xEE');\r\n");
+  EXPECT_EQ(page.FileEncoding(), kv::TextEncoding::Utf8);
+  // The emptied editor of a missing entry holds a new text.
+  list.ListFiles_ShortClick(1);
+  EXPECT_EQ(page.FileEncoding(), kv::TextEncoding::Cp1251);
+}
+
 TEST_F(FileListTest, AddRemoveAndClear) {
   list.N23Click();  // no open file
   EXPECT_EQ(list.count(), 0);

@@ -16,6 +16,8 @@
 #include "engine/stdlib/functions.h"
 #include "library/file_dialogs.h"
 #include "library/ini_file.h"
+#include "platform/cp1251.h"
+#include "platform/text_file.h"
 #include "tests/app/test_environment.h"
 #include "tests/library/temp_dir.h"
 
@@ -512,6 +514,61 @@ TEST_F(ScriptPageTest, AnyBytesLoadAndCompileToAnError) {
   } catch (const engine::ScriptError& e) {
     EXPECT_EQ(e.what(), "Cannot open file " + dir / "adir");
   }
+}
+
+// Linux editors write UTF-8: such a file runs in the code page and is saved back as it came.
+TEST_F(ScriptPageTest, AFileReadAsUtf8RunsInTheCodePageAndIsSavedBackAsItCame) {
+  const std::string unit = dir.file("double.pas",
+                                    "\xEF\xBB\xBF"
+                                    "function Удвоить(Число: Integer): Integer;\r\n"
+                                    "begin Result := Число * 2 end;\r\nbegin end.\r\n");
+  const std::string script = "uses '" + unit +
+                             "';\r\nvar Итог: Integer;\r\nbegin\r\n  Итог := Удвоить(21);\r\n"
+                             "  ShowMessage('Готово ' + IntToStr(Итог));\r\nend.\r\n";
+  // Each file as its editor would write a UTF-8 text.
+  using Writer = std::string (*)(const std::string& utf8);
+  struct Case {
+    const char* name;
+    Writer write;
+    TextEncoding encoding;
+  };
+  const Case cases[] = {
+      {"utf8.pas", [](const std::string& t) { return t; }, TextEncoding::Utf8},
+      {"mark.pas", [](const std::string& t) { return "\xEF\xBB\xBF" + t; },
+       TextEncoding::Utf8WithMark},
+      {"cp1251.pas", [](const std::string& t) { return cp1251::fromUtf8(t); },
+       TextEncoding::Cp1251},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = dir.file(c.name, c.write(script));
+    page.LoadScriptIntoEditor(name);
+    page.AdoptScriptFile(name);
+    EXPECT_EQ(page.FileEncoding(), c.encoding);
+    EXPECT_EQ(editorText(), cp1251::fromUtf8(script));
+    shown.clear();
+    page.SpeedButton4Click();
+    EXPECT_EQ(view.messages, std::vector<std::string>{}) << "compiled";
+    EXPECT_EQ(shown, std::vector<std::string>{cp1251::fromUtf8("Готово 42")});
+
+    // Edited and saved, then saved under another name: the encoding it came in, both times.
+    memo.SetLines(kv::LineList({cp1251::fromUtf8("// Ещё"), "begin end."}));
+    const std::string copy = dir / (std::string("copy_") + c.name);
+    dialogs.choose(name, 1);
+    page.N8Click();
+    dialogs.choose(copy, 1);
+    page.N8Click();
+    for (const std::string& saved : {name, copy})
+      EXPECT_EQ(TempDir::read(saved), c.write("// Ещё\r\nbegin end.\r\n")) << saved;
+  }
+  // The last load was UTF-8 with the mark; a new text is saved in the code page.
+  page.LoadScriptIntoEditor(dir / "mark.pas");
+  page.N9Click();
+  EXPECT_EQ(page.FileEncoding(), TextEncoding::Cp1251);
+  memo.SetLines(kv::LineList({cp1251::fromUtf8("// Новый")}));
+  dialogs.choose(dir / "new.pas", 1);
+  page.N8Click();
+  EXPECT_EQ(TempDir::read(dir / "new.pas"), cp1251::fromUtf8("// Новый\r\n"));
 }
 
 TEST_F(ScriptPageTest, AnUnknownLanguageGivesTheEnginesMessage) {

@@ -98,16 +98,17 @@ struct Case {
 
 TEST_F(MessageFunctions, LinesAndSelection) {
   const Case cases[] = {
-      // Appending trims trailing blanks and selects from the line's second character.
-      {{}, "Message_AddToWindow('a  ')", "1", {"a"}, "", 0},
+      // Appending trims trailing blanks and selects the whole new line.
+      {{}, "Message_AddToWindow('a  ')", "1", {"a"}, "a", 0},
       {{"a"}, "Message_AddToWindow('  b', 0)", "2", {"a", "  b"}, std::nullopt, 0},
-      {{"a"}, "Msg_Writeln('bcd')", "2", {"a", "bcd"}, "cd", 1},
+      {{"a"}, "Msg_Writeln('bcd')", "2", {"a", "bcd"}, "bcd", 1},
+      {{"a", "b"}, "Message_AddToWindow('  cd')", "3", {"a", "b", "  cd"}, "  cd", 2},
       // A text with line breaks is as many lines; the result counts them.
       {{"a"},
        "Message_AddToWindow('x' + #13#10 + 'y' + #13 + 'z' + #10 + 'w')",
        "5",
        {"a", "x", "y", "z", "w"},
-       "",
+       "w",
        4},
       {{"a"}, "Message_AddToWindow('')", "2", {"a", ""}, "", 1},
       // NUL bytes are kept.
@@ -115,7 +116,7 @@ TEST_F(MessageFunctions, LinesAndSelection) {
        "Message_AddToWindow('p' + #0 + 'q')",
        "1",
        {std::string("p\0q", 3)},
-       std::string("\0q", 2),
+       std::string("p\0q", 3),
        0},
       // Insertion only before an existing line.
       {{}, "Message_InsertToWindow(0, 'x')", "-1", {}, std::nullopt, 0},

@@ -354,6 +354,45 @@ TEST_F(Forms, ExportFromTheGridViewerKeepsItsChoices) {
   EXPECT_EQ(messages.log[0].text, vt::kExportReplace);
 }
 
+TEST_F(Forms, TheProposedFileSelectsItsFormat) {
+  struct Case {
+    const char* proposed;
+    ExportFormat format;
+    const char* shown;
+  };
+  // The last export was XML to "last.xml".
+  const Case cases[] = {
+      {"x.xlsx", ExportFormat::Xlsx, "x.xlsx"},
+      {"/d/R.XLSX", ExportFormat::Xlsx, "/d/R.XLSX"},
+      {"x.htm", ExportFormat::Html, "x.htm"},  // any pattern of the format
+      {"x.csv", ExportFormat::Csv, "x.csv"},
+      {"x.dat", ExportFormat::Xml, "x.xml"},  // no format of ours: the last one stays
+      {"x", ExportFormat::Xml, "x.xml"},
+      {"d.sql/x", ExportFormat::Xml, "d.sql/x.xml"},  // a dot in a folder is no extension
+      {"", ExportFormat::Xml, "last.xml"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.proposed);
+    ExportChoices& last = exportChoices("proposed");
+    last.format = ExportFormat::Xml;
+    last.fileName = "last.xml";
+    ExportRequest request;
+    request.owner = "proposed";
+    request.fileName = c.proposed;
+    TExportDialog d(request);
+    EXPECT_EQ(child<QComboBox>(d, "CB_Format")->currentIndex(), static_cast<int>(c.format));
+    EXPECT_EQ(child<QLineEdit>(d, "E_FileName")->text().toStdString(), c.shown);
+    EXPECT_EQ(d.options().format, c.format);
+  }
+  // Another format chosen in the dialog renames the file as before.
+  ExportRequest request;
+  request.owner = "proposed";
+  request.fileName = "x.htm";
+  TExportDialog d(request);
+  child<QComboBox>(d, "CB_Format")->setCurrentIndex(static_cast<int>(ExportFormat::Sql));
+  EXPECT_EQ(child<QLineEdit>(d, "E_FileName")->text().toStdString(), "x.sql");
+}
+
 TEST_F(Forms, ModelTableSourceKeepsTheKinds) {
   QTableWidget table(1, 4);
   table.setHorizontalHeaderLabels({"N", "D", "T", ""});
