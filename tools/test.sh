@@ -3,13 +3,13 @@
 # build and once under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/tools/setup.sh"
+"$root/tools/setup.sh" test
 export QT_QPA_PLATFORM=offscreen
-"$root/tools/build.sh" "$root/build" -DKVORAN_WERROR=ON
+"$root/tools/build.sh" "$root/build" -DKVORAN_WERROR=ON -DKVORAN_TESTS=ON -DKVORAN_BENCH=ON
 (cd "$root/build" && ctest --output-on-failure -j"$(nproc)")
 if [ "${KVORAN_SKIP_SANITIZE:-0}" != 1 ]; then
   BUILD_TYPE=Debug "$root/tools/build.sh" "$root/build-asan" -DKVORAN_WERROR=ON -DKVORAN_SANITIZE=ON \
-    -DKVORAN_BENCH=OFF
+    -DKVORAN_TESTS=ON -DKVORAN_BENCH=OFF
   (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --output-on-failure -j"$(nproc)")
 fi

@@ -1,5 +1,5 @@
 // The failures of an automation call, each with the OLE status code its caller sees. The bus
-// gives each its own error name (see the README's "Automation over D-Bus").
+// gives each its own error name (see docs/automation.md).
 #pragma once
 
 #include <cstdint>

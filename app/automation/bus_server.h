@@ -1,7 +1,7 @@
 // The bus service "Kvoran.Tools": the class factory /Kvoran/Tools, one bus object per
 // instance /Kvoran/Tools/<n> owned by the connection that made it, and the objects handed out
 // in results /Kvoran/Objects/<n>. Every call is checked for the caller's user first. The
-// protocol is the README's "Automation over D-Bus".
+// protocol is that of docs/automation.md.
 //
 //   ToolsBusServer server(host, QDBusConnection::sessionBus(), {startedForAutomation, quit});
 //   server.start();   // at the end of the window's first tick

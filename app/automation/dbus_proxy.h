@@ -1,6 +1,6 @@
 // The bus client for objects that other programs serve: the ProgID registry's resolver, so
 // that CreateOleObject of a name no in-process factory serves reaches a server on the session
-// bus that speaks the protocol of the README's "Automation over D-Bus" (a class factory at the
+// bus that speaks the protocol of docs/automation.md (a class factory at the
 // ProgID's path, Kvoran.Dispatch on every object, values as (qv)).
 //
 //   kv::engine::SetOleResolver(BusOleResolver(QDBusConnection::sessionBus()));

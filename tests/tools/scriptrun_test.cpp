@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,56 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"--app --eval \"PlayWAVfromFile('/nonexistent/a.wav', 0)\"", 0,
                            "False\n"},
                       Case{"--app --eval \"Length(MD5('a') + ColorToString(0))\"", 0, "39\n"}));
+
+// The samples that the README quotes run as it says, and the README quotes them as they are.
+struct Sample {
+  const char* file;
+  const char* options;
+  int exitCode;
+  const char* out;
+};
+
+constexpr Sample kSamples[] = {
+    {"first.pas", "", 0, "Sum of the squares of 1..10 = 385\n"},
+    {"first.cpp", "", 0, "Sum of the squares of 1..10 = 385\n"},
+    {"first.js", "", 0, "Sum of the squares of 1..10 = 385\n"},
+    {"first.vb", "", 0, "Sum of the squares of 1..10 = 385\n"},
+    {"calculator.pas", "--app", 0, "2026 in Roman numerals: MMXXVI\n10! = 3628800\n"},
+    // Without --app the calculator's functions are unknown names.
+    {"calculator.pas", "", 1, "error: Undeclared identifier: 'Msg_Writeln'\nat: 4:14\nunit: \n"},
+};
+
+std::string sourceFile(const std::string& relative) {
+  std::ifstream in(std::string(KVORAN_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(Samples, RunAsTheReadmeSays) {
+  for (const Sample& s : kSamples) {
+    const Result r = scriptrun(std::string(s.options) + " '" + KVORAN_SOURCE_DIR +
+                               "/tools/samples/" + s.file + "'");
+    EXPECT_EQ(r.exitCode, s.exitCode) << s.file << " " << s.options;
+    EXPECT_EQ(r.out, s.out) << s.file << " " << s.options;
+  }
+}
+
+// True when a fenced block of the text holds the file from its first line to its last.
+bool quotedWhole(const std::string& readme, const std::string& file) {
+  const std::size_t at = readme.find("\n" + file + "```\n");
+  if (at == std::string::npos || at == 0) return false;
+  const std::size_t fence = readme.rfind('\n', at - 1) + 1;  // the line that opens the block
+  return readme.compare(fence, 3, "```") == 0;
+}
+
+TEST(Samples, StandWholeInTheReadme) {
+  const std::string readme = sourceFile("README.md");
+  ASSERT_FALSE(readme.empty());
+  for (const char* file : {"first.pas", "first.cpp", "first.js", "first.vb", "calculator.pas"}) {
+    const std::string text = sourceFile(std::string("tools/samples/") + file);
+    ASSERT_FALSE(text.empty()) << file;
+    EXPECT_TRUE(quotedWhole(readme, text)) << "README.md does not quote tools/samples/" << file;
+  }
+}
 
 TEST(ScriptrunStart, LoadsNoBackendLibraryBeforeItIsUsed) {
 #ifndef KVORAN_DEFERRED_BACKENDS

@@ -70,11 +70,16 @@ std::pair<std::string, int> run(const std::string& command) {
   return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
-std::string readmeSection() {
-  std::ifstream in(KVORAN_README, std::ios::binary);
+std::string fileText(const char* path) {
+  std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
-  const std::string text = s.str();
+  return s.str();
+}
+
+// The README's short section on automation; its example is one of the automation guide's.
+std::string readmeSection() {
+  const std::string text = fileText(KVORAN_README);
   const auto from = text.find("## Automation over D-Bus");
   if (from == std::string::npos) return {};
   const auto to = text.find("\n## ", from + 3);
@@ -460,10 +465,16 @@ TEST_F(Bus, AnInstanceEndsWithItsClient) {
   EXPECT_TRUE(serverRunning());
 }
 
-TEST_F(Bus, TheReadmeExamplesRun) {
+TEST_F(Bus, TheGuidesExamplesRun) {
   regServer();
-  const std::string section = readmeSection();
+  const std::string section = fileText(KVORAN_AUTOMATION_GUIDE);
   ASSERT_FALSE(section.empty());
+  // The README's example is one of the guide's calls.
+  std::istringstream readme(codeBlock(readmeSection(), "sh"));
+  for (std::string line; std::getline(readme, line);) {
+    if (line.empty()) continue;
+    EXPECT_NE(codeBlock(section, "sh").find(line + "\n"), std::string::npos) << line;
+  }
   // One-shot calls with gdbus: each line a call of its own.
   std::istringstream sh(codeBlock(section, "sh"));
   std::string line;

@@ -1,0 +1,254 @@
+// Writes the users' list of the calculator's script vocabulary (docs/functions.md) from the
+// registration table: the routines by area with their declarations, the constants, the
+// enumeration sets and the control classes.
+//
+//   funcdoc FILE           writes FILE
+//   funcdoc --check FILE   exits 1, saying how to regenerate it, when FILE is not what
+//                          funcdoc would write
+#include <charconv>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "app/dispatch/binding_table.h"
+#include "app/dispatch/function_table.h"
+#include "platform/file_io.h"
+
+namespace {
+
+using kv::app::RegisteredRoutine;
+
+// An area is a run of the registration order: it starts at its first routine and ends where
+// the next area starts. The routines of an area stand together in the table, so no routine is
+// named twice here; a misspelt first routine does not compile.
+struct Area {
+  RegisteredRoutine first;
+  std::string_view title;
+};
+
+constexpr Area kAreas[] = {
+    {"MessageDlg", "Message box and message window"},
+    {"LTrim", "Strings, words, line lists and the clipboard"},
+    {"IsNumber", "Checks of numbers and dates, dates"},
+    {"kvStrToInt", "Conversions between texts and numbers, rounding, comparison"},
+    {"Log10", "Mathematics, units and random numbers"},
+    {"SelectFile_Open", "Files, directories, drives and INI files"},
+    {"ConnectTo_1Cv7", "1C:Enterprise"},
+    {"UnAssignedVariant", "Variants and automation objects"},
+    {"RRose_Open", "Rational Rose"},
+    {"ConnectToExcel", "Spreadsheets"},
+    {"DB_GetFieldValue", "Databases"},
+    {"NET_GetThisCompName", "Network, documents and programs"},
+    {"MessageBeep", "Sound"},
+    {"BMP_Show", "Drawing in the graphics window"},
+    {"List_Clear", "Lists, viewers and string grids"},
+    {"MD5", "Checksums, Base64 and scramblers"},
+    {"RegExpr_Exec", "Regular expressions"},
+    {"SYS_SetKeyboardLayout", "System: keyboard, windows, libraries, components, screen"},
+    {"Regress_Line", "Numeric methods: fits, interpolation, convolution"},
+    {"fs_GetListVars", "The script's own items"},
+    {"fs_Create_RadioGroup", "Controls"},
+};
+
+// The constants' groups, the same way: a group runs from its first constant to the next.
+struct ConstantGroup {
+  std::string_view first;
+  std::string_view title;
+};
+
+constexpr ConstantGroup kConstantGroups[] = {
+    {"mtWarning", "Message box kinds (`MessageDlg`'s DlgType)"},
+    {"mbYes", "Message box buttons (`MessageDlg`'s Buttons)"},
+    {"mrNone", "Modal results (`MessageDlg`'s answer)"},
+    {"DRIVE_UNKNOWN", "Drive types (`GetListDrives`)"},
+    {"ANSI_CHARSET", "Character-set codes"},
+    {"exp_e", "The calculator and the current script"},
+};
+
+constexpr std::string_view kRegenerate = "cmake --build build --target functions_doc";
+
+// A heading's anchor as the usual Markdown renderers make it: letters in lower case, digits,
+// '-' and '_' kept, a blank made '-', everything else dropped.
+std::string anchorOf(std::string_view heading) {
+  std::string anchor;
+  for (char c : heading) {
+    if (c >= 'A' && c <= 'Z')
+      anchor += static_cast<char>(c - 'A' + 'a');
+    else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')
+      anchor += c;
+    else if (c == ' ')
+      anchor += '-';
+  }
+  return anchor;
+}
+
+std::string valueText(const kv::app::ScriptConstantEntry& constant) {
+  using kv::app::ConstantSource;
+  struct Visitor {
+    std::string operator()(int v) const { return std::to_string(v); }
+    std::string operator()(double v) const {
+      char buf[32];
+      const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+      return std::string(buf, end);
+    }
+    std::string operator()(std::string_view v) const { return "'" + std::string(v) + "'"; }
+    std::string operator()(ConstantSource source) const {
+      switch (source) {
+        case ConstantSource::ProgramDir:
+          return "the program's directory, with its trailing '/'";
+        case ConstantSource::ScriptFile:
+          return "the full name of the current script file ('' when the text has no file)";
+        case ConstantSource::ScriptDir:
+          return "the directory of that file, with its trailing '/' ('' when none)";
+        case ConstantSource::ScriptFileShort:
+          return "the name of that file without its directory";
+      }
+      return {};
+    }
+  };
+  return std::visit(Visitor{}, constant.value);
+}
+
+std::string areaRoutines(std::size_t begin, std::size_t end) {
+  const auto functions = kv::app::scriptFunctions();
+  std::string text = "```pascal\n";
+  for (std::size_t i = begin; i < end; ++i) text += std::string(functions[i].prototype) + "\n";
+  return text + "```\n";
+}
+
+std::string constantsTable(std::size_t begin, std::size_t end) {
+  const auto constants = kv::app::scriptConstants();
+  std::string text = "| Name | Type | Value |\n|---|---|---|\n";
+  for (std::size_t i = begin; i < end; ++i)
+    text += "| `" + std::string(constants[i].name) + "` | " + std::string(constants[i].typeName) +
+            " | " + valueText(constants[i]) + " |\n";
+  return text;
+}
+
+std::size_t constantIndex(std::string_view name) {
+  const auto constants = kv::app::scriptConstants();
+  for (std::size_t i = 0; i < constants.size(); ++i)
+    if (constants[i].name == name) return i;
+  return constants.size();
+}
+
+std::string document() {
+  const std::size_t functionCount = kv::app::scriptFunctions().size();
+  const std::size_t constantCount = kv::app::scriptConstants().size();
+  std::string text =
+      "# Script functions and constants\n\n"
+      "<!-- Written by tools/funcdoc from the registration table; `" +
+      std::string(kRegenerate) +
+      "` writes it again. -->\n\n"
+      "The calculator adds its own vocabulary to the script engine's standard library: " +
+      std::to_string(functionCount) + " functions, " + std::to_string(constantCount) +
+      " constants, " + std::to_string(kv::app::scriptEnumSets().size()) + " enumeration sets and " +
+      std::to_string(kv::app::scriptClasses().size()) +
+      " control classes. Expressions and scripts in the calculator, batches of the automation "
+      "object and `scriptrun --app` see them; plain `scriptrun` sees the standard library only.\n\n"
+      "The declarations are the registered ones, in PascalScript. Scripts in C++Script, JScript "
+      "and BasicScript call the same functions by the same names with the arguments in the same "
+      "order; an argument with a default value (`= ...`) may be left out at the end, and a `var` "
+      "parameter gives its new value back to the variable passed. Within an area the "
+      "functions stand in the order they are registered, the order `fs_GetList` lists them "
+      "in.\n\n"
+      "## Functions by area\n\n";
+  for (std::size_t a = 0; a < std::size(kAreas); ++a) {
+    const std::size_t begin = kAreas[a].first.index();
+    const std::size_t end = a + 1 < std::size(kAreas) ? kAreas[a + 1].first.index() : functionCount;
+    text += "- [" + std::string(kAreas[a].title) + "](#" + anchorOf(kAreas[a].title) + ") (" +
+            std::to_string(end - begin) + ")\n";
+  }
+  text += "- [Constants](#constants) (" + std::to_string(constantCount) + ")\n";
+  text += "- [Enumeration sets](#enumeration-sets)\n- [Control classes](#control-classes)\n";
+  for (std::size_t a = 0; a < std::size(kAreas); ++a) {
+    const std::size_t begin = kAreas[a].first.index();
+    const std::size_t end = a + 1 < std::size(kAreas) ? kAreas[a + 1].first.index() : functionCount;
+    text += "\n### " + std::string(kAreas[a].title) + "\n\n" + areaRoutines(begin, end);
+  }
+
+  text += "\n## Constants\n";
+  for (std::size_t g = 0; g < std::size(kConstantGroups); ++g) {
+    const std::size_t begin = constantIndex(kConstantGroups[g].first);
+    const std::size_t end = g + 1 < std::size(kConstantGroups)
+                                ? constantIndex(kConstantGroups[g + 1].first)
+                                : constantCount;
+    text += "\n### " + std::string(kConstantGroups[g].title) + "\n\n" + constantsTable(begin, end);
+  }
+  text +=
+      "\nA line of `Kvoran_Consts.txt` in the program's directory adds a constant of the user's "
+      "own; it never replaces one of these.\n";
+
+  text +=
+      "\n## Enumeration sets\n\n"
+      "Each member is a constant; the members' values are 1, 2, 4, 8, ... in the order listed, "
+      "and a script combines them by adding.\n\n"
+      "| Set | Members |\n|---|---|\n";
+  for (const auto& set : kv::app::scriptEnumSets()) {
+    std::string members;
+    std::string_view rest = set.members;
+    long value = 1;
+    while (!rest.empty()) {
+      const std::size_t comma = rest.find(',');
+      std::string_view member = rest.substr(0, comma);
+      while (!member.empty() && member.front() == ' ') member.remove_prefix(1);
+      if (!members.empty()) members += ", ";
+      members += "`" + std::string(member) + "` = " + std::to_string(value);
+      value *= 2;
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    text += "| `" + std::string(set.typeName) + "` | " + members + " |\n";
+  }
+
+  text +=
+      "\n## Control classes\n\n"
+      "The classes of the controls that `fs_Create_RadioGroup` and `fs_Create_StringGrid` make; "
+      "scripts use their properties and events.\n\n"
+      "| Class | Ancestor |\n|---|---|\n";
+  for (const auto& c : kv::app::scriptClasses())
+    text += "| `" + std::string(c.className) + "` | `" + std::string(c.ancestorName) + "` |\n";
+  return text;
+}
+
+// Areas in registration order, the first at the first routine: every routine is in one area.
+bool areasCoverTheTable() {
+  if (kAreas[0].first.index() != 0) return false;
+  for (std::size_t a = 1; a < std::size(kAreas); ++a)
+    if (kAreas[a].first.index() <= kAreas[a - 1].first.index()) return false;
+  std::size_t previous = 0;
+  for (std::size_t g = 0; g < std::size(kConstantGroups); ++g) {
+    const std::size_t at = constantIndex(kConstantGroups[g].first);
+    if (at >= kv::app::scriptConstants().size() || (g == 0 ? at != 0 : at <= previous))
+      return false;
+    previous = at;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool check = argc == 3 && std::string_view(argv[1]) == "--check";
+  if (argc != 2 && !check) {
+    std::fprintf(stderr, "usage: funcdoc [--check] FILE\n");
+    return 64;
+  }
+  if (!areasCoverTheTable()) {
+    std::fprintf(stderr, "funcdoc: the areas or constant groups are out of registration order\n");
+    return 1;
+  }
+  const std::string path = argv[argc - 1];
+  const std::string text = document();
+  if (check) {
+    if (kv::readFileBytes(path) == text) return 0;
+    std::fprintf(stderr,
+                 "%s is out of date with the registration table; write it again with\n  %s\n",
+                 path.c_str(), std::string(kRegenerate).c_str());
+    return 1;
+  }
+  if (kv::writeFileAtomic(path, text)) return 0;
+  std::fprintf(stderr, "funcdoc: cannot write %s\n", path.c_str());
+  return 1;
+}
