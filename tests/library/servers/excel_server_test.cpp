@@ -319,7 +319,7 @@ std::string errorOf(const Variant& obj, std::string_view member,
 }
 
 TEST_F(ExcelServer, OpenFailsForAMissingOrBrokenFileAndTheErrorSaysWhy) {
-  // A workbook the store wrote, with its bytes damaged past the first entry's header.
+  // A workbook the store wrote, with every part's data damaged and its directory whole.
   const std::string good = dir / "good.xlsx";
   {
     sheets::Workbook book;
@@ -327,7 +327,9 @@ TEST_F(ExcelServer, OpenFailsForAMissingOrBrokenFileAndTheErrorSaysWhy) {
     ASSERT_TRUE(sheets::saveWorkbook(book, good));
   }
   std::string damaged = *test::TempDir::read(good);
-  for (std::size_t i = 60; i < 200 && i < damaged.size(); ++i) damaged[i] = '\x5A';
+  const std::size_t directory = damaged.find("PK\x01\x02");
+  ASSERT_NE(directory, std::string::npos);
+  for (std::size_t i = 30; i < directory; ++i) damaged[i] = '\x5A';
   struct Case {
     const char* what;
     std::string file;
