@@ -20,6 +20,7 @@ run_packages=(
   fonts-dejavu-core fonts-liberation  # the fixed-pitch and the dialog fonts
   timgm6mb-soundfont sound-theme-freedesktop  # the instruments of MIDI files; event sounds
   ca-certificates xdg-utils dbus  # TLS downloads; documents opened by xdg-open; the session bus
+  libdbus-1-dev  # the automation service sets its bus connection's limits through libdbus
 )
 # Only the tests, the fuzz targets and the benchmarks.
 test_packages=(
@@ -33,7 +34,6 @@ test_packages=(
   sox  # reads written sound back
   php-cli  # the query results' PHP page is checked with php -l
   libglib2.0-bin python3-gi  # gdbus and Python's D-Bus client run the automation README's examples
-  libdbus-1-dev  # the automation service sets its bus connection's limits through libdbus
 )
 case $use in
   run) packages=("${run_packages[@]}") ;;
