@@ -1,6 +1,7 @@
 // The PHP page on any option values, labels, field names and SQL lines: every value the page
 // holds inside a PHP double-quoted string reads back as itself from that one string (no
-// quote ends it early, no '$' interpolates), and the title holds no '<'.
+// quote ends it early, no '$' interpolates), the heading and the labels read back as their
+// markup-free text, and the title holds no '<'.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -95,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(title.compare(0, 9, "  <title>") == 0);
   check(title.find('<', 9) == title.size() - 8);
   // The heading's print: row 73, after the 33 connection rows before it.
-  checkString(page[s.connect ? 72 : 39], "  print \"", s.head, ";");
+  checkString(page[s.connect ? 72 : 39], "  print \"", escapeHtml(s.head), ";");
   int label = 0, sqlLine = 0;
   for (int i = 0; i < n; ++i) {
     const std::string& line = page[i];
@@ -105,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const auto end = readPhpString(line, kLabel.size(), text);
       check(end != std::string_view::npos);
       const std::string& want = display[label++];
-      check(text == want.substr(want.find('=') + 1) + "</b></td>");
+      check(text == escapeHtml(want.substr(want.find('=') + 1)) + "</b></td>");
     }
     static constexpr std::string_view kSql = "$_SQL=$_SQL . \"";
     if (line.rfind(kSql, 0) == 0) checkString(line, kSql, sql[sqlLine++] + " ", ";");
