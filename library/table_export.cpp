@@ -366,7 +366,7 @@ std::string renderExport(const TableSource& source, const ExportOptions& options
 std::optional<std::string> writeExport(const TableSource& source, const ExportOptions& options,
                                        const std::string& cp1251Path) {
   const std::string target = osPath(cp1251Path);
-  if (options.format == ExportFormat::Xlsx) return writeXlsx(readTable(source), options, target);
+  if (options.format == ExportFormat::Xlsx) return xlsxWriter()(readTable(source), options, target);
   errno = 0;
   if (writeFileAtomic(target, renderExport(source, options))) return std::nullopt;
   return "Cannot create file " + cp1251Path + ". " + std::strerror(errno ? errno : EIO);

@@ -21,4 +21,11 @@ struct ExportTable {
 std::optional<std::string> writeXlsx(const ExportTable& t, const ExportOptions& o,
                                      const std::string& osTarget);
 
+// The program's workbook writer: writeXlsx linked in (linked_xlsx.cpp, kv_xlsx_linked), or in a
+// program that loads its backends as modules, one that loads writeXlsx from its module on
+// first use (see platform/db/backend.h).
+using XlsxWriter = std::optional<std::string> (*)(const ExportTable&, const ExportOptions&,
+                                                  const std::string&);
+XlsxWriter xlsxWriter();
+
 }  // namespace kv::lib

@@ -50,47 +50,11 @@ class BindingTable {
 
   const Binding& at(std::size_t index) const { return slots_[index]; }
 
-  // The table with every area wired, built once per process.
+  // The table with every area of the program (areas.h) wired, built once per process.
   static const BindingTable& instance();
 
  private:
   std::array<Binding, kScriptFunctionCount> slots_{};
 };
-
-// The areas, each in its own file.
-// Trims, words, conversions, lists.
-void wireStringFunctions(BindingTable& table);
-// Dates, files, directories, drives, INI files.
-void wireDateAndFileFunctions(BindingTable& table);
-// The dispatcher's own: message box, string edits, file names, maths, units, library slots.
-void wireOwnFunctions(BindingTable& table);
-// The items of the served script.
-void wireIntrospectionFunctions(BindingTable& table);
-// The tone, WAV and MIDI files.
-void wireSoundFunctions(BindingTable& table);
-// MD5, Base64 and the scramblers.
-void wireEncodingFunctions(BindingTable& table);
-// Beeps, the screen's size and the main window's components.
-void wireDesktopFunctions(BindingTable& table);
-// Database helpers and SQL builders.
-void wireDatabaseFunctions(BindingTable& table);
-// The list, text and grid viewers and the string-grid routines.
-void wireViewerFunctions(BindingTable& table);
-// Network, shell and system: names, downloads, documents, programs, windows, keyboard, lock.
-void wireNetFunctions(BindingTable& table);
-// The drawing functions on the graphics window's picture.
-void wireGraphicsFunctions(BindingTable& table);
-// The message window's lines and the event pump.
-void wireMessageWindowFunctions(BindingTable& table);
-// The 1C:Enterprise bridge.
-void wire1CFunctions(BindingTable& table);
-// The spreadsheet bridge, Jet workbook files and the import settings dialog.
-void wireSpreadsheetFunctions(BindingTable& table);
-// The Rational Rose bridge.
-void wireRoseFunctions(BindingTable& table);
-// Random numbers, rounding, interpolation, the fits and the convolution.
-void wireNumericFunctions(BindingTable& table);
-// The variant helpers and the controls scripts create.
-void wireVariantFunctions(BindingTable& table);
 
 }  // namespace kv::app

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "app/dispatch/areas.h"
 #include "app/dispatch/binding_table.h"
 #include "app/dispatch/function_table.h"
 #include "engine/runtime/values/alloc_limits.h"
@@ -31,23 +32,7 @@ const std::unordered_map<std::string, std::size_t>& upperNameIndex() {
 const BindingTable& BindingTable::instance() {
   static const BindingTable table = [] {
     BindingTable t;
-    wireStringFunctions(t);
-    wireDateAndFileFunctions(t);
-    wireOwnFunctions(t);
-    wireIntrospectionFunctions(t);
-    wireDatabaseFunctions(t);
-    wireViewerFunctions(t);
-    wireNetFunctions(t);
-    wireGraphicsFunctions(t);
-    wireSoundFunctions(t);
-    wireEncodingFunctions(t);
-    wireDesktopFunctions(t);
-    wireMessageWindowFunctions(t);
-    wire1CFunctions(t);
-    wireSpreadsheetFunctions(t);
-    wireRoseFunctions(t);
-    wireNumericFunctions(t);
-    wireVariantFunctions(t);
+    for (const AreaWiring& area : areaWirings()) area.wire(t);
     return t;
   }();
   return table;

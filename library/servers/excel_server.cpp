@@ -1441,14 +1441,8 @@ engine::DispatchPtr makeExcelApplication() {
   return engine::DispatchPtr(makeIntrusive<ExcelApplication>());
 }
 
-void registerSpreadsheetServers() {
-  engine::RegisterProgId(kExcelProgId, [] { return makeExcelApplication(); });
-  engine::RegisterProgId(kAdoConnectionProgId, [] { return makeAdoConnection(); });
-}
-
-void unregisterSpreadsheetServers() {
-  engine::UnregisterProgId(kExcelProgId);
-  engine::UnregisterProgId(kAdoConnectionProgId);
+ServerFactories linkedServerFactories() {
+  return {&makeExcelApplication, &makeAdoConnection};
 }
 
 }  // namespace kv::lib::servers

@@ -22,9 +22,27 @@
 #include <utility>
 
 #include "platform/cp1251.h"
+#include "platform/db/backend.h"
 #include "platform/db/sql_text.h"
 
-namespace kv::db {
+// The implementation of connection.h's functions, reached through the table at the end. Calls
+// within this file stay in it: a module that holds it never calls back into the program's
+// connection functions.
+namespace kv::db::qtsql {
+
+AliasResolver setAliasResolver(AliasResolver r);
+StatementObserver setStatementObserver(StatementObserver o);
+std::string installedDrivers();
+std::string connectionName(std::string_view alias);
+void closeAllConnections();
+ResultSet runStatement(const std::string& alias, std::string_view sql,
+                       const std::vector<Value>& binds);
+std::vector<Column> streamStatement(const std::string& alias, std::string_view sql,
+                                    const std::vector<Value>& binds, const RowSink& onRow);
+std::vector<std::string> primaryKeyOf(const std::string& alias, std::string_view table);
+bool isSqlite(const std::string& alias);
+sqltext::Dialect dialectOf(const std::string& alias);
+
 namespace {
 
 constexpr std::string_view kConnectionPrefix = "~~35!!HH!!28~~";
@@ -564,6 +582,19 @@ sqltext::Dialect dialectOf(const std::string& alias) {
   } catch (const DbError&) {
     return sqltext::Dialect::Strict;
   }
+}
+
+}  // namespace kv::db::qtsql
+
+namespace kv::db {
+
+const DbBackend& qtSqlBackend() {
+  static constexpr DbBackend backend{
+      &qtsql::setAliasResolver, &qtsql::setStatementObserver, &qtsql::installedDrivers,
+      &qtsql::connectionName,   &qtsql::closeAllConnections,  &qtsql::runStatement,
+      &qtsql::streamStatement,  &qtsql::primaryKeyOf,         &qtsql::isSqlite,
+      &qtsql::dialectOf};
+  return backend;
 }
 
 }  // namespace kv::db

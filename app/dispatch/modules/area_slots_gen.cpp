@@ -1,18 +1,18 @@
-// Writes the slots that each area built as a module binds, with their arities, as C++ source:
-// the program that loads the modules binds those slots before any module is loaded.
+// Writes the slots that each area binds, with their arities, as C++ source: the program that
+// loads an area's module binds those slots before the module is loaded. This program holds
+// every area, linked.
 //
-//   area_slots_gen OUTPUT.cpp
+//   area_slots_gen OUTPUT.cpp AREA...
 #include <cstdio>
+#include <string>
+#include <string_view>
 
+#include "app/dispatch/areas.h"
 #include "app/dispatch/binding_table.h"
-#include "app/dispatch/modules/modules.h"
 
 int main(int argc, char** argv) {
   using namespace kv::app;
-  if (argc != 2) return 64;
-  void (*const wires[modules::kAreaCount])(BindingTable&) = {
-      wireGraphicsFunctions, wireSoundFunctions, wireNetFunctions, wireEncodingFunctions,
-      wire1CFunctions};
+  if (argc < 2) return 64;
   std::FILE* out = std::fopen(argv[1], "w");
   if (!out) return 1;
   std::fputs(
@@ -22,12 +22,16 @@ int main(int argc, char** argv) {
       "namespace {\n"
       "constexpr AreaSlot kSlots[] = {\n",
       out);
-  for (std::size_t a = 0; a < modules::kAreaCount; ++a) {
+  for (const AreaWiring& area : areaWirings()) {
+    bool wanted = false;
+    for (int a = 2; a < argc; ++a) wanted = wanted || area.name == std::string_view(argv[a]);
+    if (!wanted) continue;
     BindingTable table;
-    wires[a](table);
+    area.wire(table);
+    const std::string name(area.name);
     for (std::size_t i = 0; i < kScriptFunctionCount; ++i)
       if (table.at(i).call)
-        std::fprintf(out, "    {static_cast<Area>(%zu), %zu, %d},\n", a, i, table.at(i).arity);
+        std::fprintf(out, "    {\"%s\", %zu, %d},\n", name.c_str(), i, table.at(i).arity);
   }
   std::fputs(
       "};\n}  // namespace\n\n"

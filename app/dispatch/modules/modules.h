@@ -1,13 +1,15 @@
-// The script functions' backends built as modules, for a program that should not load Qt Gui,
-// Qt SQL, D-Bus, libcurl, the sound and workbook libraries at its start (the command-line
-// runner: one evaluation must not pay for the dynamic loading of all of them).
+// The areas of script functions and the backends that a program loads as modules, for a
+// program that should not load Qt Gui, Qt SQL, D-Bus, libcurl, the sound and workbook
+// libraries at its start (the command-line runner: one evaluation must not pay for the
+// dynamic loading of all of them).
 //
-// Such a program links deferred_modules (this folder) besides the dispatcher. Its objects
-// define the functions through which the rest of the program reaches each backend (the wire
-// functions of the areas below, the database connection, the workbook writer); so the
-// archive members that define them for real, and the libraries behind those, are never
-// linked. Each definition here loads its module on first use and calls on into it. Every
-// other program links the backends directly and never sees this folder.
+// Such a program names the areas it loads in its area table (areas.cmake); each loaded area
+// binds its routines to a loader that opens the area's module ("kvoran_<area>") on first call
+// and calls on into the module's own wire function. The backends behind a platform seam (the
+// database connection, the workbook writer, the spreadsheet servers) are chosen the same way:
+// such a program links kv_loaded_backends (backends.h), whose tables load their module on
+// first use, in place of the backends' own libraries. Every other program links the areas
+// and backends directly and never sees this folder.
 #pragma once
 
 #include <cstdint>
@@ -15,23 +17,23 @@
 #include <string>
 #include <string_view>
 
-namespace kv::app::modules {
+namespace kv::app {
+class BindingTable;
+}
 
-// The areas of script functions whose bindings live in modules, one module each.
-enum class Area : std::uint8_t { Graphics, Sound, Net, Encodings, OneC };
-inline constexpr std::size_t kAreaCount = 5;
-// The module of each area, in the order of Area.
-inline constexpr std::string_view kAreaModules[kAreaCount] = {
-    "kvoran_graphics", "kvoran_sound", "kvoran_net", "kvoran_encodings", "kvoran_1c"};
+namespace kv::app::modules {
 
 // A registered routine that an area binds, as the generator found it in the full build.
 struct AreaSlot {
-  Area area;
+  std::string_view area;
   std::uint16_t index;  // registration index
   std::uint8_t arity;
 };
 // Every slot of every area (generated at build time by area_slots_gen).
 std::span<const AreaSlot> areaSlots();
+
+// Binds the slots of the area of that name to the loader of its module.
+void wireLoadedArea(BindingTable& table, std::string_view area);
 
 // Opens the module of that name (without "lib" and ".so"): beside the program first, then in
 // the build's module folder. Never closed. nullptr with the loader's message in error.
@@ -42,7 +44,3 @@ bool anyModuleOpened();
 void* moduleSymbol(void* module, const char* symbol, std::string& error);
 
 }  // namespace kv::app::modules
-
-// The definitions that stand in for the real ones are not exported: a module's own references
-// must bind to its own real definitions, not to these.
-#define KV_DEFERRED_DEFINITION __attribute__((visibility("hidden")))

@@ -1,0 +1,1 @@
+// Never built: the project only configures.
