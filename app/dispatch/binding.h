@@ -40,4 +40,12 @@ constexpr Binding bindFn() {
   return engine::binding::bindFn<CallFrame, Fn>();
 }
 
+// A binding of a routine called with the conversions of the parameter types given, which the
+// routine's own parameters accept (a blank-trimmed text for a std::string_view, a list for a
+// list id): a routine whose script shape is its own but whose conversions differ.
+template <auto Fn, class... Params>
+constexpr Binding bindWith() {
+  return bind([](Params... args) { return Fn(static_cast<Params&&>(args)...); });
+}
+
 }  // namespace kv::app

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/dispatch/components.h"
+#include "app/dispatch/host_members.h"
 #include "engine/runtime/events.h"
 #include "engine/runtime/items.h"
 #include "engine/runtime/script.h"
@@ -20,17 +21,8 @@ using engine::PropKind;
 using engine::PublishedProperty;
 using engine::Variant;
 
-template <class T>
-T& self(HandleObject& o) {
-  T* t = dynamic_cast<T*>(&o);
-  if (!t) engine::raise(engine::msg::kInvalidCast);
-  return *t;
-}
-template <class T>
-T& self(HandleObject* o) {
-  if (!o) engine::raise(engine::msg::kNilObject);
-  return self<T>(*o);
-}
+using members::publishedProperty;
+using members::self;
 
 bool isWinControl(const HandleObject& o) {
   const auto* c = dynamic_cast<const Control*>(&o);
@@ -260,9 +252,8 @@ const HostClass& tForm() {
   static const HostClass c = [] {
     using controls::Form;
     HostClass cls = HostClass::of<Form>("TForm", &tWinControl());
-    cls.publish(property<Form>(
-        "ModalResult", PropKind::Integer, "", [](Form& f) { return Variant(f.modalResult()); },
-        [](Form& f, const Variant& v) { f.setModalResult(v.toInt()); }));
+    cls.publish(publishedProperty<&Form::modalResult, &Form::setModalResult>("ModalResult",
+                                                                             PropKind::Integer));
     publishEvents(cls, EventClass::Form);
     return cls;
   }();
@@ -294,12 +285,10 @@ const HostClass& tCustomRadioGroup() {
                    if (source != &g.items()) g.items().assignFrom(*source);
                    g.itemsChanged();
                  }});
-    cls.publish(property<RadioGroup>(
-        "ItemIndex", PropKind::Integer, "", [](RadioGroup& g) { return Variant(g.itemIndex()); },
-        [](RadioGroup& g, const Variant& v) { g.setItemIndex(v.toInt()); }));
-    cls.publish(property<RadioGroup>(
-        "Columns", PropKind::Integer, "", [](RadioGroup& g) { return Variant(g.columns()); },
-        [](RadioGroup& g, const Variant& v) { g.setColumns(v.toInt()); }));
+    cls.publish(publishedProperty<&RadioGroup::itemIndex, &RadioGroup::setItemIndex>(
+        "ItemIndex", PropKind::Integer));
+    cls.publish(publishedProperty<&RadioGroup::columns, &RadioGroup::setColumns>(
+        "Columns", PropKind::Integer));
     return cls;
   }();
   return c;
@@ -311,25 +300,20 @@ const HostClass& tRadioGroup() {
   return c;
 }
 
-// An integer member of the grid model through its getter and setter.
-template <class Get, class Set>
-PublishedProperty gridInteger(const char* name, Get get, Set set) {
-  return property<lib::StringGrid>(
-      name, PropKind::Integer, "", [get](lib::StringGrid& g) { return Variant((g.*get)()); },
-      [set](lib::StringGrid& g, const Variant& v) { (g.*set)(v.toInt()); });
-}
-
 const HostClass& tCustomGrid() {
   static const HostClass c = [] {
     using G = lib::StringGrid;
     HostClass cls("TCustomGrid", &tWinControl(), {},
                   [](const HandleObject& o) { return dynamic_cast<const G*>(&o) != nullptr; });
-    cls.publish(gridInteger("ColCount", &G::colCount, &G::setColCount));
-    cls.publish(gridInteger("RowCount", &G::rowCount, &G::setRowCount));
-    cls.publish(gridInteger("FixedCols", &G::fixedCols, &G::setFixedCols));
-    cls.publish(gridInteger("FixedRows", &G::fixedRows, &G::setFixedRows));
-    cls.publish(gridInteger("DefaultColWidth", &G::defaultColWidth, &G::setDefaultColWidth));
-    cls.publish(gridInteger("DefaultRowHeight", &G::defaultRowHeight, &G::setDefaultRowHeight));
+    constexpr auto kInteger = PropKind::Integer;
+    cls.publish(publishedProperty<&G::colCount, &G::setColCount>("ColCount", kInteger));
+    cls.publish(publishedProperty<&G::rowCount, &G::setRowCount>("RowCount", kInteger));
+    cls.publish(publishedProperty<&G::fixedCols, &G::setFixedCols>("FixedCols", kInteger));
+    cls.publish(publishedProperty<&G::fixedRows, &G::setFixedRows>("FixedRows", kInteger));
+    cls.publish(publishedProperty<&G::defaultColWidth, &G::setDefaultColWidth>("DefaultColWidth",
+                                                                               kInteger));
+    cls.publish(publishedProperty<&G::defaultRowHeight, &G::setDefaultRowHeight>("DefaultRowHeight",
+                                                                                 kInteger));
     // On a grid control a new current cell raises OnClick, as the user's choice does.
     cls.publish(property<G>(
         "Row", PropKind::Integer, "", [](G& g) { return Variant(g.row()); },
@@ -347,13 +331,11 @@ const HostClass& tCustomGrid() {
           else
             g.setCol(v.toInt());
         }));
-    cls.publish(property<G>(
-        "Options", PropKind::Set, "TGridOptions", [](G& g) { return Variant(g.options()); },
-        [](G& g, const Variant& v) { g.setOptions(v.toInt()); }));
+    cls.publish(
+        publishedProperty<&G::options, &G::setOptions>("Options", PropKind::Set, "TGridOptions"));
     // A grid without a control (made by the library) is still shown or hidden by its model.
-    cls.publish(property<G>(
-        "Visible", PropKind::Enumeration, "Boolean", [](G& g) { return Variant(g.visible()); },
-        [](G& g, const Variant& v) { g.setVisible(v.toBool()); }));
+    cls.publish(publishedProperty<&G::visible, &G::setVisible>("Visible", PropKind::Enumeration,
+                                                               "Boolean"));
     return cls;
   }();
   return c;

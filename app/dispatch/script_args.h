@@ -15,6 +15,8 @@
 #include "engine/runtime/values/binding.h"
 #include "engine/runtime/values/variant.h"
 #include "library/str_basics.h"
+#include "library/str_convert.h"
+#include "platform/line_list.h"
 
 namespace kv::app::args {
 
@@ -74,6 +76,12 @@ struct From<app::args::TruncInt> {
 template <>
 struct From<app::args::TruncFlag> {
   static app::args::TruncFlag get(const Variant& v) { return {app::args::toTruncated(v) > 0}; }
+};
+// A list id as the list it names: nullptr for 0, an unknown or a released id, which the
+// routines take as an absent list (their neutral result).
+template <>
+struct From<kv::LineList*> {
+  static kv::LineList* get(const Variant& v) { return lib::listOf(From<lib::ListId>::get(v)); }
 };
 template <>
 struct From<lib::TSetOfChars> {

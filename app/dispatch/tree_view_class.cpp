@@ -1,5 +1,6 @@
 #include "app/dispatch/tree_view_class.h"
 
+#include "app/dispatch/host_members.h"
 #include "engine/runtime/host_class.h"
 #include "engine/runtime/items.h"
 #include "engine/runtime/script.h"
@@ -17,26 +18,14 @@ using lib::TreeNode;
 using lib::TreeNodes;
 using lib::TreeView;
 
-template <class T>
-T& self(HandleObject* o) {
-  if (!o) engine::raise(engine::msg::kNilObject);
-  T* t = dynamic_cast<T*>(o);
-  if (!t) engine::raise(engine::msg::kInvalidCast);
-  return *t;
-}
+using members::publishedProperty;
+using members::self;
 
 const HostClass& tTreeNode() {
   static const HostClass c = [] {
     HostClass cls = HostClass::of<TreeNode>("TTreeNode", &engine::PersistentClass());
-    cls.publish(
-        {"Text", PropKind::String, "",
-         [](HandleObject& o) { return Variant(self<TreeNode>(&o).text()); },
-         [](HandleObject& o, const Variant& v) { self<TreeNode>(&o).setText(v.toString()); }});
-    cls.publish({"Level",
-                 PropKind::Integer,
-                 "",
-                 [](HandleObject& o) { return Variant(self<TreeNode>(&o).level()); },
-                 {}});
+    cls.publish(publishedProperty<&TreeNode::text, &TreeNode::setText>("Text", PropKind::String));
+    cls.publish(publishedProperty<&TreeNode::level>("Level", PropKind::Integer));
     return cls;
   }();
   return c;
@@ -47,11 +36,7 @@ const HostClass& tTreeNodes() {
     HostClass cls("TTreeNodes", &engine::PersistentClass(), {}, [](const HandleObject& o) {
       return dynamic_cast<const TreeNodes*>(&o) != nullptr;
     });
-    cls.publish({"Count",
-                 PropKind::Integer,
-                 "",
-                 [](HandleObject& o) { return Variant(self<TreeNodes>(&o).count()); },
-                 {}});
+    cls.publish(publishedProperty<&TreeNodes::count>("Count", PropKind::Integer));
     return cls;
   }();
   return c;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/dispatch/binding_table.h"
+#include "app/dispatch/host_members.h"
 #include "app/dispatch/registration.h"
 #include "engine/runtime/items.h"
 #include "engine/runtime/values/errors.h"
@@ -21,15 +22,13 @@ namespace {
 using namespace args;
 using engine::Variant;
 
-constexpr std::string_view kInvalidCast = "Invalid class typecast";
-
 // The object of an id as T: nullptr for 0; a dead id or another class raises.
 template <class T>
 T* objectAs(std::int32_t id) {
   HandleObject* object = engine::ObjectOfValue(Variant(id));
   if (!object) return nullptr;
   T* typed = dynamic_cast<T*>(object);
-  if (!typed) engine::raise(kInvalidCast);
+  if (!typed) engine::raise(engine::msg::kInvalidCast);
   return typed;
 }
 
@@ -54,9 +53,7 @@ Variant arrayOfGrid(lib::ResultGrid grid) {
 
 void wireDatabaseFunctions(BindingTable& t) {
   // The dispatcher trims the four texts; the routine blank-trims them again.
-  t.add("DB_GetFieldValue", bind([](Trimmed an, Trimmed tn, Trimmed fn, Trimmed sFilter) {
-          return lib::DB_GetFieldValue(an, tn, fn, sFilter);
-        }));
+  t.add("DB_GetFieldValue", bindWith<&lib::DB_GetFieldValue, Trimmed, Trimmed, Trimmed, Trimmed>());
   // The declared fn is not passed on: the statement selects every field.
   t.add("DB_GetRecValue",
         bind([](const std::string& an, const std::string& tn, const std::string&,
@@ -64,46 +61,30 @@ void wireDatabaseFunctions(BindingTable& t) {
           return lib::DB_GetRecValue(an, tn, sFilter, listAt(ListRes), fn_none_Load);
         }));
   t.add("DB_GroupBy",
-        bind([](const std::string& an, const std::string& tn, const std::string& fn_GroupBy,
-                const std::string& fn_Count, const std::string& sFilter, const std::string& sSort,
-                std::int32_t ListRes) {
-          return lib::DB_GroupBy(an, tn, fn_GroupBy, fn_Count, sFilter, sSort, listAt(ListRes));
-        }));
+        bindWith<&lib::DB_GroupBy, const std::string&, const std::string&, const std::string&,
+                 const std::string&, const std::string&, const std::string&, kv::LineList*>());
   t.add("DB_OrderBy",
-        bind([](const std::string& an, const std::string& tn, const std::string& fn_Sel,
-                const std::string& fn_OrderBy, const std::string& sFilter, std::int32_t ListRes) {
-          return lib::DB_OrderBy(an, tn, fn_Sel, fn_OrderBy, sFilter, listAt(ListRes));
-        }));
+        bindWith<&lib::DB_OrderBy, const std::string&, const std::string&, const std::string&,
+                 const std::string&, const std::string&, kv::LineList*>());
   t.add("DB_GetFieldNames",
-        bind([](const std::string& an, const std::string& tn, std::int32_t List) {
-          return lib::DB_GetFieldNames(an, tn, listAt(List));
-        }));
+        bindWith<&lib::DB_GetFieldNames, const std::string&, const std::string&, kv::LineList*>());
   t.add("DB_SQL_Open_to_Variant",
         bind([](Trimmed an, std::int32_t SQLtext, Trimmed sFN_none_Load) -> Variant {
           std::optional<lib::ResultGrid> grid =
               lib::DB_SQL_Open_to_Variant(an, SQLtext, sFN_none_Load);
           return grid ? arrayOfGrid(std::move(*grid)) : Variant();
         }));
-  t.add("DB_SQL_Open_to_SDF", bind([](Trimmed an, std::int32_t SQLtext, std::int32_t ListSDFres) {
-          return lib::DB_SQL_Open_to_SDF(an, SQLtext, ListSDFres);
-        }));
-  t.add("DB_SQL_Open_to_PHP", bind([](Trimmed an, std::int32_t SQLtext, std::int32_t ListPARAM,
-                                      std::int32_t ListDisplayFields, std::int32_t ListPHPres) {
-          return lib::DB_SQL_Open_to_PHP(an, SQLtext, ListPARAM, ListDisplayFields, ListPHPres);
-        }));
+  t.add("DB_SQL_Open_to_SDF",
+        bindWith<&lib::DB_SQL_Open_to_SDF, Trimmed, std::int32_t, std::int32_t>());
+  t.add("DB_SQL_Open_to_PHP", bindWith<&lib::DB_SQL_Open_to_PHP, Trimmed, std::int32_t,
+                                       std::int32_t, std::int32_t, std::int32_t>());
   t.add("Query_View", bind([](Trimmed Head, std::int32_t Q) {
           return lib::Query_View(Head, objectAs<db::Query>(Q));
         }));
   t.add("DB_Table_Edit",
-        bind([](Trimmed Head, Trimmed an, Trimmed tn, Trimmed index, Trimmed filter) {
-          return lib::DB_Table_Edit(Head, an, tn, index, filter);
-        }));
-  t.add("DB_SQL_ExportTo", bind([](Trimmed an, std::int32_t SQLtext, Trimmed FileName) {
-          return lib::DB_SQL_ExportTo(an, listAt(SQLtext), FileName);
-        }));
-  t.add("DB_ExecSQL", bind([](Trimmed an, std::int32_t SQLtext) {
-          return lib::DB_ExecSQL(an, listAt(SQLtext));
-        }));
+        bindWith<&lib::DB_Table_Edit, Trimmed, Trimmed, Trimmed, Trimmed, Trimmed>());
+  t.add("DB_SQL_ExportTo", bindWith<&lib::DB_SQL_ExportTo, Trimmed, kv::LineList*, Trimmed>());
+  t.add("DB_ExecSQL", bindWith<&lib::DB_ExecSQL, Trimmed, kv::LineList*>());
   t.add("Query_Clear", bind([](std::int32_t Q) { lib::Query_Clear(objectAs<db::Query>(Q)); }));
   t.add("Table_Clear", bind([](std::int32_t T, bool YesPOST) {
           lib::Table_Clear(objectAs<db::Table>(T), YesPOST);
@@ -121,32 +102,22 @@ void wireDatabaseFunctions(BindingTable& t) {
                                                              YesCalc, listAt(ListParam)));
         }));
   // The prototype says integer; the script receives the routine's boolean.
-  t.add("DB_GetAliasBDE5_Info", bind([](Trimmed an, std::int32_t ListInfo) {
-          return lib::DB_GetAliasBDE5_Info(an, listAt(ListInfo));
-        }));
+  t.add("DB_GetAliasBDE5_Info", bindWith<&lib::DB_GetAliasBDE5_Info, Trimmed, kv::LineList*>());
   t.add("DB_TFieldType_to_String",
         bind([](std::uint8_t T) { return lib::Trim(lib::DB_TFieldType_to_String(T)); }));
-  t.add("DB_String_to_TFieldType", bind([](Trimmed S) { return lib::DB_String_to_TFieldType(S); }));
+  t.add("DB_String_to_TFieldType", bindWith<&lib::DB_String_to_TFieldType, Trimmed>());
   t.add("DB_TFieldType_to_Integer", bindFn<&lib::DB_TFieldType_to_Integer>());
   t.add("DB_GetFieldType", bind([](std::int32_t F) {
           return lib::Trim(lib::DB_GetFieldType(objectAs<db::Field>(F)));
         }));
   // Parameter checking of the query is off (the routine's own).
   t.add("DB_PutFieldValue", bindFn<&lib::DB_PutFieldValue>());
-  t.add("DB_PutMemoFieldValue", bind([](Trimmed an, Trimmed tn, Trimmed fn, Trimmed sFilter,
-                                        Trimmed sValue, bool YesAllTrimValue_Before) {
-          return lib::DB_PutMemoFieldValue(an, tn, fn, sFilter, sValue, YesAllTrimValue_Before);
-        }));
+  t.add("DB_PutMemoFieldValue",
+        bindWith<&lib::DB_PutMemoFieldValue, Trimmed, Trimmed, Trimmed, Trimmed, Trimmed, bool>());
   t.add("DB_UpdateRecValue",
-        bind([](Trimmed an, Trimmed tn, Trimmed sFilter, std::int32_t ListData) {
-          return lib::DB_UpdateRecValue(an, tn, sFilter, listAt(ListData));
-        }));
-  t.add("DB_InsertRecValue", bind([](Trimmed an, Trimmed tn, std::int32_t ListData) {
-          return lib::DB_InsertRecValue(an, tn, listAt(ListData));
-        }));
-  t.add("DB_DeleteRecords", bind([](Trimmed an, Trimmed tn, Trimmed sFilter) {
-          return lib::DB_DeleteRecords(an, tn, sFilter);
-        }));
+        bindWith<&lib::DB_UpdateRecValue, Trimmed, Trimmed, Trimmed, kv::LineList*>());
+  t.add("DB_InsertRecValue", bindWith<&lib::DB_InsertRecValue, Trimmed, Trimmed, kv::LineList*>());
+  t.add("DB_DeleteRecords", bindWith<&lib::DB_DeleteRecords, Trimmed, Trimmed, Trimmed>());
 }
 
 // ---- script classes
@@ -191,34 +162,9 @@ const DatabaseClasses& classes() {
   return c;
 }
 
-template <class T>
-T& self(HandleObject* instance) {
-  T* t = dynamic_cast<T*>(instance);
-  if (!t) engine::raise(kInvalidCast);
-  return *t;
-}
+using members::classProperty;
+using members::self;
 
-// A property read and written through T.
-template <class T, class Get, class Set>
-void property(TfsClassVariable& cls, const char* name, const char* type, Get get, Set set) {
-  cls.AddProperty(
-      name, type,
-      [get](HandleObject* i, const HostClass*, std::string_view) -> Variant {
-        return get(self<T>(i));
-      },
-      [set](HandleObject* i, const HostClass*, std::string_view, const Variant& v) {
-        set(self<T>(i), v);
-      });
-}
-template <class T, class Get>
-void readOnly(TfsClassVariable& cls, const char* name, const char* type, Get get) {
-  cls.AddProperty(
-      name, type,
-      [get](HandleObject* i, const HostClass*, std::string_view) -> Variant {
-        return get(self<T>(i));
-      },
-      nullptr);
-}
 template <class T, class Do>
 void method(TfsClassVariable& cls, const char* syntax, Do action) {
   cls.AddMethod(syntax,
@@ -232,21 +178,14 @@ void addDataSetMembers(TfsClassVariable& c) {
                    [](HandleObject* i, const HostClass*, std::string_view, Variant&) {
                      return engine::ValueOfObject(i);
                    });
-  property<DataSet>(
-      c, "Name", "String", [](DataSet& d) { return Variant(d.name()); },
-      [](DataSet& d, const Variant& v) { d.setName(v.toString()); });
-  property<DataSet>(
-      c, "DatabaseName", "String", [](DataSet& d) { return Variant(d.DatabaseName); },
-      [](DataSet& d, const Variant& v) { d.DatabaseName = v.toString(); });
-  property<DataSet>(
-      c, "Active", "Boolean", [](DataSet& d) { return Variant(d.active()); },
-      [](DataSet& d, const Variant& v) { d.setActive(v.toBool()); });
-  readOnly<DataSet>(c, "RecordCount", "Integer",
-                    [](DataSet& d) { return Variant(d.recordCount()); });
-  readOnly<DataSet>(c, "RecNo", "Integer", [](DataSet& d) { return Variant(d.recNo()); });
-  readOnly<DataSet>(c, "FieldCount", "Integer", [](DataSet& d) { return Variant(d.fieldCount()); });
-  readOnly<DataSet>(c, "EOF", "Boolean", [](DataSet& d) { return Variant(d.eof()); });
-  readOnly<DataSet>(c, "BOF", "Boolean", [](DataSet& d) { return Variant(d.bof()); });
+  classProperty<&DataSet::name, &DataSet::setName>(c, "Name", "String");
+  classProperty<&DataSet::DatabaseName, &DataSet::DatabaseName>(c, "DatabaseName", "String");
+  classProperty<&DataSet::active, &DataSet::setActive>(c, "Active", "Boolean");
+  classProperty<&DataSet::recordCount>(c, "RecordCount", "Integer");
+  classProperty<&DataSet::recNo>(c, "RecNo", "Integer");
+  classProperty<&DataSet::fieldCount>(c, "FieldCount", "Integer");
+  classProperty<&DataSet::eof>(c, "EOF", "Boolean");
+  classProperty<&DataSet::bof>(c, "BOF", "Boolean");
   using Action = void (DataSet::*)();
   static constexpr std::pair<const char*, Action> kActions[] = {
       {"procedure Open", &DataSet::open},     {"procedure Close", &DataSet::close},
@@ -279,10 +218,13 @@ void addDataSetMembers(TfsClassVariable& c) {
 
 void addQueryMembers(TfsClassVariable& c) {
   using db::Query;
-  readOnly<Query>(c, "SQL", "Variant", [](Query& q) { return engine::ValueOfObject(&q.SQL); });
-  property<Query>(
-      c, "ParamCheck", "Boolean", [](Query& q) { return Variant(q.ParamCheck); },
-      [](Query& q, const Variant& v) { q.ParamCheck = v.toBool(); });
+  c.AddProperty(
+      "SQL", "Variant",
+      [](HandleObject* i, const HostClass*, std::string_view) {
+        return engine::ValueOfObject(&self<Query>(i).SQL);
+      },
+      nullptr);
+  classProperty<&Query::ParamCheck, &Query::ParamCheck>(c, "ParamCheck", "Boolean");
   method<Query>(c, "procedure ExecSQL", [](Query& q, Variant&) {
     q.execSQL();
     return Variant(0);
@@ -291,44 +233,28 @@ void addQueryMembers(TfsClassVariable& c) {
 
 void addTableMembers(TfsClassVariable& c) {
   using db::Table;
-  property<Table>(
-      c, "TableName", "String", [](Table& t) { return Variant(t.TableName); },
-      [](Table& t, const Variant& v) { t.TableName = v.toString(); });
-  property<Table>(
-      c, "IndexFieldNames", "String", [](Table& t) { return Variant(t.IndexFieldNames); },
-      [](Table& t, const Variant& v) { t.IndexFieldNames = v.toString(); });
-  property<Table>(
-      c, "Filter", "String", [](Table& t) { return Variant(t.Filter); },
-      [](Table& t, const Variant& v) { t.Filter = v.toString(); });
-  property<Table>(
-      c, "Filtered", "Boolean", [](Table& t) { return Variant(t.Filtered); },
-      [](Table& t, const Variant& v) { t.Filtered = v.toBool(); });
+  classProperty<&Table::TableName, &Table::TableName>(c, "TableName", "String");
+  classProperty<&Table::IndexFieldNames, &Table::IndexFieldNames>(c, "IndexFieldNames", "String");
+  classProperty<&Table::Filter, &Table::Filter>(c, "Filter", "String");
+  classProperty<&Table::Filtered, &Table::Filtered>(c, "Filtered", "Boolean");
 }
 
 void addFieldMembers(TfsClassVariable& c) {
   using db::Field;
-  property<Field>(
-      c, "FieldName", "String", [](Field& f) { return Variant(f.FieldName); },
-      [](Field& f, const Variant& v) { f.FieldName = v.toString(); });
-  property<Field>(
-      c, "AsString", "String", [](Field& f) { return Variant(f.asString()); },
-      [](Field& f, const Variant& v) { f.setAsString(v.toString()); });
-  property<Field>(
-      c, "Size", "Integer", [](Field& f) { return Variant(f.Size); },
-      [](Field& f, const Variant& v) { f.Size = v.toInt(); });
-  property<Field>(
-      c, "Calculated", "Boolean", [](Field& f) { return Variant(f.Calculated); },
-      [](Field& f, const Variant& v) { f.Calculated = v.toBool(); });
-  property<Field>(
-      c, "DisplayWidth", "Integer", [](Field& f) { return Variant(f.DisplayWidth); },
-      [](Field& f, const Variant& v) { f.DisplayWidth = v.toInt(); });
-  property<Field>(
-      c, "DisplayLabel", "String", [](Field& f) { return Variant(f.displayLabel()); },
-      [](Field& f, const Variant& v) { f.DisplayLabel = v.toString(); });
-  readOnly<Field>(c, "Name", "String", [](Field& f) { return Variant(f.name()); });
-  readOnly<Field>(c, "DataType", "Integer",
-                  [](Field& f) { return Variant(static_cast<int>(f.DataType)); });
-  readOnly<Field>(c, "IsNull", "Boolean", [](Field& f) { return Variant(f.isNull()); });
+  classProperty<&Field::FieldName, &Field::FieldName>(c, "FieldName", "String");
+  classProperty<&Field::asString, &Field::setAsString>(c, "AsString", "String");
+  classProperty<&Field::Size, &Field::Size>(c, "Size", "Integer");
+  classProperty<&Field::Calculated, &Field::Calculated>(c, "Calculated", "Boolean");
+  classProperty<&Field::DisplayWidth, &Field::DisplayWidth>(c, "DisplayWidth", "Integer");
+  classProperty<&Field::displayLabel, &Field::DisplayLabel>(c, "DisplayLabel", "String");
+  classProperty<&Field::name>(c, "Name", "String");
+  c.AddProperty(
+      "DataType", "Integer",
+      [](HandleObject* i, const HostClass*, std::string_view) {
+        return Variant(static_cast<int>(self<Field>(i).DataType));
+      },
+      nullptr);
+  classProperty<&Field::isNull>(c, "IsNull", "Boolean");
 }
 
 }  // namespace

@@ -9,17 +9,12 @@ namespace kv::app {
 using namespace args;
 
 void wireEncodingFunctions(BindingTable& t) {
-  t.add("MD5", bind([](ForcedText Sx_IN) { return lib::MD5(Sx_IN); }));
-  t.add("Base64_Encode", bind([](ForcedText Sx_IN) { return lib::Base64_Encode(Sx_IN); }));
-  t.add("Base64_Decode", bind([](ForcedText Sx_IN) { return lib::Base64_Decode(Sx_IN); }));
-  t.add("XOR_EncodeDecode",
-        bind([](Trimmed sKey, ForcedText Sx_IN) { return lib::XOR_EncodeDecode(sKey, Sx_IN); }));
-  t.add("Spec_EncodeDecode", bind([](TruncFlag YesEncode, Trimmed sKey, ForcedText Sx_IN) {
-          return lib::Spec_EncodeDecode(YesEncode, sKey, Sx_IN);
-        }));
-  t.add("GarbageInText", bind([](TruncFlag YesGarbage, ForcedText Sx_IN) {
-          return lib::GarbageInText(YesGarbage, Sx_IN);
-        }));
+  t.add("MD5", bindWith<&lib::MD5, ForcedText>());
+  t.add("Base64_Encode", bindWith<&lib::Base64_Encode, ForcedText>());
+  t.add("Base64_Decode", bindWith<&lib::Base64_Decode, ForcedText>());
+  t.add("XOR_EncodeDecode", bindWith<&lib::XOR_EncodeDecode, Trimmed, ForcedText>());
+  t.add("Spec_EncodeDecode", bindWith<&lib::Spec_EncodeDecode, TruncFlag, Trimmed, ForcedText>());
+  t.add("GarbageInText", bindWith<&lib::GarbageInText, TruncFlag, ForcedText>());
 }
 
 }  // namespace kv::app

@@ -19,9 +19,7 @@ void wireDateAndFileFunctions(BindingTable& t) {
   t.add("IDDate_to_StringDate", bindFn<&lib::IDDate_to_StringDate>());
   t.add("GetPred_Date", bindFn<&lib::GetPred_Date>());
   t.add("GetNext_Date", bindFn<&lib::GetNext_Date>());
-  t.add("Get_Days_between_Dates", bind([](Trimmed Date1, Trimmed Date2) {
-          return lib::Get_Days_between_Dates(Date1, Date2);
-        }));
+  t.add("Get_Days_between_Dates", bindWith<&lib::Get_Days_between_Dates, Trimmed, Trimmed>());
 
   // The dialogs take every text trimmed and hand back a trimmed result.
   t.add("SelectFile_Open",
@@ -51,8 +49,8 @@ void wireDateAndFileFunctions(BindingTable& t) {
 
   t.add("GetFileAttr",
         bind([](Trimmed NameF, Out<int>& A) { return lib::GetFileAttr(NameF, A.value); }));
-  t.add("SetFileAttr", bind([](Trimmed NameF, int A) { return lib::SetFileAttr(NameF, A); }));
-  t.add("kvCreateFile", bind([](Trimmed NameF) { return lib::kvCreateFile(NameF); }));
+  t.add("SetFileAttr", bindWith<&lib::SetFileAttr, Trimmed, int>());
+  t.add("kvCreateFile", bindWith<&lib::kvCreateFile, Trimmed>());
   t.add("CopyFile", bindFn<&lib::CopyFile>());
   t.add("RenameFile", bindFn<&lib::RenameFile>());
   t.add("MoveFile", bindFn<&lib::MoveFile>());
@@ -67,14 +65,11 @@ void wireDateAndFileFunctions(BindingTable& t) {
   t.add("CreateDir", bindFn<&lib::CreateDir>());
   t.add("GetListDirs", bindFn<&lib::GetListDirs>());
   // DiskTypes, a text of drive-type numbers, must arrive as a text.
-  t.add("GetListDrives",
-        bind([](ForcedText DiskTypes, bool YesDriveType, std::int32_t List, bool YesControl) {
-          return lib::GetListDrives(DiskTypes, YesDriveType, List, YesControl);
-        }));
+  t.add("GetListDrives", bindWith<&lib::GetListDrives, ForcedText, bool, std::int32_t, bool>());
   t.add("ThisDiskIsReadOnly",
         bind([](const std::string& Disk) { return !lib::ThisDiskIsWritable(Disk); }));
-  t.add("GetDiskSize", bind([](Trimmed Disk) { return lib::GetDiskSize(Disk); }));
-  t.add("GetDiskFree", bind([](Trimmed Disk) { return lib::GetDiskFree(Disk); }));
+  t.add("GetDiskSize", bindWith<&lib::GetDiskSize, Trimmed>());
+  t.add("GetDiskFree", bindWith<&lib::GetDiskFree, Trimmed>());
   t.add("DiskExist", bindFn<&lib::DiskExist>());
 }
 

@@ -64,7 +64,7 @@ PlotArea plotArea(int X1, int Y1, int X2, int Y2, int controlWidth, int controlH
 }  // namespace
 
 void wireGraphicsFunctions(BindingTable& t) {
-  t.add("StringToColor", bind([](Trimmed sColor) { return lib::StringToColor(sColor); }));
+  t.add("StringToColor", bindWith<&lib::StringToColor, Trimmed>());
   t.add("ColorToString", bind([](lib::TColor iColor) { return colorText(iColor); }));
 
   // Without a window (the command-line runner, tests) showing and hiding do nothing.

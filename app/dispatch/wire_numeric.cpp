@@ -57,10 +57,8 @@ void wireNumericFunctions(BindingTable& t) {
           if (ok) Res.value = result(value);
           return ok;
         }));
-  t.add("Treat_Signal_with_Convolution", bind([](lib::ListId SignalIN, lib::ListId Convolution,
-                                                 lib::ListId SignalOUT, long double DefY) {
-          return lib::Treat_Signal_with_Convolution(SignalIN, Convolution, SignalOUT, DefY);
-        }));
+  t.add("Treat_Signal_with_Convolution", bindWith<&lib::Treat_Signal_with_Convolution, lib::ListId,
+                                                  lib::ListId, lib::ListId, long double>());
 }
 
 }  // namespace kv::app

@@ -47,16 +47,12 @@ void wireStringFunctions(BindingTable& t) {
         }));
 
   // Number readers take their text trimmed.
-  t.add("kvStrToInt", bind([](Trimmed Sx, int DefValue) { return lib::kvStrToInt(Sx, DefValue); }));
-  t.add("kvStrToCardinal", bind([](Trimmed Sx, std::uint32_t DefValue) {
-          return lib::kvStrToCardinal(Sx, DefValue);
-        }));
-  t.add("kvStrToReal",
-        bind([](Trimmed Sx, double DefValue) { return lib::kvStrToReal(Sx, DefValue); }));
-  t.add("kvStrToExtended",
-        bind([](Trimmed Sx, long double DefValue) { return lib::kvStrToExtended(Sx, DefValue); }));
+  t.add("kvStrToInt", bindWith<&lib::kvStrToInt, Trimmed, int>());
+  t.add("kvStrToCardinal", bindWith<&lib::kvStrToCardinal, Trimmed, std::uint32_t>());
+  t.add("kvStrToReal", bindWith<&lib::kvStrToReal, Trimmed, double>());
+  t.add("kvStrToExtended", bindWith<&lib::kvStrToExtended, Trimmed, long double>());
 
-  t.add("RomanToDec", bind([](BlankTrimmed Value) { return lib::RomanToDec(Value); }));
+  t.add("RomanToDec", bindWith<&lib::RomanToDec, BlankTrimmed>());
   t.add("DecToRoman", bind([](std::uint32_t num) { return lib::AllTrim(lib::DecToRoman(num)); }));
 
   // Options is a number set; UnChars a character set where the empty text means a blank.

@@ -25,17 +25,13 @@ std::uint8_t charCode(TruncInt code) {
 }  // namespace
 
 void wireViewerFunctions(BindingTable& t) {
-  t.add("List_View", bind([](const std::string& Head, lib::ListId List, bool YesVisibleCancel) {
-          return lib::List_View(Head, lib::listOf(List), YesVisibleCancel);
-        }));
+  t.add("List_View", bindWith<&lib::List_View, const std::string&, kv::LineList*, bool>());
   t.add("Sel_from_List",
         bind([](const std::string& Head, lib::ListId List, int IndDef, Out<std::string>& sSel) {
           return lib::Sel_from_List(Head, lib::listOf(List), IndDef, sSel.value);
         }));
-  t.add("Text_View", bind([](const std::string& sCaption, const std::string& sHead,
-                             lib::ListId Text, lib::ListId ListInit) {
-          return lib::Text_View(sCaption, sHead, lib::listOf(Text), lib::listOf(ListInit));
-        }));
+  t.add("Text_View", bindWith<&lib::Text_View, const std::string&, const std::string&,
+                              kv::LineList*, kv::LineList*>());
   t.add("StringGrid_View", bind([](const std::string& Caption, const std::string& Head,
                                    std::int32_t SG, bool YesVisibleCancel) {
           return lib::StringGrid_View(Caption, Head, gridOf(SG), YesVisibleCancel);

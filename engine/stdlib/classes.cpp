@@ -14,6 +14,7 @@
 #include "engine/runtime/events.h"
 #include "engine/runtime/prototype.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/binding.h"
 #include "engine/runtime/values/errors.h"
 #include "engine/stdlib/functions.h"
 #include "platform/component.h"
@@ -105,10 +106,7 @@ struct Call {
 
   template <class T>
   T& self() const {
-    if (!instance) raise(msg::kNilObject);
-    T* object = dynamic_cast<T*>(instance);
-    if (!object) raise(msg::kInvalidCast);
-    return *object;
+    return binding::self<T>(instance);
   }
   Variant arg(int i) const {
     if (!params.isArray() || i < params.arrayLowBound() || i > params.arrayHighBound())

@@ -32,6 +32,7 @@
 
 #include "engine/runtime/values/errors.h"
 #include "engine/runtime/values/variant.h"
+#include "platform/handle_table.h"
 
 namespace kv::engine::binding {
 
@@ -114,6 +115,23 @@ template <class T>
 struct From<InOut<T>> {
   static InOut<T> get(const Variant& v) { return {From<T>::get(v)}; }
 };
+
+// ---- the instance of a host class member -------------------------------------------------
+
+// The object a member of a host class is called on, as T: nil raises "Object reference is nil",
+// an object of another class "Invalid class typecast". Every host class takes its instance
+// through this.
+template <class T>
+T& self(HandleObject* instance) {
+  if (!instance) raise(msg::kNilObject);
+  T* typed = dynamic_cast<T*>(instance);
+  if (!typed) raise(msg::kInvalidCast);
+  return *typed;
+}
+template <class T>
+T& self(HandleObject& instance) {
+  return self<T>(&instance);
+}
 
 // A result as a script value: integers, booleans and texts keep their kind; floating values
 // and 64-bit sizes become double-precision values.

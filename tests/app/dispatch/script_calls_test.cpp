@@ -196,6 +196,42 @@ TEST_F(ScriptCalls, FailuresEndTheScriptWithAClearRunTimeError) {
             "(no error)");
 }
 
+// A member of a database class called on nil is the nil-object error, as on every other class;
+// an object of another class stays the invalid-cast error.
+TEST_F(ScriptCalls, DatabaseClassMembersOnNilRaiseTheNilObjectError) {
+  struct Case {
+    const char* type;
+    const char* statement;
+  };
+  static constexpr Case kCases[] = {
+      {"TDataSet", "o.Open"},
+      {"TDataSet", "o.Name := 'q'"},
+      {"TDataSet", "v := o.Active"},
+      {"TDataSet", "v := o.RecordCount"},
+      {"TDataSet", "v := o.EOF"},
+      {"TDataSet", "v := o.FieldByName('a')"},
+      {"TDataSet", "v := o.Fields(0)"},
+      {"TQuery", "o.SQL.Add('select 1')"},
+      {"TQuery", "o.ParamCheck := False"},
+      {"TQuery", "o.ExecSQL"},
+      {"TQuery", "o.First"},
+      {"TTable", "o.TableName := 't'"},
+      {"TTable", "v := o.Filtered"},
+      {"TField", "v := o.AsString"},
+      {"TField", "o.Size := 3"},
+      {"TField", "v := o.DataType"},
+      {"TField", "v := o.IsNull"},
+      {"TStringField", "v := o.FieldName"},
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(runError(std::string("var o: ") + c.type + "; v: Variant; begin " + c.statement +
+                       "; end."),
+              "Object reference is nil")
+        << c.type << ": " << c.statement;
+  EXPECT_EQ(runError("var o: TQuery; begin o := TQuery(TStringList.Create); o.Open; end."),
+            "Invalid class typecast");
+}
+
 // The command-line runner, as a user runs it.
 std::string runScriptrun(const std::string& args, int& exitCode) {
   const std::string command = std::string(KVORAN_SCRIPTRUN) + " " + args + " 2>&1";
