@@ -6,7 +6,7 @@
 #pragma once
 
 #include "library/servers/excel_server.h"
-#include "library/table_export_xlsx.h"
+#include "library/sheets/table_export_xlsx.h"
 #include "platform/db/backend.h"
 
 // Module "kvoran_db": const kv::db::DbBackend* kvoran_db_backend();
