@@ -13,12 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/runtime/caller_frame.h"
 #include "engine/runtime/designator.h"
 #include "engine/runtime/expression.h"
 #include "engine/runtime/run_poll.h"
 #include "engine/runtime/script.h"
 #include "engine/runtime/statements.h"
 #include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/integer_division.h"
 #include "engine/runtime/values/stack_guard.h"
 
 namespace kv::engine {
@@ -120,7 +122,7 @@ Variant asVariant(const Expr& e) {
 }
 
 // The integer shortcut: both operands declared Integer, read as integers left first, and 32
-// bits that wrap (as the tree's operator nodes compute it).
+// bits that wrap (WrappedIntegerOp, which the tree's operator nodes use too).
 template <BinOp Op>
 std::int32_t intArithmetic(const Expr& e) {
   const std::int32_t a = intOf(*e.left);
@@ -138,23 +140,11 @@ std::int32_t intArithmeticOnValues(const Expr& e) {
   return WrappedIntegerOp<Op>(a.rawInt(), b.rawInt());
 }
 
-std::int32_t intDiv(const Expr& e) {
+// "div" and "mod" of the integer shortcut, left operand first.
+template <BinOp Op>
+std::int32_t intDivision(const Expr& e) {
   const std::int32_t a = intOf(*e.left);
-  const std::int32_t b = intOf(*e.right);
-  if (b == 0) raise(msg::kDivByZero);
-  if (b == -1) {
-    if (a == std::numeric_limits<std::int32_t>::min()) raise(msg::kIntOverflow);
-    return -a;
-  }
-  return a / b;
-}
-
-std::int32_t intMod(const Expr& e) {
-  const std::int32_t a = intOf(*e.left);
-  const std::int32_t b = intOf(*e.right);
-  if (b == 0) raise(msg::kDivByZero);
-  if (b == -1) return 0;
-  return a % b;
+  return IntegerDivision<Op>(a, intOf(*e.right));
 }
 
 template <BinOp Op>
@@ -272,48 +262,6 @@ class Args<kOneInteger> {
   std::int32_t value_;
 };
 
-// The caller's values of its locals and parameters while a recursive call runs, in slot
-// order; plain slots (all of them, most often) are copied without the virtual accessors and
-// moved back.
-class SavedLocals : FrameStorage {
- public:
-  [[gnu::always_inline]] SavedLocals(std::span<const TfsProcVariable::LocalSlot> locals, bool plain)
-      : locals_(locals), plain_(plain) {
-    const std::size_t n = locals.size();
-    if (plain) {
-      for (std::size_t i = 0; i < n; ++i) new (at(i)) Variant(locals[i].item->Value);
-      size_ = n;
-      return;
-    }
-    try {
-      for (; size_ < n; ++size_)
-        new (at(size_)) Variant(TfsProcVariable::SavedValue(locals[size_]));
-    } catch (...) {
-      std::destroy_n(at(0), size_);
-      throw;
-    }
-  }
-  ~SavedLocals() { std::destroy_n(at(0), size_); }
-  SavedLocals(const SavedLocals&) = delete;
-  SavedLocals& operator=(const SavedLocals&) = delete;
-
-  // Puts the values back, once.
-  [[gnu::always_inline]] void Restore() {
-    if (plain_) {
-      // Moved back: nothing is left to destroy.
-      for (std::size_t i = 0; i < size_; ++i) locals_[i].item->Value = std::move(*at(i));
-      size_ = 0;
-      return;
-    }
-    TfsProcVariable::RestoreSlots(locals_, at(0));
-  }
-
- private:
-  std::span<const TfsProcVariable::LocalSlot> locals_;
-  std::size_t size_ = 0;
-  bool plain_;
-};
-
 // The call can run as lowered: the caller's frame fits (anything else takes the designator's
 // own way). The path itself stays as lowered: only a path built whole, with no build or seed
 // pending, is lowered as a call, and nothing changes its steps afterwards.
@@ -335,9 +283,9 @@ template <class R>
     return routine.ResultInt();
 }
 
-// The call as TfsDesignator::CallRoutine runs it for a routine without by-reference
-// parameters, once callFits said yes, with N arguments (-1: any number; kOneInteger: one, an
-// integer). Inline in each caller.
+// The call of a routine without by-reference parameters, once callFits said yes, with N
+// arguments (-1: any number; kOneInteger: one, an integer): the arguments first, then the
+// caller's frame of every call path (CallerFrame). Inline in each caller.
 template <class R, int N>
 [[gnu::always_inline]] inline R runFitting(const Call& c,
                                            std::span<const TfsProcVariable::LocalSlot> locals) {
@@ -352,21 +300,11 @@ template <class R, int N>
     routine.RunBody();
     return resultOf<R>(routine);
   }
-  // A recursive call runs in the caller's scope: the caller's locals and parameters are kept
-  // in the frame and put back afterwards (after its result is read), also when the call
-  // raises.
-  SavedLocals saved(locals, routine.LocalSlotsPlain());
-  R result = [&] {
-    try {
-      args.WriteTo(params, written);
-      routine.RunBody();
-      return resultOf<R>(routine);
-    } catch (...) {
-      saved.Restore();
-      throw;
-    }
-  }();
-  saved.Restore();
+  CallerFrame frame(locals, &routine);
+  args.WriteTo(params, written);
+  routine.RunBody();
+  R result = resultOf<R>(routine);
+  frame.Restore();
   return result;
 }
 
@@ -409,33 +347,10 @@ int callShape(const Call& c) {
 
 // ---- statements ----
 
-// A statement whose tick found the countdown run out: the poll, then the statement. Out of
-// line, so that the lists' common path ends in a jump to the statement.
-[[gnu::noinline]] void pollThenRun(TfsScript& program, const Stmt& s) {
-  run_poll::Due(program);
-  s.run(s);
-}
-
+// A list by the block rule, which the tree's lists keep too (RunBlock).
 [[gnu::always_inline]] inline void runList(const List& list) {
-  TfsScript& program = *list.program;
-  const std::size_t n = list.items.size();
-  // As TfsStatement::ExecuteList: every statement ticks, an empty list once. A list of one
-  // statement (a branch, a short body) has nothing after it to stop: its caller looks at the
-  // flags.
-  if (n == 1) {
-    if (program.ExitFlag) return;
-    const Stmt& s = *list.items.front();
-    if (run_poll::CountIsDue()) [[unlikely]]
-      return pollThenRun(program, s);
-    return s.run(s);
-  }
-  if (n == 0) run_poll::Tick(program);
-  if (program.ExitFlag) return;
-  for (const Stmt* s : list.items) {
-    run_poll::Tick(program);
-    s->run(*s);
-    if (program.BreakFlag || program.ContinueFlag || program.ExitFlag) return;
-  }
+  RunBlock(*list.program, std::span<const Stmt* const>(list.items),
+           [](const Stmt* s) { s->run(*s); });
 }
 
 void runStatement(const Stmt& s) {
@@ -453,16 +368,14 @@ void runIf(const Stmt& s) {
 }
 
 // An if whose test compares two values read as they stand (plain variables, parameters,
-// constants): two plain integers compared in place when no line handler is set; any other
-// case takes runIf, which does it all.
+// constants): two plain integers compared in place when Enter would be quiet; any other case
+// takes runIf, which does it all.
 template <CmpOp Op>
 void runIfOnValues(const Stmt& s) {
-  TfsScript& program = *s.statement->Program;
   const Expr& test = *s.expr;
   const Variant& a = test.left->item->Value;
   const Variant& b = test.right->item->Value;
-  if (program.LineReporter() || program.ExitFlag || a.type() != varInteger ||
-      b.type() != varInteger) [[unlikely]]
+  if (!s.statement->QuietEnter() || a.type() != varInteger || b.type() != varInteger) [[unlikely]]
     return runIf(s);
   const std::int32_t x = a.rawInt(), y = b.rawInt();
   const bool holds = Op == CmpOp::Gt   ? x > y
@@ -556,16 +469,14 @@ Variant TfsProcVariable::GetValue() {
   scope.BreakFlag = scope.ContinueFlag = scope.ExitFlag = false;
   scope.IsRunning = true;
   try {
-    // The main block's list, as ExecuteList runs it: the tree at the first run (a routine run
-    // once, as an evaluation's, is not worth lowering), lowered from the second on.
+    // The main block's list: the tree until the lowering choice says to lower it.
     if (lowered_) [[likely]] {
       lowered_->Run();
-    } else if (!ranOnce_) {
-      ranOnce_ = true;
-      scope.MainBlock().ExecuteList();
-    } else {
+    } else if (TfsLoweredBody::LowerNow(runsBeforeLowering_)) {
       lowered_ = std::make_unique<TfsLoweredBody>(scope.MainBlock());
       lowered_->Run();
+    } else {
+      scope.MainBlock().ExecuteList();
     }
   } catch (...) {
     endRun(scope, reporter, previousScope, IsExecuting, wasExecuting);
@@ -584,6 +495,28 @@ Variant TfsProcVariable::GetValue() {
   if (RefItem == resultVariable_ && IsFunction && RefItem) [[likely]]
     return resultVariable_->Value.toInt();
   return ResultValue().toInt();
+}
+
+namespace {
+
+// The engine's lowering choice; tests and scriptrun set it before they run scripts.
+Lowering loweringChoice = Lowering::SecondRun;
+
+}  // namespace
+
+void SetLowering(Lowering lowering) {
+  loweringChoice = lowering;
+}
+
+Lowering CurrentLowering() {
+  return loweringChoice;
+}
+
+bool TfsLoweredBody::LowerNow(std::uint8_t& runs) {
+  if (loweringChoice == Lowering::Never) return false;
+  const std::uint8_t at = loweringChoice == Lowering::FirstRun ? 1 : 2;
+  if (runs < at) ++runs;
+  return runs == at;
 }
 
 TfsLoweredBody::TfsLoweredBody(TfsStatement& block) : body_(lowerList(block)) {}
@@ -684,7 +617,7 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
         s->run = runPlainAssignment;
     }
   } else if (isExactly<TfsStatement>(statement)) {
-    // A nested plain block runs its list: as its Execute does.
+    // A nested plain block: its list by the block rule.
     s->thenList = lowerList(statement);
     s->run = [](const Stmt& st) { runList(*st.thenList); };
   }
@@ -794,8 +727,10 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
     if (type == typeid(TPlusNode)) return arithmetic.operator()<BinOp::Add>();
     if (type == typeid(TMinusNode)) return arithmetic.operator()<BinOp::Sub>();
     if (type == typeid(TMulNode)) return arithmetic.operator()<BinOp::Mul>();
-    if (integer && type == typeid(TDivIntNode)) return integerNode.operator()<intDiv>();
-    if (integer && type == typeid(TModNode)) return integerNode.operator()<intMod>();
+    if (integer && type == typeid(TDivIntNode))
+      return integerNode.operator()<intDivision<BinOp::IntDiv>>();
+    if (integer && type == typeid(TModNode))
+      return integerNode.operator()<intDivision<BinOp::Mod>>();
     struct Comparison {
       const std::type_info& node;
       CmpOp op;

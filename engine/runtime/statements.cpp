@@ -128,13 +128,12 @@ void TfsAssignmentStmt::executeCompound(Op op) {
 
 template <BinOp Op>
 void TfsAssignmentStmt::executeArithmetic() {
-  // The in-place form first, with the opening check written out: no line handler is set
-  // anywhere (so Enter would report nothing) and the scope is not exiting. A plain source is
-  // read without side effects, so the target may be combined in place: reading the target
-  // before the source can make no difference. Everything else, and a combination the fast
-  // path does not take, goes out of line, where Enter runs as usual (again reporting nothing
-  // when the in-place form was tried).
-  if (PlainTarget && PlainSource && TfsRunLineEvent::NoneSet() && !Program->ExitFlag) {
+  // The in-place form first, when Enter would be quiet. A plain source is read without side
+  // effects, so the target may be combined in place: reading the target before the source can
+  // make no difference. Everything else, and a combination the fast path does not take, goes
+  // out of line, where Enter runs as usual (again reporting nothing when the in-place form was
+  // tried).
+  if (PlainTarget && PlainSource && QuietEnter()) {
     Variant& target = TargetItem->Value;
     if (IntegerOperands ? target.wrappedAssign<Op>(SourceItem->Value)
                         : target.quickAssign<Op>(SourceItem->Value))

@@ -67,6 +67,9 @@ class TfsStatement {
   // Enter: the opening of a statement: reports its line; false when the scope's exit flag is
   // set, and the statement then does nothing.
   inline bool Enter() const;
+  // True when Enter would report nothing and let the statement run (no line handler is set
+  // anywhere and the scope is not exiting): a fast path may then skip it.
+  inline bool QuietEnter() const;
   // After a pass of a loop's body: false when the loop ends (a break or an exit); a continue
   // ends only its pass, so its flag is taken here.
   inline bool NextPass() const;
