@@ -6,15 +6,18 @@
 // destructor when the call raises. A call of a routine that is not running keeps nothing.
 #pragma once
 
+#include <cstddef>
+#include <memory>
+#include <new>
 #include <span>
 
 #include "engine/runtime/script.h"
-#include "engine/runtime/values/arg_values.h"
 
 namespace kv::engine {
 
 class CallerFrame {
  public:
+  static constexpr std::size_t kInPlace = 8;
   using Slots = std::span<const TfsProcVariable::LocalSlot>;
 
   // The frame of a call of routine (nullptr: no routine, nothing to keep).
@@ -22,21 +25,38 @@ class CallerFrame {
       : CallerFrame(routine && routine->IsExecuting ? routine->LocalSlots() : Slots(), routine) {}
   // The same with the running routine's slots looked up already (routine->LocalSlots()).
   [[gnu::always_inline]] CallerFrame(Slots locals, const TfsProcVariable* routine)
-      : locals_(locals), saved_(locals.size()) {
+      : locals_(locals) {
     if (locals.empty()) return;
+    if (locals.size() > kInPlace) [[unlikely]]
+      heap_ = static_cast<Variant*>(::operator new(locals.size() * sizeof(Variant)));
+    Variant* const saved = data();
     // Plain slots (all of them, most often) are copied without the virtual accessors.
     plain_ = routine->LocalSlotsPlain();
     if (plain_) {
-      for (const TfsProcVariable::LocalSlot& slot : locals)
-        saved_.emplace([&slot]() -> const Variant& { return slot.item->Value; });
+      const std::size_t n = locals.size();
+      for (std::size_t i = 0; i < n; ++i) new (saved + i) Variant(locals[i].item->Value);
+      count_ = n;
     } else {
-      for (const TfsProcVariable::LocalSlot& slot : locals)
-        saved_.emplace([&slot] { return TfsProcVariable::SavedValue(slot); });
+      try {
+        for (const TfsProcVariable::LocalSlot& slot : locals) {
+          new (saved + count_) Variant(TfsProcVariable::SavedValue(slot));
+          ++count_;
+        }
+      } catch (...) {
+        release(data(), count_, heap_);
+        throw;
+      }
     }
     pending_ = true;
   }
-  // Putting back values the slots gave raises nothing.
-  ~CallerFrame() { Restore(); }
+  // Putting back values the slots gave raises nothing. Out of line: only a call that raised
+  // leaves its frame pending, and only a frame of other slots or of many keeps values after.
+  [[gnu::always_inline]] ~CallerFrame() {
+    if (pending_) [[unlikely]]
+      putBackAfterRaise(locals_, data(), plain_);
+    if (count_ != 0 || heap_) [[unlikely]]
+      release(data(), count_, heap_);
+  }
   CallerFrame(const CallerFrame&) = delete;
   CallerFrame& operator=(const CallerFrame&) = delete;
 
@@ -45,16 +65,36 @@ class CallerFrame {
     if (!pending_) return;
     pending_ = false;
     if (plain_) {
-      Variant* saved = saved_.data();
+      // Moved back: nothing is left to destroy.
+      Variant* saved = data();
       for (const TfsProcVariable::LocalSlot& slot : locals_) slot.item->Value = std::move(*saved++);
+      count_ = 0;
       return;
     }
-    TfsProcVariable::RestoreSlots(locals_, saved_.data());
+    TfsProcVariable::RestoreSlots(locals_, data());
   }
 
  private:
+  // Where the values are: in place, or on the heap for a frame of many.
+  Variant* data() { return heap_ ? heap_ : std::launder(reinterpret_cast<Variant*>(storage_)); }
+
+  [[gnu::noinline, gnu::cold]] static void putBackAfterRaise(Slots locals, Variant* saved,
+                                                             bool plain) {
+    if (plain) {
+      for (const TfsProcVariable::LocalSlot& slot : locals) slot.item->Value = std::move(*saved++);
+      return;
+    }
+    TfsProcVariable::RestoreSlots(locals, saved);
+  }
+  [[gnu::noinline]] static void release(Variant* saved, std::size_t count, Variant* heap) {
+    std::destroy_n(saved, count);
+    ::operator delete(heap);
+  }
+
   Slots locals_;
-  ArgValues saved_;
+  alignas(Variant) unsigned char storage_[kInPlace * sizeof(Variant)];
+  Variant* heap_ = nullptr;
+  std::size_t count_ = 0;  // values made, to destroy
   bool plain_ = false;
   bool pending_ = false;
 };

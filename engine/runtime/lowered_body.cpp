@@ -552,10 +552,18 @@ template <class R, int N>
     routine.RunBody();
     return resultOf<R>(routine);
   }
+  // The frame put back by hand when the call raises: a tighter hot path than the destructor's.
   CallerFrame frame(locals, &routine);
-  args.WriteTo(params, written);
-  routine.RunBody();
-  R result = resultOf<R>(routine);
+  R result = [&] {
+    try {
+      args.WriteTo(params, written);
+      routine.RunBody();
+      return resultOf<R>(routine);
+    } catch (...) {
+      frame.Restore();
+      throw;
+    }
+  }();
   frame.Restore();
   return result;
 }
