@@ -8,10 +8,10 @@
 #include "app/core/product_info.h"
 #include "app/core/settings.h"
 #include "engine/runtime/values/alloc_limits.h"
-#include "library/dates.h"
-#include "library/ini_file.h"
-#include "library/str_basics.h"
-#include "library/str_convert.h"
+#include "library/strings/dates.h"
+#include "library/files/ini_file.h"
+#include "library/strings/str_basics.h"
+#include "library/strings/str_convert.h"
 #include "platform/file_io.h"
 
 namespace kv::app {

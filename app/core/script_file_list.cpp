@@ -7,11 +7,11 @@
 
 #include "app/core/settings.h"
 #include "app/core/ui_texts.h"
-#include "library/file_dialogs.h"
-#include "library/files.h"
-#include "library/ini_file.h"
-#include "library/str_basics.h"
-#include "library/str_convert.h"
+#include "library/files/file_dialogs.h"
+#include "library/files/files.h"
+#include "library/files/ini_file.h"
+#include "library/strings/str_basics.h"
+#include "library/strings/str_convert.h"
 #include "platform/file_io.h"
 #include "platform/line_list.h"
 

@@ -22,19 +22,19 @@
 #include <exception>
 
 #include "engine/runtime/values/alloc_limits.h"
-#include "library/dates.h"
-#include "library/db_dialog_texts.h"
-#include "library/db_helpers.h"
+#include "library/strings/dates.h"
+#include "library/db/db_dialog_texts.h"
+#include "library/db/db_helpers.h"
 #include "library/dialogs/export_dialog.h"
 #include "library/dialogs/modal.h"
 #include "library/dialogs/qt_text.h"
 #include "library/dialogs/spin_edit.h"
-#include "library/sheet_export.h"
-#include "library/sql_comment_lines.h"
-#include "library/str_basics.h"
-#include "library/str_convert.h"
-#include "library/user_messages.h"
-#include "library/viewers.h"
+#include "library/db/sheet_export.h"
+#include "library/db/sql_comment_lines.h"
+#include "library/strings/str_basics.h"
+#include "library/strings/str_convert.h"
+#include "library/base/user_messages.h"
+#include "library/desktop/viewers.h"
 
 namespace kv::lib::dialogs {
 
