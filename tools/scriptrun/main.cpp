@@ -3,8 +3,8 @@
 //   scriptrun [--app] [--lang NAME] [--var NAME]... [--lowering WHEN] FILE
 //   scriptrun [--app] [--lowering WHEN] --eval TEXT
 //
-// --lowering chooses when routine bodies are lowered: second-run (the program's choice),
-// never or first-run; the tests run their scripts under each.
+// --lowering chooses when routine bodies, calls and main blocks are lowered: second-run (the
+// program's choice), never or first-run; the tests run their scripts under each.
 //
 // With --app the script object is prepared as the calculator's main window prepares its own:
 // the calculator's script functions and constants are registered, so scripts calling them run
