@@ -21,7 +21,7 @@
 #include "app/main_window.h"
 #include "engine/runtime/values/alloc_limits.h"
 #include "library/base/clipboard.h"
-#include "library/strings/dates.h"
+#include "library/strings/str_convert.h"
 #include "library/files/files.h"
 #include "library/files/ini_file.h"
 #include "library/base/lib_error.h"

@@ -81,7 +81,7 @@ BENCHMARK(BM_BareQtOnAKeptConnection)->Unit(benchmark::kMicrosecond);
 
 // ---- query results: 100,000 rows of six columns, against the sqlite3 shell writing CSV.
 #include "library/db/db_results.h"
-#include "library/strings/str_convert.h"
+#include "library/strings/lists.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "library/files/files.h"
 #include "library/bridges/onec.h"
 #include "library/strings/str_basics.h"
-#include "library/strings/str_convert.h"
+#include "library/strings/lists.h"
 
 namespace kv::app::automation {
 

@@ -8,9 +8,9 @@
 #include "app/core/product_info.h"
 #include "app/core/settings.h"
 #include "engine/runtime/values/alloc_limits.h"
-#include "library/strings/dates.h"
 #include "library/files/ini_file.h"
 #include "library/strings/str_basics.h"
+#include "library/strings/lists.h"
 #include "library/strings/str_convert.h"
 #include "platform/file_io.h"
 

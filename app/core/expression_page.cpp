@@ -1,9 +1,9 @@
 #include "app/core/expression_page.h"
 
 #include "app/core/settings.h"
-#include "library/strings/dates.h"
 #include "library/files/files.h"
 #include "library/files/ini_file.h"
+#include "library/strings/lists.h"
 #include "library/strings/str_convert.h"
 #include "platform/file_io.h"
 

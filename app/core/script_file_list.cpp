@@ -11,7 +11,7 @@
 #include "library/files/files.h"
 #include "library/files/ini_file.h"
 #include "library/strings/str_basics.h"
-#include "library/strings/str_convert.h"
+#include "library/strings/lists.h"
 #include "platform/file_io.h"
 #include "platform/line_list.h"
 

@@ -1,7 +1,7 @@
 #include "app/core/settings.h"
 
 #include "app/core/product_info.h"
-#include "library/strings/dates.h"
+#include "library/strings/str_convert.h"
 #include "library/files/ini_file.h"
 #include "library/strings/str_basics.h"
 

@@ -4,7 +4,7 @@
 #include "app/dispatch/binding_table.h"
 #include "engine/runtime/values/dispatch.h"
 #include "library/bridges/onec.h"
-#include "library/strings/str_convert.h"
+#include "library/strings/lists.h"
 
 namespace kv::app {
 

@@ -13,7 +13,7 @@
 #include "library/db/db_results.h"
 #include "library/db/sql_builders.h"
 #include "library/strings/str_basics.h"
-#include "library/strings/str_convert.h"
+#include "library/strings/lists.h"
 #include "platform/db/dataset.h"
 
 namespace kv::app {

@@ -6,6 +6,7 @@
 #include "library/files/files.h"
 #include "library/files/ini_file.h"
 #include "library/strings/str_basics.h"
+#include "library/strings/str_convert.h"
 
 namespace kv::app {
 

@@ -9,7 +9,7 @@
 #include "engine/runtime/items.h"
 #include "engine/runtime/script.h"
 #include "library/strings/str_basics.h"
-#include "library/strings/str_convert.h"
+#include "library/strings/lists.h"
 
 namespace kv::app {
 

@@ -7,7 +7,7 @@
 #include "library/sheets/excel_import.h"
 #include "library/sheets/jet.h"
 #include "library/sheets/spreadsheet.h"
-#include "library/strings/str_convert.h"
+#include "library/strings/lists.h"
 #include "library/sheets/tree_view.h"
 
 namespace kv::app {

@@ -4,7 +4,7 @@
 
 #include "app/dispatch/binding_table.h"
 #include "library/sheets/grid_helpers.h"
-#include "library/strings/str_convert.h"
+#include "library/strings/lists.h"
 #include "library/desktop/viewers.h"
 
 namespace kv::app {

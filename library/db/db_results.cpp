@@ -9,6 +9,7 @@
 #include "library/base/lib_error.h"
 #include "library/base/message_pump.h"
 #include "library/strings/str_basics.h"
+#include "library/strings/str_convert.h"
 #include "platform/db/dataset.h"
 #include "platform/file_io.h"
 

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/strings/str_convert.h"
+#include "library/strings/lists.h"
 #include "platform/line_list.h"
 
 namespace kv::lib {

@@ -8,7 +8,7 @@
 #include "library/base/message_pump.h"
 #include "library/desktop/net_texts.h"
 #include "library/strings/str_basics.h"
-#include "library/strings/str_convert.h"
+#include "library/strings/lists.h"
 #include "library/base/user_messages.h"
 #include "platform/cp1251.h"
 #include "platform/desktop_bus.h"

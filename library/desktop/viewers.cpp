@@ -13,6 +13,7 @@
 #include "library/strings/dates.h"
 #include "library/sheets/grid_helpers.h"
 #include "library/strings/str_basics.h"
+#include "library/strings/lists.h"
 #include "library/strings/str_convert.h"
 #include "library/sheets/table_export.h"
 #include "library/base/user_messages.h"

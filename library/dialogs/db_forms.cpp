@@ -32,6 +32,7 @@
 #include "library/db/sheet_export.h"
 #include "library/db/sql_comment_lines.h"
 #include "library/strings/str_basics.h"
+#include "library/strings/lists.h"
 #include "library/strings/str_convert.h"
 #include "library/base/user_messages.h"
 #include "library/desktop/viewers.h"

@@ -14,7 +14,7 @@
 
 #include "library/base/message_pump.h"
 #include "library/strings/str_basics.h"
-#include "library/strings/str_convert.h"
+#include "library/strings/lists.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/handle_table.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/strings/str_convert.h"
+#include "library/strings/lists.h"
 
 namespace kv::lib {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/base/message_pump.h"
+#include "library/strings/lists.h"
 #include "library/strings/str_convert.h"
 
 namespace kv::lib {

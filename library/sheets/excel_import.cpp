@@ -8,6 +8,7 @@
 #include "library/sheets/grid_helpers.h"
 #include "library/sheets/spreadsheet.h"
 #include "library/strings/str_basics.h"
+#include "library/strings/lists.h"
 #include "library/strings/str_convert.h"
 #include "library/base/user_messages.h"
 #include "platform/cp1251.h"

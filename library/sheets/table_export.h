@@ -18,15 +18,9 @@
 #include <vector>
 
 #include "library/sheets/string_grid.h"
+#include "library/sheets/table_export_types.h"
 
 namespace kv::lib {
-
-struct ExportValue {
-  enum class Kind { Null, Text, Number, Date, Boolean };
-  Kind kind = Kind::Null;
-  std::string text;   // Text (CP1251)
-  double number = 0;  // Number, Date (a day count), Boolean (0 or 1)
-};
 
 // A table as the writers see it: named columns and rows of values.
 class TableSource {
@@ -52,9 +46,6 @@ class GridTableSource : public TableSource {
   const StringGrid& grid_;
 };
 
-// ORDER: the formats as the dialog lists them; kExportFormats follows it.
-enum class ExportFormat { Csv, Txt, Html, Xml, Xlsx, Sql };
-
 struct ExportFormatInfo {
   ExportFormat format;
   std::string_view name;       // the dialog's item
@@ -68,16 +59,6 @@ const ExportFormatInfo& exportFormatInfo(ExportFormat format);
 bool exportFormatTakes(ExportFormat format, std::string_view fileName);
 // The format whose patterns take the file name's extension; none for another or no extension.
 std::optional<ExportFormat> exportFormatOfFile(std::string_view fileName);
-
-struct ExportOptions {
-  ExportFormat format = ExportFormat::Csv;
-  std::vector<std::string> header;  // lines before the table
-  std::vector<std::string> footer;  // lines after it
-  bool captionRow = true;
-  bool utf8 = false;                       // CSV, TXT, SQL: UTF-8 in place of CP1251
-  std::string tableName = "EXPORT_TABLE";  // SQL
-  std::string title;                       // HTML title, XLSX sheet name ('' for the default)
-};
 
 // The file's bytes for every format but XLSX (which gives '').
 std::string renderExport(const TableSource& source, const ExportOptions& options);

@@ -6,15 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "library/sheets/table_export.h"
+#include "library/sheets/table_export_types.h"
 
 namespace kv::lib {
-
-// A table's rows as values, the caption row first when asked.
-struct ExportTable {
-  std::vector<std::string> names;
-  std::vector<std::vector<ExportValue>> rows;
-};
 
 // Writes the workbook atomically (a temporary file beside the target, renamed over it); the
 // error text on failure.

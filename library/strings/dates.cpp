@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "library/strings/str_basics.h"
-#include "library/strings/str_convert.h"
 #include "platform/date_serial.h"
 
 namespace kv::lib {
@@ -67,10 +66,6 @@ int FullYearOfTwoDigits(int yy) {
   using namespace std::chrono;
   int now = static_cast<int>(year_month_day(floor<days>(system_clock::now())).year());
   return yy <= (now + 20) % 100 ? 2000 + yy : 1900 + yy;
-}
-
-bool IsNumber(const std::string& Sx) {
-  return parseFloat(Replace_Char_in_String(',', '.', AllTrim(Sx))).has_value();
 }
 
 bool IsDate(const std::string& Sx) {

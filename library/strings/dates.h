@@ -7,10 +7,6 @@
 
 namespace kv::lib {
 
-// True when the text, trimmed of blanks and with commas taken as points, reads whole as a
-// floating-point number ('.' reads as zero).
-bool IsNumber(const std::string& Sx);
-
 // A valid date text: "dd?mm?yyyy" or "dd?mm?yy" (the separators at positions 3 and 6 are not
 // examined) of an existing day in the years 1583..3100.
 bool IsDate(const std::string& Sx);

@@ -11,6 +11,7 @@
 #include "engine/runtime/values/errors.h"
 #include "library/base/message_pump.h"
 #include "library/strings/str_basics.h"
+#include "library/strings/str_convert.h"
 #include "platform/line_list.h"
 #include "platform/random.h"
 

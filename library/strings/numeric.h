@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "library/strings/str_convert.h"
+#include "library/strings/lists.h"
 
 namespace kv::lib {
 

@@ -17,7 +17,7 @@
 #include "library/base/lib_error.h"
 #include "library/base/message_pump.h"
 #include "library/db/sql_builders.h"
-#include "library/strings/str_convert.h"
+#include "library/strings/lists.h"
 #include "platform/cp1251.h"
 #include "platform/handle_table.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "library/strings/str_convert.h"
+#include "library/strings/lists.h"
 #include "platform/handle_table.h"
 #include "platform/line_list.h"
 #include "tests/support/temp_dir.h"

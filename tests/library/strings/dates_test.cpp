@@ -122,15 +122,5 @@ TEST(Dates, DaysBetweenDates) {
     EXPECT_EQ(Get_Days_between_Dates(c.a, c.b), c.days) << c.a << " " << c.b;
 }
 
-TEST(Dates, IsNumberTakesCommaOrPoint) {
-  const std::pair<const char*, bool> cases[] = {
-      {"", false},    {".", true},     {"1e3", true},    {"-1,5", true}, {"1 5", false},
-      {" 12 ", true}, {"abc", false},  {"1,5,3", false}, {"1e", false},  {"+.5", true},
-      {"\t1", false}, {"0x10", false}, {"1.5E-3", true},
-  };
-  for (const auto& [text, isNumber] : cases)
-    EXPECT_EQ(IsNumber(text), isNumber) << "'" << text << "'";
-}
-
 }  // namespace
 }  // namespace kv::lib

@@ -15,6 +15,7 @@
 #include "engine/runtime/values/format_settings.h"
 #include "engine/runtime/values/numtext.h"
 #include "library/base/message_pump.h"
+#include "library/strings/str_convert.h"
 #include "platform/line_list.h"
 #include "platform/random.h"
 

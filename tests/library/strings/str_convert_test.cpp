@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "library/base/lib_error.h"
 
@@ -105,6 +106,16 @@ TEST(StrConvertNumbers, RealWriterExponentFormReadsBack) {
     SCOPED_TRACE(v);
     EXPECT_DOUBLE_EQ(kvStrToReal(kvRealToStr(v, -1), 99), v);
   }
+}
+
+TEST(StrConvertNumbers, IsNumberTakesCommaOrPoint) {
+  const std::pair<const char*, bool> cases[] = {
+      {"", false},    {".", true},     {"1e3", true},    {"-1,5", true}, {"1 5", false},
+      {" 12 ", true}, {"abc", false},  {"1,5,3", false}, {"1e", false},  {"+.5", true},
+      {"\t1", false}, {"0x10", false}, {"1.5E-3", true},
+  };
+  for (const auto& [text, isNumber] : cases)
+    EXPECT_EQ(IsNumber(text), isNumber) << "'" << text << "'";
 }
 
 TEST(StrConvertNumbers, NumberTexts) {

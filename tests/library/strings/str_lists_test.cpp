@@ -7,7 +7,7 @@
 
 #include "library/base/clipboard.h"
 #include "library/base/message_pump.h"
-#include "library/strings/str_convert.h"
+#include "library/strings/lists.h"
 
 namespace kv::lib {
 namespace {
