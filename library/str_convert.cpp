@@ -15,8 +15,12 @@
 #include "library/lib_error.h"
 #include "library/message_pump.h"
 #include "platform/cp1251.h"
+#include "platform/cp1251_text.h"
 
 namespace kv::lib {
+
+using namespace kv::cp1251::literals;
+
 namespace {
 
 constexpr int kSignificantDigits = 18;
@@ -419,8 +423,8 @@ bool kvStrToBoolean(std::string_view Sx, bool DefValue) {
   std::string s = AllTrim(Sx);
   if (s.empty()) return DefValue;
   UpCaseCyrLatVar(s);
-  static constexpr std::array<std::string_view, 6> kTrue = {"Y",    "YES",      "YE",
-                                                            "\xC4", "\xC4\xC0", "TRUE"};
+  static constexpr std::array<std::string_view, 6> kTrue = {"Y",        "YES",       "YE",
+                                                            "Д"_cp1251, "ДА"_cp1251, "TRUE"};
   if (std::find(kTrue.begin(), kTrue.end(), s) != kTrue.end()) return true;
   return kvStrToInt(s, 0) > 0;
 }
@@ -435,7 +439,7 @@ std::string kvBooleanToStr(bool B, std::uint8_t Nr) {
       {"FALSE", "TRUE"},
       {"NOT", "YES"},
       {"NO", "YES"},
-      {"\xCD\xC5\xD2", "\xC4\xC0"},
+      {"НЕТ"_cp1251, "ДА"_cp1251},
   }};
   return std::string(kWords[std::min<std::size_t>(Nr, 4)][B ? 1 : 0]);
 }

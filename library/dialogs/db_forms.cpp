@@ -35,8 +35,11 @@
 #include "library/str_convert.h"
 #include "library/user_messages.h"
 #include "library/viewers.h"
+#include "platform/cp1251_text.h"
 
 namespace kv::lib::dialogs {
+
+using namespace kv::cp1251::literals;
 
 namespace dt = db_dialog_text;
 
@@ -393,7 +396,7 @@ void TDlg_Input_In_List::resetGrid() {
 
 void TDlg_Input_In_List::autoResize() {
   const QFontMetrics m = SG_Info->fontMetrics();
-  SG_Info->verticalHeader()->setDefaultSectionSize(m.boundingRect(toQ("\xC9")).height() + 4);
+  SG_Info->verticalHeader()->setDefaultSectionSize(m.boundingRect(toQ("Й"_cp1251)).height() + 4);
   for (int c = 0; c < 2; ++c) {
     int chars = SG_Info->model()->headerData(c, Qt::Horizontal).toString().size();
     for (int r = 0; r < SG_Info->rowCount(); ++r)
