@@ -10,7 +10,7 @@
 
 #include "app/core/product_info.h"
 #include "library/dialogs/qt_text.h"
-#include "library/net.h"
+#include "library/desktop/net.h"
 #include "platform/cp1251.h"
 #include "platform/cp1251_text.h"
 

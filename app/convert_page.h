@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "app/core/conversion.h"
-#include "library/ini_file.h"
+#include "library/files/ini_file.h"
 
 class QCheckBox;
 class QLabel;

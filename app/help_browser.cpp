@@ -21,7 +21,7 @@
 #include "engine/editor/memo_widget.h"
 #include "engine/runtime/values/alloc_limits.h"
 #include "library/dialogs/qt_text.h"
-#include "library/str_convert.h"
+#include "library/strings/lists.h"
 #include "platform/cp1251.h"
 
 namespace kv::app {

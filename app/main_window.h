@@ -19,7 +19,7 @@
 #include "app/core/script_page.h"
 #include "app/core/settings.h"
 #include "app/dispatch/message_box.h"
-#include "library/user_messages.h"
+#include "library/base/user_messages.h"
 #include "platform/line_list.h"
 
 class QAction;

@@ -5,7 +5,7 @@
 #include <QMetaObject>
 #include <cstdint>
 
-#include "library/clipboard.h"
+#include "library/base/clipboard.h"
 
 namespace kv::app {
 

@@ -4,7 +4,7 @@
 
 #include "app/main_window.h"
 #include "library/dialogs/modal.h"
-#include "library/user_messages.h"
+#include "library/base/user_messages.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 

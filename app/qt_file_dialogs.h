@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "library/file_dialogs.h"
+#include "library/files/file_dialogs.h"
 
 class QWidget;
 

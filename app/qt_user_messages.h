@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "library/user_messages.h"
+#include "library/base/user_messages.h"
 
 class QWidget;
 

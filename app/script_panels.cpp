@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "app/main_window.h"
-#include "library/clipboard.h"
-#include "library/file_dialogs.h"
+#include "library/base/clipboard.h"
+#include "library/files/file_dialogs.h"
 #include "platform/cp1251_text.h"
 #include "platform/file_io.h"
 #include "platform/line_list.h"

@@ -11,7 +11,7 @@
 
 #include "app/core/script_file_list.h"
 #include "app/dispatch/message_window.h"
-#include "library/user_messages.h"
+#include "library/base/user_messages.h"
 
 class QListWidget;
 class QPlainTextEdit;

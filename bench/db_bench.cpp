@@ -12,8 +12,8 @@
 #include <random>
 #include <string>
 
-#include "library/db_aliases.h"
-#include "library/sql_builders.h"
+#include "library/db/db_aliases.h"
+#include "library/db/sql_builders.h"
 #include "platform/db/connection.h"
 
 namespace {
@@ -80,8 +80,8 @@ BENCHMARK(BM_BareQtOnAKeptConnection)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 // ---- query results: 100,000 rows of six columns, against the sqlite3 shell writing CSV.
-#include "library/db_results.h"
-#include "library/str_convert.h"
+#include "library/db/db_results.h"
+#include "library/strings/lists.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "library/encodings.h"
-#include "library/scramblers.h"
+#include "library/encodings/encodings.h"
+#include "library/encodings/scramblers.h"
 #include "platform/random.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "library/message_pump.h"
-#include "library/numeric.h"
+#include "library/base/message_pump.h"
+#include "library/strings/numeric.h"
 #include "platform/handle_table.h"
 #include "platform/line_list.h"
 

@@ -12,7 +12,7 @@
 #include "engine/runtime/script.h"
 #include "platform/file_io.h"
 
-#include "library/ini_file.h"
+#include "library/files/ini_file.h"
 
 #ifdef KVORAN_BENCH_APP
 #include <QApplication>

@@ -11,7 +11,7 @@
 
 #include "engine/runtime/values/dispatch.h"
 #include "library/servers/excel_server.h"
-#include "library/spreadsheet.h"
+#include "library/sheets/spreadsheet.h"
 #include "platform/cp1251.h"
 
 namespace {

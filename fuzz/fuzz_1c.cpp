@@ -9,7 +9,7 @@
 #include "engine/runtime/values/dispatch.h"
 #include "engine/runtime/values/errors.h"
 #include "engine/runtime/values/ole_registry.h"
-#include "library/onec.h"
+#include "library/bridges/onec.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "library/encodings.h"
-#include "library/scramblers.h"
+#include "library/encodings/encodings.h"
+#include "library/encodings/scramblers.h"
 #include "platform/random.h"
 
 using namespace kv::lib;

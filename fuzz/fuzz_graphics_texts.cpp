@@ -14,8 +14,8 @@
 #include "library/graphics/canvas.h"
 #include "library/graphics/colors.h"
 #include "library/graphics/plot.h"
-#include "library/lib_error.h"
-#include "library/str_basics.h"
+#include "library/base/lib_error.h"
+#include "library/strings/str_basics.h"
 #include "platform/line_list.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "library/ini_file.h"
-#include "library/str_basics.h"
+#include "library/files/ini_file.h"
+#include "library/strings/str_basics.h"
 #include "platform/file_io.h"
 #include "fuzz_support.h"
 

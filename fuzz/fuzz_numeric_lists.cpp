@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/runtime/values/errors.h"
-#include "library/numeric.h"
+#include "library/strings/numeric.h"
 #include "platform/handle_table.h"
 #include "platform/line_list.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/db_results.h"
+#include "library/db/db_results.h"
 
 namespace {
 

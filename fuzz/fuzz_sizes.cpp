@@ -8,7 +8,7 @@
 #include "engine/runtime/script.h"
 #include "engine/runtime/values/errors.h"
 #include "fuzz_support.h"
-#include "library/str_basics.h"
+#include "library/strings/str_basics.h"
 
 using namespace kv::engine;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "library/sql_comment_lines.h"
+#include "library/db/sql_comment_lines.h"
 #include "platform/cp1251.h"
 #include "platform/db/sql_text.h"
 

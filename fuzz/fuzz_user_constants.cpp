@@ -9,7 +9,7 @@
 #include "app/dispatch/user_constants.h"
 #include "engine/engine_init.h"
 #include "fuzz_support.h"
-#include "library/str_basics.h"
+#include "library/strings/str_basics.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "app/dispatch/user_constants.h"
-#include "library/message_pump.h"
-#include "library/net.h"
-#include "library/str_basics.h"
+#include "library/base/message_pump.h"
+#include "library/desktop/net.h"
+#include "library/strings/str_basics.h"
 #include "platform/file_io.h"
 #include "platform/streams.h"
 #include "platform/text_file.h"

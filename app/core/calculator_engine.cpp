@@ -2,7 +2,7 @@
 
 #include "app/dispatch/user_constants.h"
 #include "engine/runtime/values/errors.h"
-#include "library/net.h"
+#include "library/desktop/net.h"
 
 namespace kv::app {
 

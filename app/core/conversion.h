@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "app/core/conversion_tree.h"
-#include "library/clipboard.h"
+#include "library/base/clipboard.h"
 #include "platform/cp1251_text.h"
 #include "platform/line_list.h"
 

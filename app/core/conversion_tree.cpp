@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "library/str_basics.h"
+#include "library/strings/str_basics.h"
 #include "platform/cp1251_text.h"
 #include "platform/file_io.h"
 

@@ -1,10 +1,10 @@
 #include "app/core/expression_page.h"
 
 #include "app/core/settings.h"
-#include "library/dates.h"
-#include "library/files.h"
-#include "library/ini_file.h"
-#include "library/str_convert.h"
+#include "library/files/files.h"
+#include "library/files/ini_file.h"
+#include "library/strings/lists.h"
+#include "library/strings/str_convert.h"
 #include "platform/file_io.h"
 
 namespace kv::app {

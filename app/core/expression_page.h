@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "engine/runtime/values/variant.h"
-#include "library/ini_file.h"
-#include "library/str_basics.h"
+#include "library/files/ini_file.h"
+#include "library/strings/str_basics.h"
 #include "platform/line_list.h"
 
 namespace kv::app {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "library/str_basics.h"
+#include "library/strings/str_basics.h"
 #include "platform/file_io.h"
 #include "platform/line_list.h"
 

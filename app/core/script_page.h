@@ -15,7 +15,7 @@
 
 #include "app/core/calculator_engine.h"
 #include "engine/editor/memo_model.h"
-#include "library/user_messages.h"
+#include "library/base/user_messages.h"
 #include "platform/text_file.h"
 
 namespace kv::app {

@@ -8,7 +8,7 @@
 #include "app/dispatch/function_table.h"
 #include "engine/runtime/values/alloc_limits.h"
 #include "engine/runtime/values/errors.h"
-#include "library/str_basics.h"
+#include "library/strings/str_basics.h"
 #include "platform/random.h"
 #include "platform/screen_size.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/rich_edit.h"
+#include "library/desktop/rich_edit.h"
 
 namespace kv::app {
 

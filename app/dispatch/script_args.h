@@ -14,7 +14,7 @@
 
 #include "engine/runtime/values/binding.h"
 #include "engine/runtime/values/variant.h"
-#include "library/str_basics.h"
+#include "library/strings/str_basics.h"
 
 namespace kv::app::args {
 

@@ -5,7 +5,7 @@
 #include "engine/runtime/script.h"
 #include "engine/runtime/values/errors.h"
 #include "engine/stdlib/classes.h"
-#include "library/tree_view.h"
+#include "library/sheets/tree_view.h"
 
 namespace kv::app {
 namespace {

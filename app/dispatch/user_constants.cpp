@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "engine/runtime/types.h"
-#include "library/message_pump.h"
-#include "library/str_basics.h"
+#include "library/base/message_pump.h"
+#include "library/strings/str_basics.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/streams.h"

@@ -3,8 +3,8 @@
 // handle comes back unassigned.
 #include "app/dispatch/binding_table.h"
 #include "engine/runtime/values/dispatch.h"
-#include "library/onec.h"
-#include "library/str_convert.h"
+#include "library/bridges/onec.h"
+#include "library/strings/lists.h"
 
 namespace kv::app {
 

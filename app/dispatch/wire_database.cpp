@@ -7,12 +7,12 @@
 #include "app/dispatch/registration.h"
 #include "engine/runtime/items.h"
 #include "engine/runtime/values/errors.h"
-#include "library/db_dialogs.h"
-#include "library/db_helpers.h"
-#include "library/db_results.h"
-#include "library/sql_builders.h"
-#include "library/str_basics.h"
-#include "library/str_convert.h"
+#include "library/db/db_dialogs.h"
+#include "library/db/db_helpers.h"
+#include "library/db/db_results.h"
+#include "library/db/sql_builders.h"
+#include "library/strings/str_basics.h"
+#include "library/strings/lists.h"
 #include "platform/db/dataset.h"
 
 namespace kv::app {

@@ -1,8 +1,8 @@
 // Base64, MD5 and the text scramblers. Their texts must arrive as texts; keys are trimmed;
 // the mode switches are truncated.
 #include "app/dispatch/binding_table.h"
-#include "library/encodings.h"
-#include "library/scramblers.h"
+#include "library/encodings/encodings.h"
+#include "library/encodings/scramblers.h"
 
 namespace kv::app {
 

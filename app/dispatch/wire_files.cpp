@@ -1,11 +1,12 @@
 // Date texts, files, directories, drives, INI files and the file dialogs.
 #include "app/dispatch/binding_table.h"
 #include "engine/runtime/values/errors.h"
-#include "library/dates.h"
-#include "library/file_dialogs.h"
-#include "library/files.h"
-#include "library/ini_file.h"
-#include "library/str_basics.h"
+#include "library/strings/dates.h"
+#include "library/files/file_dialogs.h"
+#include "library/files/files.h"
+#include "library/files/ini_file.h"
+#include "library/strings/str_basics.h"
+#include "library/strings/str_convert.h"
 
 namespace kv::app {
 

@@ -6,7 +6,7 @@
 #include "library/graphics/canvas.h"
 #include "library/graphics/graphics_window.h"
 #include "library/graphics/plot.h"
-#include "library/str_convert.h"
+#include "library/strings/lists.h"
 
 namespace kv::app {
 

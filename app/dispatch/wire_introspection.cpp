@@ -8,8 +8,8 @@
 #include "app/dispatch/introspection.h"
 #include "engine/runtime/items.h"
 #include "engine/runtime/script.h"
-#include "library/str_basics.h"
-#include "library/str_convert.h"
+#include "library/strings/str_basics.h"
+#include "library/strings/lists.h"
 
 namespace kv::app {
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "app/dispatch/binding_table.h"
-#include "library/net.h"
-#include "library/str_basics.h"
+#include "library/desktop/net.h"
+#include "library/strings/str_basics.h"
 
 namespace kv::app {
 

@@ -3,7 +3,7 @@
 // is an overflow, never an infinity.
 #include "app/dispatch/binding_table.h"
 #include "engine/runtime/values/errors.h"
-#include "library/numeric.h"
+#include "library/strings/numeric.h"
 
 namespace kv::app {
 

@@ -1,7 +1,7 @@
 // The Rational Rose bridge. Handles and results pass as the values themselves; the model's
 // file name and the category identifier are trimmed here, and again by the library.
 #include "app/dispatch/binding_table.h"
-#include "library/rose.h"
+#include "library/bridges/rose.h"
 
 namespace kv::app {
 

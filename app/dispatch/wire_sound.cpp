@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "app/dispatch/binding_table.h"
-#include "library/sound.h"
+#include "library/desktop/sound.h"
 
 namespace kv::app {
 

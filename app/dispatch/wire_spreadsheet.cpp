@@ -4,11 +4,11 @@
 // arrive as handle-table ids, an id of another kind being nil.
 #include "app/dispatch/binding_table.h"
 #include "engine/runtime/values/dispatch.h"
-#include "library/excel_import.h"
-#include "library/jet.h"
-#include "library/spreadsheet.h"
-#include "library/str_convert.h"
-#include "library/tree_view.h"
+#include "library/sheets/excel_import.h"
+#include "library/sheets/jet.h"
+#include "library/sheets/spreadsheet.h"
+#include "library/strings/lists.h"
+#include "library/sheets/tree_view.h"
 
 namespace kv::app {
 namespace {

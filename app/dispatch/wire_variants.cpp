@@ -1,7 +1,7 @@
 // The variant helpers and the controls that scripts create on their forms.
 #include "app/dispatch/binding_table.h"
 #include "library/controls/controls.h"
-#include "library/variants.h"
+#include "library/strings/variants.h"
 
 namespace kv::app {
 

@@ -9,6 +9,7 @@
 #include <span>
 #include <utility>
 
+#include "engine/runtime/caller_frame.h"
 #include "engine/runtime/expression.h"
 #include "engine/runtime/lowered_body.h"
 #include "engine/runtime/run_poll.h"
@@ -175,9 +176,13 @@ Variant TfsDesignator::GetValue() {
   if (PendingSource || failed()) [[unlikely]]
     BuildPending();
   if (routineCall_ && !seeded()) {
-    // Lowered at the second read: a path read once is not worth it.
-    if (readsBeforeLowering_ < 2) [[unlikely]] {
-      if (++readsBeforeLowering_ == 2) loweredCall_ = TfsLoweredBody::LowerCall(*this);
+    // Lowered when the lowering choice says (by default at the second read: a path read once
+    // is not worth it), tried once.
+    if (readsBeforeLowering_ != kLoweringTried) [[unlikely]] {
+      if (TfsLoweredBody::LowerNow(readsBeforeLowering_)) {
+        readsBeforeLowering_ = kLoweringTried;
+        loweredCall_ = TfsLoweredBody::LowerCall(*this);
+      }
     }
     if (loweredCall_) {
       Variant result;
@@ -250,71 +255,50 @@ Variant TfsDesignator::RunPath(const Variant* valueToWrite) {
       current = CallRoutine(step, *routine, !(last && !NeedResult), traits.varParams);
       continue;
     }
-    const bool recursive = routine && routine->IsExecuting;
-    // The caller's locals of a recursive call, on the stack for a routine of few locals.
-    const std::span<const TfsProcVariable::LocalSlot> locals =
-        recursive ? routine->LocalSlots() : std::span<const TfsProcVariable::LocalSlot>();
-    ArgValues saved(locals.size());
-    bool savedPending = false;
-    if (recursive) {
-      for (const TfsProcVariable::LocalSlot& slot : locals)
-        saved.push(TfsProcVariable::SavedValue(slot));
-      savedPending = true;
-    }
-    try {
-      // Every argument is computed before any parameter changes.
-      const std::size_t argc = static_cast<std::size_t>(step.Count());
-      const std::size_t written = std::min(argc, static_cast<std::size_t>(item->Count()));
-      ArgValues values(argc);
-      for (std::size_t j = 0; j < argc; ++j) values.push(step.Arg(static_cast<int>(j))->GetValue());
-      for (std::size_t j = 0; j < written; ++j)
-        item->Param(static_cast<int>(j))->Take(std::move(values[j]));
+    // A routine written to still runs its arguments, in its caller's frame when it is running.
+    CallerFrame frame(routine);
+    // Every argument is computed before any parameter changes.
+    const std::size_t argc = static_cast<std::size_t>(step.Count());
+    const std::size_t written = std::min(argc, static_cast<std::size_t>(item->Count()));
+    ArgValues values(argc);
+    for (std::size_t j = 0; j < argc; ++j) values.push(step.Arg(static_cast<int>(j))->GetValue());
+    for (std::size_t j = 0; j < written; ++j)
+      item->Param(static_cast<int>(j))->Take(std::move(values[j]));
 
-      if (traits.helper) {
-        auto* helper = static_cast<TfsCustomHelper*>(item);
-        helper->ParentRef = previous;
-        helper->Program = Program;
-        // The array helper reads its array from ParentRef; a second reference to the value
-        // would only make every element write copy the whole array.
-        if (traits.arrayHelper) {
-          helper->ParentValue = Variant::null();
-          current = Variant::null();
-        } else {
-          helper->ParentValue = std::move(current);
-        }
-      }
-      previous = item;
-
-      if (valueToWrite && last) {
-        item->SetValue(*valueToWrite);
+    if (traits.helper) {
+      auto* helper = static_cast<TfsCustomHelper*>(item);
+      helper->ParentRef = previous;
+      helper->Program = Program;
+      // The array helper reads its array from ParentRef; a second reference to the value
+      // would only make every element write copy the whole array.
+      if (traits.arrayHelper) {
+        helper->ParentValue = Variant::null();
+        current = Variant::null();
       } else {
-        item->NeedResult = !(last && !NeedResult);
-        current = item->GetValue();
+        helper->ParentValue = std::move(current);
       }
-
-      if (!traits.varParams) {
-        if (savedPending) {
-          savedPending = false;
-          TfsProcVariable::RestoreSlots(locals, saved.data());
-        }
-        continue;
-      }
-      // By-reference results are taken before the caller's locals come back and written
-      // after, so a write-back to a local of the same routine is not undone by the restore.
-      for (std::size_t j = 0; j < written; ++j)
-        if (item->Param(static_cast<int>(j))->IsVarParam)
-          values[j] = item->Param(static_cast<int>(j))->GetValue();
-      if (savedPending) {
-        savedPending = false;
-        TfsProcVariable::RestoreSlots(locals, saved.data());
-      }
-      for (std::size_t j = 0; j < written; ++j)
-        if (item->Param(static_cast<int>(j))->IsVarParam)
-          step.Arg(static_cast<int>(j))->SetValue(values[j]);
-    } catch (...) {
-      if (savedPending) TfsProcVariable::RestoreSlots(locals, saved.data());
-      throw;
     }
+    previous = item;
+
+    if (valueToWrite && last) {
+      item->SetValue(*valueToWrite);
+    } else {
+      item->NeedResult = !(last && !NeedResult);
+      current = item->GetValue();
+    }
+
+    if (!traits.varParams) {
+      frame.Restore();
+      continue;
+    }
+    // By-reference results are taken before the caller's locals come back and written after.
+    for (std::size_t j = 0; j < written; ++j)
+      if (item->Param(static_cast<int>(j))->IsVarParam)
+        values[j] = item->Param(static_cast<int>(j))->GetValue();
+    frame.Restore();
+    for (std::size_t j = 0; j < written; ++j)
+      if (item->Param(static_cast<int>(j))->IsVarParam)
+        step.Arg(static_cast<int>(j))->SetValue(values[j]);
   }
   return current;
 }
@@ -340,30 +324,17 @@ Variant TfsDesignator::CallRoutine(TfsDesignatorItem& step, TfsProcVariable& rou
     return result;
   }
 
-  // A recursive call runs in the caller's scope: the caller's frame (its locals and
-  // parameters, found once per routine) is kept on the stack and put back afterwards, also
-  // when the call raises. By-reference results are taken before the caller's values come back
-  // and written after, so a write-back to a local of the same routine is not undone.
-  const std::span<const TfsProcVariable::LocalSlot> locals = routine.LocalSlots();
-  ArgValues saved(locals.size());
-  for (const TfsProcVariable::LocalSlot& slot : locals)
-    saved.emplace([&slot] { return TfsProcVariable::SavedValue(slot); });
-  Variant result = [&] {
-    try {
-      for (std::size_t j = 0; j < written; ++j)
-        routine.Param(static_cast<int>(j))->Take(std::move(args[j]));
-      Variant value = routine.TfsProcVariable::GetValue();
-      if (varParams)
-        for (std::size_t j = 0; j < written; ++j)
-          if (TfsParamItem* param = routine.Param(static_cast<int>(j)); param->IsVarParam)
-            args[j] = param->GetValue();
-      return value;
-    } catch (...) {
-      TfsProcVariable::RestoreSlots(locals, saved.data());
-      throw;
-    }
-  }();
-  TfsProcVariable::RestoreSlots(locals, saved.data());
+  // A recursive call: by-reference results are taken before the caller's values come back
+  // and written after.
+  CallerFrame frame(&routine);
+  for (std::size_t j = 0; j < written; ++j)
+    routine.Param(static_cast<int>(j))->Take(std::move(args[j]));
+  Variant result = routine.TfsProcVariable::GetValue();
+  if (varParams)
+    for (std::size_t j = 0; j < written; ++j)
+      if (TfsParamItem* param = routine.Param(static_cast<int>(j)); param->IsVarParam)
+        args[j] = param->GetValue();
+  frame.Restore();
   if (varParams)
     for (std::size_t j = 0; j < written; ++j)
       if (routine.Param(static_cast<int>(j))->IsVarParam)

@@ -113,10 +113,11 @@ class TfsDesignator : public TfsCustomVariable {
 
  private:
   // Beside Kind, in one word. The path is one step that calls a script routine: a read goes
-  // straight to CallRoutine, or to the call lowered at the second read (lowered_body.h) when it
-  // fits that form.
+  // straight to CallRoutine, or to the call lowered when the lowering choice says
+  // (lowered_body.h) when it fits that form.
   bool routineCall_ = false;
-  std::uint8_t readsBeforeLowering_ = 0;  // 2: the lowering was tried
+  static constexpr std::uint8_t kLoweringTried = 0xFF;
+  std::uint8_t readsBeforeLowering_ = 0;  // kLoweringTried: the lowering was tried
   // The path is one step that calls a host routine or helper (not the array helper) without
   // by-reference parameters: a read goes straight to CallHelper.
   bool helperCall_ = false;

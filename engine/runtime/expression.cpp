@@ -7,6 +7,7 @@
 
 #include "engine/runtime/designator.h"
 #include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/integer_division.h"
 #include "platform/cp1251.h"
 
 namespace kv::engine {
@@ -397,13 +398,7 @@ Variant TDivFloatNode::GetValue() {
 Variant TDivIntNode::GetValue() {
   if (IntegerOperands) {
     const std::int32_t a = Left->GetValue().toInt();
-    const std::int32_t b = Right->GetValue().toInt();
-    if (b == 0) raise(msg::kDivByZero);
-    if (b == -1) {
-      if (a == std::numeric_limits<std::int32_t>::min()) raise(msg::kIntOverflow);
-      return Variant(-a);
-    }
-    return Variant(a / b);
+    return Variant(IntegerDivision<BinOp::IntDiv>(a, Right->GetValue().toInt()));
   }
   return binary(BinOp::IntDiv, *this);
 }
@@ -411,10 +406,7 @@ Variant TDivIntNode::GetValue() {
 Variant TModNode::GetValue() {
   if (IntegerOperands) {
     const std::int32_t a = Left->GetValue().toInt();
-    const std::int32_t b = Right->GetValue().toInt();
-    if (b == 0) raise(msg::kDivByZero);
-    if (b == -1) return Variant(std::int32_t{0});
-    return Variant(a % b);
+    return Variant(IntegerDivision<BinOp::Mod>(a, Right->GetValue().toInt()));
   }
   return binary(BinOp::Mod, *this);
 }

@@ -368,10 +368,11 @@ class TfsProcVariable : public TfsCustomVariable {
 
  private:
   void findLocalSlots(int count) const;
-  // The body lowered at the second run (lowered_body.h); the routine's statements stay the
-  // model, built and inspected as before.
+  // The body lowered when the lowering choice says (lowered_body.h), after as many runs as
+  // runsBeforeLowering_ counts; the routine's statements stay the model, built and inspected
+  // as before.
   std::unique_ptr<TfsLoweredBody> lowered_;
-  bool ranOnce_ = false;
+  std::uint8_t runsBeforeLowering_ = 0;
   TfsVariable* resultVariable_ = nullptr;
   mutable std::vector<LocalSlot> localSlots_;
   mutable int slotsForCount_ = -1;

@@ -15,12 +15,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/runtime/caller_frame.h"
 #include "engine/runtime/designator.h"
 #include "engine/runtime/expression.h"
 #include "engine/runtime/run_poll.h"
 #include "engine/runtime/script.h"
 #include "engine/runtime/statements.h"
 #include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/integer_division.h"
 #include "engine/runtime/values/stack_guard.h"
 
 namespace kv::engine {
@@ -173,18 +175,7 @@ template <BinOp Op, bool Wrap>
              : Op == BinOp::Sub ? __builtin_sub_overflow(x, y, &out)
                                 : __builtin_mul_overflow(x, y, &out));
   } else if constexpr (Op == BinOp::IntDiv || Op == BinOp::Mod) {
-    if (y == 0) return false;
-    if (y == -1) {
-      if (Op == BinOp::Mod) {
-        out = 0;
-        return true;
-      }
-      if (x == std::numeric_limits<std::int32_t>::min()) return false;
-      out = -x;
-      return true;
-    }
-    out = Op == BinOp::IntDiv ? x / y : x % y;
-    return true;
+    return TryIntegerDivision<Op>(x, y, out);
   } else if constexpr (Op == BinOp::Shl || Op == BinOp::Shr) {
     const auto ux = static_cast<std::uint32_t>(x);
     const unsigned n = static_cast<unsigned>(y) & 31u;
@@ -362,7 +353,7 @@ Variant asVariant(const Expr& e) {
 }
 
 // The integer shortcut: both operands declared Integer, read as integers left first, and 32
-// bits that wrap (as the tree's operator nodes compute it).
+// bits that wrap (WrappedIntegerOp, which the tree's operator nodes use too).
 template <BinOp Op>
 std::int32_t intArithmetic(const Expr& e) {
   const std::int32_t a = intOf(*e.left);
@@ -380,23 +371,11 @@ std::int32_t intArithmeticOnValues(const Expr& e) {
   return WrappedIntegerOp<Op>(a.rawInt(), b.rawInt());
 }
 
-std::int32_t intDiv(const Expr& e) {
+// "div" and "mod" of the integer shortcut, left operand first.
+template <BinOp Op>
+std::int32_t intDivision(const Expr& e) {
   const std::int32_t a = intOf(*e.left);
-  const std::int32_t b = intOf(*e.right);
-  if (b == 0) raise(msg::kDivByZero);
-  if (b == -1) {
-    if (a == std::numeric_limits<std::int32_t>::min()) raise(msg::kIntOverflow);
-    return -a;
-  }
-  return a / b;
-}
-
-std::int32_t intMod(const Expr& e) {
-  const std::int32_t a = intOf(*e.left);
-  const std::int32_t b = intOf(*e.right);
-  if (b == 0) raise(msg::kDivByZero);
-  if (b == -1) return 0;
-  return a % b;
+  return IntegerDivision<Op>(a, intOf(*e.right));
 }
 
 template <BinOp Op>
@@ -535,48 +514,6 @@ class Args<kOneInteger> {
   std::int32_t value_;
 };
 
-// The caller's values of its locals and parameters while a recursive call runs, in slot
-// order; plain slots (all of them, most often) are copied without the virtual accessors and
-// moved back.
-class SavedLocals : FrameStorage {
- public:
-  [[gnu::always_inline]] SavedLocals(std::span<const TfsProcVariable::LocalSlot> locals, bool plain)
-      : locals_(locals), plain_(plain) {
-    const std::size_t n = locals.size();
-    if (plain) {
-      for (std::size_t i = 0; i < n; ++i) new (at(i)) Variant(locals[i].item->Value);
-      size_ = n;
-      return;
-    }
-    try {
-      for (; size_ < n; ++size_)
-        new (at(size_)) Variant(TfsProcVariable::SavedValue(locals[size_]));
-    } catch (...) {
-      std::destroy_n(at(0), size_);
-      throw;
-    }
-  }
-  ~SavedLocals() { std::destroy_n(at(0), size_); }
-  SavedLocals(const SavedLocals&) = delete;
-  SavedLocals& operator=(const SavedLocals&) = delete;
-
-  // Puts the values back, once.
-  [[gnu::always_inline]] void Restore() {
-    if (plain_) {
-      // Moved back: nothing is left to destroy.
-      for (std::size_t i = 0; i < size_; ++i) locals_[i].item->Value = std::move(*at(i));
-      size_ = 0;
-      return;
-    }
-    TfsProcVariable::RestoreSlots(locals_, at(0));
-  }
-
- private:
-  std::span<const TfsProcVariable::LocalSlot> locals_;
-  std::size_t size_ = 0;
-  bool plain_;
-};
-
 // The call can run as lowered: the caller's frame fits (anything else takes the designator's
 // own way). The path itself stays as lowered: only a path built whole, with no build or seed
 // pending, is lowered as a call, and nothing changes its steps afterwards.
@@ -598,9 +535,9 @@ template <class R>
     return routine.ResultInt();
 }
 
-// The call as TfsDesignator::CallRoutine runs it for a routine without by-reference
-// parameters, once callFits said yes, with N arguments (-1: any number; kOneInteger: one, an
-// integer). Inline in each caller.
+// The call of a routine without by-reference parameters, once callFits said yes, with N
+// arguments (-1: any number; kOneInteger: one, an integer): the arguments first, then the
+// caller's frame of every call path (CallerFrame). Inline in each caller.
 template <class R, int N>
 [[gnu::always_inline]] inline R runFitting(const Call& c,
                                            std::span<const TfsProcVariable::LocalSlot> locals) {
@@ -615,21 +552,19 @@ template <class R, int N>
     routine.RunBody();
     return resultOf<R>(routine);
   }
-  // A recursive call runs in the caller's scope: the caller's locals and parameters are kept
-  // in the frame and put back afterwards (after its result is read), also when the call
-  // raises.
-  SavedLocals saved(locals, routine.LocalSlotsPlain());
+  // The frame put back by hand when the call raises: a tighter hot path than the destructor's.
+  CallerFrame frame(locals, &routine);
   R result = [&] {
     try {
       args.WriteTo(params, written);
       routine.RunBody();
       return resultOf<R>(routine);
     } catch (...) {
-      saved.Restore();
+      frame.Restore();
       throw;
     }
   }();
-  saved.Restore();
+  frame.Restore();
   return result;
 }
 
@@ -672,72 +607,30 @@ int callShape(const Call& c) {
 
 // ---- statements ----
 
-// A statement whose tick found the countdown run out: the poll, then the statement. Out of
-// line, so that the lists' common path ends in a jump to the statement.
-[[gnu::noinline]] void pollThenRun(TfsScript& program, const Stmt& s) {
-  run_poll::Due(program);
-  s.run(s);
-}
-
+// A list by the block rule, which the tree's lists keep too (RunBlock).
 [[gnu::always_inline]] inline void runList(const List& list) {
-  TfsScript& program = *list.program;
-  const std::size_t n = list.items.size();
-  // As TfsStatement::ExecuteList: every statement ticks, an empty list once. A list of one
-  // statement (a branch, a short body) has nothing after it to stop: its caller looks at the
-  // flags.
-  if (n == 1) {
-    if (program.ExitFlag) return;
-    const Stmt& s = *list.items.front();
-    if (run_poll::CountIsDue()) [[unlikely]]
-      return pollThenRun(program, s);
-    return s.run(s);
-  }
-  if (n == 0) run_poll::Tick(program);
-  if (program.ExitFlag) return;
-  for (const Stmt* s : list.items) {
-    run_poll::Tick(program);
-    s->run(*s);
-    if (program.BreakFlag || program.ContinueFlag || program.ExitFlag) return;
-  }
+  RunBlock(*list.program, std::span<const Stmt* const>(list.items),
+           [](const Stmt* s) { s->run(*s); });
 }
 
-// One pass of a loop's body, as TfsStatement::RunPass: false when the loop ends.
+// One pass of a loop's body by the loop pass rule, which the tree's loops keep too.
 [[gnu::always_inline]] inline bool runPass(const List& list) {
-  TfsScript& program = *list.program;
-  if (list.items.empty()) run_poll::Tick(program);
-  if (program.ExitFlag) return false;
-  for (const Stmt* s : list.items) {
-    run_poll::Tick(program);
-    s->run(*s);
-    if (program.BreakFlag || program.ContinueFlag || program.ExitFlag) [[unlikely]] {
-      if (program.BreakFlag || program.ExitFlag) return false;
-      program.ContinueFlag = false;
-      return true;
-    }
-  }
-  return true;
+  return RunLoopPass(*list.program, std::span<const Stmt* const>(list.items),
+                     [](const Stmt* s) { s->run(*s); });
 }
 
 void runStatement(const Stmt& s) {
   s.statement->Execute();
 }
 
-// The counting loop, as TfsForStmt::Execute.
+// The counting loop: the bounds, the opening, then the passes of the tree's rule.
 void runFor(const Stmt& s) {
   auto& loop = static_cast<const TfsForStmt&>(*s.statement);
   const std::int64_t from = intOf(*s.expr);
   const std::int64_t to = intOf(*s.expr2);
   if (!loop.Enter()) return;
-  const TfsStatement::LoopScope scope(*loop.Program);
-  const std::int64_t delta = loop.Downward ? -1 : 1;
-  const std::int64_t passes = loop.Downward ? from - to + 1 : to - from + 1;
-  Variant& counter = loop.LoopVar->Value;
   const List& body = *s.thenList;
-  std::int64_t v = from;
-  for (std::int64_t k = 0; k < passes; ++k, v += delta) {
-    counter = Variant(static_cast<std::int32_t>(v));
-    if (!runPass(body)) break;
-  }
+  loop.RunPasses(from, to, [&body] { return runPass(body); });
 }
 
 void runWhile(const Stmt& s) {
@@ -760,7 +653,7 @@ void runRepeat(const Stmt& s) {
   }
 }
 
-// The case statement, as TfsCaseStmt::Execute: the value first, then the opening.
+// The case statement: the value first, then the opening.
 void runCase(const Stmt& s) {
   const Case& c = *s.cases;
   const Expr& test = *s.expr;
@@ -796,16 +689,14 @@ void runIf(const Stmt& s) {
 }
 
 // An if whose test compares two values read as they stand (plain variables, parameters,
-// constants): two plain integers compared in place when no line handler is set; any other
-// case takes runIf, which does it all.
+// constants): two plain integers compared in place when Enter would be quiet; any other case
+// takes runIf, which does it all.
 template <CmpOp Op>
 void runIfOnValues(const Stmt& s) {
-  TfsScript& program = *s.statement->Program;
   const Expr& test = *s.expr;
   const Variant& a = test.left->item->Value;
   const Variant& b = test.right->item->Value;
-  if (program.LineReporter() || program.ExitFlag || a.type() != varInteger ||
-      b.type() != varInteger) [[unlikely]]
+  if (!s.statement->QuietEnter() || a.type() != varInteger || b.type() != varInteger) [[unlikely]]
     return runIf(s);
   const std::int32_t x = a.rawInt(), y = b.rawInt();
   const bool holds = Op == CmpOp::Gt   ? x > y
@@ -909,7 +800,7 @@ bool isExactly(const TfsCustomVariable& item) {
 
 // ---- the routine's run ----
 
-// Inline in the routine's run, its only caller.
+// Inline in the runs of a routine and of a main block, its only callers.
 [[gnu::always_inline]] inline void TfsLoweredBody::Run() const {
   runList(*body_);
 }
@@ -951,16 +842,14 @@ Variant TfsProcVariable::GetValue() {
   scope.BreakFlag = scope.ContinueFlag = scope.ExitFlag = false;
   scope.IsRunning = true;
   try {
-    // The main block's list, as ExecuteList runs it: the tree at the first run (a routine run
-    // once, as an evaluation's, is not worth lowering), lowered from the second on.
+    // The main block's list: the tree until the lowering choice says to lower it.
     if (lowered_) [[likely]] {
       lowered_->Run();
-    } else if (!ranOnce_ && !TfsLoweredBody::HasLoop(scope.MainBlock())) {
-      ranOnce_ = true;
-      scope.MainBlock().ExecuteList();
-    } else {
+    } else if (TfsLoweredBody::LowerNow(runsBeforeLowering_, &scope.MainBlock())) {
       lowered_ = std::make_unique<TfsLoweredBody>(scope.MainBlock());
       lowered_->Run();
+    } else {
+      scope.MainBlock().ExecuteList();
     }
   } catch (...) {
     endRun(scope, reporter, previousScope, IsExecuting, wasExecuting);
@@ -981,10 +870,39 @@ Variant TfsProcVariable::GetValue() {
   return ResultValue().toInt();
 }
 
+namespace {
+
+// The engine's lowering choice; tests and scriptrun set it before they run scripts.
+Lowering loweringChoice = Lowering::SecondRun;
+
+}  // namespace
+
+void SetLowering(Lowering lowering) {
+  loweringChoice = lowering;
+}
+
+Lowering CurrentLowering() {
+  return loweringChoice;
+}
+
+bool TfsLoweredBody::LowerNow(std::uint8_t& runs, const TfsStatement* block) {
+  if (loweringChoice == Lowering::Never) return false;
+  // A block that holds a loop pays its lowering at its first run already.
+  const bool first =
+      loweringChoice == Lowering::FirstRun || (runs == 0 && block && HasLoop(*block));
+  const std::uint8_t at = first ? 1 : 2;
+  if (runs < at) ++runs;
+  return runs == at;
+}
+
 TfsLoweredBody::TfsLoweredBody(TfsStatement& block) : body_(lowerList(block)) {}
 
-void TfsLoweredBody::RunList() const {
-  runList(*body_);
+void TfsScript::runMainBlock() {
+  // A main block runs once: lowered when the lowering choice says so at a first run.
+  std::uint8_t runs = 0;
+  if (!TfsLoweredBody::LowerNow(runs, &mainBlock_)) return mainBlock_.Execute();
+  const TfsLoweredBody lowered(mainBlock_);
+  lowered.Run();
 }
 
 bool TfsLoweredBody::HasLoop(const TfsStatement& block) {
@@ -1138,7 +1056,7 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
   } else if (isExactly<TfsCaseStmt>(statement)) {
     lowerCase(*s, static_cast<TfsCaseStmt&>(statement));
   } else if (isExactly<TfsStatement>(statement)) {
-    // A nested plain block runs its list: as its Execute does.
+    // A nested plain block: its list by the block rule.
     s->thenList = lowerList(statement);
     s->run = [](const Stmt& st) { runList(*st.thenList); };
   }
@@ -1415,11 +1333,13 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
     if (type == typeid(TDivFloatNode))
       return withNumeric(binaryNode(evalBinary<BinOp::Div>), numDivide);
     if (integer && type == typeid(TDivIntNode))
-      return withInteger(withNumeric(integerNode.operator()<intDiv>(), numInteger<BinOp::IntDiv>),
+      return withInteger(withNumeric(integerNode.operator()<intDivision<BinOp::IntDiv>>(),
+                                     numInteger<BinOp::IntDiv>),
                          intOperator<BinOp::IntDiv, false>);
     if (integer && type == typeid(TModNode))
-      return withInteger(withNumeric(integerNode.operator()<intMod>(), numInteger<BinOp::Mod>),
-                         intOperator<BinOp::Mod, false>);
+      return withInteger(
+          withNumeric(integerNode.operator()<intDivision<BinOp::Mod>>(), numInteger<BinOp::Mod>),
+          intOperator<BinOp::Mod, false>);
     if (type == typeid(TDivIntNode)) return byRules.operator()<BinOp::IntDiv>();
     if (type == typeid(TModNode)) return byRules.operator()<BinOp::Mod>();
     if (type == typeid(TXorNode)) return byRules.operator()<BinOp::Xor>();

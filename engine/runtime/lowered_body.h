@@ -4,17 +4,29 @@
 // routines and of the library's numeric routines) become small records run by direct calls,
 // reading the items they use straight from the scope, and computing plain Integers and
 // Doubles without Variants where no value on the way is of another kind. Everything else is a
-// record that runs its tree part as before, so the lowered body does exactly what the tree
-// does, in the same order, with the same checks and errors.
+// record that runs its tree part. The rules both forms keep have one home each that both call:
+// the block rule (RunBlock), a statement's opening (Enter, QuietEnter), the caller's frame of a
+// recursive call (CallerFrame) and integer div and mod (IntegerDivision). The tests run the
+// same scripts under every lowering choice and expect the same outcome.
 //
 // Ownership: the lowered body owns its records only; the statements, nodes and items it points
 // to belong to the routine's private scope, which outlives it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace kv::engine {
+
+// When bodies, one-step calls and main blocks are lowered: as the program does (a body or a
+// main block that holds a loop at its first run, any other body and a call at their second: a
+// routine run once, as an evaluation's, is not worth lowering); never, so that the tree runs
+// everything; or everything at its first run. The tests run the same scripts under each and
+// expect the same outcome. A choice applies to what is not lowered yet.
+enum class Lowering : std::uint8_t { SecondRun, Never, FirstRun };
+void SetLowering(Lowering lowering);
+Lowering CurrentLowering();
 
 class TfsAssignmentStmt;
 class TfsCaseStmt;
@@ -32,21 +44,24 @@ class TfsLoweredBody {
   TfsLoweredBody(const TfsLoweredBody&) = delete;
   TfsLoweredBody& operator=(const TfsLoweredBody&) = delete;
 
-  // Runs the body as block.ExecuteList() does.
+  // Runs the body's list by the block rule.
   void Run() const;
-  // The same, out of line (the main block of a script).
-  void RunList() const;
   // The block holds a loop, at any depth of its statements: lowering it pays at its first run.
   static bool HasLoop(const TfsStatement& block);
 
-  // The call of a script routine that a one-step path makes, lowered at the path's second read
-  // (its arguments as a body's expressions); nullptr when the call does not fit the lowered
-  // form (by-reference parameters, more than eight arguments).
+  // The call of a script routine that a one-step path makes, lowered (its arguments as a body's
+  // expressions); nullptr when the call does not fit the lowered form (by-reference parameters,
+  // more than eight arguments).
   static std::unique_ptr<TfsLoweredBody> LowerCall(TfsDesignator& path);
-  // Runs that call as the path's read does, into result; false, with nothing run, when the
-  // path is no longer as lowered or the caller's frame is too large (the path's own call
+  // Runs that call into result, with the frame rule of every call path; false, with nothing run,
+  // when the path is no longer as lowered or the caller's frame is too large (the path's own call
   // path runs it then).
   bool RunCall(Variant& result) const;
+
+  // Counts a run of a body, call or main block that is not lowered yet (runs starts at 0); true
+  // when the lowering choice says to lower it now. block: the body's list, for the rule that a
+  // block that holds a loop is lowered at its first run (nullptr for a call).
+  static bool LowerNow(std::uint8_t& runs, const TfsStatement* block = nullptr);
 
   struct Expr;
   struct Stmt;

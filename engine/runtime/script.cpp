@@ -4,7 +4,6 @@
 #include <array>
 
 #include "engine/runtime/engine_globals.h"
-#include "engine/runtime/lowered_body.h"
 #include "engine/runtime/statements.h"
 #include "engine/runtime/values/alloc_limits.h"
 #include "engine/runtime/values/errors.h"
@@ -473,12 +472,7 @@ void TfsScript::Execute() {
     ExitFlag = false;
     IsRunning = false;
   });
-  OutOfMemoryAsError([this] {
-    // A main block with a loop runs lowered; any other runs once, on the tree.
-    if (!TfsLoweredBody::HasLoop(mainBlock_)) return mainBlock_.Execute();
-    const TfsLoweredBody lowered(mainBlock_);
-    lowered.RunList();
-  });
+  OutOfMemoryAsError([this] { runMainBlock(); });
 }
 
 Variant TfsScript::CallFunction(std::string_view name, const Variant& params) {

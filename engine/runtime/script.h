@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -285,6 +286,9 @@ class TfsScript {
   std::string ErrorUnit;
 
  private:
+  // The main block's statements, by the lowering choice: defined beside the routine body's run,
+  // in lowered_body.cpp.
+  void runMainBlock();
   // The rows of one AddDeferred (or the classes of AddClassLater under one AddedBy).
   class LaterClasses;
   struct DeferredSet {
@@ -360,33 +364,70 @@ inline std::span<const TfsProcVariable::LocalSlot> TfsProcVariable::LocalSlots()
   return localSlots_;
 }
 
-inline void TfsStatement::ExecuteList() {
-  TfsScript& program = *Program;
-  const std::size_t n = count_;
-  // Every statement ticks; an empty body ticks once, so that its loop can be stopped too.
-  if (n == 0) run_poll::Tick(program);
-  if (program.ExitFlag) return;
-  for (std::size_t i = 0; i < n; ++i) {
-    run_poll::Tick(program);
-    items_[i]->Execute();
-    if (program.BreakFlag || program.ContinueFlag || program.ExitFlag) return;
+namespace block_rule {
+
+// Polls, then runs the statement: the cold side of a list of one statement, out of line.
+template <class Item, class Run>
+[[gnu::noinline]] void PollThenRun(TfsScript& program, const Item& item, const Run& run) {
+  run_poll::Due(program);
+  run(item);
+}
+
+}  // namespace block_rule
+
+// The block rule, for the tree's lists and the lowered ones alike: every statement ticks, and an
+// empty list once, so that its loop can be stopped too; a list of a scope that is exiting runs
+// nothing, and a list stops after a statement that sets the break, continue or exit flag.
+// run(item) runs one statement. True when the list ran to its end with no flag set.
+template <class Item, class Run>
+[[gnu::always_inline]] inline bool RunBlock(TfsScript& program, std::span<const Item> items,
+                                            const Run& run) {
+  const std::size_t n = items.size();
+  const auto stopped = [&program] {
+    return program.BreakFlag || program.ContinueFlag || program.ExitFlag;
+  };
+  if (n == 1) {
+    // A list of one statement (a branch, a short body): its run is the list's last step, with
+    // the poll out of line, so that a caller that does not look at the result ends in a jump.
+    if (program.ExitFlag) return false;
+    if (run_poll::CountIsDue()) [[unlikely]]
+      block_rule::PollThenRun(program, items.front(), run);
+    else
+      run(items.front());
+    return !stopped();
   }
+  if (n == 0) run_poll::Tick(program);
+  if (program.ExitFlag) return false;
+  for (const Item& item : items) {
+    run_poll::Tick(program);
+    run(item);
+    if (stopped()) [[unlikely]]
+      return false;
+  }
+  return true;
+}
+
+// One pass of a loop's body by the block rule: false when the loop ends (a break or an exit);
+// a continue ends only its pass, so its flag is taken here. A pass in which no flag is set goes
+// on without a second look at the flags.
+template <class Item, class Run>
+[[gnu::always_inline]] inline bool RunLoopPass(TfsScript& program, std::span<const Item> items,
+                                               const Run& run) {
+  if (RunBlock(program, items, run)) [[likely]]
+    return true;
+  if (program.BreakFlag || program.ExitFlag) return false;
+  program.ContinueFlag = false;
+  return true;
+}
+
+inline void TfsStatement::ExecuteList() {
+  RunBlock(*Program, std::span<const std::unique_ptr<TfsStatement>>(items_.get(), count_),
+           [](const std::unique_ptr<TfsStatement>& s) { s->Execute(); });
 }
 
 inline bool TfsStatement::RunPass() {
-  // ExecuteList then NextPass, with the flags looked at once after each statement: a pass in
-  // which none is set needs no NextPass (it would clear a continue flag that is not set).
-  TfsScript& program = *Program;
-  const std::size_t n = count_;
-  if (n == 0) run_poll::Tick(program);
-  if (program.ExitFlag) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    run_poll::Tick(program);
-    items_[i]->Execute();
-    if (program.BreakFlag || program.ContinueFlag || program.ExitFlag) [[unlikely]]
-      return NextPass();
-  }
-  return true;
+  return RunLoopPass(*Program, std::span<const std::unique_ptr<TfsStatement>>(items_.get(), count_),
+                     [](const std::unique_ptr<TfsStatement>& s) { s->Execute(); });
 }
 
 inline bool TfsStatement::Enter() const {
@@ -394,11 +435,22 @@ inline bool TfsStatement::Enter() const {
   return !Program->ExitFlag;
 }
 
-inline bool TfsStatement::NextPass() const {
-  TfsScript& program = *Program;
-  if (program.BreakFlag || program.ExitFlag) return false;
-  program.ContinueFlag = false;
-  return true;
+inline bool TfsStatement::QuietEnter() const {
+  return TfsRunLineEvent::NoneSet() && !Program->ExitFlag;
+}
+
+template <class Pass>
+[[gnu::always_inline]] inline void TfsForStmt::RunPasses(std::int64_t from, std::int64_t to,
+                                                         const Pass& pass) const {
+  const LoopScope loop(*Program);
+  const std::int64_t delta = Downward ? -1 : 1;
+  const std::int64_t passes = Downward ? from - to + 1 : to - from + 1;
+  Variant& counter = LoopVar->Value;
+  std::int64_t v = from;
+  for (std::int64_t k = 0; k < passes; ++k, v += delta) {
+    counter = Variant(static_cast<std::int32_t>(v));
+    if (!pass()) break;
+  }
 }
 
 inline TfsStatement::LoopScope::~LoopScope() {

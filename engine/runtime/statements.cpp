@@ -156,13 +156,12 @@ void TfsAssignmentStmt::executeCompound(Op op) {
 
 template <BinOp Op>
 void TfsAssignmentStmt::executeArithmetic() {
-  // The in-place form first, with the opening check written out: no line handler is set
-  // anywhere (so Enter would report nothing) and the scope is not exiting. A plain source is
-  // read without side effects, so the target may be combined in place: reading the target
-  // before the source can make no difference. Everything else, and a combination the fast
-  // path does not take, goes out of line, where Enter runs as usual (again reporting nothing
-  // when the in-place form was tried).
-  if (PlainTarget && PlainSource && TfsRunLineEvent::NoneSet() && !Program->ExitFlag) {
+  // The in-place form first, when Enter would be quiet. A plain source is read without side
+  // effects, so the target may be combined in place: reading the target before the source can
+  // make no difference. Everything else, and a combination the fast path does not take, goes
+  // out of line, where Enter runs as usual (again reporting nothing when the in-place form was
+  // tried).
+  if (PlainTarget && PlainSource && QuietEnter()) {
     Variant& target = TargetItem->Value;
     if (IntegerOperands ? target.wrappedAssign<Op>(SourceItem->Value)
                         : target.quickAssign<Op>(SourceItem->Value))
@@ -296,20 +295,11 @@ void TfsWhileStmt::Execute() {
 TfsForStmt::~TfsForStmt() = default;
 
 void TfsForStmt::Execute() {
-  // The bounds are fixed before the first pass and counted in 64 bits, so a bound at the end
-  // of the Integer range neither wraps nor loops for ever.
+  // The bounds are fixed before the first pass.
   const std::int64_t s = StartValue->GetValue().toInt();
   const std::int64_t e = StopValue->GetValue().toInt();
   if (!Enter()) return;
-  TfsScript& program = *Program;
-  const LoopScope loop(program);
-  const std::int64_t delta = Downward ? -1 : 1;
-  const std::int64_t passes = Downward ? s - e + 1 : e - s + 1;
-  std::int64_t v = s;
-  for (std::int64_t k = 0; k < passes; ++k, v += delta) {
-    LoopVar->Value = Variant(static_cast<std::int32_t>(v));
-    if (!RunPass()) break;
-  }
+  RunPasses(s, e, [this] { return RunPass(); });
 }
 
 TfsVbForStmt::~TfsVbForStmt() = default;

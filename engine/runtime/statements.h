@@ -67,11 +67,11 @@ class TfsStatement {
   // Enter: the opening of a statement: reports its line; false when the scope's exit flag is
   // set, and the statement then does nothing.
   inline bool Enter() const;
-  // After a pass of a loop's body: false when the loop ends (a break or an exit); a continue
-  // ends only its pass, so its flag is taken here.
-  inline bool NextPass() const;
-  // One pass of a loop's body: the own list by the block rule, then NextPass; false when the
-  // loop ends. The flags are looked at once per statement (a pass that sets none goes on).
+  // True when Enter would report nothing and let the statement run (no line handler is set
+  // anywhere and the scope is not exiting): a fast path may then skip it.
+  inline bool QuietEnter() const;
+  // One pass of a loop's body: the own list by the loop pass rule (RunLoopPass); false when
+  // the loop ends.
   inline bool RunPass();
   // Held by a loop while it runs: the break flag ends at the loop that took it, however the
   // loop ends.
@@ -231,6 +231,12 @@ class TfsForStmt : public TfsStatement {
   using TfsStatement::TfsStatement;
   ~TfsForStmt() override;
   void Execute() override;
+  // The passes, for the tree and the lowered form alike, once the bounds are read and the
+  // statement opened: counted in 64 bits, so that a bound at the end of the Integer range
+  // neither wraps nor loops for ever. pass() runs the body once; false ends the loop. Inline
+  // in script.h.
+  template <class Pass>
+  void RunPasses(std::int64_t from, std::int64_t to, const Pass& pass) const;
 
   std::unique_ptr<TfsExpression> StartValue;
   bool Downward = false;

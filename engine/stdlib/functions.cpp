@@ -21,6 +21,7 @@
 #include "engine/runtime/values/name_key.h"
 #include "engine/runtime/values/numtext.h"
 #include "engine/runtime/values/ole_registry.h"
+#include "engine/stdlib/extended_trig.h"
 #include "engine/stdlib/format.h"
 #include "platform/cp1251.h"
 #include "platform/date_serial.h"
@@ -135,8 +136,8 @@ constexpr auto kSqrt = [](double e) {
   return checked(std::sqrt(x));
 };
 constexpr auto kAbs = [](double e) { return checked(std::fabs(static_cast<long double>(e))); };
-constexpr auto kSin = [](double e) { return checked(std::sin(finite(e))); };
-constexpr auto kCos = [](double e) { return checked(std::cos(finite(e))); };
+constexpr auto kSin = [](double e) { return checked(ExtendedSin(static_cast<double>(finite(e)))); };
+constexpr auto kCos = [](double e) { return checked(ExtendedCos(static_cast<double>(finite(e)))); };
 constexpr auto kExp = [](double xArg) {
   const long double x = xArg;
   if (std::isnan(x)) raise(msg::kInvalidOp);

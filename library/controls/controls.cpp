@@ -4,7 +4,7 @@
 #include <array>
 #include <functional>
 
-#include "library/str_basics.h"
+#include "library/strings/str_basics.h"
 
 namespace kv::controls {
 namespace {

@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/string_grid.h"
+#include "library/sheets/string_grid.h"
 #include "platform/component.h"
 #include "platform/line_list.h"
 

@@ -27,7 +27,7 @@
 #include "library/dialogs/key_codes.h"
 #include "library/dialogs/modal.h"
 #include "library/dialogs/qt_text.h"
-#include "library/user_messages.h"
+#include "library/base/user_messages.h"
 
 namespace kv::controls {
 namespace {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "library/db_dialogs.h"
+#include "library/db/db_dialogs.h"
 #include "platform/db/dataset.h"
 #include "platform/handle_table.h"
 

@@ -1,5 +1,5 @@
 // The import settings dialog "Диалог выбора Excel-файла и настройки для импорта из него ...":
-// the Qt face of lib::ExcelOpenDialog (library/excel_import.h). Every control carries the
+// the Qt face of lib::ExcelOpenDialog (library/sheets/excel_import.h). Every control carries the
 // form's name as its object name; each handler takes the controls into the logic, runs it
 // and shows the result, so the logic's rules and colours are what the user sees. Made once at
 // start and kept for the run, so the field grid keeps its rows between calls.
@@ -7,7 +7,7 @@
 
 #include <QDialog>
 
-#include "library/excel_import.h"
+#include "library/sheets/excel_import.h"
 
 class QCheckBox;
 class QLabel;

@@ -20,8 +20,8 @@
 
 #include "library/dialogs/modal.h"
 #include "library/dialogs/qt_text.h"
-#include "library/user_messages.h"
-#include "library/viewer_texts.h"
+#include "library/base/user_messages.h"
+#include "library/desktop/viewer_texts.h"
 #include "platform/date_serial.h"
 #include "platform/file_io.h"
 

@@ -1,6 +1,6 @@
 // The export dialog: the user picks a format (CSV, TXT, HTML, XML, XLSX, SQL), a file, the
 // caption row and the text's encoding, edits the header and footer lines, and the table is
-// written (library/table_export.h). Its choices last per owner for the run. Any item model
+// written (library/sheets/table_export.h). Its choices last per owner for the run. Any item model
 // can be the table: a grid's, a query's records (ModelTableSource).
 #pragma once
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "library/table_export.h"
-#include "library/viewers.h"
+#include "library/sheets/table_export.h"
+#include "library/desktop/viewers.h"
 
 class QAbstractItemModel;
 class QCheckBox;

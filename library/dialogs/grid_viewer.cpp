@@ -15,7 +15,7 @@
 #include "library/dialogs/qt_text.h"
 #include "library/dialogs/qt_viewers.h"
 #include "library/dialogs/spin_edit.h"
-#include "library/viewer_texts.h"
+#include "library/desktop/viewer_texts.h"
 
 namespace kv::lib::dialogs {
 

@@ -1,10 +1,10 @@
 // The grid viewer form "Таблица": its own copy of a string grid with column-width tools, the
-// current record as a list, and the export dialog (library/viewers.h prepares the state).
+// current record as a list, and the export dialog (library/desktop/viewers.h prepares the state).
 #pragma once
 
 #include <QDialog>
 
-#include "library/viewers.h"
+#include "library/desktop/viewers.h"
 
 class QCheckBox;
 class QLabel;

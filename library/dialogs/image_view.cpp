@@ -17,8 +17,8 @@
 #include <QVBoxLayout>
 
 #include "library/dialogs/qt_text.h"
-#include "library/file_dialogs.h"
-#include "library/user_messages.h"
+#include "library/files/file_dialogs.h"
+#include "library/base/user_messages.h"
 #include "platform/cp1251.h"
 #include "platform/cp1251_text.h"
 #include "platform/file_io.h"

@@ -8,9 +8,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "library/clipboard.h"
+#include "library/base/clipboard.h"
 #include "library/dialogs/qt_text.h"
-#include "library/viewer_texts.h"
+#include "library/desktop/viewer_texts.h"
 
 namespace kv::lib::dialogs {
 

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "library/viewers.h"
+#include "library/desktop/viewers.h"
 
 class QLabel;
 class QListWidget;

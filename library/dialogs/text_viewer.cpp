@@ -15,11 +15,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "library/clipboard.h"
+#include "library/base/clipboard.h"
 #include "library/dialogs/modal.h"
 #include "library/dialogs/qt_text.h"
-#include "library/user_messages.h"
-#include "library/viewer_texts.h"
+#include "library/base/user_messages.h"
+#include "library/desktop/viewer_texts.h"
 #include "platform/file_io.h"
 
 namespace kv::lib::dialogs {

@@ -1,11 +1,11 @@
 // The text viewer form "Текст": a text to read, or to edit, load, save and copy, as the
-// option lines of the caller set it up (library/viewers.h prepares the TextViewerState).
+// option lines of the caller set it up (library/desktop/viewers.h prepares the TextViewerState).
 #pragma once
 
 #include <QDialog>
 #include <QPlainTextEdit>
 
-#include "library/viewers.h"
+#include "library/desktop/viewers.h"
 
 class QCheckBox;
 class QColorDialog;

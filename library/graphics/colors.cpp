@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdio>
 
-#include "library/lib_error.h"
-#include "library/str_convert.h"
+#include "library/base/lib_error.h"
+#include "library/strings/str_convert.h"
 #include "platform/cp1251.h"
 
 namespace kv::lib {

@@ -5,8 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "library/message_pump.h"
-#include "library/str_convert.h"
+#include "library/base/message_pump.h"
+#include "library/strings/lists.h"
+#include "library/strings/str_convert.h"
 
 namespace kv::lib {
 namespace {

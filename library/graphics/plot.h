@@ -4,7 +4,7 @@
 #pragma once
 
 #include "library/graphics/canvas.h"
-#include "library/str_basics.h"
+#include "library/strings/str_basics.h"
 #include "platform/line_list.h"
 
 namespace kv::lib {

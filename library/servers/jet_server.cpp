@@ -7,7 +7,7 @@
 #include "library/servers/excel_server.h"
 #include "library/servers/jet_text.h"
 #include "library/servers/server_object.h"
-#include "library/user_messages.h"
+#include "library/base/user_messages.h"
 #include "platform/cp1251.h"
 #include "platform/cp1251_text.h"
 #include "platform/sheets/files.h"

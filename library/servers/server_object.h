@@ -14,7 +14,7 @@
 #include "engine/runtime/values/dispatch.h"
 #include "engine/runtime/values/errors.h"
 #include "engine/runtime/values/variant.h"
-#include "library/message_pump.h"
+#include "library/base/message_pump.h"
 #include "platform/cp1251.h"
 #include "platform/sheets/files.h"
 

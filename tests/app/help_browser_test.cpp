@@ -19,10 +19,10 @@
 #include "app/help_browser.h"
 #include "app/main_window.h"
 #include "engine/editor/memo_widget.h"
-#include "library/clipboard.h"
+#include "library/base/clipboard.h"
 #include "library/dialogs/modal.h"
 #include "platform/cp1251.h"
-#include "tests/library/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::app {
 namespace {

@@ -19,11 +19,11 @@
 #include "app/main_window.h"
 #include "app/qt_components.h"
 #include "engine/runtime/values/errors.h"
-#include "library/grid_helpers.h"
+#include "library/sheets/grid_helpers.h"
 #include "platform/cp1251.h"
 #include "platform/handle_table.h"
 #include "platform/screen_size.h"
-#include "tests/library/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::app {
 namespace {

@@ -21,11 +21,11 @@
 #include "app/main_window.h"
 #include "app/qt_clipboard.h"
 #include "engine/editor/memo_widget.h"
-#include "library/clipboard.h"
-#include "library/ini_file.h"
+#include "library/base/clipboard.h"
+#include "library/files/ini_file.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
-#include "tests/library/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::app {
 namespace {

@@ -17,9 +17,9 @@
 #include "app/main_window.h"
 #include "app/script_panels.h"
 #include "engine/editor/memo_widget.h"
-#include "library/viewers.h"
+#include "library/desktop/viewers.h"
 #include "platform/file_io.h"
-#include "tests/library/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::app {
 namespace {

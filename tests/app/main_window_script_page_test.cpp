@@ -21,9 +21,9 @@
 #include "engine/editor/memo_widget.h"
 #include "engine/runtime/values/errors.h"
 #include "library/dialogs/modal.h"
-#include "library/file_dialogs.h"
-#include "library/ini_file.h"
-#include "tests/library/temp_dir.h"
+#include "library/files/file_dialogs.h"
+#include "library/files/ini_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::app {
 namespace {

@@ -32,13 +32,13 @@
 #include "app/qt_file_dialogs.h"
 #include "app/qt_user_messages.h"
 #include "engine/runtime/values/errors.h"
-#include "library/clipboard.h"
+#include "library/base/clipboard.h"
 #include "library/dialogs/modal.h"
-#include "library/file_dialogs.h"
-#include "library/ini_file.h"
+#include "library/files/file_dialogs.h"
+#include "library/files/ini_file.h"
 #include "platform/file_io.h"
 #include "tests/app/test_environment.h"
-#include "tests/library/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::app {
 namespace {

@@ -132,7 +132,7 @@ TEST(SourceTexts, NoTextIsWrittenAsEscapedCodePageBytes) {
       "platform/sheets/pictures.cpp",    // the PNG and JPEG signatures
       "platform/sheets/xlsx_write.cpp",  // the UTF-8 replacement character
       "platform/text_file.cpp",          // the UTF-8 byte-order mark
-      "library/ini_file.cpp",            // the UTF-8 byte-order mark
+      "library/files/ini_file.cpp",      // the UTF-8 byte-order mark
   };
   const auto literals = programLiterals();
   ASSERT_GT(literals.size(), 1000u);

@@ -20,7 +20,7 @@
 #include "app/automation/automation_errors.h"
 #include "app/automation/bus_values.h"
 #include "app/automation/value_codec.h"
-#include "tests/library/onec_standin.h"
+#include "tests/support/onec_standin.h"
 
 namespace {
 

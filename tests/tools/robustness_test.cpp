@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "library/ini_file.h"
+#include "library/files/ini_file.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/file_io.h"
-#include "tests/library/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -1,7 +1,10 @@
 // scriptrun: compiles and runs a script file, or evaluates an expression, on the engine.
 //
-//   scriptrun [--app] [--lang NAME] [--var NAME]... FILE
-//   scriptrun [--app] --eval TEXT
+//   scriptrun [--app] [--lang NAME] [--var NAME]... [--lowering WHEN] FILE
+//   scriptrun [--app] [--lowering WHEN] --eval TEXT
+//
+// --lowering chooses when routine bodies, calls and main blocks are lowered: second-run (the
+// program's choice), never or first-run; the tests run their scripts under each.
 //
 // With --app the script object is prepared as the calculator's main window prepares its own:
 // the calculator's script functions and constants are registered, so scripts calling them run
@@ -16,6 +19,8 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/dispatch/dispatcher.h"
@@ -27,16 +32,15 @@
 #include "app/dispatch/script_host.h"
 #include "app/dispatch/user_constants.h"
 #include "engine/engine_init.h"
+#include "engine/runtime/lowered_body.h"
+#include "engine/runtime/script.h"
 #include "engine/runtime/values/alloc_limits.h"
 #include "engine/runtime/values/errors.h"
 #include "engine/runtime/values/format_settings.h"
-#include "engine/runtime/script.h"
-#include "engine/runtime/values/errors.h"
-#include "engine/runtime/values/format_settings.h"
-#include "library/db_aliases.h"
+#include "library/db/db_aliases.h"
 #include "library/servers/excel_server.h"
-#include "library/user_messages.h"
-#include "library/viewers.h"
+#include "library/base/user_messages.h"
+#include "library/desktop/viewers.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/handle_table.h"
@@ -55,10 +59,22 @@ void print(std::string_view cp1251) {
   std::fputc('\n', stdout);
 }
 
+std::optional<Lowering> loweringNamed(std::string_view name) {
+  static constexpr std::pair<std::string_view, Lowering> kNames[] = {
+      {"second-run", Lowering::SecondRun},
+      {"never", Lowering::Never},
+      {"first-run", Lowering::FirstRun},
+  };
+  for (const auto& [text, lowering] : kNames)
+    if (name == text) return lowering;
+  return std::nullopt;
+}
+
 int usage() {
   std::fputs(
-      "usage: scriptrun [--app] [--lang NAME] [--var NAME]... FILE\n"
-      "       scriptrun [--app] --eval TEXT\n",
+      "usage: scriptrun [--app] [--lang NAME] [--var NAME]... [--lowering WHEN] FILE\n"
+      "       scriptrun [--app] [--lowering WHEN] --eval TEXT\n"
+      "WHEN: second-run (the default), never, first-run\n",
       stderr);
   return 64;
 }
@@ -129,6 +145,10 @@ int run(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--app") {
       app = true;
+    } else if (arg == "--lowering" && i + 1 < argc) {
+      const std::optional<Lowering> lowering = loweringNamed(argv[++i]);
+      if (!lowering) return usage();
+      SetLowering(*lowering);
     } else if ((arg == "--lang" || arg == "--var" || arg == "--eval") && i + 1 < argc) {
       std::string value = kv::cp1251::fromUtf8(argv[++i]);
       if (arg == "--lang")

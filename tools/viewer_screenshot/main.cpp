@@ -10,8 +10,8 @@
 
 #include "library/dialogs/modal.h"
 #include "library/dialogs/qt_viewers.h"
-#include "library/grid_helpers.h"
-#include "library/viewers.h"
+#include "library/sheets/grid_helpers.h"
+#include "library/desktop/viewers.h"
 
 namespace {
 

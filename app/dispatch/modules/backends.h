@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/runtime/values/dispatch.h"
-#include "library/table_export_xlsx.h"
+#include "library/sheets/table_export_xlsx.h"
 #include "platform/db/connection.h"
 
 namespace kv::app::modules {

@@ -8,10 +8,15 @@
 #include "engine/runtime/values/datetext.h"
 #include "engine/runtime/values/dispatch.h"
 #include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/integer_division.h"
 #include "engine/runtime/values/numtext.h"
 #include "platform/cp1251.h"
 
 namespace kv::engine {
+
+void RaiseIntegerDivision(bool overflow) {
+  raise(overflow ? msg::kIntOverflow : msg::kDivByZero);
+}
 
 namespace {
 
@@ -603,16 +608,13 @@ Variant integerRule(BinOp op, const Variant& a, const Variant& b) {
       return result(r);
     }
     case BinOp::IntDiv:
-    case BinOp::Mod: {
-      if (y == 0) raise(msg::kDivByZero);
-      const std::int64_t minV = wide ? std::numeric_limits<std::int64_t>::min()
-                                     : std::numeric_limits<std::int32_t>::min();
-      if (x == minV && y == -1) {
-        if (op == BinOp::IntDiv) raise(msg::kIntOverflow);
-        return result(0);
-      }
-      return result(op == BinOp::IntDiv ? x / y : x % y);
-    }
+      if (wide) return Variant::fromInt64(IntegerDivision<BinOp::IntDiv>(x, y));
+      return Variant(IntegerDivision<BinOp::IntDiv>(static_cast<std::int32_t>(x),
+                                                    static_cast<std::int32_t>(y)));
+    case BinOp::Mod:
+      if (wide) return Variant::fromInt64(IntegerDivision<BinOp::Mod>(x, y));
+      return Variant(
+          IntegerDivision<BinOp::Mod>(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)));
     case BinOp::Shl:
     case BinOp::Shr: {
       if (wide) {

@@ -10,12 +10,12 @@
 
 #include "app/automation/batch.h"
 #include "engine/runtime/values/errors.h"
-#include "library/message_pump.h"
-#include "library/onec.h"
+#include "library/base/message_pump.h"
+#include "library/bridges/onec.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "tests/app/test_environment.h"
-#include "tests/library/onec_standin.h"
+#include "tests/support/onec_standin.h"
 
 namespace kv::app::automation {
 namespace {

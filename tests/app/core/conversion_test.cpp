@@ -8,10 +8,10 @@
 #include "app/core/calculator_engine.h"
 #include "app/core/product_info.h"
 #include "app/core/settings.h"
-#include "library/ini_file.h"
+#include "library/files/ini_file.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
-#include "tests/library/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::app {
 namespace {

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "app/core/settings.h"
-#include "library/ini_file.h"
-#include "tests/library/temp_dir.h"
+#include "library/files/ini_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::app {
 namespace {

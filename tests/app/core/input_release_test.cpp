@@ -3,7 +3,7 @@
 
 #include "app/core/calculator_engine.h"
 #include "engine/runtime/values/errors.h"
-#include "library/net.h"
+#include "library/desktop/net.h"
 #include "tests/app/test_environment.h"
 #include "tests/support/xvfb.h"
 

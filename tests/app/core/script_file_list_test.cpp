@@ -12,11 +12,11 @@
 
 #include "app/core/settings.h"
 #include "app/core/ui_texts.h"
-#include "library/file_dialogs.h"
-#include "library/ini_file.h"
+#include "library/files/file_dialogs.h"
+#include "library/files/ini_file.h"
 #include "platform/file_io.h"
 #include "tests/app/test_environment.h"
-#include "tests/library/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/small_disk.h"
 
 namespace kv::app {

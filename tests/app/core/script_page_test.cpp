@@ -14,12 +14,12 @@
 #include "engine/runtime/run_poll.h"
 #include "engine/runtime/values/errors.h"
 #include "engine/stdlib/functions.h"
-#include "library/file_dialogs.h"
-#include "library/ini_file.h"
+#include "library/files/file_dialogs.h"
+#include "library/files/ini_file.h"
 #include "platform/cp1251.h"
 #include "platform/text_file.h"
 #include "tests/app/test_environment.h"
-#include "tests/library/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::app {
 namespace {

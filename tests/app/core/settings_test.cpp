@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "library/ini_file.h"
-#include "tests/library/temp_dir.h"
+#include "library/files/ini_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::app {
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/engine_init.h"
 #include "engine/runtime/values/errors.h"
 #include "engine/runtime/values/format_settings.h"
-#include "library/message_pump.h"
+#include "library/base/message_pump.h"
 #include "platform/file_io.h"
 
 namespace kv::app {

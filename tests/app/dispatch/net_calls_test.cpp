@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/dispatch/dispatcher.h"
-#include "library/user_messages.h"
+#include "library/base/user_messages.h"
 #include "platform/cp1251.h"
 
 namespace kv::app {

@@ -7,7 +7,7 @@
 
 #include "engine/runtime/values/errors.h"
 #include "tests/app/dispatch/script_run_fixture.h"
-#include "tests/library/onec_standin.h"
+#include "tests/support/onec_standin.h"
 
 namespace kv::app {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "engine/runtime/values/errors.h"
 #include "tests/app/dispatch/script_run_fixture.h"
-#include "tests/library/onec_standin.h"
-#include "tests/library/rose_standin.h"
-#include "tests/library/temp_dir.h"
+#include "tests/support/onec_standin.h"
+#include "tests/library/bridges/rose_standin.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::app {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "app/dispatch/dispatcher.h"
 #include "engine/runtime/values/errors.h"
-#include "library/sound.h"
+#include "library/desktop/sound.h"
 #include "platform/cp1251.h"
 #include "platform/event_sound.h"
 #include "platform/random.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/runtime/values/errors.h"
-#include "library/excel_import.h"
+#include "library/sheets/excel_import.h"
 #include "tests/app/dispatch/script_run_fixture.h"
-#include "tests/library/onec_standin.h"
+#include "tests/support/onec_standin.h"
 
 namespace kv::app {
 namespace {

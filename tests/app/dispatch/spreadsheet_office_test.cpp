@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/cp1251.h"
-#include "tests/library/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::app {
 namespace {

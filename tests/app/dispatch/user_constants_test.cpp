@@ -13,7 +13,7 @@
 #include "engine/runtime/items.h"
 #include "engine/runtime/script.h"
 #include "engine/runtime/types.h"
-#include "library/message_pump.h"
+#include "library/base/message_pump.h"
 #include "platform/file_io.h"
 #include "platform/streams.h"
 

@@ -1,7 +1,8 @@
-// Routine bodies run in their lowered form (from a routine's second run on; every case calls its
-// routines more than once): each case is a routine whose body mixes the parts
-// the lowering knows (if, plain assignments, integer and Variant arithmetic, comparisons,
-// calls of script routines) with parts it hands to the tree, and checks what the script sees.
+// Routine bodies run in their lowered form (by default from a routine's second run on; every
+// case calls its routines more than once, and every test runs under each lowering choice): each
+// case is a routine whose body mixes the parts the lowering knows (if, plain assignments, integer
+// and Variant arithmetic, comparisons, calls of script routines) with parts it hands to the tree,
+// and checks what the script sees.
 #include <gtest/gtest.h>
 
 #include <exception>
@@ -117,7 +118,9 @@ ScriptOutcome runPlain(std::string_view text) {
   return runPrepared(std::move(script));
 }
 
-TEST(LoweredBody, RoutinesRunAsTheirStatementsSay) {
+class LoweredBody : public EveryLoweringTest<> {};
+
+TEST_P(LoweredBody, RoutinesRunAsTheirStatementsSay) {
   for (const LoweredCase& c : kCases) {
     const ScriptOutcome out = runPlain(c.text);
     ASSERT_TRUE(out.compiled) << c.name << ": " << out.error;
@@ -206,12 +209,13 @@ const PathCase kPathCases[] = {
      "Fib(20)", "6765", ""},
 };
 
-TEST(LoweredBody, ACallGivesWhatTheTreeGives) {
+TEST_P(LoweredBody, ACallGivesWhatTheTreeGives) {
   for (const PathCase& c : kPathCases) {
     const std::string head = std::string(c.routines) + "\nvar r: Variant;\nbegin\n";
     const std::string call = "  r := " + std::string(c.call) + ";\n";
     const std::string tried = "  try r := " + std::string(c.call) + "; except end;\n";
-    // The tree: the routine's first run. The lowered records: its third.
+    // By the program's choice, the tree runs the routine's first call and the lowered
+    // records its third.
     for (const std::string& text : {head + call + "end.", head + tried + tried + call + "end."}) {
       const ScriptOutcome out = runPlain(text);
       ASSERT_TRUE(out.compiled) << c.name << ": " << out.error;
@@ -223,9 +227,9 @@ TEST(LoweredBody, ACallGivesWhatTheTreeGives) {
   }
 }
 
-// The first run of a routine takes the tree, every later one the lowered records: the same
-// results, also in a second run of the script.
-TEST(LoweredBody, ARoutineRunsAlikeAtEveryCall) {
+// By the program's choice, the first run of a routine takes the tree, every later one the
+// lowered records: the same results, also in a second run of the script.
+TEST_P(LoweredBody, ARoutineRunsAlikeAtEveryCall) {
   const ScriptOutcome out = runPlain(
       "function Sq(n: Integer): Integer;\n"
       "begin if n < 0 then Result := -n * n else Result := n * n; end;\n"
@@ -236,6 +240,9 @@ TEST(LoweredBody, ARoutineRunsAlikeAtEveryCall) {
   out.script->Execute();
   EXPECT_EQ(out.var("s"), "0");
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLowering, LoweredBody,
+                         ::testing::Combine(::testing::ValuesIn(kEveryLowering)));
 
 }  // namespace
 }  // namespace kv::engine::testing

@@ -1,12 +1,13 @@
 // Plain numbers in the lowered records: each case runs as a script's main block and inside a
-// routine (called twice, so that its later run is lowered), with a line handler and without
-// one, and gives the value or the error the value rules give: the integer shortcut's wrap,
-// Variant operands that become floats, the division and float errors, values of other kinds,
-// and the order of side effects.
+// routine (called twice), with a line handler and without one, under every lowering choice,
+// and gives what the tree alone gives (the last reported place included) and the value or the
+// error the value rules give: the integer shortcut's wrap, Variant operands that become
+// floats, the division and float errors, values of other kinds, and the order of side effects.
 #include <gtest/gtest.h>
 
 #include <exception>
 #include <memory>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -161,7 +162,12 @@ struct Outcome {
   std::string value;
   std::string exception;
   std::string place;  // where the last reported statement stands
+  bool operator==(const Outcome&) const = default;
 };
+
+void PrintTo(const Outcome& o, std::ostream* os) {
+  *os << "'" << o.value << "' '" << o.exception << "' at " << o.place;
+}
 
 // The script run twice: without a line handler (the records' own paths), and with one, which
 // sees every statement's place (the paths that report lines): both give the same.
@@ -189,6 +195,21 @@ Outcome runBothWays(const std::string& text) {
   return o;
 }
 
+// The same under every lowering choice: the lowered runs give what the tree alone gives, the
+// last reported place included.
+Outcome runUnderEveryLowering(const std::string& text) {
+  Outcome tree;
+  {
+    const LoweringScope never(Lowering::Never);
+    tree = runBothWays(text);
+  }
+  for (const Lowering lowering : {Lowering::SecondRun, Lowering::FirstRun}) {
+    const LoweringScope scope(lowering);
+    EXPECT_EQ(runBothWays(text), tree) << "under " << loweringName(lowering) << "\n" << text;
+  }
+  return tree;
+}
+
 // The case in the main block, and in a routine run twice (the first run may raise).
 std::string inMainBlock(const NumberCase& c, std::string_view routines) {
   return std::string(routines) + "var r: Variant; " + std::string(c.vars) + "\nbegin\n" +
@@ -204,7 +225,7 @@ std::string inRoutine(const NumberCase& c, std::string_view routines) {
 void checkCases(std::span<const NumberCase> cases, std::string_view routines) {
   for (const NumberCase& c : cases) {
     for (const std::string& text : {inMainBlock(c, routines), inRoutine(c, routines)}) {
-      const Outcome o = runBothWays(text);
+      const Outcome o = runUnderEveryLowering(text);
       EXPECT_EQ(o.exception, c.exception) << c.name << "\n" << text;
       if (c.exception.empty()) {
         EXPECT_EQ(o.value, c.value) << c.name << "\n" << text;

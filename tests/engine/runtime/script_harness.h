@@ -6,12 +6,15 @@
 
 #include <exception>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "engine/engine_init.h"
+#include "engine/runtime/lowered_body.h"
 #include "engine/runtime/script.h"
 #include "engine/runtime/values/format_settings.h"
 
@@ -28,6 +31,46 @@ struct ScriptOutcome {
     TfsCustomVariable* item = script->FindLocal(name);
     return item ? varToStr(item->GetValue()) : "<none>";
   }
+};
+
+// The engine's lowering choice for the scope of a test; the program's choice comes back after.
+class LoweringScope {
+ public:
+  explicit LoweringScope(Lowering lowering) : saved_(CurrentLowering()) { SetLowering(lowering); }
+  ~LoweringScope() { SetLowering(saved_); }
+  LoweringScope(const LoweringScope&) = delete;
+  LoweringScope& operator=(const LoweringScope&) = delete;
+
+ private:
+  Lowering saved_;
+};
+
+inline constexpr Lowering kEveryLowering[] = {Lowering::SecondRun, Lowering::Never,
+                                              Lowering::FirstRun};
+
+inline std::string_view loweringName(Lowering lowering) {
+  switch (lowering) {
+    case Lowering::Never:
+      return "Never";
+    case Lowering::FirstRun:
+      return "FirstRun";
+    case Lowering::SecondRun:
+      break;
+  }
+  return "SecondRun";
+}
+
+// A suite whose every test runs under each lowering choice (the last of its parameters).
+template <class... Params>
+class EveryLoweringTest : public ::testing::TestWithParam<std::tuple<Params..., Lowering>> {
+ protected:
+  const auto& param() const {
+    return std::get<0>(::testing::TestWithParam<std::tuple<Params..., Lowering>>::GetParam());
+  }
+
+ private:
+  LoweringScope lowering_{std::get<sizeof...(Params)>(
+      ::testing::TestWithParam<std::tuple<Params..., Lowering>>::GetParam())};
 };
 
 inline void startTestEngine() {
@@ -68,3 +111,11 @@ inline ScriptOutcome runScript(std::string_view text, std::string_view language 
 }
 
 }  // namespace kv::engine::testing
+
+namespace kv::engine {
+
+inline void PrintTo(Lowering lowering, std::ostream* os) {
+  *os << testing::loweringName(lowering);
+}
+
+}  // namespace kv::engine

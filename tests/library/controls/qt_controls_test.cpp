@@ -28,7 +28,7 @@
 #include "engine/stdlib/functions.h"
 #include "library/controls/controls.h"
 #include "library/dialogs/modal.h"
-#include "library/user_messages.h"
+#include "library/base/user_messages.h"
 
 namespace kv::controls {
 namespace {

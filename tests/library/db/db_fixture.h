@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "../temp_dir.h"
-#include "library/db_aliases.h"
-#include "library/user_messages.h"
-#include "library/viewers.h"
+#include "tests/support/temp_dir.h"
+#include "library/db/db_aliases.h"
+#include "library/base/user_messages.h"
+#include "library/desktop/viewers.h"
 #include "platform/db/connection.h"
 #include "platform/line_list.h"
 #ifdef KV_DB_POSTGRES

@@ -19,8 +19,8 @@
 #include <memory>
 
 #include "db_fixture.h"
-#include "library/clipboard.h"
-#include "library/db_dialogs.h"
+#include "library/base/clipboard.h"
+#include "library/db/db_dialogs.h"
 #include "library/dialogs/db_forms.h"
 #include "library/dialogs/modal.h"
 #include "library/dialogs/qt_text.h"

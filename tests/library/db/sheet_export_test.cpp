@@ -1,7 +1,7 @@
 // Datasets onto a worksheet, against the recording stand-in of the spreadsheet application:
 // the heading rows, the field names and records with their text marks, the conversation of
 // one record, and the export ending when its dataset or sheet goes during a pump.
-#include "library/sheet_export.h"
+#include "library/db/sheet_export.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 
 #include "db_fixture.h"
-#include "library/message_pump.h"
+#include "library/base/message_pump.h"
 #include "library/servers/excel_server.h"
-#include "library/spreadsheet.h"
+#include "library/sheets/spreadsheet.h"
 #include "platform/db/dataset.h"
-#include "tests/library/onec_standin.h"
+#include "tests/support/onec_standin.h"
 
 namespace kv::lib::test {
 namespace {

@@ -17,9 +17,9 @@
 #include "library/dialogs/modal.h"
 #include "library/dialogs/qt_text.h"
 #include "library/dialogs/spin_edit.h"
-#include "library/user_messages.h"
-#include "tests/library/onec_standin.h"
-#include "tests/library/temp_dir.h"
+#include "library/base/user_messages.h"
+#include "tests/support/onec_standin.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::lib::dialogs {
 namespace {

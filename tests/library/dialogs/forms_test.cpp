@@ -21,15 +21,15 @@
 #include <functional>
 #include <memory>
 
-#include "../temp_dir.h"
-#include "library/clipboard.h"
+#include "tests/support/temp_dir.h"
+#include "library/base/clipboard.h"
 #include "library/dialogs/export_dialog.h"
 #include "library/dialogs/modal.h"
 #include "library/dialogs/qt_text.h"
 #include "library/dialogs/qt_viewers.h"
 #include "library/dialogs/spin_edit.h"
-#include "library/user_messages.h"
-#include "library/viewer_texts.h"
+#include "library/base/user_messages.h"
+#include "library/desktop/viewer_texts.h"
 
 namespace kv::lib::dialogs {
 namespace {

@@ -21,7 +21,7 @@
 #include "platform/cp1251.h"
 #include "platform/date_serial.h"
 #include "platform/sheets/files.h"
-#include "tests/library/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::lib::dialogs {
 namespace {

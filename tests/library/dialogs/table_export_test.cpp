@@ -1,7 +1,7 @@
 // The export writers: golden files of a 3 x 3 grid holding ';', '"', a line break, Cyrillic
 // text and a date, and each format read back by a real reader: our CSV reader of the
 // format's rules, Qt's XML reader, SQLite for the SQL and LibreOffice for the workbook.
-#include "library/table_export.h"
+#include "library/sheets/table_export.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "../temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "library/lib_error.h"
+#include "library/base/lib_error.h"
 
 namespace kv::lib {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "library/lib_error.h"
-#include "library/message_pump.h"
+#include "library/base/lib_error.h"
+#include "library/base/message_pump.h"
 
 namespace kv::lib {
 namespace {

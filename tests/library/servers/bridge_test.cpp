@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "engine/runtime/values/dispatch.h"
-#include "library/jet.h"
-#include "library/message_pump.h"
+#include "library/sheets/jet.h"
+#include "library/base/message_pump.h"
 #include "library/servers/excel_server.h"
-#include "library/spreadsheet.h"
-#include "library/tree_view.h"
+#include "library/sheets/spreadsheet.h"
+#include "library/sheets/tree_view.h"
 #include "platform/cp1251.h"
-#include "tests/library/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::lib {
 namespace {

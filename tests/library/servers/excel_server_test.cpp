@@ -17,12 +17,12 @@
 #include "library/servers/excel_server.h"
 #include "library/servers/jet_server.h"
 #include "library/servers/sheet_view.h"
-#include "library/user_messages.h"
+#include "library/base/user_messages.h"
 #include "platform/cp1251.h"
 #include "platform/date_serial.h"
 #include "platform/file_io.h"
 #include "platform/sheets/files.h"
-#include "tests/library/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::lib::servers {
 namespace {

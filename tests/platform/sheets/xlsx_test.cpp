@@ -6,7 +6,7 @@
 #include "platform/date_serial.h"
 #include "platform/sheets/files.h"
 #include "platform/sheets/workbook.h"
-#include "tests/library/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/platform/sheets/sheet_fixtures.h"
 
 namespace kv::sheets {
