@@ -12,12 +12,15 @@
 #include "library/dialogs/qt_text.h"
 #include "library/desktop/net.h"
 #include "platform/cp1251.h"
+#include "platform/cp1251_text.h"
 
 namespace kv::app {
+
+using namespace kv::cp1251::literals;
+
 namespace {
 
-// "Версия 1.00 от 25.01.2007"
-constexpr std::string_view kVersionDesign = "\xC2\xE5\xF0\xF1\xE8\xFF 1.00 \xEE\xF2 25.01.2007";
+constexpr std::string_view kVersionDesign = "Версия 1.00 от 25.01.2007"_cp1251;
 
 // The description, written for this build.
 const char* const kDescription =

@@ -61,9 +61,12 @@
 #include "library/desktop/net.h"
 #include "library/strings/str_basics.h"
 #include "platform/cp1251.h"
+#include "platform/cp1251_text.h"
 #include "platform/file_io.h"
 
 namespace kv::app {
+
+using namespace kv::cp1251::literals;
 
 using namespace kv::lib;
 using lib::dialogs::KeyCharacter;
@@ -786,10 +789,7 @@ void TForm1::N48Click() {
 }
 
 void TForm1::N52Click() {
-  // Поддерживаемые языки программирования
-  constexpr std::string_view kHead =
-      "\xCF\xEE\xE4\xE4\xE5\xF0\xE6\xE8\xE2\xE0\xE5\xEC\xFB\xE5 \xFF\xE7\xFB\xEA\xE8 "
-      "\xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE8\xF0\xEE\xE2\xE0\xED\xE8\xFF";
+  constexpr std::string_view kHead = "Поддерживаемые языки программирования"_cp1251;
   const kv::LineList languages = SupportedLanguages();
   lib::List_View(std::string(kHead), &languages, false);
 }

@@ -12,65 +12,35 @@
 #include "app/main_window.h"
 #include "library/base/clipboard.h"
 #include "library/files/file_dialogs.h"
+#include "platform/cp1251_text.h"
 #include "platform/file_io.h"
 #include "platform/line_list.h"
 
 namespace kv::app {
+
+using namespace kv::cp1251::literals;
+
 namespace {
 
-// Файлы :
-constexpr std::string_view kGroupFiles = "\xD4\xE0\xE9\xEB\xFB : ";
-// Окно сообщений :
-constexpr std::string_view kGroupMessages =
-    "\xCE\xEA\xED\xEE \xF1\xEE\xEE\xE1\xF9\xE5\xED\xE8\xE9 : ";
-// Спрятать список файлов
-constexpr std::string_view kHideList =
-    "\xD1\xEF\xF0\xFF\xF2\xE0\xF2\xFC \xF1\xEF\xE8\xF1\xEE\xEA \xF4\xE0\xE9\xEB\xEE\xE2";
-// Добавить в список имя открытого файла
-constexpr std::string_view kAddOpen =
-    "\xC4\xEE\xE1\xE0\xE2\xE8\xF2\xFC \xE2 \xF1\xEF\xE8\xF1\xEE\xEA \xE8\xEC\xFF "
-    "\xEE\xF2\xEA\xF0\xFB\xF2\xEE\xE3\xEE \xF4\xE0\xE9\xEB\xE0";
-// Список файлов из каталога
-constexpr std::string_view kFromDir =
-    "\xD1\xEF\xE8\xF1\xEE\xEA \xF4\xE0\xE9\xEB\xEE\xE2 \xE8\xE7 \xEA\xE0\xF2\xE0\xEB\xEE\xE3\xE0";
-// Создать
-constexpr std::string_view kCreate = "\xD1\xEE\xE7\xE4\xE0\xF2\xFC";
-// Добавить
-constexpr std::string_view kAdd = "\xC4\xEE\xE1\xE0\xE2\xE8\xF2\xFC";
-// Запомнить этот файл, как текущий
-constexpr std::string_view kRemember =
-    "\xC7\xE0\xEF\xEE\xEC\xED\xE8\xF2\xFC \xFD\xF2\xEE\xF2 \xF4\xE0\xE9\xEB, \xEA\xE0\xEA "
-    "\xF2\xE5\xEA\xF3\xF9\xE8\xE9";
-// Удалить из списка файл
-constexpr std::string_view kRemove =
-    "\xD3\xE4\xE0\xEB\xE8\xF2\xFC \xE8\xE7 \xF1\xEF\xE8\xF1\xEA\xE0 \xF4\xE0\xE9\xEB";
-// Очистить весь список файлов
-constexpr std::string_view kClearList =
-    "\xCE\xF7\xE8\xF1\xF2\xE8\xF2\xFC \xE2\xE5\xF1\xFC \xF1\xEF\xE8\xF1\xEE\xEA "
-    "\xF4\xE0\xE9\xEB\xEE\xE2";
-// Очистить окно сообщений
-constexpr std::string_view kClearWindow =
-    "\xCE\xF7\xE8\xF1\xF2\xE8\xF2\xFC \xEE\xEA\xED\xEE \xF1\xEE\xEE\xE1\xF9\xE5\xED\xE8\xE9";
-// Скрыть окно сообщений
-constexpr std::string_view kHideWindow =
-    "\xD1\xEA\xF0\xFB\xF2\xFC \xEE\xEA\xED\xEE \xF1\xEE\xEE\xE1\xF9\xE5\xED\xE8\xE9";
-// Скопировать выделенный текст
-constexpr std::string_view kCopySelection =
-    "\xD1\xEA\xEE\xEF\xE8\xF0\xEE\xE2\xE0\xF2\xFC \xE2\xFB\xE4\xE5\xEB\xE5\xED\xED\xFB\xE9 "
-    "\xF2\xE5\xEA\xF1\xF2";
-// Скопировать ВСЕ
-constexpr std::string_view kCopyAll = "\xD1\xEA\xEE\xEF\xE8\xF0\xEE\xE2\xE0\xF2\xFC \xC2\xD1\xC5";
-// в Файл скопировать ВСЕ из окна сообщений
-constexpr std::string_view kSaveAll =
-    "\xE2 \xD4\xE0\xE9\xEB \xF1\xEA\xEE\xEF\xE8\xF0\xEE\xE2\xE0\xF2\xFC \xC2\xD1\xC5 \xE8\xE7 "
-    "\xEE\xEA\xED\xE0 \xF1\xEE\xEE\xE1\xF9\xE5\xED\xE8\xE9";
-// Очистить окно сообщений ?
-constexpr std::string_view kAskClear =
-    "\xCE\xF7\xE8\xF1\xF2\xE8\xF2\xFC \xEE\xEA\xED\xEE \xF1\xEE\xEE\xE1\xF9\xE5\xED\xE8\xE9 ?";
+constexpr std::string_view kGroupFiles = "Файлы : "_cp1251;
+constexpr std::string_view kGroupMessages = "Окно сообщений : "_cp1251;
+constexpr std::string_view kHideList = "Спрятать список файлов"_cp1251;
+constexpr std::string_view kAddOpen = "Добавить в список имя открытого файла"_cp1251;
+constexpr std::string_view kFromDir = "Список файлов из каталога"_cp1251;
+constexpr std::string_view kCreate = "Создать"_cp1251;
+constexpr std::string_view kAdd = "Добавить"_cp1251;
+constexpr std::string_view kRemember = "Запомнить этот файл, как текущий"_cp1251;
+constexpr std::string_view kRemove = "Удалить из списка файл"_cp1251;
+constexpr std::string_view kClearList = "Очистить весь список файлов"_cp1251;
+constexpr std::string_view kClearWindow = "Очистить окно сообщений"_cp1251;
+constexpr std::string_view kHideWindow = "Скрыть окно сообщений"_cp1251;
+constexpr std::string_view kCopySelection = "Скопировать выделенный текст"_cp1251;
+constexpr std::string_view kMenuClipboard = "в Clipboard"_cp1251;
+constexpr std::string_view kCopyAll = "Скопировать ВСЕ"_cp1251;
+constexpr std::string_view kSaveAll = "в Файл скопировать ВСЕ из окна сообщений"_cp1251;
+constexpr std::string_view kAskClear = "Очистить окно сообщений ?"_cp1251;
 constexpr std::string_view kSd2Filter =
-    "\xD4\xE0\xE9\xEB\xFB \xEE\xEA\xED\xE0 \xF1\xEE\xEE\xE1\xF9\xE5\xED\xE8\xE9|KvoranWM*.txt|"
-    "\xD2\xE5\xEA\xF1\xF2\xEE\xE2\xFB\xE5 \xF4\xE0\xE9\xEB\xFB|*.txt|"
-    "\xC2\xF1\xE5 \xF4\xE0\xE9\xEB\xFB|*.*";
+    "Файлы окна сообщений|KvoranWM*.txt|Текстовые файлы|*.txt|Все файлы|*.*"_cp1251;
 
 QAction* menuItem(QMenu* menu, std::string_view caption, const char* name,
                   std::function<void()> handler) {
@@ -179,7 +149,7 @@ MessagePanel::MessagePanel(MessageWindow& window, QWidget* parent)
   menuItem(menu, kHideWindow, "N48", [this] {
     if (hideCommand) hideCommand();
   });
-  QMenu* clip = menu->addMenu(toQt(std::string_view("\xE2 Clipboard")));
+  QMenu* clip = menu->addMenu(toQt(kMenuClipboard));
   clip->setObjectName("N41");
   menuItem(clip, kCopySelection, "Clipboard2", [this] { Clipboard2Click(); });
   menuItem(clip, kCopyAll, "Clipboard1", [this] { Clipboard1Click(); });

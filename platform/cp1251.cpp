@@ -5,44 +5,6 @@
 #include "platform/cp1251_text.h"
 
 namespace kv::cp1251 {
-namespace {
-
-struct CaseTables {
-  std::array<unsigned char, 256> up{};
-  std::array<unsigned char, 256> low{};
-};
-
-// Pairs of (upper, lower) bytes among 0x80..0xBF.
-constexpr std::array<std::pair<unsigned char, unsigned char>, 14> kHighPairs = {{
-    {0x80, 0x90}, {0x81, 0x83}, {0x8A, 0x9A}, {0x8C, 0x9C}, {0x8D, 0x9D}, {0x8E, 0x9E},
-    {0x8F, 0x9F}, {0xA1, 0xA2}, {0xA3, 0xBC}, {0xA5, 0xB4}, {0xA8, 0xB8}, {0xAA, 0xBA},
-    {0xAF, 0xBF}, {0xB2, 0xB3},
-}};
-
-constexpr CaseTables makeCaseTables() {
-  CaseTables t;
-  for (int i = 0; i < 256; ++i) t.up[i] = t.low[i] = static_cast<unsigned char>(i);
-  for (int c = 'a'; c <= 'z'; ++c) {
-    t.up[c] = static_cast<unsigned char>(c - 32);
-    t.low[c - 32] = static_cast<unsigned char>(c);
-  }
-  for (int c = 0xE0; c <= 0xFF; ++c) {
-    t.up[c] = static_cast<unsigned char>(c - 32);
-    t.low[c - 32] = static_cast<unsigned char>(c);
-  }
-  for (auto [u, l] : kHighPairs) {
-    t.up[l] = u;
-    t.low[u] = l;
-  }
-  // 0xBE (ѕ) pairs with 0xBD (Ѕ).
-  t.up[0xBE] = 0xBD;
-  t.low[0xBD] = 0xBE;
-  return t;
-}
-
-constexpr CaseTables kCase = makeCaseTables();
-
-}  // namespace
 
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -212,18 +174,22 @@ std::string fromUtf16(std::u16string_view s) {
   return out;
 }
 
-unsigned char upCase(unsigned char c) { return kCase.up[c]; }
-unsigned char lowCase(unsigned char c) { return kCase.low[c]; }
+unsigned char upCase(unsigned char c) {
+  return kUpper[c];
+}
+unsigned char lowCase(unsigned char c) {
+  return kLower[c];
+}
 
 std::string upper(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(kCase.up[static_cast<unsigned char>(c)]);
+  for (char& c : out) c = static_cast<char>(kUpper[static_cast<unsigned char>(c)]);
   return out;
 }
 
 std::string lower(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(kCase.low[static_cast<unsigned char>(c)]);
+  for (char& c : out) c = static_cast<char>(kLower[static_cast<unsigned char>(c)]);
   return out;
 }
 
@@ -243,8 +209,8 @@ std::string lowerAscii(std::string_view s) {
 int compareText(std::string_view a, std::string_view b) {
   std::size_t n = a.size() < b.size() ? a.size() : b.size();
   for (std::size_t i = 0; i < n; ++i) {
-    int x = kCase.up[static_cast<unsigned char>(a[i])];
-    int y = kCase.up[static_cast<unsigned char>(b[i])];
+    int x = kUpper[static_cast<unsigned char>(a[i])];
+    int y = kUpper[static_cast<unsigned char>(b[i])];
     if (x != y) return x - y;
   }
   return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;

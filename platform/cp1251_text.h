@@ -1,5 +1,5 @@
-// Code page 1251 at compile time: the byte-to-code-point table of the upper half, and texts
-// written as UTF-8 in the source and stored as CP1251 bytes:
+// Code page 1251 at compile time: the byte-to-code-point table of the upper half, the letter
+// case tables, and texts written as UTF-8 in the source and stored as CP1251 bytes:
 //
 //   using namespace kv::cp1251::literals;
 //   inline constexpr std::string_view kPageRun = "Выполнить"_cp1251;  // 9 bytes, C2 FB EF ...
@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <utility>
 
 namespace kv::cp1251 {
 
@@ -24,6 +25,49 @@ inline constexpr std::array<char16_t, 64> kHigh = {
     0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // B0
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8
 };
+
+namespace detail {
+
+// Pairs of (upper, lower) letters among 0x80..0xBF.
+inline constexpr std::array<std::pair<unsigned char, unsigned char>, 15> kHighCasePairs = {{
+    {0x80, 0x90},
+    {0x81, 0x83},
+    {0x8A, 0x9A},
+    {0x8C, 0x9C},
+    {0x8D, 0x9D},
+    {0x8E, 0x9E},
+    {0x8F, 0x9F},
+    {0xA1, 0xA2},
+    {0xA3, 0xBC},
+    {0xA5, 0xB4},
+    {0xA8, 0xB8},
+    {0xAA, 0xBA},
+    {0xAF, 0xBF},
+    {0xB2, 0xB3},
+    {0xBD, 0xBE},
+}};
+
+constexpr std::array<unsigned char, 256> caseTable(bool upper) {
+  std::array<unsigned char, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i);
+  const auto pair = [&](int up, int low) {
+    if (upper)
+      t[low] = static_cast<unsigned char>(up);
+    else
+      t[up] = static_cast<unsigned char>(low);
+  };
+  for (int c = 'a'; c <= 'z'; ++c) pair(c - 32, c);
+  for (int c = 0xE0; c <= 0xFF; ++c) pair(c - 32, c);
+  for (auto [up, low] : kHighCasePairs) pair(up, low);
+  return t;
+}
+
+}  // namespace detail
+
+// Each byte in upper and in lower case: ASCII and Cyrillic letters and the other letters of the
+// upper half; every other byte stands for itself. The case-blind comparisons all fold by kUpper.
+inline constexpr std::array<unsigned char, 256> kUpper = detail::caseTable(true);
+inline constexpr std::array<unsigned char, 256> kLower = detail::caseTable(false);
 
 // The byte of a code point; -1 when CP1251 has none.
 constexpr int byteOfCodePoint(char32_t cp) {

@@ -12,118 +12,56 @@
 #include "library/strings/str_basics.h"
 #include "library/strings/lists.h"
 #include "library/strings/str_convert.h"
+#include "platform/cp1251_text.h"
 #include "platform/file_io.h"
 
 namespace kv::app {
+
+using namespace kv::cp1251::literals;
 
 namespace {
 
 // Line 6 takes the date, line 18 the web address.
 constexpr int kDateLine = 5;
 constexpr int kAddressLine = 17;
-inline constexpr std::
-    string_view
-        kTemplate
-            [] =
-                {
-                    "#language PascalScript",
-                    "{",
-                    "WhatIsIt : \xCC\xEE\xE4\xF3\xEB\xFC \xE4\xEB\xFF "
-                    "\xF0\xE5\xE0\xEB\xE8\xE7\xE0\xF6\xE8\xE8 \xE0\xEB\xE3\xEE\xF0\xE8\xEC\xEE\xE2 "
-                    "\xEA\xEE\xED\xE2\xE5\xF0\xF2\xE0\xF6\xE8\xE8 \xE5\xE4\xE8\xED\xE8\xF6 "
-                    "\xE8\xE7\xEC\xE5\xF0\xE5\xED\xE8\xE9",  // WhatIsIt : Модуль для реализации
-                                                             // алгоримов конвертации единиц
-                                                             // измерений
-                    "           \xC2\xFB\xE7\xFB\xE2\xE0\xE5\xF2\xF1\xFF \xE8\xE7 "
-                    "\xE4\xE5\xF0\xE5\xE2\xE0 \xF4\xF3\xED\xEA\xF6\xE8\xE9 "
-                    "\xEA\xEE\xED\xE2\xE5\xF0\xF2\xE0\xF6\xE8\xE8.",  //            Вызывается из
-                                                                      //            дерева функций
-                                                                      //            конвертации.
-                    "           \xDD\xF2\xE8 \xF4\xF3\xED\xEA\xF6\xE8\xE8 \xEC\xEE\xE6\xED\xEE "
-                    "\xE2\xFB\xE7\xFB\xE2\xE0\xF2\xFC \xE8\xE7 \"\xE4\xE5\xF0\xE5\xE2\xE0 "
-                    "\xEA\xEE\xED\xE2\xE5\xF0\xF2\xE0\xF6\xE8\xE8\" (\xF4\xE0\xE9\xEB "
-                    "Kvoran_UM_Func_Tree.txt)",  //            Эти функции можно вызывать из "дерева
-                                                 //            конвертации" (файл
-                                                 //            Kvoran_UM_Func_Tree.txt)
-                    "Date     : ",
-                    "Version  : 1.00",
-                    "(c) ???",
-                    "mailto: ???",
-                    "http://???",
-                    "",
-                    "\xC6\xE5\xEB\xE0\xF2\xE5\xEB\xFC\xED\xEE, \xF7\xF2\xEE\xE1\xFB \xE2\xF1\xE5 "
-                    "\xF4\xF3\xED\xEA\xF6\xE8\xE8 \xFD\xF2\xEE\xE3\xEE \xEC\xEE\xE4\xF3\xEB\xFF "
-                    "\xE1\xFB\xEB\xE8 \xEE\xE1\xFA\xFF\xE2\xEB\xE5\xED\xFB, \xEA\xE0\xEA  :",  // Желательно,
-                                                                                               // чтобы
-                                                                                               // все
-                                                                                               // функции
-                                                                                               // этого
-                                                                                               // модуля
-                                                                                               // были
-                                                                                               // объявлены,
-                                                                                               // как
-                                                                                               // :
-                    "   function \xC8\xEC\xFF\xD4\xF3\xED\xEA\xF6\xE8\xE8(X_in : extended; NrMode "
-                    ": integer) : extended;",  //    function ИмяФункции(X_in : extended; NrMode :
-                                               //    integer) : extended;
-                    "\xE3\xE4\xE5",  // где
-                    "   X_in   - \xE2\xF5\xEE\xE4\xED\xEE\xE5 \xE7\xED\xE0\xF7\xE5\xED\xE8\xE5 "
-                    "(\xEA\xEE\xF2\xEE\xF0\xEE\xE5 \xED\xE0\xE4\xEE "
-                    "\xEA\xEE\xED\xE2\xE5\xF0\xF2\xE8\xF0\xEE\xE2\xE0\xF2\xFC)",  //    X_in   -
-                                                                                  //    входное
-                                                                                  //    значение
-                                                                                  //    (которое
-                                                                                  //    надо
-                                                                                  //    конвертировать)
-                    "   NrMode - \xF0\xE5\xE6\xE8\xEC \xEA\xEE\xED\xE2\xE5\xF0\xF2\xE0\xF6\xE8\xE8",  //    NrMode - режим конвертации
-                    "\xD0\xE5\xE0\xEB\xE8\xE7\xE0\xF6\xE8\xFF \xF4\xF3\xED\xEA\xF6\xE8\xE9 "
-                    "\xFD\xF2\xEE\xE3\xEE \xEC\xEE\xE4\xF3\xEB\xFF - \xED\xE0 "
-                    "\xF3\xF1\xEC\xEE\xF2\xF0\xE5\xED\xE8\xE5 "
-                    "\xCF\xEE\xEB\xFC\xE7\xEE\xE2\xE0\xF2\xE5\xEB\xFF.",  // Реализация функций
-                                                                          // этого модуля - на
-                                                                          // усмотрение
-                                                                          // Пользователя.
-                    "\xC1\xEE\xEB\xE5\xE5 \xEF\xEE\xE4\xF0\xEE\xE1\xED\xEE \xEE\xE1 "
-                    "\xFD\xF2\xEE\xEC \xF1\xEC. \xE2 \xF4\xE0\xE9\xEB\xE5 Kvoran.doc \xE8\xEB\xE8 "
-                    "\xED\xE0 \xF1\xE0\xE9\xF2\xE5 ",  // Более подробно об этом см. в файле
-                                                       // Kvoran.doc или на сайте
-                    "}",
-                    "",
-                    "",
-                    "{",
-                    "\xC2\xCD\xC8\xCC\xC0\xCD\xC8\xC5 !",  // ВНИМАНИЕ !
-                    "   \xDD\xF2\xEE\xF2 \xEC\xEE\xE4\xF3\xEB\xFC "
-                    "\xEF\xF0\xE5\xE4\xED\xE0\xE7\xED\xE0\xF7\xE5\xED \xE4\xEB\xFF "
-                    "\xF0\xE5\xE0\xEB\xE8\xE7\xE0\xF6\xE8\xE8 "
-                    "\xEF\xEE\xEB\xFC\xE7\xEE\xE2\xE0\xF2\xE5\xEB\xFC\xF1\xEA\xE8\xF5 "
-                    "\xE0\xEB\xE3\xEE\xF0\xE8\xF2\xEC\xEE\xE2 "
-                    "\xEA\xEE\xED\xE2\xE5\xF0\xF2\xE0\xF6\xE8\xE8.",  //    Этот модуль предназначен
-                                                                      //    для реализации
-                                                                      //    пользовательских
-                                                                      //    алгоритмов конвертации.
-                    "   \xD1\xEB\xE5\xE4\xEE\xE2\xE0\xF2\xE5\xEB\xFC\xED\xEE, "
-                    "\xCF\xEE\xEB\xFC\xE7\xEE\xE2\xE0\xF2\xE5\xEB\xFC \xEC\xEE\xE6\xE5\xF2 "
-                    "\xE5\xE3\xEE \xEC\xEE\xE4\xE8\xF4\xE8\xF6\xE8\xF0\xEE\xE2\xE0\xF2\xFC "
-                    "\xEF\xEE\xE4 \xF1\xE2\xEE\xE8 \xED\xF3\xE6\xE4\xFB, \xEA\xE0\xEA "
-                    "\xF5\xEE\xF7\xE5\xF2 !",  //    Следовательно, Пользователь может его
-                                               //    модифицировать под свои нужды, как хочет !
-                    "}",
-                    "",
-                    "",
-                    "// \xC7\xC4\xC5\xD1\xDC (\xEF\xE5\xF0\xE5\xE4 BEGIN) - "
-                    "\xE4\xEE\xEB\xE6\xED\xFB \xE1\xFB\xF2\xFC "
-                    "\xF0\xE0\xF1\xEF\xEE\xEB\xEE\xE6\xE5\xED\xFB \xF4\xF3\xED\xEA\xF6\xE8\xE8 "
-                    "\xEA\xEE\xED\xE2\xE5\xF0\xF2\xE0\xF6\xE8\xE8 ...",  // // ЗДЕСЬ (перед BEGIN) -
-                                                                         // должны быть расположены
-                                                                         // функции конвертации ...
-                    "",
-                    "",
-                    "",
-                    "",
-                    "BEGIN",
-                    "",
-                    "",
-                    "END.",
+inline constexpr std::string_view kTemplate[] = {
+    "#language PascalScript",
+    "{",
+    "WhatIsIt : Модуль для реализации алгоримов конвертации единиц измерений"_cp1251,
+    "           Вызывается из дерева функций конвертации."_cp1251,
+    "           Эти функции можно вызывать из \"дерева конвертации\" (файл Kvoran_UM_Func_Tree.txt)"_cp1251,
+    "Date     : ",
+    "Version  : 1.00",
+    "(c) ???",
+    "mailto: ???",
+    "http://???",
+    "",
+    "Желательно, чтобы все функции этого модуля были объявлены, как  :"_cp1251,
+    "   function ИмяФункции(X_in : extended; NrMode : integer) : extended;"_cp1251,
+    "где"_cp1251,
+    "   X_in   - входное значение (которое надо конвертировать)"_cp1251,
+    "   NrMode - режим конвертации"_cp1251,
+    "Реализация функций этого модуля - на усмотрение Пользователя."_cp1251,
+    "Более подробно об этом см. в файле Kvoran.doc или на сайте "_cp1251,
+    "}",
+    "",
+    "",
+    "{",
+    "ВНИМАНИЕ !"_cp1251,
+    "   Этот модуль предназначен для реализации пользовательских алгоритмов конвертации."_cp1251,
+    "   Следовательно, Пользователь может его модифицировать под свои нужды, как хочет !"_cp1251,
+    "}",
+    "",
+    "",
+    "// ЗДЕСЬ (перед BEGIN) - должны быть расположены функции конвертации ..."_cp1251,
+    "",
+    "",
+    "",
+    "",
+    "BEGIN",
+    "",
+    "",
+    "END.",
 };
 
 static_assert(std::size(kTemplate) == 37);

@@ -11,6 +11,7 @@
 
 #include "app/core/conversion_tree.h"
 #include "library/base/clipboard.h"
+#include "platform/cp1251_text.h"
 #include "platform/line_list.h"
 
 namespace kv::app {
@@ -30,40 +31,24 @@ inline constexpr const char* kUmTreeExpanded = "Tree_UM_Expanded";
 }  // namespace ini
 
 namespace conv_text {
-// Не найден файл : Kvoran_UM_Func_Tree.txt
+
+using namespace kv::cp1251::literals;
+
 inline constexpr std::string_view kNodeTreeNotFound =
-    "\xCD\xE5 \xED\xE0\xE9\xE4\xE5\xED \xF4\xE0\xE9\xEB : Kvoran_UM_Func_Tree.txt";
-// Не найден файл : Kvoran_UM_Script.pas
+    "Не найден файл : Kvoran_UM_Func_Tree.txt"_cp1251;
 inline constexpr std::string_view kNodeScriptNotFound =
-    "\xCD\xE5 \xED\xE0\xE9\xE4\xE5\xED \xF4\xE0\xE9\xEB : Kvoran_UM_Script.pas";
-// Ошибки в скрипте:
-inline constexpr std::string_view kScriptErrors =
-    "\xCE\xF8\xE8\xE1\xEA\xE8 \xE2 \xF1\xEA\xF0\xE8\xEF\xF2\xE5: ";
-//   (файл:
-inline constexpr std::string_view kScriptErrorsFile = "  (\xF4\xE0\xE9\xEB: ";
-// Не найден файл: Kvoran_UM_Script.pas. Создать ?
+    "Не найден файл : Kvoran_UM_Script.pas"_cp1251;
+inline constexpr std::string_view kScriptErrors = "Ошибки в скрипте: "_cp1251;
+inline constexpr std::string_view kScriptErrorsFile = "  (файл: "_cp1251;
 inline constexpr std::string_view kAskCreateScript =
-    "\xCD\xE5 \xED\xE0\xE9\xE4\xE5\xED \xF4\xE0\xE9\xEB: Kvoran_UM_Script.pas. "
-    "\xD1\xEE\xE7\xE4\xE0\xF2\xFC ?";
-// Готово! Перейдите на вкладку "Выполнить", откройте файл Kvoran_UM_Script.pas и отредактируйте его
-// !
+    "Не найден файл: Kvoran_UM_Script.pas. Создать ?"_cp1251;
 inline constexpr std::string_view kScriptCreated =
-    "\xC3\xEE\xF2\xEE\xE2\xEE! \xCF\xE5\xF0\xE5\xE9\xE4\xE8\xF2\xE5 \xED\xE0 "
-    "\xE2\xEA\xEB\xE0\xE4\xEA\xF3 \"\xC2\xFB\xEF\xEE\xEB\xED\xE8\xF2\xFC\", "
-    "\xEE\xF2\xEA\xF0\xEE\xE9\xF2\xE5 \xF4\xE0\xE9\xEB Kvoran_UM_Script.pas \xE8 "
-    "\xEE\xF2\xF0\xE5\xE4\xE0\xEA\xF2\xE8\xF0\xF3\xE9\xF2\xE5 \xE5\xE3\xEE !";
-// файл не найден:
-inline constexpr std::string_view kFileNotFoundLower =
-    "\xF4\xE0\xE9\xEB \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED: ";
-// Округл. до =
-inline constexpr std::string_view kCbRound = "\xCE\xEA\xF0\xF3\xE3\xEB. \xE4\xEE = ";
-// знаков
-inline constexpr std::string_view kDigits = "\xE7\xED\xE0\xEA\xEE\xE2";
-// отслеживать автоматом
-inline constexpr std::string_view kCbClipboardAuto =
-    "\xEE\xF2\xF1\xEB\xE5\xE6\xE8\xE2\xE0\xF2\xFC \xE0\xE2\xF2\xEE\xEC\xE0\xF2\xEE\xEC";
-// Функция :
-inline constexpr std::string_view kGroupFunction = "\xD4\xF3\xED\xEA\xF6\xE8\xFF : ";
+    "Готово! Перейдите на вкладку \"Выполнить\", откройте файл Kvoran_UM_Script.pas и отредактируйте его !"_cp1251;
+inline constexpr std::string_view kFileNotFoundLower = "файл не найден: "_cp1251;
+inline constexpr std::string_view kCbRound = "Округл. до = "_cp1251;
+inline constexpr std::string_view kDigits = "знаков"_cp1251;
+inline constexpr std::string_view kCbClipboardAuto = "отслеживать автоматом"_cp1251;
+inline constexpr std::string_view kGroupFunction = "Функция : "_cp1251;
 // On the clipboard in place of a result that is no number.
 inline constexpr std::string_view kError = "*Error*";
 inline constexpr std::string_view kConvert = "=>";

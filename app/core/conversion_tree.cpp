@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "library/strings/str_basics.h"
+#include "platform/cp1251_text.h"
 #include "platform/file_io.h"
 
 namespace kv::app {
@@ -26,10 +27,12 @@ int ConversionTree::add(int parent, std::string text) {
 
 namespace {
 
+using namespace kv::cp1251::literals;
+
 // The sort key: letter case folded, Ё as Е.
 std::string sortKey(std::string_view text) {
   std::string key = lib::UpCaseCyrLatStr(text);
-  std::replace(key.begin(), key.end(), '\xA8', '\xC5');
+  std::replace(key.begin(), key.end(), "Ё"_cp1251[0], "Е"_cp1251[0]);
   return key;
 }
 

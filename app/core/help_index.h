@@ -16,56 +16,35 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp1251_text.h"
+
 namespace kv::app {
 
 namespace help_text {
-// Элементы языка скриптов
-inline constexpr std::string_view kCaption =
-    "\xDD\xEB\xE5\xEC\xE5\xED\xF2\xFB \xFF\xE7\xFB\xEA\xE0 \xF1\xEA\xF0\xE8\xEF\xF2\xEE\xE2";
-// Список :
-inline constexpr std::string_view kListGroup = "\xD1\xEF\xE8\xF1\xEE\xEA : ";
-// Не найден файл :
-inline constexpr std::string_view kNotFound =
-    "\xCD\xE5 \xED\xE0\xE9\xE4\xE5\xED \xF4\xE0\xE9\xEB :";
+
+using namespace kv::cp1251::literals;
+
+inline constexpr std::string_view kCaption = "Элементы языка скриптов"_cp1251;
+inline constexpr std::string_view kListGroup = "Список : "_cp1251;
+inline constexpr std::string_view kNotFound = "Не найден файл :"_cp1251;
 //    Kvoran_Help_ListFunc.txt
 inline constexpr std::string_view kListFileLine = "   Kvoran_Help_ListFunc.txt";
 //    Kvoran_Help_Func.txt
 inline constexpr std::string_view kFuncFileLine = "   Kvoran_Help_Func.txt";
-// Правая кнопка мыши - меню ...
-inline constexpr std::string_view kHint =
-    "\xCF\xF0\xE0\xE2\xE0\xFF \xEA\xED\xEE\xEF\xEA\xE0 \xEC\xFB\xF8\xE8 - \xEC\xE5\xED\xFE ...";
-// Скопировать в Clipboard
-inline constexpr std::string_view kCopy =
-    "\xD1\xEA\xEE\xEF\xE8\xF0\xEE\xE2\xE0\xF2\xFC \xE2 Clipboard";
-// Искать
-inline constexpr std::string_view kFind = "\xC8\xF1\xEA\xE0\xF2\xFC";
-// вхождение
-inline constexpr std::string_view kContains = "\xE2\xF5\xEE\xE6\xE4\xE5\xED\xE8\xE5";
-// совпадение
-inline constexpr std::string_view kMatches = "\xF1\xEE\xE2\xEF\xE0\xE4\xE5\xED\xE8\xE5";
-// в списке ...
-inline constexpr std::string_view kInList = "\xE2 \xF1\xEF\xE8\xF1\xEA\xE5 ...";
-// Найдено. Yes-устраивает, No-продолжить, Cancel-прервать
+inline constexpr std::string_view kHint = "Правая кнопка мыши - меню ..."_cp1251;
+inline constexpr std::string_view kCopy = "Скопировать в Clipboard"_cp1251;
+inline constexpr std::string_view kFind = "Искать"_cp1251;
+inline constexpr std::string_view kContains = "вхождение"_cp1251;
+inline constexpr std::string_view kMatches = "совпадение"_cp1251;
+inline constexpr std::string_view kInList = "в списке ..."_cp1251;
 inline constexpr std::string_view kFound =
-    "\xCD\xE0\xE9\xE4\xE5\xED\xEE. Yes-\xF3\xF1\xF2\xF0\xE0\xE8\xE2\xE0\xE5\xF2, "
-    "No-\xEF\xF0\xEE\xE4\xEE\xEB\xE6\xE8\xF2\xFC, Cancel-\xEF\xF0\xE5\xF0\xE2\xE0\xF2\xFC";
-// Поиск по вхождению
-inline constexpr std::string_view kSearchContains =
-    "\xCF\xEE\xE8\xF1\xEA \xEF\xEE \xE2\xF5\xEE\xE6\xE4\xE5\xED\xE8\xFE";
-// Поиск по совпадению
-inline constexpr std::string_view kSearchMatches =
-    "\xCF\xEE\xE8\xF1\xEA \xEF\xEE \xF1\xEE\xE2\xEF\xE0\xE4\xE5\xED\xE8\xFE";
-// Введите строку
-inline constexpr std::string_view kEnterText =
-    "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 \xF1\xF2\xF0\xEE\xEA\xF3";
-// В списке больше ничего не найдено:
-inline constexpr std::string_view kListExhausted =
-    "\xC2 \xF1\xEF\xE8\xF1\xEA\xE5 \xE1\xEE\xEB\xFC\xF8\xE5 \xED\xE8\xF7\xE5\xE3\xEE \xED\xE5 "
-    "\xED\xE0\xE9\xE4\xE5\xED\xEE: ";
-// В описании больше ничего не найдено:
+    "Найдено. Yes-устраивает, No-продолжить, Cancel-прервать"_cp1251;
+inline constexpr std::string_view kSearchContains = "Поиск по вхождению"_cp1251;
+inline constexpr std::string_view kSearchMatches = "Поиск по совпадению"_cp1251;
+inline constexpr std::string_view kEnterText = "Введите строку"_cp1251;
+inline constexpr std::string_view kListExhausted = "В списке больше ничего не найдено: "_cp1251;
 inline constexpr std::string_view kDescriptionExhausted =
-    "\xC2 \xEE\xEF\xE8\xF1\xE0\xED\xE8\xE8 \xE1\xEE\xEB\xFC\xF8\xE5 \xED\xE8\xF7\xE5\xE3\xEE "
-    "\xED\xE5 \xED\xE0\xE9\xE4\xE5\xED\xEE: ";
+    "В описании больше ничего не найдено: "_cp1251;
 inline constexpr std::string_view kListFile = "Kvoran_Help_ListFunc.txt";
 inline constexpr std::string_view kFuncFile = "Kvoran_Help_Func.txt";
 }  // namespace help_text

@@ -12,24 +12,23 @@
 #include "library/files/ini_file.h"
 #include "library/strings/str_basics.h"
 #include "library/strings/lists.h"
+#include "platform/cp1251_text.h"
 #include "platform/file_io.h"
 #include "platform/line_list.h"
 
 namespace kv::app {
 
+using namespace kv::cp1251::literals;
+
 using namespace kv::lib;
 
 namespace {
 
-// файл не найден:
-constexpr std::string_view kNotFound = "\xF4\xE0\xE9\xEB \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED: ";
-// Такой файл уже есть в списке
-constexpr std::string_view kAlreadyListed =
-    "\xD2\xE0\xEA\xEE\xE9 \xF4\xE0\xE9\xEB \xF3\xE6\xE5 \xE5\xF1\xF2\xFC \xE2 "
-    "\xF1\xEF\xE8\xF1\xEA\xE5";
-// Файл : <    >  не найден !
-constexpr std::string_view kFileOpen = "\xD4\xE0\xE9\xEB : <";
-constexpr std::string_view kFileNotFoundClose = ">  \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED !";
+constexpr std::string_view kNotFound = "файл не найден: "_cp1251;
+constexpr std::string_view kAlreadyListed = "Такой файл уже есть в списке"_cp1251;
+// The two halves of the message about a listed file that is missing, around its name.
+constexpr std::string_view kFileOpen = "Файл : <"_cp1251;
+constexpr std::string_view kFileNotFoundClose = ">  не найден !"_cp1251;
 
 constexpr std::array<std::string_view, 6> kMasks = {"*.pas", "*.cpp", "*.vb",
                                                     "*.js",  "*.sql", "*.txt"};

@@ -3,10 +3,13 @@
 #include <array>
 
 #include "platform/cp1251.h"
+#include "platform/cp1251_text.h"
 #include "platform/file_io.h"
 #include "platform/line_list.h"
 
 namespace kv::editor {
+
+using namespace kv::cp1251::literals;
 
 namespace {
 
@@ -65,23 +68,7 @@ constexpr std::string_view kPHPKeywords =
     "static,string,strlen,strpos,strtolower,strtoupper,switch,sort,"
     "substr,time,touch,trim,true,try,variant,unlink,unset,while";
 constexpr std::string_view k1Cv7Keywords =
-    "If,\xC5\xF1\xEB\xE8,He,Not,\xC4\xE0\xF2\xE0,Date,\xD2\xEE\xE3\xE4\xE0,Then,\xC7\xED\xE0\xF7,"
-    "Val,\xD4\xEE\xF0\xEC\xE0\xF2,Format,\xC8\xED\xE0\xF7\xE5\xC5\xF1\xEB\xE8,"
-    "ElseIf,\xD1\xF2\xF0\xC4\xEB\xE8\xED\xE0,StrLen,\xD0\xE0\xE7\xEC,Dim,\xC8\xED\xE0\xF7\xE5,Else,"
-    "\xD1\xEE\xEA\xF0\xCB,TrimL,\xC2\xEE\xEF\xF0\xEE\xF1,"
-    "Do,\xC7\xE0\xEF\xF0\xEE\xF1,Query,Box,\xCA\xEE\xED\xE5\xF6\xC5\xF1\xEB\xE8,Endlf,"
-    "\xD1\xEE\xEA\xF0\xCF,TrimR,\xCA\xEE\xED\xF2\xE5\xEA\xF1\xF2,Context,"
-    "\xD6\xE8\xEA\xEB,Do,\xCB\xE5\xE2,Left,\xCF\xE5\xF0\xE5\xEC,Var,\xC4\xEB\xFF,For,"
-    "\xCF\xF0\xE0\xE2,Right,\xCF\xE5\xF0\xE5\xE9\xF2\xE8,Goto,\xCF\xEE,"
-    "To,\xD1\xF0\xE5\xE4,Mid,\xC2\xEE\xE7\xE2\xF0\xE0\xF2,Return,\xCF\xEE\xEA\xE0,While,"
-    "\xD6\xE5\xEB,Int,\xCF\xF0\xEE\xE4\xEE\xEB\xE6\xE8\xF2\xFC,Continue,"
-    "\xD4\xF3\xED\xEA\xF6\xE8\xFF,Function,\xCE\xEA\xF0,Round,\xCF\xF0\xE5\xF0\xE2\xE0\xF2\xFC,"
-    "Break,\xCA\xEE\xED\xE5\xF6\xCF\xF0\xEE\xF6\xE5\xE4\xF3\xF0\xFB,EndProcedure,"
-    "\xD7\xE8\xF1\xEB\xEE,Number,\xC8,And,\xCA\xEE\xED\xE5\xF6\xD4\xF3\xED\xEA\xF6\xE8\xE8,"
-    "EndFunction,\xD1\xF2\xF0\xEE\xEA\xE0,String,\xC8\xEB\xE8,"
-    "Or,\xCF\xF0\xE5\xE4\xF3\xEF\xF0\xE5\xE6\xE4\xE5\xED\xE8\xE5,DoMessageBox,"
-    "\xCA\xEE\xED\xE5\xF6\xD6\xE8\xEA\xEB\xE0,EndDo,\xCF\xF0\xEE\xF6\xE5\xE4\xF3\xF0\xE0,Procedure,"
-    "\xCC\xE5\xF2\xE0\xE4\xE0\xED\xED\xFB\xE5,Metadata";
+    "If,Если,He,Not,Дата,Date,Тогда,Then,Знач,Val,Формат,Format,ИначеЕсли,ElseIf,СтрДлина,StrLen,Разм,Dim,Иначе,Else,СокрЛ,TrimL,Вопрос,Do,Запрос,Query,Box,КонецЕсли,Endlf,СокрП,TrimR,Контекст,Context,Цикл,Do,Лев,Left,Перем,Var,Для,For,Прав,Right,Перейти,Goto,По,To,Сред,Mid,Возврат,Return,Пока,While,Цел,Int,Продолжить,Continue,Функция,Function,Окр,Round,Прервать,Break,КонецПроцедуры,EndProcedure,Число,Number,И,And,КонецФункции,EndFunction,Строка,String,Или,Or,Предупреждение,DoMessageBox,КонецЦикла,EndDo,Процедура,Procedure,Метаданные,Metadata"_cp1251;
 constexpr std::string_view kMdlKeywords =
     "association,associationviewnew,attribute,attribute_set,attributes,"
     "category,class,class_attributes,classattribute,classview,client_cardinality,"

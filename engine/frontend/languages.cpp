@@ -20,6 +20,18 @@ struct Language {
   const GrammarTables* tables = nullptr;    // a built-in grammar's compiled form
 };
 
+// One row per built-in language.
+struct BuiltinTraits {
+  std::string_view name;
+  LanguageTraits traits;
+};
+constexpr BuiltinTraits kBuiltinTraits[] = {
+    {"PascalScript", {.endsAtFinalMark = true, .looseLogical = false}},
+    {"C++Script", {.endsAtFinalMark = false, .looseLogical = true}},
+    {"JScript", {.endsAtFinalMark = false, .looseLogical = true}},
+    {"BasicScript", {.endsAtFinalMark = false, .looseLogical = true}},
+};
+
 struct Registry {
   // The built-in grammars come first, in this order, before anything else registers.
   Registry() {
@@ -83,6 +95,12 @@ std::shared_ptr<const Grammar> GetCompiledGrammar(std::string_view name) {
         language->tables ? LoadGrammarTables(*language->tables) : CompileGrammar(language->grammar);
   }
   return language->compiled;
+}
+
+LanguageTraits GetLanguageTraits(std::string_view name) {
+  for (const BuiltinTraits& row : kBuiltinTraits)
+    if (cp1251::sameTextAscii(row.name, name)) return row.traits;
+  return {};
 }
 
 std::string_view PascalScriptGrammar() {

@@ -21,6 +21,15 @@ void ListLanguages(kv::LineList& list);
 // The grammar of a language, parsed once per process.
 std::shared_ptr<const Grammar> GetCompiledGrammar(std::string_view name);
 
+// The rules of a language that its grammar does not state. The built-in languages differ in
+// them; any other language keeps the defaults.
+struct LanguageTraits {
+  bool endsAtFinalMark = false;  // the program ends at its final mark: text after it is not read
+  bool looseLogical = false;     // "and" and "or" bind looser than comparisons and arithmetic
+};
+// The traits of a language by name (ASCII case-blind).
+LanguageTraits GetLanguageTraits(std::string_view name);
+
 // Marker classes without behaviour: a host holds one of each to state that it includes the
 // language (the grammars are registered whether or not it does).
 class TfsPascal {};

@@ -15,6 +15,7 @@
 #include "engine/runtime/values/errors.h"
 #include "engine/runtime/values/finally.h"
 #include "platform/cp1251.h"
+#include "platform/cp1251_text.h"
 #include "platform/file_io.h"
 #include "platform/line_list.h"
 #include "platform/native_stack.h"
@@ -29,30 +30,6 @@ namespace {
 // level of nesting in a script (a parenthesis, a block); the bound is set so that an else-if
 // chain of well over a thousand branches, which the grammars nest, is read.
 constexpr int kMaxWalkDepth = 16000;
-
-// Languages whose program ends at a final mark: whatever follows it is not read.
-bool ignoresTextAfterProgram(std::string_view language) {
-  return language == "PascalScript" || cp1251::sameTextAscii(language, "PascalScript");
-}
-
-// Languages whose logical "and" and "or" bind looser than comparisons and arithmetic.
-bool hasLooseLogicalOperators(std::string_view language) {
-  static constexpr std::string_view kLanguages[] = {"C++Script", "JScript", "BasicScript"};
-  return std::any_of(std::begin(kLanguages), std::end(kLanguages),
-                     [&](std::string_view l) { return cp1251::sameTextAscii(l, language); });
-}
-
-// Letters folded to upper case, as the case-blind comparisons of the tokenizer do.
-const std::array<unsigned char, 256>& foldTable() {
-  static const std::array<unsigned char, 256> table = [] {
-    std::array<unsigned char, 256> t{};
-    for (int c = 0; c < 256; ++c) {
-      t[static_cast<std::size_t>(c)] = cp1251::upCase(static_cast<unsigned char>(c));
-    }
-    return t;
-  }();
-  return table;
-}
 
 struct DepthExceeded {
   int position;
@@ -769,8 +746,8 @@ class TfsILParser::Walker {
   bool sameWord(std::string_view token, std::string_view upperText) const {
     if (token.size() != upperText.size()) return false;
     for (std::size_t i = 0; i < token.size(); ++i) {
-      if (fold_[static_cast<unsigned char>(token[i])] !=
-          fold_[static_cast<unsigned char>(upperText[i])]) {
+      if (cp1251::kUpper[static_cast<unsigned char>(token[i])] !=
+          cp1251::kUpper[static_cast<unsigned char>(upperText[i])]) {
         return false;
       }
     }
@@ -1113,8 +1090,7 @@ class TfsILParser::Walker {
   bool keepTokenStarts_ = false;  // build(): leaves keep where their token began in Data
   bool termFlag_ = false;
   bool sticky_ = false;  // the error came from a used file
-  const std::array<unsigned char, 256>& fold_ = foldTable();
-  int depth_;  // frames of this walk and of the walks that use its text
+  int depth_;            // frames of this walk and of the walks that use its text
   int peekFrom_ = -1;
   int peekAt_ = 0;
   unsigned char peekChar_ = 0;
@@ -1145,6 +1121,7 @@ void TfsILParser::SelectLanguage(std::string_view name) {
   stream_.reset();  // its walker holds the tokenizer's settings
   grammar_ = GetCompiledGrammar(name);
   languageName_ = std::string(name);
+  traits_ = GetLanguageTraits(name);
   // The defaults with the grammar's settings applied, as the grammar keeps them.
   tokenizer_.CopySettings(*grammar_->configured);
   needDeclarations_ = grammar_->needDeclarations;
@@ -1192,7 +1169,7 @@ bool TfsILParser::TranslateSource(std::string_view text) {
     walker.errUnit.clear();
   }
 
-  if (ok && walker.errMsg.empty() && !ignoresTextAfterProgram(languageName_)) {
+  if (ok && walker.errMsg.empty() && !traits_.endsAtFinalMark) {
     tokenizer_.SkipBlanks();
     if (tokenizer_.Position() <= tokenizer_.Size()) {
       walker.errMsg = std::string(msg::kTextAfterProgram);
@@ -1216,7 +1193,7 @@ bool TfsILParser::TranslateSource(std::string_view text) {
   error_.ErrorUnit = walker.errUnit;
   if (!ok || !walker.errMsg.empty()) return false;
 
-  const bool groupLogical = hasLooseLogicalOperators(languageName_);
+  const bool groupLogical = traits_.looseLogical;
   if (!WholeProgram && walker.recordCount() >= Walker::kLazyRecords) {
     // A short program (an evaluation) comes whole all the same.
     auto types = std::make_unique<TfsXMLItem>("types");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/frontend/grammar.h"
+#include "engine/frontend/languages.h"
 #include "engine/frontend/tokenizer/parser.h"
 #include "engine/frontend/xml.h"
 
@@ -86,6 +87,7 @@ class TfsILParser {
   std::shared_ptr<const Grammar> grammar_;
   TfsParser tokenizer_;
   std::string languageName_;
+  LanguageTraits traits_;  // of languageName_, looked up once
   bool needDeclarations_ = true;
   TranslateError error_;
   std::unique_ptr<TfsProgramStream> stream_;

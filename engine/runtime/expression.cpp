@@ -28,94 +28,44 @@ constexpr std::array<int, opCodeCount> kPriority = {
 static_assert(kPriority.size() == opCodeCount);
 
 // Each operator's text in the intermediate program (the grammars write them in lower case;
-// letter case does not count), indexed by TfsOperator; makeOperatorNode gives its node class.
-constexpr std::array<std::string_view, kOperatorCount> kOperators = {{
-    " ",        // None
-    ">",        // Great
-    "<",        // Less
-    "<=",       // LessEq
-    ">=",       // GreatEq
-    "<>",       // NonEq
-    "=",        // Eq
-    "+",        // Plus
-    "strcat",   // StrCat
-    "-",        // Minus
-    "or",       // Or
-    "xor",      // Xor
-    "*",        // Mul
-    "/",        // DivFloat
-    "div",      // DivInt
-    "mod",      // Mod
-    "and",      // And
-    "shl",      // Shl
-    "shr",      // Shr
-    "(",        // LeftBracket
-    ")",        // RightBracket
-    "not",      // Not
-    "unminus",  // UnMinus
-    "in",       // In
-    "is",       // Is
+// letter case does not count) and the node that stands for it, indexed by TfsOperator.
+template <class Node>
+std::unique_ptr<TfsOperatorNode> make() {
+  return std::make_unique<Node>();
+}
+
+struct OperatorRow {
+  std::string_view text;
+  std::unique_ptr<TfsOperatorNode> (*node)();
+};
+constexpr std::array<OperatorRow, kOperatorCount> kOperators = {{
+    {" ", &make<TNoneNode>},           // None
+    {">", &make<TGreatNode>},          // Great
+    {"<", &make<TLessNode>},           // Less
+    {"<=", &make<TLessEqNode>},        // LessEq
+    {">=", &make<TGreatEqNode>},       // GreatEq
+    {"<>", &make<TNonEqNode>},         // NonEq
+    {"=", &make<TEqNode>},             // Eq
+    {"+", &make<TPlusNode>},           // Plus
+    {"strcat", &make<TStrCatNode>},    // StrCat
+    {"-", &make<TMinusNode>},          // Minus
+    {"or", &make<TOrNode>},            // Or
+    {"xor", &make<TXorNode>},          // Xor
+    {"*", &make<TMulNode>},            // Mul
+    {"/", &make<TDivFloatNode>},       // DivFloat
+    {"div", &make<TDivIntNode>},       // DivInt
+    {"mod", &make<TModNode>},          // Mod
+    {"and", &make<TAndNode>},          // And
+    {"shl", &make<TShlNode>},          // Shl
+    {"shr", &make<TShrNode>},          // Shr
+    {"(", &make<TLeftBracketNode>},    // LeftBracket
+    {")", &make<TRightBracketNode>},   // RightBracket
+    {"not", &make<TNotNode>},          // Not
+    {"unminus", &make<TUnMinusNode>},  // UnMinus
+    {"in", &make<TInNode>},            // In
+    {"is", &make<TIsNode>},            // Is
 }};
 static_assert(kOperators.size() == kOperatorCount);
-
-// The node of an operator (the closing bracket makes none).
-std::unique_ptr<TfsOperatorNode> makeOperatorNode(TfsOperator op) {
-  using O = TfsOperator;
-  switch (op) {
-    case O::None:
-      return std::make_unique<TNoneNode>();
-    case O::Great:
-      return std::make_unique<TGreatNode>();
-    case O::Less:
-      return std::make_unique<TLessNode>();
-    case O::LessEq:
-      return std::make_unique<TLessEqNode>();
-    case O::GreatEq:
-      return std::make_unique<TGreatEqNode>();
-    case O::NonEq:
-      return std::make_unique<TNonEqNode>();
-    case O::Eq:
-      return std::make_unique<TEqNode>();
-    case O::Plus:
-      return std::make_unique<TPlusNode>();
-    case O::StrCat:
-      return std::make_unique<TStrCatNode>();
-    case O::Minus:
-      return std::make_unique<TMinusNode>();
-    case O::Or:
-      return std::make_unique<TOrNode>();
-    case O::Xor:
-      return std::make_unique<TXorNode>();
-    case O::Mul:
-      return std::make_unique<TMulNode>();
-    case O::DivFloat:
-      return std::make_unique<TDivFloatNode>();
-    case O::DivInt:
-      return std::make_unique<TDivIntNode>();
-    case O::Mod:
-      return std::make_unique<TModNode>();
-    case O::And:
-      return std::make_unique<TAndNode>();
-    case O::Shl:
-      return std::make_unique<TShlNode>();
-    case O::Shr:
-      return std::make_unique<TShrNode>();
-    case O::LeftBracket:
-      return std::make_unique<TLeftBracketNode>();
-    case O::RightBracket:
-      return std::make_unique<TRightBracketNode>();
-    case O::Not:
-      return std::make_unique<TNotNode>();
-    case O::UnMinus:
-      return std::make_unique<TUnMinusNode>();
-    case O::In:
-      return std::make_unique<TInNode>();
-    case O::Is:
-    case O::Count:
-      break;
-  }
-  return std::make_unique<TIsNode>();
-}
 
 // Puts C into the first free child slot of P (C stays the caller's, to be freed, when both
 // are taken).
@@ -519,7 +469,7 @@ TfsOperator OperatorOfLongText(std::string_view text) {
     if (text == "<>") return O::NonEq;
   }
   for (std::size_t i = 0; i < kOperators.size(); ++i)
-    if (cp1251::sameTextAscii(kOperators[i], text)) return static_cast<O>(i);
+    if (cp1251::sameTextAscii(kOperators[i].text, text)) return static_cast<O>(i);
   raise(msg::kUnknownOperator, text);
 }
 
@@ -587,7 +537,7 @@ void TfsExpression::AddOperator(TfsOperator op) {
     Current = innerRaw != nullptr ? innerRaw : parent;
     return;
   }
-  std::unique_ptr<TfsOperatorNode> n = makeOperatorNode(op);
+  std::unique_ptr<TfsOperatorNode> n = kOperators[static_cast<std::size_t>(op)].node();
   if (op == TfsOperator::LeftBracket || op == TfsOperator::UnMinus || op == TfsOperator::Not) {
     AddNode(std::move(n));  // counted there, once
     return;

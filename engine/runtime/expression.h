@@ -122,7 +122,7 @@ enum OpCode : std::uint8_t {
 
 // The operators of the intermediate program, one per operator text. The builder maps each
 // text to its operator once (OperatorOfText); the expression and its tables know only this enum.
-// ORDER TfsOperator: kOperators and makeOperatorNode in expression.cpp.
+// ORDER TfsOperator: kOperators in expression.cpp.
 enum class TfsOperator : std::uint8_t {
   None,
   Great,

@@ -34,6 +34,34 @@ std::uint32_t unitIndex(std::string_view name) {
   return static_cast<std::uint32_t>(names.size() - 1);
 }
 
+// The pending break, continue and exit of a try's body while its finally block runs: cleared
+// so that the block runs whole, raised again when it ends. An error out of the finally block
+// replaces the pending jump, so that they stay down when it leaves by an exception.
+class SavedRunFlags {
+ public:
+  explicit SavedRunFlags(TfsScript& program)
+      : program_(program),
+        breakFlag_(program.BreakFlag),
+        continueFlag_(program.ContinueFlag),
+        exitFlag_(program.ExitFlag),
+        exceptions_(std::uncaught_exceptions()) {
+    program.BreakFlag = program.ContinueFlag = program.ExitFlag = false;
+  }
+  ~SavedRunFlags() {
+    if (std::uncaught_exceptions() > exceptions_) return;
+    program_.BreakFlag = program_.BreakFlag || breakFlag_;
+    program_.ContinueFlag = program_.ContinueFlag || continueFlag_;
+    program_.ExitFlag = program_.ExitFlag || exitFlag_;
+  }
+  SavedRunFlags(const SavedRunFlags&) = delete;
+  SavedRunFlags& operator=(const SavedRunFlags&) = delete;
+
+ private:
+  TfsScript& program_;
+  const bool breakFlag_, continueFlag_, exitFlag_;
+  const int exceptions_;
+};
+
 // "line:column" as numbers; a text of another shape gives no position.
 StatementPlace placeOf(std::string_view unitName, std::string_view sourcePos) {
   StatementPlace place;
@@ -343,16 +371,10 @@ void TfsTryStmt::Execute() {
   } catch (const ScriptError&) {
     pending = std::current_exception();
   }
-  // The finally block runs whole under a pending break, continue or exit; the flags are
-  // raised again after it.
-  const bool breakFlag = program.BreakFlag;
-  const bool continueFlag = program.ContinueFlag;
-  const bool exitFlag = program.ExitFlag;
-  program.BreakFlag = program.ContinueFlag = program.ExitFlag = false;
-  HandlerBlock->Execute();
-  program.BreakFlag = program.BreakFlag || breakFlag;
-  program.ContinueFlag = program.ContinueFlag || continueFlag;
-  program.ExitFlag = program.ExitFlag || exitFlag;
+  {
+    const SavedRunFlags saved(program);
+    HandlerBlock->Execute();
+  }
   if (pending) std::rethrow_exception(pending);
 }
 

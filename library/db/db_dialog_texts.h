@@ -1,186 +1,84 @@
-// The database dialogs' texts, as CP1251 bytes.
+// The database dialogs' texts, written as UTF-8 and stored as CP1251 bytes.
 #pragma once
 
 #include <string_view>
 
+#include "platform/cp1251_text.h"
+
 namespace kv::lib::db_dialog_text {
 
-// Содержание Набора Данных
-inline constexpr std::string_view kQueryCaption =
-    "\xD1\xEE\xE4\xE5\xF0\xE6\xE0\xED\xE8\xE5 \xCD\xE0\xE1\xEE\xF0\xE0 \xC4\xE0\xED\xED\xFB\xF5";
-// Данные
-inline constexpr std::string_view kPageData = "\xC4\xE0\xED\xED\xFB\xE5";
+using namespace kv::cp1251::literals;
+
+inline constexpr std::string_view kQueryCaption = "Содержание Набора Данных"_cp1251;
+inline constexpr std::string_view kPageData = "Данные"_cp1251;
 // SQL
 inline constexpr std::string_view kPageSql = "SQL";
-// Обновить
-inline constexpr std::string_view kHintRefresh = "\xCE\xE1\xED\xEE\xE2\xE8\xF2\xFC";
-// Экспорт в разные форматы ...
-inline constexpr std::string_view kHintExportFormats =
-    "\xDD\xEA\xF1\xEF\xEE\xF0\xF2 \xE2 \xF0\xE0\xE7\xED\xFB\xE5 \xF4\xEE\xF0\xEC\xE0\xF2\xFB ...";
-// Имена полей/имена колонок
-inline constexpr std::string_view kFieldNamesCheck =
-    "\xC8\xEC\xE5\xED\xE0 \xEF\xEE\xEB\xE5\xE9/\xE8\xEC\xE5\xED\xE0 \xEA\xEE\xEB\xEE\xED\xEE\xEA";
-// Текст перед таблицей :
-inline constexpr std::string_view kBoxBefore =
-    "\xD2\xE5\xEA\xF1\xF2 \xEF\xE5\xF0\xE5\xE4 \xF2\xE0\xE1\xEB\xE8\xF6\xE5\xE9 : ";
-// Текст после таблицы :
-inline constexpr std::string_view kBoxAfter =
-    "\xD2\xE5\xEA\xF1\xF2 \xEF\xEE\xF1\xEB\xE5 \xF2\xE0\xE1\xEB\xE8\xF6\xFB : ";
-// Экспортируемая таблица :
-inline constexpr std::string_view kBoxExported =
-    "\xDD\xEA\xF1\xEF\xEE\xF0\xF2\xE8\xF0\xF3\xE5\xEC\xE0\xFF \xF2\xE0\xE1\xEB\xE8\xF6\xE0 : ";
-// Двойной щелчок по ячейке - посмотреть в отдельном окне ...
+inline constexpr std::string_view kHintRefresh = "Обновить"_cp1251;
+inline constexpr std::string_view kHintExportFormats = "Экспорт в разные форматы ..."_cp1251;
+inline constexpr std::string_view kFieldNamesCheck = "Имена полей/имена колонок"_cp1251;
+inline constexpr std::string_view kBoxBefore = "Текст перед таблицей : "_cp1251;
+inline constexpr std::string_view kBoxAfter = "Текст после таблицы : "_cp1251;
+inline constexpr std::string_view kBoxExported = "Экспортируемая таблица : "_cp1251;
 inline constexpr std::string_view kHintQueryGrid =
-    "\xC4\xE2\xEE\xE9\xED\xEE\xE9 \xF9\xE5\xEB\xF7\xEE\xEA \xEF\xEE \xFF\xF7\xE5\xE9\xEA\xE5 - "
-    "\xEF\xEE\xF1\xEC\xEE\xF2\xF0\xE5\xF2\xFC \xE2 \xEE\xF2\xE4\xE5\xEB\xFC\xED\xEE\xEC "
-    "\xEE\xEA\xED\xE5 ...";
-// Кол-во строк =
-inline constexpr std::string_view kCountPrefix = "\xCA\xEE\xEB-\xE2\xEE \xF1\xF2\xF0\xEE\xEA = ";
-// Установить ширину колонок не более, чем
-inline constexpr std::string_view kWidthCheck =
-    "\xD3\xF1\xF2\xE0\xED\xEE\xE2\xE8\xF2\xFC \xF8\xE8\xF0\xE8\xED\xF3 "
-    "\xEA\xEE\xEB\xEE\xED\xEE\xEA \xED\xE5 \xE1\xEE\xEB\xE5\xE5, \xF7\xE5\xEC";
-// симв.
-inline constexpr std::string_view kChars = "\xF1\xE8\xEC\xE2.";
-// Параметры :
-inline constexpr std::string_view kBoxParams = "\xCF\xE0\xF0\xE0\xEC\xE5\xF2\xF0\xFB : ";
-// Двойной щелчок - редактировать ...
-inline constexpr std::string_view kHintParams =
-    "\xC4\xE2\xEE\xE9\xED\xEE\xE9 \xF9\xE5\xEB\xF7\xEE\xEA - "
-    "\xF0\xE5\xE4\xE0\xEA\xF2\xE8\xF0\xEE\xE2\xE0\xF2\xFC ...";
-// Обновить параметры
-inline constexpr std::string_view kRefreshParams =
-    "\xCE\xE1\xED\xEE\xE2\xE8\xF2\xFC \xEF\xE0\xF0\xE0\xEC\xE5\xF2\xF0\xFB";
-// SQL-текст :
-inline constexpr std::string_view kBoxSql = "SQL-\xF2\xE5\xEA\xF1\xF2 : ";
-// Данные
-inline constexpr std::string_view kMenuData = "\xC4\xE0\xED\xED\xFB\xE5";
-// Обновить
-inline constexpr std::string_view kMenuRefresh = "\xCE\xE1\xED\xEE\xE2\xE8\xF2\xFC";
-// Открыть содержание поля в отдельном окне
+    "Двойной щелчок по ячейке - посмотреть в отдельном окне ..."_cp1251;
+inline constexpr std::string_view kCountPrefix = "Кол-во строк = "_cp1251;
+inline constexpr std::string_view kWidthCheck = "Установить ширину колонок не более, чем"_cp1251;
+inline constexpr std::string_view kChars = "симв."_cp1251;
+inline constexpr std::string_view kBoxParams = "Параметры : "_cp1251;
+inline constexpr std::string_view kHintParams = "Двойной щелчок - редактировать ..."_cp1251;
+inline constexpr std::string_view kRefreshParams = "Обновить параметры"_cp1251;
+inline constexpr std::string_view kBoxSql = "SQL-текст : "_cp1251;
+inline constexpr std::string_view kMenuData = "Данные"_cp1251;
+inline constexpr std::string_view kMenuRefresh = "Обновить"_cp1251;
 inline constexpr std::string_view kMenuFieldValue =
-    "\xCE\xF2\xEA\xF0\xFB\xF2\xFC \xF1\xEE\xE4\xE5\xF0\xE6\xE0\xED\xE8\xE5 \xEF\xEE\xEB\xFF \xE2 "
-    "\xEE\xF2\xE4\xE5\xEB\xFC\xED\xEE\xEC \xEE\xEA\xED\xE5";
-// Прочитать значения полей текущей записи в список
+    "Открыть содержание поля в отдельном окне"_cp1251;
 inline constexpr std::string_view kMenuRecordValues =
-    "\xCF\xF0\xEE\xF7\xE8\xF2\xE0\xF2\xFC \xE7\xED\xE0\xF7\xE5\xED\xE8\xFF \xEF\xEE\xEB\xE5\xE9 "
-    "\xF2\xE5\xEA\xF3\xF9\xE5\xE9 \xE7\xE0\xEF\xE8\xF1\xE8 \xE2 \xF1\xEF\xE8\xF1\xEE\xEA";
-// Структура набора данных
-inline constexpr std::string_view kMenuStructure =
-    "\xD1\xF2\xF0\xF3\xEA\xF2\xF3\xF0\xE0 \xED\xE0\xE1\xEE\xF0\xE0 \xE4\xE0\xED\xED\xFB\xF5";
-// прочитать имена полей в список
-inline constexpr std::string_view kMenuFieldNames =
-    "\xEF\xF0\xEE\xF7\xE8\xF2\xE0\xF2\xFC \xE8\xEC\xE5\xED\xE0 \xEF\xEE\xEB\xE5\xE9 \xE2 "
-    "\xF1\xEF\xE8\xF1\xEE\xEA";
-// прочитать имена полей и их типы в список
+    "Прочитать значения полей текущей записи в список"_cp1251;
+inline constexpr std::string_view kMenuStructure = "Структура набора данных"_cp1251;
+inline constexpr std::string_view kMenuFieldNames = "прочитать имена полей в список"_cp1251;
 inline constexpr std::string_view kMenuFieldTypes =
-    "\xEF\xF0\xEE\xF7\xE8\xF2\xE0\xF2\xFC \xE8\xEC\xE5\xED\xE0 \xEF\xEE\xEB\xE5\xE9 \xE8 \xE8\xF5 "
-    "\xF2\xE8\xEF\xFB \xE2 \xF1\xEF\xE8\xF1\xEE\xEA";
+    "прочитать имена полей и их типы в список"_cp1251;
 // SQL
 inline constexpr std::string_view kMenuSql = "SQL";
-// Редактировать
-inline constexpr std::string_view kMenuEdit =
-    "\xD0\xE5\xE4\xE0\xEA\xF2\xE8\xF0\xEE\xE2\xE0\xF2\xFC";
-// SQL-текст
-inline constexpr std::string_view kMenuSqlText = "SQL-\xF2\xE5\xEA\xF1\xF2";
-// Параметры
-inline constexpr std::string_view kMenuParams = "\xCF\xE0\xF0\xE0\xEC\xE5\xF2\xF0\xFB";
-// Экспорт
-inline constexpr std::string_view kMenuExport = "\xDD\xEA\xF1\xEF\xEE\xF0\xF2";
-// в Excel (OLE), как есть
-inline constexpr std::string_view kMenuExcelTyped =
-    "\xE2 Excel (OLE), \xEA\xE0\xEA \xE5\xF1\xF2\xFC";
-// в Excel (OLE), все колонки текстовые
-inline constexpr std::string_view kMenuExcelText =
-    "\xE2 Excel (OLE), \xE2\xF1\xE5 \xEA\xEE\xEB\xEE\xED\xEA\xE8 "
-    "\xF2\xE5\xEA\xF1\xF2\xEE\xE2\xFB\xE5";
-// Интерактивно (в разные форматы)
+inline constexpr std::string_view kMenuEdit = "Редактировать"_cp1251;
+inline constexpr std::string_view kMenuSqlText = "SQL-текст"_cp1251;
+inline constexpr std::string_view kMenuParams = "Параметры"_cp1251;
+inline constexpr std::string_view kMenuExport = "Экспорт"_cp1251;
+inline constexpr std::string_view kMenuExcelTyped = "в Excel (OLE), как есть"_cp1251;
+inline constexpr std::string_view kMenuExcelText = "в Excel (OLE), все колонки текстовые"_cp1251;
 inline constexpr std::string_view kMenuInteractiveFormats =
-    "\xC8\xED\xF2\xE5\xF0\xE0\xEA\xF2\xE8\xE2\xED\xEE (\xE2 \xF0\xE0\xE7\xED\xFB\xE5 "
-    "\xF4\xEE\xF0\xEC\xE0\xF2\xFB)";
-// Прочитать в список значения полей текущей записи
+    "Интерактивно (в разные форматы)"_cp1251;
 inline constexpr std::string_view kPopupRecordValues =
-    "\xCF\xF0\xEE\xF7\xE8\xF2\xE0\xF2\xFC \xE2 \xF1\xEF\xE8\xF1\xEE\xEA "
-    "\xE7\xED\xE0\xF7\xE5\xED\xE8\xFF \xEF\xEE\xEB\xE5\xE9 \xF2\xE5\xEA\xF3\xF9\xE5\xE9 "
-    "\xE7\xE0\xEF\xE8\xF1\xE8";
-// Информация из открытого набора данных
+    "Прочитать в список значения полей текущей записи"_cp1251;
 inline constexpr std::string_view kFieldValueCaption =
-    "\xC8\xED\xF4\xEE\xF0\xEC\xE0\xF6\xE8\xFF \xE8\xE7 \xEE\xF2\xEA\xF0\xFB\xF2\xEE\xE3\xEE "
-    "\xED\xE0\xE1\xEE\xF0\xE0 \xE4\xE0\xED\xED\xFB\xF5";
-// Значение поля :
-inline constexpr std::string_view kFieldValueHead =
-    "\xC7\xED\xE0\xF7\xE5\xED\xE8\xE5 \xEF\xEE\xEB\xFF : ";
-// Список полей открытого набора данных
-inline constexpr std::string_view kFieldListHead =
-    "\xD1\xEF\xE8\xF1\xEE\xEA \xEF\xEE\xEB\xE5\xE9 \xEE\xF2\xEA\xF0\xFB\xF2\xEE\xE3\xEE "
-    "\xED\xE0\xE1\xEE\xF0\xE0 \xE4\xE0\xED\xED\xFB\xF5";
-// Набор данных не открыт
-inline constexpr std::string_view kNotOpen =
-    "\xCD\xE0\xE1\xEE\xF0 \xE4\xE0\xED\xED\xFB\xF5 \xED\xE5 \xEE\xF2\xEA\xF0\xFB\xF2";
-// Значения полей текущей записи открытого набора данных
+    "Информация из открытого набора данных"_cp1251;
+inline constexpr std::string_view kFieldValueHead = "Значение поля : "_cp1251;
+inline constexpr std::string_view kFieldListHead = "Список полей открытого набора данных"_cp1251;
+inline constexpr std::string_view kNotOpen = "Набор данных не открыт"_cp1251;
 inline constexpr std::string_view kRecordValuesHead =
-    "\xC7\xED\xE0\xF7\xE5\xED\xE8\xFF \xEF\xEE\xEB\xE5\xE9 \xF2\xE5\xEA\xF3\xF9\xE5\xE9 "
-    "\xE7\xE0\xEF\xE8\xF1\xE8 \xEE\xF2\xEA\xF0\xFB\xF2\xEE\xE3\xEE \xED\xE0\xE1\xEE\xF0\xE0 "
-    "\xE4\xE0\xED\xED\xFB\xF5";
-// Введите значения параметров
-inline constexpr std::string_view kEnterParams =
-    "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 \xE7\xED\xE0\xF7\xE5\xED\xE8\xFF "
-    "\xEF\xE0\xF0\xE0\xEC\xE5\xF2\xF0\xEE\xE2";
-// Заголовок
-inline constexpr std::string_view kHeadingTitle = "\xC7\xE0\xE3\xEE\xEB\xEE\xE2\xEE\xEA";
-// Введите строку
-inline constexpr std::string_view kHeadingPrompt =
-    "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 \xF1\xF2\xF0\xEE\xEA\xF3";
+    "Значения полей текущей записи открытого набора данных"_cp1251;
+inline constexpr std::string_view kEnterParams = "Введите значения параметров"_cp1251;
+inline constexpr std::string_view kHeadingTitle = "Заголовок"_cp1251;
+inline constexpr std::string_view kHeadingPrompt = "Введите строку"_cp1251;
 // ???
 inline constexpr std::string_view kHeadingDefault = "???";
-// Редактирование таблицы Базы Данных
-inline constexpr std::string_view kTableCaption =
-    "\xD0\xE5\xE4\xE0\xEA\xF2\xE8\xF0\xEE\xE2\xE0\xED\xE8\xE5 \xF2\xE0\xE1\xEB\xE8\xF6\xFB "
-    "\xC1\xE0\xE7\xFB \xC4\xE0\xED\xED\xFB\xF5";
-// Экспорт в Excel (OLE) :
-inline constexpr std::string_view kBoxExcel = "\xDD\xEA\xF1\xEF\xEE\xF0\xF2 \xE2 Excel (OLE) : ";
-// Экспорт в Excel (OLE)
-inline constexpr std::string_view kHintExcel = "\xDD\xEA\xF1\xEF\xEE\xF0\xF2 \xE2 Excel (OLE)";
-// Все колонки - текстовые
-inline constexpr std::string_view kAllText =
-    "\xC2\xF1\xE5 \xEA\xEE\xEB\xEE\xED\xEA\xE8 - \xF2\xE5\xEA\xF1\xF2\xEE\xE2\xFB\xE5";
-// Двойной щелчок - редактировать MEMO-поле
-inline constexpr std::string_view kHintMemoGrid =
-    "\xC4\xE2\xEE\xE9\xED\xEE\xE9 \xF9\xE5\xEB\xF7\xEE\xEA - "
-    "\xF0\xE5\xE4\xE0\xEA\xF2\xE8\xF0\xEE\xE2\xE0\xF2\xFC MEMO-\xEF\xEE\xEB\xE5";
-// Обновить на экране
-inline constexpr std::string_view kMenuRefreshScreen =
-    "\xCE\xE1\xED\xEE\xE2\xE8\xF2\xFC \xED\xE0 \xFD\xEA\xF0\xE0\xED\xE5";
-// Редактировать MEMO-поле
-inline constexpr std::string_view kMenuEditMemo =
-    "\xD0\xE5\xE4\xE0\xEA\xF2\xE8\xF0\xEE\xE2\xE0\xF2\xFC MEMO-\xEF\xEE\xEB\xE5";
-// в Excel (OLE)
-inline constexpr std::string_view kMenuExcel = "\xE2 Excel (OLE)";
-// Интерактивно
-inline constexpr std::string_view kMenuInteractive =
-    "\xC8\xED\xF2\xE5\xF0\xE0\xEA\xF2\xE8\xE2\xED\xEE";
-// Содержание MEMO-поля
-inline constexpr std::string_view kMemoCaption =
-    "\xD1\xEE\xE4\xE5\xF0\xE6\xE0\xED\xE8\xE5 MEMO-\xEF\xEE\xEB\xFF";
-// Это - не MEMO-поле ...
-inline constexpr std::string_view kNotMemo = "\xDD\xF2\xEE - \xED\xE5 MEMO-\xEF\xEE\xEB\xE5 ...";
-// Скопировать в Clipboard
-inline constexpr std::string_view kHintCopy =
-    "\xD1\xEA\xEE\xEF\xE8\xF0\xEE\xE2\xE0\xF2\xFC \xE2 Clipboard";
-// Взять из Clipboard
-inline constexpr std::string_view kHintPaste = "\xC2\xE7\xFF\xF2\xFC \xE8\xE7 Clipboard";
-// Clipboard пуст ...
-inline constexpr std::string_view kClipboardEmpty = "Clipboard \xEF\xF3\xF1\xF2 ...";
-// Ввод информации в список
-inline constexpr std::string_view kInputCaption =
-    "\xC2\xE2\xEE\xE4 \xE8\xED\xF4\xEE\xF0\xEC\xE0\xF6\xE8\xE8 \xE2 \xF1\xEF\xE8\xF1\xEE\xEA";
-// Параметр
-inline constexpr std::string_view kParamColumn = "\xCF\xE0\xF0\xE0\xEC\xE5\xF2\xF0";
-// Значение
-inline constexpr std::string_view kValueColumn = "\xC7\xED\xE0\xF7\xE5\xED\xE8\xE5";
-// Автоформатирование колонок
-inline constexpr std::string_view kHintResize =
-    "\xC0\xE2\xF2\xEE\xF4\xEE\xF0\xEC\xE0\xF2\xE8\xF0\xEE\xE2\xE0\xED\xE8\xE5 "
-    "\xEA\xEE\xEB\xEE\xED\xEE\xEA";
+inline constexpr std::string_view kTableCaption = "Редактирование таблицы Базы Данных"_cp1251;
+inline constexpr std::string_view kBoxExcel = "Экспорт в Excel (OLE) : "_cp1251;
+inline constexpr std::string_view kHintExcel = "Экспорт в Excel (OLE)"_cp1251;
+inline constexpr std::string_view kAllText = "Все колонки - текстовые"_cp1251;
+inline constexpr std::string_view kHintMemoGrid = "Двойной щелчок - редактировать MEMO-поле"_cp1251;
+inline constexpr std::string_view kMenuRefreshScreen = "Обновить на экране"_cp1251;
+inline constexpr std::string_view kMenuEditMemo = "Редактировать MEMO-поле"_cp1251;
+inline constexpr std::string_view kMenuExcel = "в Excel (OLE)"_cp1251;
+inline constexpr std::string_view kMenuInteractive = "Интерактивно"_cp1251;
+inline constexpr std::string_view kMemoCaption = "Содержание MEMO-поля"_cp1251;
+inline constexpr std::string_view kNotMemo = "Это - не MEMO-поле ..."_cp1251;
+inline constexpr std::string_view kHintCopy = "Скопировать в Clipboard"_cp1251;
+inline constexpr std::string_view kHintPaste = "Взять из Clipboard"_cp1251;
+inline constexpr std::string_view kClipboardEmpty = "Clipboard пуст ..."_cp1251;
+inline constexpr std::string_view kInputCaption = "Ввод информации в список"_cp1251;
+inline constexpr std::string_view kParamColumn = "Параметр"_cp1251;
+inline constexpr std::string_view kValueColumn = "Значение"_cp1251;
+inline constexpr std::string_view kHintResize = "Автоформатирование колонок"_cp1251;
 
 }  // namespace kv::lib::db_dialog_text

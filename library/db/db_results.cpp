@@ -10,10 +10,14 @@
 #include "library/base/message_pump.h"
 #include "library/strings/str_basics.h"
 #include "library/strings/str_convert.h"
+#include "platform/cp1251_text.h"
 #include "platform/db/dataset.h"
 #include "platform/file_io.h"
 
 namespace kv::lib {
+
+using namespace kv::cp1251::literals;
+
 namespace {
 
 // The temporary query of one call, cleared on every path.
@@ -216,13 +220,8 @@ std::string escapeHtml(std::string_view text) {
 
 namespace {
 
-// Заголовок страницы
-constexpr std::string_view kDefaultTitle =
-    "\xC7\xE0\xE3\xEE\xEB\xEE\xE2\xEE\xEA \xF1\xF2\xF0\xE0\xED\xE8\xF6\xFB";
-// Здесь должен быть заголовок таблицы
-constexpr std::string_view kDefaultHead =
-    "\xC7\xE4\xE5\xF1\xFC \xE4\xEE\xEB\xE6\xE5\xED \xE1\xFB\xF2\xFC \xE7\xE0\xE3\xEE\xEB\xEE\xE2"
-    "\xEE\xEA \xF2\xE0\xE1\xEB\xE8\xF6\xFB";
+constexpr std::string_view kDefaultTitle = "Заголовок страницы"_cp1251;
+constexpr std::string_view kDefaultHead = "Здесь должен быть заголовок таблицы"_cp1251;
 
 // The name before the first '=' and the rest; no '=': an empty name.
 std::pair<std::string_view, std::string_view> splitNameValue(std::string_view line) {

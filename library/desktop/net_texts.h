@@ -1,4 +1,4 @@
-// The texts of the network and shell routines, as CP1251 bytes.
+// The texts of the network and shell routines, written as UTF-8 and stored as CP1251 bytes.
 #pragma once
 
 #include <string_view>
@@ -9,79 +9,32 @@ namespace kv::lib::net_text {
 
 using namespace kv::cp1251::literals;
 
-// СЕТЕВАЯ ОШИБКА :
-inline constexpr std::string_view kNetErrorPrefix =
-    "\xD1\xC5\xD2\xC5\xC2\xC0\xDF \xCE\xD8\xC8\xC1\xCA\xC0 : ";
-// ОТКАЗАНО В ДОСТУПЕ
-inline constexpr std::string_view kNetError5 =
-    "\xCE\xD2\xCA\xC0\xC7\xC0\xCD\xCE \xC2 \xC4\xCE\xD1\xD2\xD3\xCF\xC5";
-// НЕ хватает памяти
-inline constexpr std::string_view kNetError8 =
-    "\xCD\xC5 \xF5\xE2\xE0\xF2\xE0\xE5\xF2 \xEF\xE0\xEC\xFF\xF2\xE8";
-// СЕТЕВЫЕ функции НЕ поддерживаются
-inline constexpr std::string_view kNetError50 =
-    "\xD1\xC5\xD2\xC5\xC2\xDB\xC5 \xF4\xF3\xED\xEA\xF6\xE8\xE8 \xCD\xC5 "
-    "\xEF\xEE\xE4\xE4\xE5\xF0\xE6\xE8\xE2\xE0\xFE\xF2\xF1\xFF";
-// СЕТЕВАЯ ОШИБКА
-inline constexpr std::string_view kNetError59 =
-    "\xD1\xC5\xD2\xC5\xC2\xC0\xDF \xCE\xD8\xC8\xC1\xCA\xC0";
-// НЕ КОРРЕКТНОЕ СЕТЕВОЕ ИМЯ КОМПЬЮТЕРА
-inline constexpr std::string_view kNetError67 =
-    "\xCD\xC5 \xCA\xCE\xD0\xD0\xC5\xCA\xD2\xCD\xCE\xC5 \xD1\xC5\xD2\xC5\xC2\xCE\xC5 \xC8\xCC\xDF "
-    "\xCA\xCE\xCC\xCF\xDC\xDE\xD2\xC5\xD0\xC0";
-// СОЕДИНЕНИЕ УЖЕ СУЩЕСТВУЕТ
-inline constexpr std::string_view kNetError85 =
-    "\xD1\xCE\xC5\xC4\xC8\xCD\xC5\xCD\xC8\xC5 \xD3\xC6\xC5 "
-    "\xD1\xD3\xD9\xC5\xD1\xD2\xC2\xD3\xC5\xD2";
-// НЕ КОРРЕКТНЫЙ ПАРОЛЬ
-inline constexpr std::string_view kNetError86 =
-    "\xCD\xC5 \xCA\xCE\xD0\xD0\xC5\xCA\xD2\xCD\xDB\xC9 \xCF\xC0\xD0\xCE\xCB\xDC";
-// НЕ КОРРЕКТНЫЙ ВИРТУАЛЬНЫЙ ДИСК ИЛИ СЕТЕВОЕ ИМЯ
+inline constexpr std::string_view kNetErrorPrefix = "СЕТЕВАЯ ОШИБКА : "_cp1251;
+inline constexpr std::string_view kNetError5 = "ОТКАЗАНО В ДОСТУПЕ"_cp1251;
+inline constexpr std::string_view kNetError8 = "НЕ хватает памяти"_cp1251;
+inline constexpr std::string_view kNetError50 = "СЕТЕВЫЕ функции НЕ поддерживаются"_cp1251;
+inline constexpr std::string_view kNetError59 = "СЕТЕВАЯ ОШИБКА"_cp1251;
+inline constexpr std::string_view kNetError67 = "НЕ КОРРЕКТНОЕ СЕТЕВОЕ ИМЯ КОМПЬЮТЕРА"_cp1251;
+inline constexpr std::string_view kNetError85 = "СОЕДИНЕНИЕ УЖЕ СУЩЕСТВУЕТ"_cp1251;
+inline constexpr std::string_view kNetError86 = "НЕ КОРРЕКТНЫЙ ПАРОЛЬ"_cp1251;
 inline constexpr std::string_view kNetError87 =
-    "\xCD\xC5 \xCA\xCE\xD0\xD0\xC5\xCA\xD2\xCD\xDB\xC9 "
-    "\xC2\xC8\xD0\xD2\xD3\xC0\xCB\xDC\xCD\xDB\xC9 \xC4\xC8\xD1\xCA \xC8\xCB\xC8 "
-    "\xD1\xC5\xD2\xC5\xC2\xCE\xC5 \xC8\xCC\xDF";
-// НЕ КОРРЕКТНЫЙ УКАЗАТЕЛЬ
-inline constexpr std::string_view kNetError487 =
-    "\xCD\xC5 \xCA\xCE\xD0\xD0\xC5\xCA\xD2\xCD\xDB\xC9 \xD3\xCA\xC0\xC7\xC0\xD2\xC5\xCB\xDC";
-// НЕ КОРРЕКТНОЕ ИМЯ ВИРТУАЛЬНОГО ДИСКА
-inline constexpr std::string_view kNetError1200 =
-    "\xCD\xC5 \xCA\xCE\xD0\xD0\xC5\xCA\xD2\xCD\xCE\xC5 \xC8\xCC\xDF "
-    "\xC2\xC8\xD0\xD2\xD3\xC0\xCB\xDC\xCD\xCE\xC3\xCE \xC4\xC8\xD1\xCA\xC0";
-// НЕ УДАЧНАЯ ПОПЫТКА СЕТЕВОГО СОЕДИНЕНИЯ
-inline constexpr std::string_view kNetError2250 =
-    "\xCD\xC5 \xD3\xC4\xC0\xD7\xCD\xC0\xDF \xCF\xCE\xCF\xDB\xD2\xCA\xC0 "
-    "\xD1\xC5\xD2\xC5\xC2\xCE\xC3\xCE \xD1\xCE\xC5\xC4\xC8\xCD\xC5\xCD\xC8\xDF";
-// НА ЗАДАННОМ ВИРТУАЛЬНОМ ДИСКЕ ОТКРЫТ ФАЙЛ
+    "НЕ КОРРЕКТНЫЙ ВИРТУАЛЬНЫЙ ДИСК ИЛИ СЕТЕВОЕ ИМЯ"_cp1251;
+inline constexpr std::string_view kNetError487 = "НЕ КОРРЕКТНЫЙ УКАЗАТЕЛЬ"_cp1251;
+inline constexpr std::string_view kNetError1200 = "НЕ КОРРЕКТНОЕ ИМЯ ВИРТУАЛЬНОГО ДИСКА"_cp1251;
+inline constexpr std::string_view kNetError2250 = "НЕ УДАЧНАЯ ПОПЫТКА СЕТЕВОГО СОЕДИНЕНИЯ"_cp1251;
 inline constexpr std::string_view kNetError2401 =
-    "\xCD\xC0 \xC7\xC0\xC4\xC0\xCD\xCD\xCE\xCC \xC2\xC8\xD0\xD2\xD3\xC0\xCB\xDC\xCD\xCE\xCC "
-    "\xC4\xC8\xD1\xCA\xC5 \xCE\xD2\xCA\xD0\xDB\xD2 \xD4\xC0\xC9\xCB";
-// ЗАПРОС НА СОЕДИНЕНИЕ С СОБСТВЕННЫМ КОМПЬЮТЕРОМ !
+    "НА ЗАДАННОМ ВИРТУАЛЬНОМ ДИСКЕ ОТКРЫТ ФАЙЛ"_cp1251;
 inline constexpr std::string_view kNetError999998 =
-    "\xC7\xC0\xCF\xD0\xCE\xD1 \xCD\xC0 \xD1\xCE\xC5\xC4\xC8\xCD\xC5\xCD\xC8\xC5 \xD1 "
-    "\xD1\xCE\xC1\xD1\xD2\xC2\xC5\xCD\xCD\xDB\xCC \xCA\xCE\xCC\xCF\xDC\xDE\xD2\xC5\xD0\xCE\xCC !";
-// ЗАПРЕТ НА СОЕДИНЕНИЕ С БАЗОЙ ДАННЫХ !
-inline constexpr std::string_view kNetError999999 =
-    "\xC7\xC0\xCF\xD0\xC5\xD2 \xCD\xC0 \xD1\xCE\xC5\xC4\xC8\xCD\xC5\xCD\xC8\xC5 \xD1 "
-    "\xC1\xC0\xC7\xCE\xC9 \xC4\xC0\xCD\xCD\xDB\xD5 !";
+    "ЗАПРОС НА СОЕДИНЕНИЕ С СОБСТВЕННЫМ КОМПЬЮТЕРОМ !"_cp1251;
+inline constexpr std::string_view kNetError999999 = "ЗАПРЕТ НА СОЕДИНЕНИЕ С БАЗОЙ ДАННЫХ !"_cp1251;
 // ???
 inline constexpr std::string_view kNetErrorOther = "???";
-// Ошибка при открытии документа :
-inline constexpr std::string_view kDocOpenError =
-    "\xCE\xF8\xE8\xE1\xEA\xE0 \xEF\xF0\xE8 \xEE\xF2\xEA\xF0\xFB\xF2\xE8\xE8 "
-    "\xE4\xEE\xEA\xF3\xEC\xE5\xED\xF2\xE0 : ";
-// ОШИБКА ЗАПУСКА :
-inline constexpr std::string_view kExeOpenError =
-    "\xCE\xD8\xC8\xC1\xCA\xC0 \xC7\xC0\xCF\xD3\xD1\xCA\xC0 : ";
-//   (КодОшибки=
-inline constexpr std::string_view kExeOpenCode = "  (\xCA\xEE\xE4\xCE\xF8\xE8\xE1\xEA\xE8=";
-// Неудачная инициализация библиотеки Wininet
+inline constexpr std::string_view kDocOpenError = "Ошибка при открытии документа : "_cp1251;
+inline constexpr std::string_view kExeOpenError = "ОШИБКА ЗАПУСКА : "_cp1251;
+inline constexpr std::string_view kExeOpenCode = "  (КодОшибки="_cp1251;
 inline constexpr std::string_view kWininetInit =
-    "\xCD\xE5\xF3\xE4\xE0\xF7\xED\xE0\xFF \xE8\xED\xE8\xF6\xE8\xE0\xEB\xE8\xE7\xE0\xF6\xE8\xFF "
-    "\xE1\xE8\xE1\xEB\xE8\xEE\xF2\xE5\xEA\xE8 Wininet";
-// Не удается открыть URL %s
-inline constexpr std::string_view kUrlOpenError =
-    "\xCD\xE5 \xF3\xE4\xE0\xE5\xF2\xF1\xFF \xEE\xF2\xEA\xF0\xFB\xF2\xFC URL %s";
+    "Неудачная инициализация библиотеки Wininet"_cp1251;
+inline constexpr std::string_view kUrlOpenError = "Не удается открыть URL %s"_cp1251;
 
 // The causes put after the "cannot open URL" text, in brackets.
 inline constexpr std::string_view kCauseHttpStatus = "ответ HTTP "_cp1251;

@@ -36,8 +36,11 @@
 #include "library/strings/str_convert.h"
 #include "library/base/user_messages.h"
 #include "library/desktop/viewers.h"
+#include "platform/cp1251_text.h"
 
 namespace kv::lib::dialogs {
+
+using namespace kv::cp1251::literals;
 
 namespace dt = db_dialog_text;
 
@@ -394,7 +397,7 @@ void TDlg_Input_In_List::resetGrid() {
 
 void TDlg_Input_In_List::autoResize() {
   const QFontMetrics m = SG_Info->fontMetrics();
-  SG_Info->verticalHeader()->setDefaultSectionSize(m.boundingRect(toQ("\xC9")).height() + 4);
+  SG_Info->verticalHeader()->setDefaultSectionSize(m.boundingRect(toQ("Й"_cp1251)).height() + 4);
   for (int c = 0; c < 2; ++c) {
     int chars = SG_Info->model()->headerData(c, Qt::Horizontal).toString().size();
     for (int r = 0; r < SG_Info->rowCount(); ++r)

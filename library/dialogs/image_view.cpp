@@ -20,19 +20,19 @@
 #include "library/files/file_dialogs.h"
 #include "library/base/user_messages.h"
 #include "platform/cp1251.h"
+#include "platform/cp1251_text.h"
 #include "platform/file_io.h"
 
 namespace kv::lib {
+
+using namespace kv::cp1251::literals;
+
 namespace {
 
-// UI texts, CP1251.
-constexpr std::string_view kCaption = "\xC3\xF0\xE0\xF4\xE8\xEA\xE0";  // "Графика"
-constexpr std::string_view kNoBitmap =
-    "\xC2 clipboard \xED\xE5\xF2 BMP ...";  // "В clipboard нет BMP ..."
-constexpr std::string_view kBmpFilter = "BMP-\xF4\xE0\xE9\xEB\xFB|*.bmp";  // "BMP-файлы|*.bmp"
-constexpr std::string_view kImageHint =
-    "\xCB\xE5\xE2\xE0\xFF \xEA\xED\xEE\xEF\xEA\xE0 \xEC\xFB\xF8\xE8 - \xE4\xE2\xE8\xE3\xE0\xF2\xFC "
-    "\xF0\xE8\xF1\xF3\xED\xEE\xEA ...";  // "Левая кнопка мыши - двигать рисунок ..."
+constexpr std::string_view kCaption = "Графика"_cp1251;
+constexpr std::string_view kNoBitmap = "В clipboard нет BMP ..."_cp1251;
+constexpr std::string_view kBmpFilter = "BMP-файлы|*.bmp"_cp1251;
+constexpr std::string_view kImageHint = "Левая кнопка мыши - двигать рисунок ..."_cp1251;
 
 // The folder (with its separator) and the name of a file name; '\' counts as a separator.
 std::string folderOf(const std::string& fileName) {
@@ -69,19 +69,18 @@ struct ButtonSpec {
 
 // ORDER: the bottom panel's buttons, left to right.
 const ButtonSpec kButtons[] = {
-    {"SB_Hide", "\xC7\xE0\xEA\xF0\xFB\xF2\xFC", "window-close", QStyle::SP_DialogCloseButton,
-     &TDlg_ImageView::SB_HideClick},  // "Закрыть"
-    {"SpeedButton1", "\xCD\xEE\xE2\xFB\xE9", "document-new", QStyle::SP_FileIcon,
-     &TDlg_ImageView::SpeedButton1Click},  // "Новый"
-    {"SpeedButton2", "\xC2\xE7\xFF\xF2\xFC \xE8\xE7 Clipboard", "edit-paste", QStyle::SP_ArrowDown,
-     &TDlg_ImageView::SpeedButton2Click},  // "Взять из Clipboard"
-    {"SpeedButton5", "\xD1\xEE\xF5\xF0\xE0\xED\xE8\xF2\xFC \xE2 Clipboard", "edit-copy",
-     QStyle::SP_ArrowUp, &TDlg_ImageView::SpeedButton5Click},  // "Сохранить в Clipboard"
-    {"SpeedButton3", "\xC2\xE7\xFF\xF2\xFC \xE8\xE7 BMP-\xF4\xE0\xE9\xEB\xE0", "document-open",
-     QStyle::SP_DialogOpenButton, &TDlg_ImageView::SpeedButton3Click},  // "Взять из BMP-файла"
-    {"SpeedButton6", "\xD1\xEE\xF5\xF0\xE0\xED\xE8\xF2\xFC \xE2 BMP-\xF4\xE0\xE9\xEB",
-     "document-save", QStyle::SP_DialogSaveButton,
-     &TDlg_ImageView::SpeedButton6Click},  // "Сохранить в BMP-файл"
+    {"SB_Hide", "Закрыть"_cp1251, "window-close", QStyle::SP_DialogCloseButton,
+     &TDlg_ImageView::SB_HideClick},
+    {"SpeedButton1", "Новый"_cp1251, "document-new", QStyle::SP_FileIcon,
+     &TDlg_ImageView::SpeedButton1Click},
+    {"SpeedButton2", "Взять из Clipboard"_cp1251, "edit-paste", QStyle::SP_ArrowDown,
+     &TDlg_ImageView::SpeedButton2Click},
+    {"SpeedButton5", "Сохранить в Clipboard"_cp1251, "edit-copy", QStyle::SP_ArrowUp,
+     &TDlg_ImageView::SpeedButton5Click},
+    {"SpeedButton3", "Взять из BMP-файла"_cp1251, "document-open", QStyle::SP_DialogOpenButton,
+     &TDlg_ImageView::SpeedButton3Click},
+    {"SpeedButton6", "Сохранить в BMP-файл"_cp1251, "document-save", QStyle::SP_DialogSaveButton,
+     &TDlg_ImageView::SpeedButton6Click},
 };
 
 }  // namespace

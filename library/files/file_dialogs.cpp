@@ -4,16 +4,18 @@
 
 #include "library/files/files.h"
 #include "library/strings/str_basics.h"
+#include "platform/cp1251_text.h"
 
 namespace kv::lib {
+
+using namespace kv::cp1251::literals;
 
 namespace {
 
 FileDialogs* g_dialogs = nullptr;
 
-// "Файлы типа " and "Все файлы|*.*".
-constexpr std::string_view kFilesOfType = "\xD4\xE0\xE9\xEB\xFB \xF2\xE8\xEF\xE0 ";
-constexpr std::string_view kAllFiles = "\xC2\xF1\xE5 \xF4\xE0\xE9\xEB\xFB|*.*";
+constexpr std::string_view kFilesOfType = "Файлы типа "_cp1251;
+constexpr std::string_view kAllFiles = "Все файлы|*.*"_cp1251;
 
 std::size_t nameStart(std::string_view path) {
   std::size_t pos = path.find_last_of("/\\");

@@ -12,8 +12,13 @@
 
 #include "library/base/lib_error.h"
 #include "platform/cp1251.h"
+#include "platform/cp1251_text.h"
+#include "platform/integer_text.h"
 
 namespace kv::lib {
+
+using namespace kv::cp1251::literals;
+
 namespace {
 
 constexpr int kSignificantDigits = 18;
@@ -22,46 +27,6 @@ std::string_view skipLeadingBlanks(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
   return s.substr(i);
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The integer reader for Bits = 32 or 64. Decimal texts must fit the signed range;
-// hexadecimal texts may use every bit and wrap into the sign.
-template <int Bits>
-std::optional<std::uint64_t> readInteger(std::string_view s) {
-  constexpr std::uint64_t kAll =
-      Bits == 64 ? std::numeric_limits<std::uint64_t>::max() : (std::uint64_t{1} << Bits) - 1;
-  constexpr std::uint64_t kSignedMax = kAll >> 1;
-  s = skipLeadingBlanks(s);
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  bool hex = false;
-  if (i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
-    hex = true;
-    ++i;
-  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-    hex = true;
-    i += 2;
-  }
-  if (i >= s.size()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (; i < s.size(); ++i) {
-    int d = hex ? hexDigit(s[i]) : (s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1);
-    if (d < 0) return std::nullopt;
-    std::uint64_t base = hex ? 16 : 10;
-    if (v > (kAll - static_cast<std::uint64_t>(d)) / base) return std::nullopt;
-    v = v * base + static_cast<std::uint64_t>(d);
-  }
-  if (!hex && v > kSignedMax + (negative ? 1 : 0)) return std::nullopt;
-  if (negative) v = (~v + 1) & kAll;
-  return v;
 }
 
 // Whole-text floating reader: [sign] digits [. digits] [(E|e) [sign] digits].
@@ -189,15 +154,13 @@ std::string fixedText(double r, int decimals) {
 }  // namespace
 
 std::optional<std::int32_t> parseInt(std::string_view S) {
-  auto v = readInteger<32>(S);
+  auto v = readInteger(S, 32, HexPrefixes::AlsoBareX);
   if (!v) return std::nullopt;
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(*v));
+  return static_cast<std::int32_t>(*v);
 }
 
 std::optional<std::int64_t> parseInt64(std::string_view S) {
-  auto v = readInteger<64>(S);
-  if (!v) return std::nullopt;
-  return static_cast<std::int64_t>(*v);
+  return readInteger(S, 64, HexPrefixes::AlsoBareX);
 }
 
 std::optional<long double> parseFloat(std::string_view S) {
@@ -345,8 +308,8 @@ bool kvStrToBoolean(std::string_view Sx, bool DefValue) {
   std::string s = AllTrim(Sx);
   if (s.empty()) return DefValue;
   UpCaseCyrLatVar(s);
-  static constexpr std::array<std::string_view, 6> kTrue = {"Y",    "YES",      "YE",
-                                                            "\xC4", "\xC4\xC0", "TRUE"};
+  static constexpr std::array<std::string_view, 6> kTrue = {"Y",        "YES",       "YE",
+                                                            "Д"_cp1251, "ДА"_cp1251, "TRUE"};
   if (std::find(kTrue.begin(), kTrue.end(), s) != kTrue.end()) return true;
   return kvStrToInt(s, 0) > 0;
 }
@@ -361,7 +324,7 @@ std::string kvBooleanToStr(bool B, std::uint8_t Nr) {
       {"FALSE", "TRUE"},
       {"NOT", "YES"},
       {"NO", "YES"},
-      {"\xCD\xC5\xD2", "\xC4\xC0"},
+      {"НЕТ"_cp1251, "ДА"_cp1251},
   }};
   return std::string(kWords[std::min<std::size_t>(Nr, 4)][B ? 1 : 0]);
 }

@@ -29,13 +29,17 @@ TEST(Cp1251, KnownCharacters) {
 TEST(Cp1251, Utf8Edges) {
   EXPECT_EQ(toUtf8("\xCF\xF0\xE8"), "При");
   EXPECT_EQ(fromUtf8("Привет"), "\xCF\xF0\xE8\xE2\xE5\xF2");
-  EXPECT_EQ(fromUtf8("a\xFF" "b"), "a?b");  // invalid lead byte
-  EXPECT_EQ(fromUtf8("a\xD0"), "a?");       // cut short
+  EXPECT_EQ(fromUtf8("a\xFF"
+                     "b"),
+            "a?b");                    // invalid lead byte
+  EXPECT_EQ(fromUtf8("a\xD0"), "a?");  // cut short
   EXPECT_EQ(fromUtf8("\xF0\x9F\x98\x80"), "?");
   // Two-byte Cyrillic sequences: letters of the code page, one outside it, a broken one.
   EXPECT_EQ(fromUtf8("\xD0\x81\xD1\x91\xD0\x90\xD1\x8F"), "\xA8\xB8\xC0\xFF");
   EXPECT_EQ(fromUtf8("\xD0\x80x"), "?x");
-  EXPECT_EQ(fromUtf8("\xD0" "A\xD1"), "?A?");
+  EXPECT_EQ(fromUtf8("\xD0"
+                     "A\xD1"),
+            "?A?");
 }
 
 TEST(Cp1251, TextsAreEncodedWhileCompiling) {
@@ -52,6 +56,28 @@ TEST(Cp1251, TextsAreEncodedWhileCompiling) {
       "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя"_cp1251,
       upper);
   EXPECT_EQ("a|*.pas \"x\""_cp1251, "a|*.pas \"x\"");
+}
+
+// The tables pair each letter with its other case and leave every other byte alone.
+static_assert(kUpper[0xE0] == 0xC0 && kUpper[0xB8] == 0xA8 && kUpper[0xBE] == 0xBD);
+static_assert(kLower['Q'] == 'q' && kLower[0x81] == 0x83 && kLower[0xDF] == 0xFF);
+static_assert(kUpper['1'] == '1' && kUpper[0xC0] == 0xC0 && kLower[0xB9] == 0xB9);
+
+TEST(Cp1251, CaseTablesAreInversePairs) {
+  int letters = 0;
+  for (int b = 0; b < 256; ++b) {
+    const unsigned char up = kUpper[b], low = kLower[b];
+    EXPECT_TRUE(up == b || low == b) << b;  // no byte has both another upper and lower case
+    if (up != b) {
+      ++letters;
+      EXPECT_EQ(kLower[up], b) << b;
+      EXPECT_EQ(kUpper[up], up) << b;
+    }
+    if (low != b) {
+      EXPECT_EQ(kUpper[low], b) << b;
+    }
+  }
+  EXPECT_EQ(letters, 26 + 32 + 15);
 }
 
 TEST(Cp1251, CaseFolding) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/cp1251.h"
+#include "platform/cp1251_text.h"
 
 namespace kv::engine {
 
@@ -54,19 +55,8 @@ char* writeNumber(char* out, int n) {
   return out;
 }
 
-// upCase as a table.
-const unsigned char* foldTable() {
-  static const auto table = [] {
-    std::array<unsigned char, 256> t{};
-    for (int c = 0; c < 256; ++c)
-      t[static_cast<std::size_t>(c)] = cp1251::upCase(static_cast<unsigned char>(c));
-    return t;
-  }();
-  return table.data();
-}
-
 // FNV-1a over the upper-cased characters.
-std::size_t foldedHash(std::string_view s, const unsigned char* fold = foldTable()) {
+std::size_t foldedHash(std::string_view s, const unsigned char* fold = cp1251::kUpper.data()) {
   std::uint32_t h = 2166136261u;
   for (char c : s) h = (h ^ fold[static_cast<unsigned char>(c)]) * 16777619u;
   return h;
@@ -170,7 +160,7 @@ void TfsKeywordList::add(std::string_view word) {
 
 bool TfsKeywordList::contains(std::string_view word) const {
   if (slots.empty() || word.empty() || word.size() > longest) return false;
-  const unsigned char* fold = foldTable();
+  const unsigned char* fold = cp1251::kUpper.data();
   const std::uint32_t bit = std::uint32_t{1} << std::min<std::size_t>(word.size(), 31);
   if ((firstLengths[fold[static_cast<unsigned char>(word.front())]] & bit) == 0 ||
       (lastLengths[fold[static_cast<unsigned char>(word.back())]] & bit) == 0)

@@ -15,32 +15,6 @@ std::string hex8(std::uint32_t code) {
   return out;
 }
 
-bool serialisableKind(VarType t) {
-  switch (t) {
-    case varEmpty:
-    case varNull:
-    case varSmallint:
-    case varInteger:
-    case varSingle:
-    case varDouble:
-    case varCurrency:
-    case varDate:
-    case varOleStr:
-    case varDispatch:
-    case varError:
-    case varBoolean:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-    case varString:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 std::string OleErrorText(OleStatus status, std::string_view member, std::string_view cause) {
@@ -82,8 +56,9 @@ void ToOleValue(Variant& value) {
 }
 
 bool IsSerialisable(const Variant& value) {
-  if (!value.isArray()) return serialisableKind(value.type());
-  if (value.arrayElementType() != varVariant) return serialisableKind(value.arrayElementType());
+  if (!value.isArray()) return varTypeTraits(value.type()).serialisable;
+  if (value.arrayElementType() != varVariant)
+    return varTypeTraits(value.arrayElementType()).serialisable;
   for (const Variant& e : value.arrayElements())
     if (!IsSerialisable(e)) return false;
   return true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp1251_text.h"
 #include "platform/streams.h"
 
 namespace kv::engine {
@@ -22,6 +23,9 @@ class ScriptError : public std::runtime_error {
 // tests/engine/runtime/values/errors_test.cpp spells each one. "%s" and "%d" mark where
 // formatMessage puts its arguments, in order.
 namespace msg {
+
+using namespace kv::cp1251::literals;
+
 // The platform's run-time texts: conversions, arithmetic, arrays, formats, dates.
 inline constexpr std::string_view kInvalidVarCast = "Invalid variant type conversion";
 inline constexpr std::string_view kInvalidVarOp = "Invalid variant operation";
@@ -69,16 +73,16 @@ inline constexpr std::string_view kOleError = "OLE error %s";
 // A bound routine's argument that does not convert, and a call with too few arguments.
 inline constexpr std::string_view kArgumentError = "%s: argument %s: %s";
 inline constexpr std::string_view kArityError = "%s: %s arguments expected, %s given";
-// Выполнение скрипта прервано пользователем
 inline constexpr std::string_view kStoppedByUser =
-    "\xC2\xFB\xEF\xEE\xEB\xED\xE5\xED\xE8\xE5 \xF1\xEA\xF0\xE8\xEF\xF2\xE0 "
-    "\xEF\xF0\xE5\xF0\xE2\xE0\xED\xEE \xEF\xEE\xEB\xFC\xE7\xEE\xE2\xE0\xF2\xE5\xEB\xE5\xEC";
+    "Выполнение скрипта прервано пользователем"_cp1251;
 
 // The base class bindings.
 inline constexpr std::string_view kCannotAssign = "Cannot assign a %s to a %s";
 inline constexpr std::string_view kInvalidCast = "Invalid class typecast";
-inline constexpr std::string_view kXmlItemCycle = "An item cannot be added to itself or its own subtree";
-inline constexpr std::string_view kXmlItemHeld = "The root of a document cannot be added to another item";
+inline constexpr std::string_view kXmlItemCycle =
+    "An item cannot be added to itself or its own subtree";
+inline constexpr std::string_view kXmlItemHeld =
+    "The root of a document cannot be added to another item";
 
 // XML documents, grammars and languages.
 inline constexpr std::string_view kInvalidFileFormat = "Invalid file format";

@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "engine/runtime/values/errors.h"
+#include "platform/integer_text.h"
 
 namespace kv::engine {
 
@@ -238,51 +239,6 @@ std::string currToStr(std::int64_t scaled, const FormatSettings& fs) {
 
 namespace {
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Reads an integer of `bits` bits (32 or 64) as StrToInt does.
-std::optional<std::int64_t> readInteger(std::string_view s, int bits) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  bool hex = false;
-  if (i < s.size() && s[i] == '$') {
-    hex = true;
-    ++i;
-  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-    hex = true;
-    i += 2;
-  }
-  if (i >= s.size()) return std::nullopt;
-  const std::uint64_t limit = bits == 64 ? std::numeric_limits<std::uint64_t>::max()
-                                         : std::numeric_limits<std::uint32_t>::max();
-  std::uint64_t v = 0;
-  for (; i < s.size(); ++i) {
-    const int dv = hex ? hexDigit(s[i]) : (s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1);
-    if (dv < 0) return std::nullopt;
-    const unsigned base = hex ? 16 : 10;
-    if (v > (limit - static_cast<unsigned>(dv)) / base) return std::nullopt;
-    v = v * base + static_cast<unsigned>(dv);
-  }
-  if (hex) {
-    // Hexadecimal texts are bit patterns of the full width.
-    std::int64_t r = bits == 64 ? static_cast<std::int64_t>(v)
-                                : static_cast<std::int64_t>(static_cast<std::int32_t>(v));
-    if (negative) r = static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(r));
-    if (bits == 32) r = static_cast<std::int32_t>(static_cast<std::uint32_t>(r));
-    return r;
-  }
-  const std::uint64_t maxPos = bits == 64 ? 9223372036854775807ULL : 2147483647ULL;
-  if (v > maxPos + (negative ? 1 : 0)) return std::nullopt;
-  return negative ? static_cast<std::int64_t>(0 - v) : static_cast<std::int64_t>(v);
-}
-
 // Normalises a float text to the form from_chars reads, or gives false.
 bool normaliseFloat(std::string_view s, char decimalSeparator, bool allowThousands,
                     char thousandSeparator, std::string& out) {
@@ -385,13 +341,13 @@ std::optional<long double> readFloat(std::string_view text, const FormatSettings
 }  // namespace
 
 std::optional<std::int32_t> tryStrToInt(std::string_view text) {
-  auto v = readInteger(text, 32);
+  auto v = readInteger(text, 32, HexPrefixes::DollarOr0x);
   if (!v) return std::nullopt;
   return static_cast<std::int32_t>(*v);
 }
 
 std::optional<std::int64_t> tryStrToInt64(std::string_view text) {
-  return readInteger(text, 64);
+  return readInteger(text, 64, HexPrefixes::DollarOr0x);
 }
 
 std::optional<long double> tryStrToFloat(std::string_view text, const FormatSettings& fs) {

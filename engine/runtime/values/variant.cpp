@@ -164,30 +164,6 @@ Variant Variant::fromCurrency(double value) {
 
 namespace {
 
-bool supportedElementType(VarType t) {
-  switch (t) {
-    case varSmallint:
-    case varInteger:
-    case varSingle:
-    case varDouble:
-    case varCurrency:
-    case varDate:
-    case varOleStr:
-    case varDispatch:
-    case varError:
-    case varBoolean:
-    case varVariant:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-      return true;
-    default:
-      return false;
-  }
-}
-
 Variant zeroOf(VarType t) {
   switch (t) {
     case varVariant:
@@ -212,7 +188,7 @@ constexpr std::size_t kMaxArrayElements = kMaxScriptValueBytes / sizeof(Variant)
 }  // namespace
 
 Variant Variant::createArray(std::span<const ArrayBound> bounds, VarType elementType) {
-  if (bounds.empty() || bounds.size() > 64 || !supportedElementType(elementType))
+  if (bounds.empty() || bounds.size() > 64 || !varTypeTraits(elementType).arrayElement)
     raise(msg::kVarArrayCreate);
   std::size_t count = 1;
   for (const ArrayBound& b : bounds) {

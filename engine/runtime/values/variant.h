@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,7 +21,7 @@
 
 namespace kv::engine {
 
-// The platform's Variant type codes and flags.
+// The platform's Variant type codes and flags. ORDER VarType: kVarTypes below.
 using VarType = std::uint16_t;
 inline constexpr VarType varEmpty = 0;
 inline constexpr VarType varNull = 1;
@@ -47,6 +48,36 @@ inline constexpr VarType varAny = 0x101;
 inline constexpr VarType varTypeMask = 0xFFF;
 inline constexpr VarType varArray = 0x2000;
 inline constexpr VarType varByRef = 0x4000;
+
+// What a value of each type code may do. ORDER VarType: one row per type code, in code order;
+// a code without a row (a flag, an unknown code) may do neither.
+struct VarTypeTraits {
+  VarType type;
+  bool serialisable;  // crosses to a peer of the automation bus (IsSerialisable)
+  bool arrayElement;  // an array may be made of it (createArray)
+};
+inline constexpr VarTypeTraits kVarTypes[] = {
+    {varEmpty, true, false},   {varNull, true, false},     {varSmallint, true, true},
+    {varInteger, true, true},  {varSingle, true, true},    {varDouble, true, true},
+    {varCurrency, true, true}, {varDate, true, true},      {varOleStr, true, true},
+    {varDispatch, true, true}, {varError, true, true},     {varBoolean, true, true},
+    {varVariant, false, true}, {varUnknown, false, false}, {varShortInt, true, true},
+    {varByte, true, true},     {varWord, true, true},      {varLongWord, true, true},
+    {varInt64, true, true},    {varStrArg, false, false},  {varString, true, false},
+    {varAny, false, false},
+};
+constexpr bool varTypesInCodeOrder() {
+  for (std::size_t i = 1; i < std::size(kVarTypes); ++i)
+    if (kVarTypes[i - 1].type >= kVarTypes[i].type) return false;
+  return true;
+}
+static_assert(varTypesInCodeOrder(), "kVarTypes: one row per code, in code order");
+// The row of a type code, or a row that allows nothing.
+constexpr VarTypeTraits varTypeTraits(VarType t) {
+  for (const VarTypeTraits& row : kVarTypes)
+    if (row.type == t) return row;
+  return {t, false, false};
+}
 
 // The category of a value for operators and comparisons.
 enum class VarCategory : std::uint8_t {

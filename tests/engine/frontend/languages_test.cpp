@@ -27,6 +27,27 @@ TEST(Languages, LookupIgnoresCaseAndASecondRegistrationIsIgnored) {
   EXPECT_EQ(GetLanguageGrammar("TestLanguageOnce"), "first");
 }
 
+TEST(Languages, TraitsFollowTheNameInAnyCase) {
+  struct Case {
+    const char* name;
+    bool endsAtFinalMark;
+    bool looseLogical;
+  };
+  const Case cases[] = {
+      {"PascalScript", true, false}, {"pascalscript", true, false}, {"C++Script", false, true},
+      {"jscript", false, true},      {"BASICSCRIPT", false, true},  {"Fortran", false, false},
+  };
+  for (const Case& c : cases) {
+    const LanguageTraits t = GetLanguageTraits(c.name);
+    EXPECT_EQ(t.endsAtFinalMark, c.endsAtFinalMark) << c.name;
+    EXPECT_EQ(t.looseLogical, c.looseLogical) << c.name;
+  }
+  // A registered language keeps the defaults.
+  RegisterLanguage("TestLanguageTraits", "grammar");
+  EXPECT_FALSE(GetLanguageTraits("TestLanguageTraits").endsAtFinalMark);
+  EXPECT_FALSE(GetLanguageTraits("TestLanguageTraits").looseLogical);
+}
+
 TEST(Languages, UnknownNameRaises) {
   try {
     GetLanguageGrammar("Fortran");

@@ -219,6 +219,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "var n, m: Integer; begin try try n := 1 div 0; finally n := 7; end; m := 1; "
                     "except m := 2; end; end.",
                     {{"n", "7"}, {"m", "2"}}},
+            RunCase{"AnErrorInFinallyDropsThePendingBreak",
+                    P,
+                    "var i, n, m: Integer; begin for i := 1 to 3 do try try if i = 2 then break; "
+                    "finally m := 1 div 0; end; except n := n + 1; end; end.",
+                    {{"i", "3"}, {"n", "3"}}},
             RunCase{"CatchInBasic",
                     "BasicScript",
                     "Dim r\nTry\n  r = 1 \\ 0\nCatch\n  r = -1\nEnd Try\n",

@@ -94,6 +94,7 @@ TEST(StrToInt, AcceptsWhatThePlatformAccepts) {
       {"1.0", std::nullopt},
       {"1e3", std::nullopt},
       {"0x", std::nullopt},
+      {"x10", std::nullopt},  // the function library's readers take a bare 'x', the script not
   };
   for (auto [text, want] : cases) EXPECT_EQ(tryStrToInt(text), want) << text;
   EXPECT_EQ(tryStrToInt64("9223372036854775807"), std::numeric_limits<std::int64_t>::max());
