@@ -5,10 +5,8 @@
 #include "app/core/language_list.h"
 #include "app/dispatch/function_table.h"
 #include "app/help_browser.h"
-#include "engine/runtime/values/alloc_limits.h"
-#include "library/dialogs/key_codes.h"
-#include "library/viewers.h"
 #include "app/script_panels.h"
+#include "engine/runtime/values/alloc_limits.h"
 #include "library/db_dialogs.h"
 #include "library/dialogs/db_forms.h"
 #include "library/dialogs/excel_open_dialog.h"
@@ -54,6 +52,7 @@
 #include "library/clipboard.h"
 #include "library/dates.h"
 #include "library/dialogs/modal.h"
+#include "library/dialogs/qt_text.h"
 #include "library/dialogs/qt_viewers.h"
 #include "library/files.h"
 #include "library/ini_file.h"
@@ -62,6 +61,7 @@
 #include "library/str_basics.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
+#include "platform/qt_text.h"
 
 namespace kv::app {
 
@@ -69,15 +69,6 @@ using namespace kv::lib;
 using lib::dialogs::KeyCharacter;
 using lib::dialogs::ShiftByte;
 using lib::dialogs::VirtualKeyCode;
-
-QString toQt(std::string_view cp1251) {
-  const std::u16string wide = cp1251::toUtf16(cp1251);
-  return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
-}
-
-std::string fromQt(const QString& text) {
-  return cp1251::fromUtf16(text.toStdU16String());
-}
 
 // The result line: a label that reports a double click; a long result is cut inside it.
 class ResultLabel : public ElidedLabel {
@@ -475,10 +466,7 @@ QWidget* TForm1::buildScriptPage() {
   bar->setSpacing(1);
   const auto button = [&](QToolButton*& target, const char* name, std::string_view hint,
                           QStyle::StandardPixmap icon, std::function<void()> handler) {
-    target = new QToolButton(page);
-    target->setObjectName(name);
-    target->setToolTip(toQt(hint));
-    target->setIcon(style()->standardIcon(icon));
+    target = lib::dialogs::speedButton(page, name, hint, icon);
     target->setAutoRaise(true);
     if (handler)
       connect(target, &QToolButton::clicked, this,
@@ -516,11 +504,8 @@ QWidget* TForm1::buildScriptPage() {
   groupLayout->setContentsMargins(2, 2, 2, 2);
   fsSyntaxMemo1 = new editor::TfsSyntaxMemo(GB_Script);
   fsSyntaxMemo1->setObjectName("fsSyntaxMemo1");
-  QFont courier("Courier New");
+  QFont courier = editor::editorFont();
   courier.setPixelSize(13);
-  if (!QFontInfo(courier).family().contains("Courier New", Qt::CaseInsensitive))
-    courier.setFamily(editor::kCourierNewStandIn);
-  courier.setStyleHint(QFont::Monospace);
   fsSyntaxMemo1->setFont(courier);
   fsSyntaxMemo1->SetShowGutter(true);
   fsSyntaxMemo1->SetShowFooter(true);

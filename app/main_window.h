@@ -266,8 +266,4 @@ class TForm1 : public QMainWindow {
   QAction* N22 = nullptr;
 };
 
-// Converts CP1251 text for a widget and back.
-QString toQt(std::string_view cp1251);
-std::string fromQt(const QString& text);
-
 }  // namespace kv::app

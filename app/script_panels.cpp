@@ -9,11 +9,11 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-#include "app/main_window.h"
 #include "library/clipboard.h"
 #include "library/file_dialogs.h"
 #include "platform/file_io.h"
 #include "platform/line_list.h"
+#include "platform/qt_text.h"
 
 namespace kv::app {
 namespace {

@@ -45,36 +45,16 @@ namespace {
 constexpr std::string_view kQueryOwner = "TDlgView_Query_1";
 constexpr std::string_view kTableOwner = "TDlgEdit_Table_2";
 
-std::vector<std::string> linesOf(const QPlainTextEdit& edit) {
-  const QString text = edit.toPlainText();
-  if (text.isEmpty()) return {};
-  LineList list;
-  list.setText(fromQ(text));
-  return list.lines();
-}
-void setLines(QPlainTextEdit& edit, const std::vector<std::string>& lines) {
-  edit.setPlainText(toQ(LineList(lines).text()).chopped(lines.empty() ? 0 : 2));
-}
-
 QGroupBox* box(std::string_view title, QWidget* inside, QWidget* parent) {
-  auto* b = new QGroupBox(toQ(title), parent);
+  auto* b = new QGroupBox(toQt(title), parent);
   auto* l = new QVBoxLayout(b);
   l->setContentsMargins(4, 4, 4, 4);
   l->addWidget(inside);
   return b;
 }
 
-QToolButton* speedButton(QWidget* parent, const char* name, std::string_view hint,
-                         QStyle::StandardPixmap icon) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setToolTip(toQ(hint));
-  b->setIcon(parent->style()->standardIcon(icon));
-  return b;
-}
-
 QAction* item(QMenu* menu, const char* name, std::string_view text) {
-  QAction* a = menu->addAction(toQ(text));
+  QAction* a = menu->addAction(toQt(text));
   a->setObjectName(name);
   return a;
 }
@@ -106,16 +86,16 @@ QVariant typedValue(const db::Field& f, const std::string& text) {
     case ftBCD: {
       bool ok = false;
       const double d = QString::fromStdString(text).toDouble(&ok);
-      return ok ? QVariant(d) : QVariant(toQ(text));
+      return ok ? QVariant(d) : QVariant(toQt(text));
     }
     case ftBoolean:
       return QVariant(text == "True");
     case ftDate: {
       const QDate d = QDate::fromString(QString::fromStdString(text), "dd.MM.yyyy");
-      return d.isValid() ? QVariant(d) : QVariant(toQ(text));
+      return d.isValid() ? QVariant(d) : QVariant(toQt(text));
     }
     default:
-      return QVariant(toQ(text));
+      return QVariant(toQt(text));
   }
 }
 
@@ -167,7 +147,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     return {};
   const db::Field& f = *ds->field(index.column());
   const db::Value* v = ds->valueAt(index.row(), f);
-  if (role == Qt::DisplayRole) return v ? toQ(**v) : QString();
+  if (role == Qt::DisplayRole) return v ? toQt(**v) : QString();
   if (role == Qt::EditRole) return v ? typedValue(f, **v) : QVariant();
   return {};
 }
@@ -177,7 +157,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) return section + 1;
   if (!ds || section < 0 || section >= columnCount()) return {};
-  return toQ(ds->field(section)->displayLabel());
+  return toQt(ds->field(section)->displayLabel());
 }
 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
@@ -195,7 +175,7 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
       ds->moveToRecord(index.row());
       ds->edit();
     }
-    ds->field(index.column())->setAsString(fromQ(value.toString()));
+    ds->field(index.column())->setAsString(fromQt(value.toString()));
     ds->post();
     ok = true;
   });
@@ -278,7 +258,7 @@ TDlg_EditMemo::TDlg_EditMemo(QWidget* parent)
       OKButton(new QPushButton("OK", this)),
       Button1(new QPushButton("Cancel", this)) {
   setObjectName("Dlg_EditMemo");
-  setWindowTitle(toQ(dt::kMemoCaption));
+  setWindowTitle(toQt(dt::kMemoCaption));
   resize(560, 400);
   INFO->setObjectName("INFO");
   INFO->setStyleSheet("background-color: white;");
@@ -310,14 +290,14 @@ bool TDlg_EditMemo::Execute(const std::string& Text, bool ReadOnly) {
   INFO->clear();
   INFO->setReadOnly(ReadOnly);
   SpeedButton2->setEnabled(!ReadOnly);
-  if (!Text.empty()) INFO->setPlainText(toQ(Text));
+  if (!Text.empty()) INFO->setPlainText(toQt(Text));
   if (runModal(*this) == QDialog::Accepted) return true;
   INFO->clear();
   return false;
 }
 
 std::string TDlg_EditMemo::text() const {
-  return fromQ(INFO->toPlainText());
+  return fromQt(INFO->toPlainText());
 }
 
 void TDlg_EditMemo::keyPressEvent(QKeyEvent* event) {
@@ -343,7 +323,7 @@ void TDlg_EditMemo::pasteFromClipboard() {
     return;
   }
   INFO->clear();
-  INFO->setPlainText(toQ(text));
+  INFO->setPlainText(toQt(text));
 }
 
 // ---- the name=value editor
@@ -357,13 +337,13 @@ TDlg_Input_In_List::TDlg_Input_In_List(QWidget* parent)
       CancelBtn(new QPushButton("Cancel", this)),
       SB_Resize(speedButton(this, "SB_Resize", dt::kHintResize, QStyle::SP_ArrowRight)) {
   setObjectName("Dlg_Input_In_List");
-  setWindowTitle(toQ(dt::kInputCaption));
+  setWindowTitle(toQt(dt::kInputCaption));
   resize(480, 320);
   Label_Head->setObjectName("Label_Head");
   Label_Head->setStyleSheet("background-color: navy; color: aqua;");
   Label_Head2->setObjectName("Label_Head2");
   SG_Info->setObjectName("SG_Info");
-  SG_Info->setHorizontalHeaderLabels({toQ(dt::kParamColumn), toQ(dt::kValueColumn)});
+  SG_Info->setHorizontalHeaderLabels({toQt(dt::kParamColumn), toQt(dt::kValueColumn)});
   SG_Info->verticalHeader()->setDefaultSectionSize(18);
   SG_Info->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   OKBtn->setObjectName("OKBtn");
@@ -393,7 +373,7 @@ void TDlg_Input_In_List::resetGrid() {
 
 void TDlg_Input_In_List::autoResize() {
   const QFontMetrics m = SG_Info->fontMetrics();
-  SG_Info->verticalHeader()->setDefaultSectionSize(m.boundingRect(toQ("\xC9")).height() + 4);
+  SG_Info->verticalHeader()->setDefaultSectionSize(m.boundingRect(toQt("\xC9")).height() + 4);
   for (int c = 0; c < 2; ++c) {
     int chars = SG_Info->model()->headerData(c, Qt::Horizontal).toString().size();
     for (int r = 0; r < SG_Info->rowCount(); ++r)
@@ -438,9 +418,9 @@ bool InputInList(TDlg_Input_In_List& Dialog, const std::string& Caption, const s
                  const std::string& Head2, LineList* List) {
   bool result = false;
   if (List && !List->empty()) {
-    Dialog.Label_Head->setText(toQ(Trim(Head)));
-    Dialog.Label_Head2->setText(toQ(Trim(Head2)));
-    if (!Trim(Caption).empty()) Dialog.setWindowTitle(toQ(Trim(Caption)));
+    Dialog.Label_Head->setText(toQt(Trim(Head)));
+    Dialog.Label_Head2->setText(toQt(Trim(Head2)));
+    if (!Trim(Caption).empty()) Dialog.setWindowTitle(toQt(Trim(Caption)));
     Dialog.resetGrid();
     int row = 0;
     for (const std::string& line : List->lines()) {
@@ -449,8 +429,8 @@ bool InputInList(TDlg_Input_In_List& Dialog, const std::string& Caption, const s
       if (name.empty()) name = Trim(line);
       if (name.empty()) continue;
       if (row >= Dialog.SG_Info->rowCount()) Dialog.SG_Info->setRowCount(row + 1);
-      Dialog.SG_Info->setItem(row, 0, new QTableWidgetItem(toQ(name)));
-      Dialog.SG_Info->setItem(row, 1, new QTableWidgetItem(toQ(valueOfName(*List, name))));
+      Dialog.SG_Info->setItem(row, 0, new QTableWidgetItem(toQt(name)));
+      Dialog.SG_Info->setItem(row, 1, new QTableWidgetItem(toQt(valueOfName(*List, name))));
       ++row;
     }
     Dialog.autoResize();
@@ -459,8 +439,8 @@ bool InputInList(TDlg_Input_In_List& Dialog, const std::string& Caption, const s
       for (int r = 0; r < Dialog.SG_Info->rowCount(); ++r) {
         const QTableWidgetItem* n = Dialog.SG_Info->item(r, 0);
         const QTableWidgetItem* v = Dialog.SG_Info->item(r, 1);
-        const std::string name = n ? Trim(fromQ(n->text())) : std::string();
-        if (!name.empty()) setValueOfName(*List, name, v ? Trim(fromQ(v->text())) : std::string());
+        const std::string name = n ? Trim(fromQt(n->text())) : std::string();
+        if (!name.empty()) setValueOfName(*List, name, v ? Trim(fromQt(v->text())) : std::string());
       }
       result = true;
     }
@@ -483,19 +463,19 @@ TDlgView_Query_1::TDlgView_Query_1(QWidget* parent)
       SB_Export(
           speedButton(this, "SB_Export", dt::kHintExportFormats, QStyle::SP_DialogSaveButton)),
       Panel_YesFieldName(new QWidget(this)),
-      CB_YesFieldName(new QCheckBox(toQ(dt::kFieldNamesCheck), Panel_YesFieldName)),
+      CB_YesFieldName(new QCheckBox(toQt(dt::kFieldNamesCheck), Panel_YesFieldName)),
       Memo_1(new QPlainTextEdit(this)),
       Memo_2(new QPlainTextEdit(this)),
       DBGrid1(new QTableView(this)),
       Label_CountRec(new QLabel(this)),
-      CB_Yes_COL_DispW(new QCheckBox(toQ(dt::kWidthCheck), this)),
+      CB_Yes_COL_DispW(new QCheckBox(toQt(dt::kWidthCheck), this)),
       SE_COL_DispW(new SpinEdit(this)),
-      Label1(new QLabel(toQ(dt::kChars), this)),
+      Label1(new QLabel(toQt(dt::kChars), this)),
       ListBox_Params(new QListWidget(this)),
       SpeedButton1(new QToolButton(this)),
       RE_SQL(new QPlainTextEdit(this)) {
   setObjectName("DlgView_Query_1");
-  setWindowTitle(toQ(dt::kQueryCaption));
+  setWindowTitle(toQt(dt::kQueryCaption));
   resize(800, 600);
   const std::pair<QObject*, const char*> names[] = {
       {LabelHead, "LabelHead"},
@@ -520,7 +500,7 @@ TDlgView_Query_1::TDlgView_Query_1(QWidget* parent)
   styleHead(LabelHead);
   OKBtn->setDefault(true);
   DBGrid1->setModel(model_);
-  DBGrid1->setToolTip(toQ(dt::kHintQueryGrid));
+  DBGrid1->setToolTip(toQt(dt::kHintQueryGrid));
   DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   styleGrid(DBGrid1);
@@ -532,9 +512,9 @@ TDlgView_Query_1::TDlgView_Query_1(QWidget* parent)
   Memo_2->setMaximumHeight(60);
   SE_COL_DispW->setText("30");
   SE_COL_DispW->setMaximumWidth(70);
-  Label_CountRec->setText(toQ(std::string(dt::kCountPrefix) + "0"));
-  ListBox_Params->setToolTip(toQ(dt::kHintParams));
-  SpeedButton1->setText(toQ(dt::kRefreshParams));
+  Label_CountRec->setText(toQt(std::string(dt::kCountPrefix) + "0"));
+  ListBox_Params->setToolTip(toQt(dt::kHintParams));
+  SpeedButton1->setText(toQt(dt::kRefreshParams));
   SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
   // The page "Данные".
@@ -557,7 +537,7 @@ TDlgView_Query_1::TDlgView_Query_1(QWidget* parent)
   dataLayout->addWidget(box(dt::kBoxAfter, Memo_2, data));
   dataLayout->addLayout(widths);
   dataLayout->addWidget(Panel_YesFieldName);
-  TN1->addTab(data, toQ(dt::kPageData));
+  TN1->addTab(data, toQt(dt::kPageData));
   // The page "SQL".
   auto* sql = new QWidget(TN1);
   auto* paramsBox = new QWidget(sql);
@@ -568,24 +548,24 @@ TDlgView_Query_1::TDlgView_Query_1(QWidget* parent)
   auto* sqlLayout = new QVBoxLayout(sql);
   sqlLayout->addWidget(box(dt::kBoxParams, paramsBox, sql));
   sqlLayout->addWidget(box(dt::kBoxSql, RE_SQL, sql), 1);
-  TN1->addTab(sql, toQ(dt::kPageSql));
+  TN1->addTab(sql, toQt(dt::kPageSql));
 
   auto* menuBar = new QMenuBar(this);
   menuBar->setObjectName("MainMenu1");
-  QMenu* dataMenu = menuBar->addMenu(toQ(dt::kMenuData));
+  QMenu* dataMenu = menuBar->addMenu(toQt(dt::kMenuData));
   QAction* refreshAction = item(dataMenu, "N_Refresh", dt::kMenuRefresh);
   refreshAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
   QAction* valueAction = item(dataMenu, "N_FieldValue", dt::kMenuFieldValue);
   QAction* recordAction = item(dataMenu, "N_RecordValues", dt::kMenuRecordValues);
   recordAction->setShortcut(QKeySequence(Qt::Key_F3));
-  QMenu* structure = dataMenu->addMenu(toQ(dt::kMenuStructure));
+  QMenu* structure = dataMenu->addMenu(toQt(dt::kMenuStructure));
   QAction* namesAction = item(structure, "N_FieldNames", dt::kMenuFieldNames);
   QAction* typesAction = item(structure, "N_FieldTypes", dt::kMenuFieldTypes);
-  QMenu* sqlMenu = menuBar->addMenu(toQ(dt::kMenuSql));
-  QMenu* edit = sqlMenu->addMenu(toQ(dt::kMenuEdit));
+  QMenu* sqlMenu = menuBar->addMenu(toQt(dt::kMenuSql));
+  QMenu* edit = sqlMenu->addMenu(toQt(dt::kMenuEdit));
   QAction* unlockAction = item(edit, "N_SqlText", dt::kMenuSqlText);
   QAction* paramsAction = item(edit, "N_Params", dt::kMenuParams);
-  QMenu* exportMenu = menuBar->addMenu(toQ(dt::kMenuExport));
+  QMenu* exportMenu = menuBar->addMenu(toQt(dt::kMenuExport));
   QAction* typedAction = item(exportMenu, "N_ExcelTyped", dt::kMenuExcelTyped);
   QAction* textAction = item(exportMenu, "N_ExcelText", dt::kMenuExcelText);
   QAction* dialogAction = item(exportMenu, "N_Interactive", dt::kMenuInteractiveFormats);
@@ -643,8 +623,8 @@ void TDlgView_Query_1::resetSqlPage() {
 
 void TDlgView_Query_1::setCount() {
   const db::Query* q = query();
-  Label_CountRec->setText(
-      toQ(std::string(dt::kCountPrefix) + std::to_string(q && q->active() ? q->recordCount() : 0)));
+  Label_CountRec->setText(toQt(std::string(dt::kCountPrefix) +
+                               std::to_string(q && q->active() ? q->recordCount() : 0)));
 }
 
 db::Field* TDlgView_Query_1::selectedField() const {
@@ -656,13 +636,13 @@ db::Field* TDlgView_Query_1::selectedField() const {
 
 bool TDlgView_Query_1::Execute(const std::string& Head, db::Query* Q) {
   TN1->setCurrentIndex(0);
-  Label_CountRec->setText(toQ(std::string(dt::kCountPrefix) + "0"));
+  Label_CountRec->setText(toQt(std::string(dt::kCountPrefix) + "0"));
   SelFieldName.clear();
   SelFieldValue.clear();
   resetSqlPage();
   Panel_YesFieldName->hide();
   CB_YesFieldName->setChecked(true);
-  LabelHead->setText(toQ(Trim(Head)));
+  LabelHead->setText(toQt(Trim(Head)));
   qid_ = 0;
   if (Q) {
     qid_ = HandleTable::instance().idOf(Q);
@@ -670,10 +650,10 @@ bool TDlgView_Query_1::Execute(const std::string& Head, db::Query* Q) {
   }
   model_->setDataSet(Q);
   if (Q) {
-    RE_SQL->setPlainText(toQ(Q->SQL.text()).chopped(Q->SQL.empty() ? 0 : 2));
+    setLines(*RE_SQL, Q->SQL.lines());
     LineList params;
     Query_GetParamList(Q, &params, true);
-    for (const std::string& line : params.lines()) ListBox_Params->addItem(toQ(line));
+    for (const std::string& line : params.lines()) ListBox_Params->addItem(toQt(line));
   }
   ApplyColumnSettings();
   setCount();
@@ -694,7 +674,7 @@ bool TDlgView_Query_1::Execute(const std::string& Head, db::Query* Q) {
   model_->setDataSet(nullptr);
   qid_ = 0;
   resetSqlPage();
-  Label_CountRec->setText(toQ(std::string(dt::kCountPrefix) + "0"));
+  Label_CountRec->setText(toQt(std::string(dt::kCountPrefix) + "0"));
   return result;
 }
 
@@ -706,10 +686,10 @@ void TDlgView_Query_1::ApplyColumnSettings() {
     }
   } show{this};
   if (!CB_Yes_COL_DispW->isChecked()) return;
-  const std::string text = fromQ(SE_COL_DispW->text());
+  const std::string text = fromQt(SE_COL_DispW->text());
   if (IsNumber(text)) {
     if (kvStrToInt(text, 0) < 2) SE_COL_DispW->setText("2");
-    MaxColDispWidth = kvStrToInt(fromQ(SE_COL_DispW->text()), MaxColDispWidth);
+    MaxColDispWidth = kvStrToInt(fromQt(SE_COL_DispW->text()), MaxColDispWidth);
   }
   db::Query* q = query();
   if (!q || !q->active()) return;
@@ -725,15 +705,15 @@ void TDlgView_Query_1::refresh() {
   runCommand([&] {
     q->close();
     model_->reload();
-    Label_CountRec->setText(toQ(std::string(dt::kCountPrefix) + "0"));
+    Label_CountRec->setText(toQt(std::string(dt::kCountPrefix) + "0"));
     LineList sql;
-    sql.setText(fromQ(RE_SQL->toPlainText()));
+    sql.setText(fromQt(RE_SQL->toPlainText()));
     SQL_DeleteCommentLines(&sql, true);
     q->SQL.assignLines(sql.lines());
     if (ListBox_Params->count() > 0) {
       LineList params;
       for (int i = 0; i < ListBox_Params->count(); ++i)
-        params.add(fromQ(ListBox_Params->item(i)->text()));
+        params.add(fromQt(ListBox_Params->item(i)->text()));
       Query_SetParamsFromList(q, &params);
     }
     q->open();
@@ -785,14 +765,14 @@ void TDlgView_Query_1::unlockSql() {
 void TDlgView_Query_1::refreshParams() {
   LineList before;
   for (int i = 0; i < ListBox_Params->count(); ++i)
-    before.add(fromQ(ListBox_Params->item(i)->text()));
+    before.add(fromQt(ListBox_Params->item(i)->text()));
   LineList now;
-  SQL_GetParamList(fromQ(RE_SQL->toPlainText()), &now, true);
+  SQL_GetParamList(fromQt(RE_SQL->toPlainText()), &now, true);
   ListBox_Params->clear();
   for (const std::string& line : now.lines()) {
     const std::string name = line.substr(0, line.find('='));
     const std::string typed = valueOfName(before, name);
-    ListBox_Params->addItem(toQ(typed.empty() ? line : name + "=" + typed));
+    ListBox_Params->addItem(toQt(typed.empty() ? line : name + "=" + typed));
   }
 }
 
@@ -801,13 +781,13 @@ void TDlgView_Query_1::editParams() {
   if (ListBox_Params->count() == 0) return;
   LineList params;
   for (int i = 0; i < ListBox_Params->count(); ++i)
-    params.add(fromQ(ListBox_Params->item(i)->text()));
+    params.add(fromQt(ListBox_Params->item(i)->text()));
   TDlg_Input_In_List form(this);
   if (InputInList(form, "", std::string(dt::kEnterParams), "", &params)) {
     // The lines left out (no value) show again with a blank value, as the text names them.
     LineList typed = params;
     ListBox_Params->clear();
-    for (const std::string& line : typed.lines()) ListBox_Params->addItem(toQ(line));
+    for (const std::string& line : typed.lines()) ListBox_Params->addItem(toQt(line));
     refreshParams();
   }
 }
@@ -844,12 +824,12 @@ TDlgEdit_Table_2::TDlgEdit_Table_2(TDlg_EditMemo* memo, QWidget* parent)
       OKBtn(new QPushButton("OK", this)),
       CancelBtn(new QPushButton("Cancel", this)),
       SB_Export(speedButton(this, "SB_Export", dt::kHintExcel, QStyle::SP_DialogSaveButton)),
-      CB_AllFieldsIsText(new QCheckBox(toQ(dt::kAllText), this)),
+      CB_AllFieldsIsText(new QCheckBox(toQt(dt::kAllText), this)),
       DBNavigator1(new QToolBar(this)),
       SB_Refresh(speedButton(this, "SB_Refresh", dt::kHintRefresh, QStyle::SP_BrowserReload)),
       DBGrid1(new QTableView(this)) {
   setObjectName("DlgEdit_Table_2");
-  setWindowTitle(toQ(dt::kTableCaption));
+  setWindowTitle(toQt(dt::kTableCaption));
   resize(800, 560);
   LabelHead->setObjectName("LabelHead");
   OKBtn->setObjectName("OKBtn");
@@ -862,7 +842,7 @@ TDlgEdit_Table_2::TDlgEdit_Table_2(TDlg_EditMemo* memo, QWidget* parent)
   CB_AllFieldsIsText->setChecked(true);
   model_->setEditable(true);
   DBGrid1->setModel(model_);
-  DBGrid1->setToolTip(toQ(dt::kHintMemoGrid));
+  DBGrid1->setToolTip(toQt(dt::kHintMemoGrid));
   DBGrid1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   styleGrid(DBGrid1);
   navigator_ = new DataSetNavigator(DBNavigator1, DBGrid1, model_, DataSetNavigator::Buttons::Edit);
@@ -883,10 +863,10 @@ TDlgEdit_Table_2::TDlgEdit_Table_2(TDlg_EditMemo* memo, QWidget* parent)
   buttons->addWidget(CancelBtn);
   auto* menuBar = new QMenuBar(this);
   menuBar->setObjectName("MainMenu1");
-  QMenu* dataMenu = menuBar->addMenu(toQ(dt::kMenuData));
+  QMenu* dataMenu = menuBar->addMenu(toQt(dt::kMenuData));
   QAction* refreshAction = item(dataMenu, "N_Refresh", dt::kMenuRefreshScreen);
   QAction* memoAction = item(dataMenu, "N_EditMemo", dt::kMenuEditMemo);
-  QMenu* exportMenu = menuBar->addMenu(toQ(dt::kMenuExport));
+  QMenu* exportMenu = menuBar->addMenu(toQt(dt::kMenuExport));
   QAction* excelAction = item(exportMenu, "N_Excel", dt::kMenuExcel);
   QAction* dialogAction = item(exportMenu, "N_Interactive", dt::kMenuInteractive);
   auto* layout = new QVBoxLayout(this);
@@ -921,7 +901,7 @@ void TDlgEdit_Table_2::resetTable() {
 bool TDlgEdit_Table_2::Execute(const std::string& Head, const std::string& an,
                                const std::string& tn, const std::string& index,
                                const std::string& filter) {
-  LabelHead->setText(toQ(Trim(Head)));
+  LabelHead->setText(toQt(Trim(Head)));
   resetTable();
   struct Reset {
     TDlgEdit_Table_2* d;
@@ -982,7 +962,7 @@ void TDlgEdit_Table_2::editMemo() {
     showUserMessage(dt::kNotMemo);
     return;
   }
-  memo_->setWindowTitle(toQ(dt::kMemoCaption));
+  memo_->setWindowTitle(toQt(dt::kMemoCaption));
   if (!memo_->Execute(f.asString(), false)) return;
   runCommand([&] {
     Table1->edit();

@@ -92,7 +92,7 @@ class ImageWidget : public QWidget {
   ImageWidget(TDlg_ImageView& form, Canvas& canvas, QWidget* parent)
       : QWidget(parent), form_(form), canvas_(canvas) {
     setObjectName("Image");
-    setToolTip(dialogs::toQ(kImageHint));
+    setToolTip(kv::toQt(kImageHint));
   }
 
  protected:
@@ -122,7 +122,7 @@ class ImageWidget : public QWidget {
 TDlg_ImageView::TDlg_ImageView(QWidget* parent)
     : QDialog(parent), canvas_(std::make_unique<Canvas>(300, 200)) {
   setObjectName("Dlg_ImageView");
-  setWindowTitle(dialogs::toQ(kCaption));
+  setWindowTitle(kv::toQt(kCaption));
   setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);
@@ -149,7 +149,7 @@ TDlg_ImageView::TDlg_ImageView(QWidget* parent)
   for (const ButtonSpec& spec : kButtons) {
     auto* b = new QToolButton(Panel1);
     b->setObjectName(spec.objectName);
-    b->setToolTip(dialogs::toQ(spec.hint));
+    b->setToolTip(kv::toQt(spec.hint));
     b->setIcon(QIcon::fromTheme(spec.icon, style()->standardIcon(spec.fallback)));
     b->setAutoRaise(true);
     b->setFixedSize(24, 24);

@@ -23,6 +23,7 @@
 #include "library/dialogs/modal.h"
 #include "library/file_dialogs.h"
 #include "library/ini_file.h"
+#include "platform/qt_text.h"
 #include "tests/library/temp_dir.h"
 
 namespace kv::app {

@@ -37,6 +37,7 @@
 #include "library/file_dialogs.h"
 #include "library/ini_file.h"
 #include "platform/file_io.h"
+#include "platform/qt_text.h"
 #include "tests/app/test_environment.h"
 #include "tests/library/temp_dir.h"
 
