@@ -21,18 +21,6 @@ namespace kv::lib::dialogs {
 
 namespace vt = viewer_text;
 
-namespace {
-
-QGroupBox* box(std::string_view title, QWidget* inside, QWidget* parent) {
-  auto* b = new QGroupBox(toQt(title), parent);
-  auto* l = new QVBoxLayout(b);
-  l->setContentsMargins(4, 4, 4, 4);
-  l->addWidget(inside);
-  return b;
-}
-
-}  // namespace
-
 TDlgView_StringGrid_0::TDlgView_StringGrid_0(QWidget* parent)
     : QDialog(parent),
       menuBar_(new QMenuBar(this)),

@@ -1,7 +1,9 @@
 #include "library/dialogs/qt_text.h"
 
+#include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "platform/line_list.h"
 
@@ -33,6 +35,14 @@ QToolButton* speedButton(QWidget* parent, const char* name, std::string_view hin
     b->setText(QString::fromLatin1(caption));
   else
     b->setIcon(parent->style()->standardIcon(icon));
+  return b;
+}
+
+QGroupBox* box(std::string_view title, QWidget* inside, QWidget* parent) {
+  auto* b = new QGroupBox(toQt(title), parent);
+  auto* l = new QVBoxLayout(b);
+  l->setContentsMargins(4, 4, 4, 4);
+  l->addWidget(inside);
   return b;
 }
 

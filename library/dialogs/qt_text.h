@@ -1,4 +1,5 @@
-// What the forms share at the Widgets edge: a memo's lines, the toolbar's speed buttons.
+// What the forms share at the Widgets edge: a memo's lines, the toolbar's speed buttons, a
+// titled frame.
 // The text crossing itself is platform/qt_text.h.
 #pragma once
 
@@ -9,6 +10,7 @@
 
 #include "platform/qt_text.h"
 
+class QGroupBox;
 class QPlainTextEdit;
 class QToolButton;
 class QWidget;
@@ -24,5 +26,8 @@ void setLines(QPlainTextEdit& memo, const std::vector<std::string>& lines);
 // caption when one is given in its place.
 QToolButton* speedButton(QWidget* parent, const char* name, std::string_view hint,
                          QStyle::StandardPixmap icon, const char* caption = nullptr);
+
+// A titled frame around one widget.
+QGroupBox* box(std::string_view title, QWidget* inside, QWidget* parent);
 
 }  // namespace kv::lib::dialogs

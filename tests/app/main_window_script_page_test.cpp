@@ -24,6 +24,7 @@
 #include "library/file_dialogs.h"
 #include "library/ini_file.h"
 #include "platform/qt_text.h"
+#include "tests/app/window_fixture.h"
 #include "tests/library/temp_dir.h"
 
 namespace kv::app {
@@ -48,28 +49,16 @@ class QueuedDialogs : public lib::FileDialogs {
   int asked = 0;
 };
 
-class ScriptWindowTest : public ::testing::Test {
+class ScriptWindowTest : public test::WindowFixture {
  protected:
   void SetUp() override { lib::setFileDialogs(&dialogs); }
   void TearDown() override { lib::setFileDialogs(nullptr); }
 
-  std::unique_ptr<TForm1> start() {
-    auto form = std::make_unique<TForm1>(TForm1::Options{dir.dir(), ParseCommandLine({})});
-    form->showMessage = [this](std::string_view m) { messages.emplace_back(m); };
-    form->showError = form->showMessage;  // errors are kept with the messages
-    form->ask = [this](std::string_view q, lib::QuestionButtons) {
+  void answerQuestions(TForm1& form) override {
+    form.ask = [this](std::string_view q, lib::QuestionButtons) {
       questions.emplace_back(q);
       return answer;
     };
-    form->show();
-    form->Timer1Timer();
-    return form;
-  }
-  template <class W>
-  static W* child(TForm1& form, const char* name) {
-    W* w = form.findChild<W*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
   }
   static editor::TfsSyntaxMemo& memo(TForm1& form) {
     return *child<editor::TfsSyntaxMemo>(form, "fsSyntaxMemo1");
@@ -91,9 +80,7 @@ class ScriptWindowTest : public ::testing::Test {
     return states;
   }
 
-  TempDir dir;
   QueuedDialogs dialogs;
-  std::vector<std::string> messages;
   std::vector<std::string> questions;
   lib::Answer answer = lib::Answer::Cancel;
 };
