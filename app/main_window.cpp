@@ -62,6 +62,7 @@
 #include "library/str_basics.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 #include "platform/qt_text.h"
 
 namespace kv::app {
@@ -83,16 +84,6 @@ std::string_view KvoranVersion() {
 bool fileExists(const std::string& cp1251Name) {
   std::error_code ec;
   return std::filesystem::is_regular_file(kv::osPath(cp1251Name), ec);
-}
-
-std::string directoryOf(const std::string& name) {
-  const std::size_t slash = name.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-}
-
-std::string fileNamePart(const std::string& name) {
-  const std::size_t slash = name.find_last_of("/\\");
-  return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
 std::string currentDirectory() {
@@ -387,7 +378,7 @@ void TForm1::firstTickNormal() {
     if (fileExists(p.CurrentScriptFile)) {
       LoadScriptIntoEditor(p.CurrentScriptFile);
       p.SD1.fileName = p.CurrentScriptFile;
-      ChangeDir(directoryOf(p.CurrentScriptFile));
+      ChangeDir(std::string(folderOf(p.CurrentScriptFile)));
     } else if (const std::string last = programFile(programDir_, files::kScriptLast);
                fileExists(last)) {
       LoadScriptIntoEditor(last);
@@ -436,7 +427,7 @@ void TForm1::N37Click() {
   }
   TN1->setCurrentIndex(kPageRun);
   p.OD1.fileName = name;
-  p.OD1.initialDir = directoryOf(name);
+  p.OD1.initialDir = std::string(folderOf(name));
   LoadScriptIntoEditor(name);
   p.AdoptScriptFile(name);
 }
@@ -484,13 +475,13 @@ void TForm1::restoreCommandLineScript(const std::string& parameter) {
   const std::string name = ScriptFileOfParameter(parameter, currentDirectory());
   if (!name.empty() && fileExists(name)) {
     LoadScriptIntoEditor(name);
-    p.OD1.initialDir = directoryOf(name);
+    p.OD1.initialDir = std::string(folderOf(name));
     p.SD1.fileName = name;
     p.SD1.initialDir = p.OD1.initialDir;
     GB_Script->setTitle(toQt(std::string(text::kScriptCaption) + name));
     p.CurrentScriptFile = name;
-    setWindowTitle(toQt(std::string(text::kCalcCaption) + fileNamePart(name)));
-    ChangeDir(directoryOf(name));
+    setWindowTitle(toQt(std::string(text::kCalcCaption) + std::string(nameOf(name))));
+    ChangeDir(std::string(folderOf(name)));
   } else {
     showMessage(std::string(text::kFileNotFound) + parameter);
   }

@@ -11,6 +11,7 @@
 #include "library/str_basics.h"
 #include "platform/db/dataset.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 
 namespace kv::lib {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "library/files.h"
 #include "library/str_basics.h"
+#include "platform/file_names.h"
 
 namespace kv::lib {
 
@@ -14,17 +15,6 @@ FileDialogs* g_dialogs = nullptr;
 // "Файлы типа " and "Все файлы|*.*".
 constexpr std::string_view kFilesOfType = "\xD4\xE0\xE9\xEB\xFB \xF2\xE8\xEF\xE0 ";
 constexpr std::string_view kAllFiles = "\xC2\xF1\xE5 \xF4\xE0\xE9\xEB\xFB|*.*";
-
-std::size_t nameStart(std::string_view path) {
-  std::size_t pos = path.find_last_of("/\\");
-  return pos == std::string_view::npos ? 0 : pos + 1;
-}
-
-std::string extensionOf(std::string_view name) {
-  std::size_t dot = name.rfind('.');
-  return dot == std::string_view::npos || dot < nameStart(name) ? std::string()
-                                                                : std::string(name.substr(dot));
-}
 
 std::string chosen(const std::optional<std::string>& result) {
   return result ? AllTrim(*result) : std::string();
@@ -50,13 +40,13 @@ FileDialogRequest MakeFileDialogRequest(FileDialogRequest::Kind kind, const std:
   std::string dir = AllTrim(StartDir), fn = AllTrim(StartFN), filter = AllTrim(sFilter);
   r.initialDir = dir;
   if (!dir.empty()) {
-    r.fileName = fn.substr(nameStart(fn));
+    r.fileName = nameOf(fn);
   } else {
     r.fileName = fn;
-    r.initialDir = fn.substr(0, nameStart(fn));
+    r.initialDir = folderOf(fn);
   }
   r.title = AllTrim(Title);
-  std::string ext = extensionOf(r.fileName);
+  std::string ext(extensionOf(r.fileName));
   if (kind == FileDialogRequest::Kind::Save && !filter.empty())
     r.filter = std::string(kFilesOfType) + "|" + filter;
   else if (!filter.empty())

@@ -18,6 +18,7 @@
 #include "library/user_messages.h"
 #include "library/viewer_texts.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 
 namespace kv::lib {
 namespace {
@@ -31,12 +32,6 @@ Viewers*& installed() {
 
 int option(const LineList& options, std::string_view key) {
   return kvStrToInt(options.value(key), 0);
-}
-
-// The folder part of a file name, '' when it has none.
-std::string folderOf(const std::string& fileName) {
-  const auto sep = fileName.find_last_of("/\\");
-  return sep == std::string::npos ? std::string() : fileName.substr(0, sep);
 }
 
 std::string systemError(const std::string& cp1251Path, int error) {

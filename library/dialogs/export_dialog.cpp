@@ -24,6 +24,7 @@
 #include "library/viewer_texts.h"
 #include "platform/date_serial.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 
 namespace kv::lib::dialogs {
 
@@ -92,10 +93,7 @@ namespace {
 // the format's ("x.htm" stays for HTML).
 std::string withExtension(const std::string& fileName, ExportFormat format) {
   if (fileName.empty() || exportFormatTakes(format, fileName)) return fileName;
-  const auto slash = fileName.find_last_of("/\\");
-  const auto dot = fileName.find_last_of('.');
-  const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (hasExt ? fileName.substr(0, dot) : fileName) +
+  return fileName.substr(0, fileName.size() - extensionOf(fileName).size()) +
          std::string(exportFormatInfo(format).extension);
 }
 

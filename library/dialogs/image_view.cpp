@@ -21,6 +21,7 @@
 #include "library/user_messages.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 
 namespace kv::lib {
 namespace {
@@ -34,15 +35,6 @@ constexpr std::string_view kImageHint =
     "\xCB\xE5\xE2\xE0\xFF \xEA\xED\xEE\xEF\xEA\xE0 \xEC\xFB\xF8\xE8 - \xE4\xE2\xE8\xE3\xE0\xF2\xFC "
     "\xF0\xE8\xF1\xF3\xED\xEE\xEA ...";  // "Левая кнопка мыши - двигать рисунок ..."
 
-// The folder (with its separator) and the name of a file name; '\' counts as a separator.
-std::string folderOf(const std::string& fileName) {
-  const std::size_t at = fileName.find_last_of("/\\");
-  return at == std::string::npos ? std::string() : fileName.substr(0, at + 1);
-}
-std::string nameOf(const std::string& fileName) {
-  return fileName.substr(folderOf(fileName).size());
-}
-
 // OD1 and SD1: the installed file dialogs with the window's one filter, starting in the
 // folder of the last file; '' when cancelled or none is installed.
 std::string chooseFile(FileDialogRequest::Kind kind, const std::string& lastFile) {
@@ -51,7 +43,8 @@ std::string chooseFile(FileDialogRequest::Kind kind, const std::string& lastFile
   FileDialogRequest request;
   request.kind = kind;
   request.initialDir = folderOf(lastFile);
-  request.fileName = kind == FileDialogRequest::Kind::Save ? nameOf(lastFile) : std::string();
+  request.fileName =
+      kind == FileDialogRequest::Kind::Save ? std::string(nameOf(lastFile)) : std::string();
   request.filter = std::string(kBmpFilter);
   return dialogs->selectFile(request).value_or(std::string());
 }
