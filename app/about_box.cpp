@@ -123,7 +123,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   // version line fits beside the icon.
   QFont small("Liberation Sans");
   small.setPixelSize(11);
-  Version = new QLabel(lib::dialogs::toQ(kVersionDesign), panel);
+  Version = new QLabel(kv::toQt(kVersionDesign), panel);
   Version->setObjectName("Version");
   Version->setFont(small);
   Version->setGeometry(80, 38, 148, 16);

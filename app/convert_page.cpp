@@ -18,7 +18,6 @@
 
 #include "app/core/calculator_engine.h"
 #include "app/core/settings.h"
-#include "app/main_window.h"
 #include "engine/runtime/values/alloc_limits.h"
 #include "library/base/clipboard.h"
 #include "library/strings/str_convert.h"
@@ -27,6 +26,7 @@
 #include "library/base/lib_error.h"
 #include "library/strings/str_basics.h"
 #include "platform/file_io.h"
+#include "platform/qt_text.h"
 #include "platform/text_file.h"
 
 namespace kv::app {

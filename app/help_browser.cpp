@@ -54,24 +54,24 @@ TDlg_ListFunc_Scripts::TDlg_ListFunc_Scripts(std::string programDir, QWidget* pa
                          [this](std::string_view caption, std::string_view prompt,
                                 std::string_view value) -> std::optional<std::string> {
                            QInputDialog dialog(this);
-                           dialog.setWindowTitle(lib::dialogs::toQ(caption));
-                           dialog.setLabelText(lib::dialogs::toQ(prompt));
-                           dialog.setTextValue(lib::dialogs::toQ(value));
+                           dialog.setWindowTitle(kv::toQt(caption));
+                           dialog.setLabelText(kv::toQt(prompt));
+                           dialog.setTextValue(kv::toQt(value));
                            if (lib::dialogs::runModal(dialog) != QDialog::Accepted)
                              return std::nullopt;
-                           return lib::dialogs::fromQ(dialog.textValue());
+                           return kv::fromQt(dialog.textValue());
                          },
                          [](std::string_view text) { lib::Put_to_Clipboard_from_String(text); }}),
       Timer1(this) {
   setObjectName("Dlg_ListFunc_Scripts");
-  setWindowTitle(lib::dialogs::toQ(kCaption));
+  setWindowTitle(kv::toQt(kCaption));
   resize(608, 437);
 
   auto* layout = new QVBoxLayout(this);
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   splitter->setObjectName("Splitter1");
   splitter->setStyleSheet("QSplitter::handle { background: navy; }");
-  auto* group = new QGroupBox(lib::dialogs::toQ(kListGroup), splitter);
+  auto* group = new QGroupBox(kv::toQt(kListGroup), splitter);
   group->setObjectName("GroupBox1");
   auto* groupLayout = new QVBoxLayout(group);
   ListFunc = new QListWidget(group);
@@ -102,7 +102,7 @@ TDlg_ListFunc_Scripts::TDlg_ListFunc_Scripts(std::string programDir, QWidget* pa
   layout->addWidget(splitter, 1);
 
   auto* strip = new QHBoxLayout;
-  auto* hint = new QLabel(lib::dialogs::toQ(kHint), this);
+  auto* hint = new QLabel(kv::toQt(kHint), this);
   hint->setObjectName("Label1");
   strip->addWidget(hint, 1);
   auto* ok = new QPushButton("OK", this);
@@ -119,23 +119,23 @@ TDlg_ListFunc_Scripts::TDlg_ListFunc_Scripts(std::string programDir, QWidget* pa
   // The pop-up menu of both panes.
   menu_ = new QMenu(this);
   menu_->setObjectName("PopupMenu1");
-  QAction* copy = menu_->addAction(lib::dialogs::toQ(kCopy));
+  QAction* copy = menu_->addAction(kv::toQt(kCopy));
   copy->setObjectName("Clipboard1");
   connect(copy, &QAction::triggered, this,
           [this] { command([this] { model_.Clipboard1Click(); }); });
-  QMenu* find = menu_->addMenu(lib::dialogs::toQ(kFind));
+  QMenu* find = menu_->addMenu(kv::toQt(kFind));
   find->setObjectName("N1");
-  QAction* contains = find->addAction(lib::dialogs::toQ(kContains));
+  QAction* contains = find->addAction(kv::toQt(kContains));
   contains->setObjectName("N3");
   contains->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
   contains->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   addAction(contains);
   connect(contains, &QAction::triggered, this, [this] { command([this] { model_.N3Click(); }); });
-  N2 = find->addAction(lib::dialogs::toQ(kMatches));
+  N2 = find->addAction(kv::toQt(kMatches));
   N2->setObjectName("N2");
   connect(N2, &QAction::triggered, this, [this] { command([this] { model_.N2Click(); }); });
   find->addSeparator();
-  N5 = find->addAction(lib::dialogs::toQ(kInList));
+  N5 = find->addAction(kv::toQt(kInList));
   N5->setObjectName("N5");
   N5->setVisible(false);
   connect(N5, &QAction::triggered, this, [this] { command([this] { model_.N5Click(); }); });
@@ -171,8 +171,8 @@ bool TDlg_ListFunc_Scripts::Execute(std::string_view SearchText) {
   model_.Execute(programDir_, SearchText);
   syncing_ = true;
   ListFunc->clear();
-  for (const std::string& line : model_.listLines()) ListFunc->addItem(lib::dialogs::toQ(line));
-  RE_Func->setPlainText(lib::dialogs::toQ(model_.description()));
+  for (const std::string& line : model_.listLines()) ListFunc->addItem(kv::toQt(line));
+  RE_Func->setPlainText(kv::toQt(model_.description()));
   syncing_ = false;
   Timer1.start();
   QCoreApplication::processEvents();

@@ -37,6 +37,7 @@
 #include "platform/cp1251.h"
 #include "platform/desktop_event_sounds.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 #include "platform/process_setup.h"
 #include "platform/random.h"
 
@@ -48,12 +49,6 @@ constexpr const char* kComServerWarning =
     "Clients still hold automation objects of this program. Closing it may make them fail.\n\n"
     "Close it anyway?";
 
-std::string programPath() {
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : self.string();
-}
-
 // The activation file: written at every start but an unregistration; the two registration
 // switches end the process with its outcome.
 int handleRegistration(kv::app::ServerSwitch serverSwitch) {
@@ -61,7 +56,7 @@ int handleRegistration(kv::app::ServerSwitch serverSwitch) {
   std::string error;
   switch (serverSwitch) {
     case ServerSwitch::RegServer:
-      if (kv::app::automation::WriteServiceFile(programPath(), error)) return 0;
+      if (kv::app::automation::WriteServiceFile(kv::executablePath(), error)) return 0;
       std::cerr << "kvoran: " << error << '\n';
       return 1;
     case ServerSwitch::UnregServer:
@@ -69,7 +64,7 @@ int handleRegistration(kv::app::ServerSwitch serverSwitch) {
       std::cerr << "kvoran: " << error << '\n';
       return 1;
     default:
-      kv::app::automation::WriteServiceFile(programPath(), error);
+      kv::app::automation::WriteServiceFile(kv::executablePath(), error);
       return -1;
   }
 }

@@ -5,11 +5,12 @@
 #include "app/core/language_list.h"
 #include "app/dispatch/function_table.h"
 #include "app/help_browser.h"
-#include "engine/runtime/values/alloc_limits.h"
-#include "library/dialogs/key_codes.h"
-#include "library/desktop/viewers.h"
+#include "app/script_page_view.h"
 #include "app/script_panels.h"
+#include "engine/runtime/values/alloc_limits.h"
 #include "library/db/db_dialogs.h"
+#include "library/desktop/viewers.h"
+#include "library/dialogs/key_codes.h"
 #include "library/dialogs/db_forms.h"
 #include "library/dialogs/excel_open_dialog.h"
 #include "library/dialogs/image_view.h"
@@ -54,6 +55,7 @@
 #include "library/base/clipboard.h"
 #include "library/strings/dates.h"
 #include "library/dialogs/modal.h"
+#include "library/dialogs/qt_text.h"
 #include "library/dialogs/qt_viewers.h"
 #include "library/files/files.h"
 #include "library/files/ini_file.h"
@@ -63,6 +65,8 @@
 #include "platform/cp1251.h"
 #include "platform/cp1251_text.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
+#include "platform/qt_text.h"
 
 namespace kv::app {
 
@@ -72,27 +76,6 @@ using namespace kv::lib;
 using lib::dialogs::KeyCharacter;
 using lib::dialogs::ShiftByte;
 using lib::dialogs::VirtualKeyCode;
-
-QString toQt(std::string_view cp1251) {
-  const std::u16string wide = cp1251::toUtf16(cp1251);
-  return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
-}
-
-std::string fromQt(const QString& text) {
-  return cp1251::fromUtf16(text.toStdU16String());
-}
-
-// The result line: a label that reports a double click; a long result is cut inside it.
-class ResultLabel : public ElidedLabel {
- public:
-  using ElidedLabel::ElidedLabel;
-  std::function<void()> onDoubleClick;
-
- protected:
-  void mouseDoubleClickEvent(QMouseEvent*) override {
-    if (onDoubleClick) onDoubleClick();
-  }
-};
 
 namespace {
 
@@ -108,16 +91,6 @@ bool fileExists(const std::string& cp1251Name) {
   return std::filesystem::is_regular_file(kv::osPath(cp1251Name), ec);
 }
 
-std::string directoryOf(const std::string& name) {
-  const std::size_t slash = name.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-}
-
-std::string fileNamePart(const std::string& name) {
-  const std::size_t slash = name.find_last_of("/\\");
-  return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
 std::string currentDirectory() {
   std::error_code ec;
   const std::filesystem::path dir = std::filesystem::current_path(ec);
@@ -125,45 +98,6 @@ std::string currentDirectory() {
 }
 
 }  // namespace
-
-// What the script page shows, through the window's widgets and hooks.
-class TForm1::PageView : public ScriptPageView {
- public:
-  explicit PageView(TForm1& form) : form_(form) {}
-  void ShowMessage(std::string_view text) override {
-    if (form_.showMessage) form_.showMessage(text);
-  }
-  lib::Answer Ask(std::string_view text, lib::QuestionButtons buttons) override {
-    return form_.ask ? form_.ask(text, buttons) : lib::Answer::Cancel;
-  }
-  void SetWindowCaption(std::string_view caption) override { form_.setWindowTitle(toQt(caption)); }
-  void SetScriptCaption(std::string_view caption) override {
-    form_.GB_Script->setTitle(toQt(caption));
-  }
-  void FocusEditor() override {
-    if (form_.isVisible()) form_.fsSyntaxMemo1->setFocus();
-  }
-  void PumpMessages() override { QCoreApplication::processEvents(); }
-  void RunningChanged(bool running) override {
-    if (!running && form_.GroupBox_WM) form_.GroupBox_WM->mirror();
-    if (running != form_.keysForwarded_) {
-      form_.keysForwarded_ = running;
-      if (running)
-        QCoreApplication::instance()->installEventFilter(&form_);
-      else
-        QCoreApplication::instance()->removeEventFilter(&form_);
-    }
-    form_.updateBusyActions();
-  }
-  int SelectInFileLists(const std::string& name) override {
-    return form_.fileList_->SelectFile(name);
-  }
-  void UnselectFileLists() override { form_.fileList_->Unselect(); }
-  int AddToFileLists(const std::string& name) override { return form_.fileList_->AddFile(name); }
-
- private:
-  TForm1& form_;
-};
 
 TForm1::TForm1(Options options, QWidget* parent)
     : QMainWindow(parent),
@@ -373,226 +307,6 @@ void TForm1::buildMenus() {
   connect(about, &QAction::triggered, this, [this] { guarded([this] { N1Click(); }); });
 }
 
-QWidget* TForm1::buildExpressionPage() {
-  auto* page = new QWidget;
-  page->setObjectName("TabSheet_Eval");
-  auto* layout = new QVBoxLayout(page);
-
-  Label_Res = new ResultLabel(page);
-  Label_Res->setObjectName("Label_Res");
-  Label_Res->setAutoFillBackground(true);
-  QPalette palette = Label_Res->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  Label_Res->setPalette(palette);
-  QFont bold = Label_Res->font();
-  bold.setBold(true);
-  bold.setPixelSize(15);
-  Label_Res->setFont(bold);
-  Label_Res->setText(toQt("0  "));
-  Label_Res->setHint(toQt(text::kResHint));
-  Label_Res->setTextInteractionFlags(Qt::NoTextInteraction);
-  Label_Res->onDoubleClick = [this] { guarded([this] { Label_ResDblClick(); }); };
-  layout->addWidget(Label_Res);
-  applyResultAlignment();
-
-  auto* group = new QGroupBox(toQt(text::kGroupExpr), page);
-  group->setObjectName("GroupBox_EvalExpr");
-  auto* groupLayout = new QVBoxLayout(group);
-  RE_EvalExpr = new QPlainTextEdit(group);
-  RE_EvalExpr->setObjectName("RE_EvalExpr");
-  RE_EvalExpr->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  QPalette silver = RE_EvalExpr->palette();
-  silver.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
-  RE_EvalExpr->setPalette(silver);
-  setExpressionLines(kv::LineList({"10 * sin(0.01) * (ln(12.2/3+0.5) - ", "sqrt(2))"}));
-  groupLayout->addWidget(RE_EvalExpr);
-  layout->addWidget(group, 1);
-
-  auto* strip = new QHBoxLayout;
-  SpeedButton1 = new QToolButton(page);
-  SpeedButton1->setObjectName("SpeedButton1");
-  SpeedButton1->setText("=");
-  SpeedButton1->setToolTip(toQt(text::kMenuEvaluate));
-  connect(SpeedButton1, &QToolButton::clicked, this,
-          [this] { guarded([this] { SpeedButton1Click(); }); });
-  CheckBox1 = new QCheckBox(toQt(text::kCbClear), page);
-  CheckBox1->setObjectName("CheckBox1");
-  CheckBox1->setChecked(true);
-  CheckBox2 = new QCheckBox(toQt(text::kCbToClipboard), page);
-  CheckBox2->setObjectName("CheckBox2");
-  strip->addWidget(SpeedButton1);
-  strip->addWidget(CheckBox1);
-  strip->addWidget(CheckBox2);
-  strip->addStretch(1);
-  layout->addLayout(strip);
-  return page;
-}
-
-QWidget* TForm1::buildSettingsPage() {
-  auto* page = new QWidget;
-  page->setObjectName("TabSheet_Settings");
-  auto* layout = new QVBoxLayout(page);
-
-  auto* start = new QGroupBox(toQt(text::kGroupStart), page);
-  start->setObjectName("GroupBox_Start");
-  auto* startLayout = new QVBoxLayout(start);
-  const auto box = [&](QCheckBox*& target, std::string_view caption, const char* name,
-                       void (TForm1::*handler)()) {
-    target = new QCheckBox(toQt(caption), start);
-    target->setObjectName(name);
-    startLayout->addWidget(target);
-    if (handler)
-      connect(target, &QCheckBox::clicked, this,
-              [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
-  };
-  box(CB_YesMaximized, text::kCbMaximized, "CB_YesMaximized", &TForm1::CB_YesMaximizedClick);
-  box(CB_YesRestoreHW, text::kCbRestore, "CB_YesRestoreHW", &TForm1::CB_YesRestoreHWClick);
-  box(CB_GoTo_Scripts, text::kCbGoToScripts, "CB_GoTo_Scripts", &TForm1::CB_GoTo_ScriptsClick);
-  box(CB_GoTo_Last, text::kCbGoToLast, "CB_GoTo_Last", &TForm1::CB_GoTo_LastClick);
-  box(CB_UM_YesLoadFunc, text::kCbLoadFunc, "CB_UM_YesLoadFunc", nullptr);
-  CB_UM_YesLoadFunc->setChecked(true);
-  CB_UM_YesLoadFunc->setEnabled(false);
-  CB_UM_YesLoadFunc->setVisible(false);
-  layout->addWidget(start);
-
-  auto* eval = new QGroupBox(toQt(text::kGroupEval), page);
-  eval->setObjectName("GroupBox_Eval");
-  auto* evalLayout = new QVBoxLayout(eval);
-  CB_EvalResAlign = new QCheckBox(toQt(text::kCbEvalResAlign), eval);
-  CB_EvalResAlign->setObjectName("CB_EvalResAlign");
-  connect(CB_EvalResAlign, &QCheckBox::clicked, this,
-          [this] { guarded([this] { CB_EvalResAlignClick(); }); });
-  evalLayout->addWidget(CB_EvalResAlign);
-  layout->addWidget(eval);
-  layout->addStretch(1);
-  return page;
-}
-
-QWidget* TForm1::buildScriptPage() {
-  auto* page = new QWidget;
-  page->setObjectName("TabSheet_Run");
-  auto* layout = new QVBoxLayout(page);
-  layout->setContentsMargins(2, 2, 2, 2);
-
-  auto* bar = new QHBoxLayout;
-  bar->setSpacing(1);
-  const auto button = [&](QToolButton*& target, const char* name, std::string_view hint,
-                          QStyle::StandardPixmap icon, std::function<void()> handler) {
-    target = new QToolButton(page);
-    target->setObjectName(name);
-    target->setToolTip(toQt(hint));
-    target->setIcon(style()->standardIcon(icon));
-    target->setAutoRaise(true);
-    if (handler)
-      connect(target, &QToolButton::clicked, this,
-              [this, handler = std::move(handler)] { guarded(handler); });
-    bar->addWidget(target);
-  };
-  button(SpeedButton6, "SpeedButton6", text::kHintNew, QStyle::SP_FileIcon, [this] { N9Click(); });
-  button(SpeedButton2, "SpeedButton2", text::kHintOpen, QStyle::SP_DialogOpenButton,
-         [this] { N7Click(); });
-  button(SpeedButton3, "SpeedButton3", text::kHintSave, QStyle::SP_DialogSaveButton,
-         [this] { N15Click(); });
-  CB_syntax = new QComboBox(page);
-  CB_syntax->setObjectName("CB_syntax");
-  CB_syntax->setToolTip(toQt(text::kHintSyntax));
-  for (int i = 0; i < kSyntaxCount; ++i) CB_syntax->addItem(toQt(SyntaxComboItem(i)));
-  // Only the user's choice writes the setting; an index set by code does not.
-  connect(CB_syntax, &QComboBox::activated, this,
-          [this](int index) { guarded([this, index] { page_->CB_syntaxChange(index); }); });
-  bar->addWidget(CB_syntax);
-  button(SpeedButton5, "SpeedButton5", text::kHintCheck, QStyle::SP_DialogApplyButton,
-         [this] { SpeedButton5Click(); });
-  button(SpeedButton4, "SpeedButton4", text::kHintRun, QStyle::SP_MediaPlay,
-         [this] { SpeedButton4Click(); });
-  button(SpeedButton_Stop, "SpeedButton_Stop", text::kHintStop, QStyle::SP_MediaStop,
-         [this] { StopScriptClick(); });
-  // The help browser connects itself to SpeedButton7.
-  button(SpeedButton7, "SpeedButton7", text::kHintHelp, QStyle::SP_DialogHelpButton,
-         [this] { ShowHelpBrowser({}); });
-  bar->addStretch(1);
-  layout->addLayout(bar);
-
-  GB_Script = new QGroupBox(toQt(text::kScriptCaptionDesign), page);
-  GB_Script->setObjectName("GB_Script");
-  auto* groupLayout = new QVBoxLayout(GB_Script);
-  groupLayout->setContentsMargins(2, 2, 2, 2);
-  fsSyntaxMemo1 = new editor::TfsSyntaxMemo(GB_Script);
-  fsSyntaxMemo1->setObjectName("fsSyntaxMemo1");
-  QFont courier("Courier New");
-  courier.setPixelSize(13);
-  if (!QFontInfo(courier).family().contains("Courier New", Qt::CaseInsensitive))
-    courier.setFamily(editor::kCourierNewStandIn);
-  courier.setStyleHint(QFont::Monospace);
-  fsSyntaxMemo1->setFont(courier);
-  fsSyntaxMemo1->SetShowGutter(true);
-  fsSyntaxMemo1->SetShowFooter(true);
-  editor::TextLook look = fsSyntaxMemo1->CommentAttr();
-  look.color = QColor(0, 128, 128);  // teal
-  fsSyntaxMemo1->SetCommentAttr(look);
-  look = fsSyntaxMemo1->KeywordAttr();
-  look.font.setBold(true);
-  fsSyntaxMemo1->SetKeywordAttr(look);
-  look = fsSyntaxMemo1->StringAttr();
-  look.color = QColor(0, 0, 255);  // blue
-  fsSyntaxMemo1->SetStringAttr(look);
-  fsSyntaxMemo1->Model().SetShiftSizeForShiftSelected(1);
-  fsSyntaxMemo1->SetSyntaxType(editor::TSyntaxType::stPascal);
-  fsSyntaxMemo1->SetLines(kv::LineList({
-      "procedure ShowThis(S: String);",
-      "begin",
-      "  ShowMessage(Trim(S));",
-      "end;",
-      "",
-      "begin",
-      "  ShowThis('" + std::string(text::kSampleResult) + "' + FloatToStr(2.5 * 4));",
-      "end.",
-  }));
-  groupLayout->addWidget(fsSyntaxMemo1);
-  // The file list at the left of the editor, the message window under both.
-  Splitter_WM = new QSplitter(Qt::Vertical, page);
-  Splitter_WM->setObjectName("Splitter_WM");
-  Splitter_Files = new QSplitter(Qt::Horizontal, Splitter_WM);
-  Splitter_Files->setObjectName("Splitter_Files");
-  for (QSplitter* splitter : {Splitter_WM, Splitter_Files}) {
-    splitter->setChildrenCollapsible(false);
-    splitter->setStyleSheet("QSplitter::handle { background: navy; }");
-    splitter->setHandleWidth(3);
-  }
-  Splitter_Files->addWidget(GB_Script);
-  Splitter_WM->addWidget(Splitter_Files);
-  layout->addWidget(Splitter_WM, 1);
-
-  Label_EB_Err = new QLabel(page);
-  Label_EB_Err->setObjectName("Label_EB_Err");
-  Label_EB_Err->hide();
-  layout->addWidget(Label_EB_Err);
-
-  pageView_ = std::make_unique<PageView>(*this);
-  page_ = std::make_unique<ScriptPage>(programDir_, fsSyntaxMemo1->Model(), engine_, *pageView_);
-
-  fileList_ =
-      std::make_unique<ScriptFileList>(programDir_, *page_, fsSyntaxMemo1->Model(), *pageView_);
-  GroupBox_Files = new FileListPanel(
-      *fileList_, [this](const std::function<void()>& handler) { guarded(handler); }, page);
-  Splitter_Files->insertWidget(0, GroupBox_Files);
-  Splitter_Files->setStretchFactor(1, 1);
-  Splitter_Files->setSizes({120, 400});
-  messageWindow_ = std::make_unique<MessageWindow>();
-  GroupBox_WM = new MessagePanel(*messageWindow_, page);
-  GroupBox_WM->showCommand = [this] { N47Click(); };
-  GroupBox_WM->hideCommand = [this] { N48Click(); };
-  GroupBox_WM->confirm = [this](std::string_view question) {
-    return !confirm || confirm(question);
-  };
-  GroupBox_WM->sd2FileName = programDir_ + "KvoranWM_001.txt";
-  Splitter_WM->addWidget(GroupBox_WM);
-  Splitter_WM->setStretchFactor(0, 1);
-  Splitter_WM->setSizes({300, 100});
-  engine_.dispatcher().setMessageWindow(messageWindow_.get());
-  return page;
-}
-
 QWidget* TForm1::buildStatusStrip() {
   Panel1 = new QFrame;
   Panel1->setObjectName("Panel1");
@@ -669,7 +383,7 @@ void TForm1::firstTickNormal() {
     if (fileExists(p.CurrentScriptFile)) {
       LoadScriptIntoEditor(p.CurrentScriptFile);
       p.SD1.fileName = p.CurrentScriptFile;
-      ChangeDir(directoryOf(p.CurrentScriptFile));
+      ChangeDir(std::string(folderOf(p.CurrentScriptFile)));
     } else if (const std::string last = programFile(programDir_, files::kScriptLast);
                fileExists(last)) {
       LoadScriptIntoEditor(last);
@@ -718,7 +432,7 @@ void TForm1::N37Click() {
   }
   TN1->setCurrentIndex(kPageRun);
   p.OD1.fileName = name;
-  p.OD1.initialDir = directoryOf(name);
+  p.OD1.initialDir = std::string(folderOf(name));
   LoadScriptIntoEditor(name);
   p.AdoptScriptFile(name);
 }
@@ -756,44 +470,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   return taken;
 }
 
-// ---- the file list and the message window
-
-bool TForm1::fileListVisible() const {
-  return !GroupBox_Files->isHidden();
-}
-
-void TForm1::N21Click() {
-  fileListVisible_ = true;
-  GroupBox_Files->show();
-  pumpMessages();
-  N21->setChecked(true);
-  N22->setChecked(false);
-}
-
-void TForm1::N22Click() {
-  fileListVisible_ = false;
-  GroupBox_Files->hide();
-  N21->setChecked(false);
-  N22->setChecked(true);
-}
-
-void TForm1::N47Click() {
-  Splitter_WM->handle(1)->show();
-  GroupBox_WM->QGroupBox::show();
-  pumpMessages();
-}
-
-void TForm1::N48Click() {
-  GroupBox_WM->hide();
-  Splitter_WM->handle(1)->hide();
-}
-
-void TForm1::N52Click() {
-  constexpr std::string_view kHead = "Поддерживаемые языки программирования"_cp1251;
-  const kv::LineList languages = SupportedLanguages();
-  lib::List_View(std::string(kHead), &languages, false);
-}
-
 void TForm1::restoreCommandLineScript(const std::string& parameter) {
   showFileList(false);
   ScriptPage& p = *page_;
@@ -804,13 +480,13 @@ void TForm1::restoreCommandLineScript(const std::string& parameter) {
   const std::string name = ScriptFileOfParameter(parameter, currentDirectory());
   if (!name.empty() && fileExists(name)) {
     LoadScriptIntoEditor(name);
-    p.OD1.initialDir = directoryOf(name);
+    p.OD1.initialDir = std::string(folderOf(name));
     p.SD1.fileName = name;
     p.SD1.initialDir = p.OD1.initialDir;
     GB_Script->setTitle(toQt(std::string(text::kScriptCaption) + name));
     p.CurrentScriptFile = name;
-    setWindowTitle(toQt(std::string(text::kCalcCaption) + fileNamePart(name)));
-    ChangeDir(directoryOf(name));
+    setWindowTitle(toQt(std::string(text::kCalcCaption) + std::string(nameOf(name))));
+    ChangeDir(std::string(folderOf(name)));
   } else {
     showMessage(std::string(text::kFileNotFound) + parameter);
   }
@@ -836,148 +512,6 @@ void TForm1::restorePlacement(const StartSettings& s) {
   } else if (s.yesMaximized) {
     setWindowState(windowState() | Qt::WindowMaximized);
   }
-}
-
-void TForm1::LoadScriptIntoEditor(const std::string& fileName) {
-  page_->LoadScriptIntoEditor(fileName);
-}
-
-bool TForm1::scriptModified() const {
-  return fsSyntaxMemo1->Modified();
-}
-
-void TForm1::setSyntaxCombo(int index) {
-  page_->setSyntaxIndex(index);
-  CB_syntax->setCurrentIndex(page_->syntaxIndex());
-}
-
-// ---- the script page
-
-void TForm1::updateBusyActions() {
-  const bool stoppable = page_ && page_->YesScriptRunning;
-  const bool free = !engine_.busy() && !stoppable;
-  for (QAction* a : {N2, N10, N11})
-    if (a) a->setEnabled(free);
-  for (QToolButton* b : {SpeedButton1, SpeedButton5, SpeedButton4})
-    if (b) b->setEnabled(free);
-  if (N_Stop) N_Stop->setEnabled(stoppable);
-  if (SpeedButton_Stop) SpeedButton_Stop->setEnabled(stoppable);
-}
-
-void TForm1::busyCommand(const std::function<void()>& handler) {
-  // While the script object is in use (an event handled between two of its steps) the
-  // command is off, as its disabled button is.
-  if (engine_.busy()) return;
-  struct Restore {
-    TForm1& form;
-    ~Restore() {
-      form.updateBusyActions();
-      // A close asked for during the command goes on now that it has unwound.
-      if (form.closePending_ && !form.engine_.busy())
-        QTimer::singleShot(0, &form, [f = &form] { f->close(); });
-    }
-  } restore{*this};
-  handler();
-}
-
-void TForm1::N9Click() {
-  page_->N9Click();
-}
-void TForm1::N7Click() {
-  page_->N7Click();
-}
-void TForm1::N15Click() {
-  page_->N15Click();
-}
-void TForm1::N8Click() {
-  page_->N8Click();
-}
-void TForm1::SpeedButton5Click() {
-  busyCommand([this] { page_->SpeedButton5Click(); });
-}
-void TForm1::SpeedButton4Click() {
-  busyCommand([this] { page_->SpeedButton4Click(); });
-}
-void TForm1::StopScriptClick() {
-  page_->StopScript();
-}
-
-void TForm1::ResetScriptEngine() {
-  engine_.context().currentScriptFile = page_->CurrentScriptFile;
-  engine_.ResetAndRegister();
-}
-
-// ---- the expression page
-
-kv::LineList TForm1::expressionLines() const {
-  kv::LineList lines;
-  // The raw text: the plain-text export turns a no-break space into a blank.
-  QString text = RE_EvalExpr->document()->toRawText();
-  text.replace(QChar::ParagraphSeparator, u'\n');
-  text.replace(QChar::LineSeparator, u'\n');
-  lines.setText(fromQt(text));
-  return lines;
-}
-
-void TForm1::setExpressionLines(const kv::LineList& lines) {
-  std::string text;
-  for (int i = 0; i < lines.count(); ++i) {
-    if (i) text += '\n';
-    text += lines[i];
-  }
-  RE_EvalExpr->setPlainText(toQt(text));
-}
-
-std::string TForm1::resultText() const {
-  return fromQt(Label_Res->text());
-}
-void TForm1::setResultText(std::string_view text) {
-  Label_Res->setText(toQt(text));
-}
-
-void TForm1::applyResultAlignment() {
-  Label_Res->setAlignment(
-      Qt::AlignVCenter |
-      (CB_EvalResAlign && CB_EvalResAlign->isChecked() ? Qt::AlignLeft : Qt::AlignRight));
-}
-
-void TForm1::SpeedButton1Click() {
-  // While the script object is in use (an event handled between two of its steps) the
-  // command is off, as a disabled button would be.
-  if (engine_.busy()) return;
-  // A run-time error leaves here: the label keeps its text and nothing below runs.
-  engine::Variant result;
-  busyCommand([&] {
-    for (QAction* a : {N2, N10, N11}) a->setEnabled(false);
-    for (QToolButton* b : {SpeedButton1, SpeedButton5, SpeedButton4}) b->setEnabled(false);
-    engine_.context().currentScriptFile = page_->CurrentScriptFile;
-    result = engine_.EvaluateExpression(PrepareExpressionText(expressionLines()));
-  });
-  setResultText(ResultCaption(result));
-  if (CheckBox1->isChecked()) {
-    kv::LineList lines = expressionLines();
-    SaveLastExpression(programDir_, lines, resultText());
-    RE_EvalExpr->clear();
-  }
-  if (CheckBox2->isChecked()) clipboard().setText(AllTrim(resultText()));
-  RE_EvalExpr->setFocus();
-}
-
-void TForm1::N5Click() {
-  if (auto last = LoadLastExpression(programDir_)) {
-    setExpressionLines(last->lines);
-    setResultText(last->result);
-    cappedExpression_.reset();
-    if (last->capped) cappedExpression_ = expressionLines().text();
-  }
-}
-
-void TForm1::Label_ResDblClick() {
-  clipboard().setText(AllTrim(resultText()));
-}
-
-void TForm1::CB_EvalResAlignClick() {
-  applyResultAlignment();
 }
 
 int TForm1::showScriptMessageBox(const MessageBoxRequest& request) {
@@ -1020,32 +554,6 @@ int TForm1::showScriptMessageBox(const MessageBoxRequest& request) {
   for (const auto& [widget, kind] : shown)
     if (widget == box.clickedButton()) return modalResultOf(kind);
   return kModalCancel;
-}
-
-// ---- the settings page
-
-void TForm1::CB_YesMaximizedClick() {
-  if (!CB_YesMaximized->isChecked()) return;
-  CB_YesRestoreHW->setChecked(false);
-  WriteExclusivePair(iniName(), ini::kYesMaximized, ini::kYesRestore);
-}
-
-void TForm1::CB_YesRestoreHWClick() {
-  if (!CB_YesRestoreHW->isChecked()) return;
-  CB_YesMaximized->setChecked(false);
-  WriteExclusivePair(iniName(), ini::kYesRestore, ini::kYesMaximized);
-}
-
-void TForm1::CB_GoTo_ScriptsClick() {
-  if (!CB_GoTo_Scripts->isChecked()) return;
-  CB_GoTo_Last->setChecked(false);
-  WriteExclusivePair(iniName(), ini::kGoToScripts, ini::kGoToLast);
-}
-
-void TForm1::CB_GoTo_LastClick() {
-  if (!CB_GoTo_Last->isChecked()) return;
-  CB_GoTo_Scripts->setChecked(false);
-  WriteExclusivePair(iniName(), ini::kGoToLast, ini::kGoToScripts);
 }
 
 // ---- the close

@@ -1,6 +1,8 @@
 // The calculator's main window: menus, the notebook of four pages, the status strip with the
-// clock, the deferred start on the first timer tick, the settings page and the expression
-// page. It owns the script object and the dispatcher (through CalculatorEngine).
+// clock, the deferred start on the first timer tick and the close. It owns the script object
+// and the dispatcher (through CalculatorEngine). Each page's widgets and commands have a file
+// of their own: expression_page_view.cpp, script_page_view.cpp, convert_page.cpp and
+// settings_page_view.cpp.
 //
 // Every entry point from the event loop catches what it raises and shows the text in a
 // message box, as the platform's default handler would; nothing crosses the event loop.
@@ -265,9 +267,5 @@ class TForm1 : public QMainWindow {
   QAction* N21 = nullptr;
   QAction* N22 = nullptr;
 };
-
-// Converts CP1251 text for a widget and back.
-QString toQt(std::string_view cp1251);
-std::string fromQt(const QString& text);
 
 }  // namespace kv::app

@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/cp1251.h"
+#include "platform/qt_text.h"
 
 namespace kv::app {
 
@@ -50,14 +50,13 @@ bool QtClipboard::hasText() const {
 
 std::string QtClipboard::text() const {
   if (!board()) return {};
-  return cp1251::fromUtf16(board()->text().toStdU16String());
+  return fromQt(board()->text());
 }
 
 // Own changes count at once, whenever the platform's signal comes.
 void QtClipboard::setText(std::string_view text) {
   if (!board()) return;
-  const std::u16string wide = cp1251::toUtf16(text);
-  board()->setText(QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size())));
+  board()->setText(toQt(text));
   ++changes_;
 }
 

@@ -9,6 +9,7 @@
 #include "app/dispatch/components.h"
 #include "platform/cp1251.h"
 #include "platform/handle_table.h"
+#include "platform/qt_text.h"
 
 namespace kv::app {
 namespace {
@@ -21,19 +22,18 @@ constexpr std::array<const char*, 4> kTextProperties{"text", "plainText", "title
 class QtComponent final : public QObject, public ScriptComponent {
  public:
   explicit QtComponent(QObject* target) : QObject(target), target_(target) {
-    name = cp1251::fromUtf16(target_->objectName().toStdU16String());
+    name = fromQt(target_->objectName());
   }
 
   bool isControl() const override { return target_->isWidgetType(); }
   std::string text() const override {
     if (!isControl()) return {};
     const char* property = textProperty();
-    return property ? cp1251::fromUtf16(target_->property(property).toString().toStdU16String())
-                    : std::string();
+    return property ? fromQt(target_->property(property).toString()) : std::string();
   }
   void setText(std::string_view text) override {
     if (const char* property = isControl() ? textProperty() : nullptr)
-      target_->setProperty(property, QString::fromStdU16String(cp1251::toUtf16(text)));
+      target_->setProperty(property, toQt(text));
   }
   controls::Bounds bounds() const override {
     const QWidget* w = widget();
@@ -106,7 +106,7 @@ std::int32_t findWindowComponent(QObject& root, std::string_view name) {
   const std::string wanted = cp1251::upper(name);
   QObject* found = nullptr;
   walk(root, [&](QObject& o) {
-    if (cp1251::upper(cp1251::fromUtf16(o.objectName().toStdU16String())) != wanted) return false;
+    if (cp1251::upper(fromQt(o.objectName())) != wanted) return false;
     found = &o;
     return true;
   });

@@ -2,11 +2,11 @@
 
 #include <QFileDialog>
 
-#include "app/main_window.h"
 #include "library/dialogs/modal.h"
 #include "library/base/user_messages.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
+#include "platform/qt_text.h"
 
 namespace kv::app {
 

@@ -7,8 +7,8 @@
 #include <array>
 
 #include "app/core/ui_texts.h"
-#include "app/main_window.h"
 #include "library/dialogs/modal.h"
+#include "platform/qt_text.h"
 
 namespace kv::app {
 namespace {

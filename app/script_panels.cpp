@@ -9,12 +9,12 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-#include "app/main_window.h"
 #include "library/base/clipboard.h"
 #include "library/files/file_dialogs.h"
 #include "platform/cp1251_text.h"
 #include "platform/file_io.h"
 #include "platform/line_list.h"
+#include "platform/qt_text.h"
 
 namespace kv::app {
 

@@ -38,12 +38,12 @@ void WindowToolsHost::setWindowStayOnTop(bool stayOnTop) {
 
 std::string WindowToolsHost::batchStatus() const {
   const auto* label = form_.findChild<QLabel*>(QStringLiteral("Label_EB_Err"));
-  return label ? lib::dialogs::fromQ(label->text()) : std::string();
+  return label ? kv::fromQt(label->text()) : std::string();
 }
 
 void WindowToolsHost::setBatchStatus(std::string_view status) {
   if (auto* label = form_.findChild<QLabel*>(QStringLiteral("Label_EB_Err")))
-    label->setText(lib::dialogs::toQ(status));
+    label->setText(kv::toQt(status));
 }
 
 void WindowToolsHost::clientObjectCreated() {

@@ -292,21 +292,4 @@ WriteResult writeFileAtomic(const std::string& path, std::string_view bytes) {
   return {};
 }
 
-std::string programDir() {
-  namespace fs = std::filesystem;
-  std::string dir;
-  if (const char* env = std::getenv("KVORAN_PROGRAM_DIR"); env && *env) {
-    std::error_code ec;
-    fs::path p = fs::absolute(env, ec);
-    dir = ec ? std::string(env) : p.lexically_normal().string();
-  } else {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    dir = ec ? fs::current_path(ec).string() : exe.parent_path().string();
-  }
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  if (dir != "/") dir += '/';
-  return fromOsPath(dir);
-}
-
 }  // namespace kv

@@ -132,8 +132,4 @@ class FileLock {
   int error_ = 0;
 };
 
-// The directory of the executable, absolute, with a trailing '/', as CP1251 text.
-// KVORAN_PROGRAM_DIR, when set, stands in for it.
-std::string programDir();
-
 }  // namespace kv

@@ -23,7 +23,7 @@
 #include "app/automation/interface_xml.h"
 #include "engine/runtime/values/alloc_limits.h"
 #include "engine/runtime/values/finally.h"
-#include "platform/cp1251.h"
+#include "platform/qt_text.h"
 
 namespace kv::app::automation {
 
@@ -35,15 +35,6 @@ constexpr const char* kIntrospectable = "org.freedesktop.DBus.Introspectable";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 constexpr const char* kPeer = "org.freedesktop.DBus.Peer";
 constexpr int kMaxCachedCallers = 4096;
-
-QString busText(std::string_view cp1251) {
-  const std::string utf8 = cp1251::toUtf8(cp1251);
-  return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-}
-
-std::string scriptText(const QString& s) {
-  return cp1251::fromUtf8(s.toStdString());
-}
 
 QDBusMessage errorOf(const QDBusMessage& m, OleStatus status, const QString& text) {
   for (const BusErrorName& e : kBusErrorNames)
@@ -570,7 +561,7 @@ QDBusMessage ToolsBusServer::typedCall(const QDBusMessage& m, ToolsObject& tools
       const QVariant& a = in[i];
       switch (e->params[std::size_t(i)].type) {
         case ParamType::Text:
-          args.emplace_back(scriptText(a.toString()));
+          args.emplace_back(fromQt(a.toString()));
           break;
         case ParamType::Long:
           args.emplace_back(static_cast<std::int32_t>(a.toInt()));
@@ -587,7 +578,7 @@ QDBusMessage ToolsBusServer::typedCall(const QDBusMessage& m, ToolsObject& tools
     QDBusMessage answer = m.createReply();
     switch (e->result) {
       case ParamType::Text:
-        answer << busText(r.toString());
+        answer << toQt(r.toString());
         break;
       case ParamType::Long:
         answer << static_cast<qint32>(r.toInt());
@@ -604,9 +595,9 @@ QDBusMessage ToolsBusServer::typedCall(const QDBusMessage& m, ToolsObject& tools
         answer << QVariant::fromValue(ToWire(args[std::size_t(i)], &objects));
     return answer;
   } catch (const AutomationError& x) {
-    return errorOf(m, x.status(), busText(x.what()));
+    return errorOf(m, x.status(), toQt(x.what()));
   } catch (const std::exception& x) {
-    return errorOf(m, OleStatus::Exception, busText(engine::ExceptionText(x)));
+    return errorOf(m, OleStatus::Exception, toQt(engine::ExceptionText(x)));
   }
 }
 
@@ -619,7 +610,7 @@ QDBusMessage ToolsBusServer::dispatchCall(const QDBusMessage& m, engine::Dispatc
       if (m.signature() != QLatin1String("as")) return invalidArgs(m, QStringLiteral("as"));
       QList<int> ids;
       for (const QString& name : qdbus_cast<QStringList>(in[0]))
-        ids.push_back(LookupMember(object, scriptText(name)));
+        ids.push_back(LookupMember(object, fromQt(name)));
       return m.createReply(QVariant::fromValue(ids));
     }
     const bool byName = member == QLatin1String("InvokeByName");
@@ -628,7 +619,7 @@ QDBusMessage ToolsBusServer::dispatchCall(const QDBusMessage& m, engine::Dispatc
     if (m.signature() != signature) return invalidArgs(m, signature);
     int id = -1;
     if (byName) {
-      const std::string name = scriptText(in[0].toString());
+      const std::string name = fromQt(in[0].toString());
       id = LookupMember(object, name);
       if (id < 0) throw AutomationError(OleStatus::UnknownName, "Unknown name: " + name);
     } else {
@@ -649,9 +640,9 @@ QDBusMessage ToolsBusServer::dispatchCall(const QDBusMessage& m, engine::Dispatc
     answer << QVariant::fromValue(ToWire(r, &objects)) << QVariant::fromValue(after);
     return answer;
   } catch (const AutomationError& x) {
-    return errorOf(m, x.status(), busText(x.what()));
+    return errorOf(m, x.status(), toQt(x.what()));
   } catch (const std::exception& x) {
-    return errorOf(m, OleStatus::Exception, busText(engine::ExceptionText(x)));
+    return errorOf(m, OleStatus::Exception, toQt(engine::ExceptionText(x)));
   }
 }
 
@@ -697,9 +688,9 @@ QDBusMessage ToolsBusServer::propertiesCall(const QDBusMessage& m, ToolsObject& 
     }
     return unknownMethod(m);
   } catch (const AutomationError& x) {
-    return errorOf(m, x.status(), busText(x.what()));
+    return errorOf(m, x.status(), toQt(x.what()));
   } catch (const std::exception& x) {
-    return errorOf(m, OleStatus::Exception, busText(engine::ExceptionText(x)));
+    return errorOf(m, OleStatus::Exception, toQt(engine::ExceptionText(x)));
   }
 }
 

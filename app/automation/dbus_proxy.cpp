@@ -17,6 +17,7 @@
 #include "app/automation/automation_errors.h"
 #include "app/automation/bus_values.h"
 #include "platform/cp1251.h"
+#include "platform/qt_text.h"
 
 namespace kv::app::automation {
 
@@ -128,7 +129,7 @@ class BusObject : public engine::Dispatch {
     }
     QDBusMessage m = QDBusMessage::createMethodCall(
         service_, path_, QString::fromLatin1(kDispatchIface), QStringLiteral("GetIDsOfNames"));
-    m << QStringList{busText(name)};
+    m << QStringList{toQt(name)};
     const QDBusMessage r = callBus(bus_, m);
     if (r.type() != QDBusMessage::ReplyMessage) return statusOf(r);
     if (r.signature() != QLatin1String("ai")) return engine::kOleTypeMismatch;
@@ -178,11 +179,6 @@ class BusObject : public engine::Dispatch {
       return static_cast<Status>(e.status());
     }
     return engine::kOleOk;
-  }
-
-  static QString busText(std::string_view cp1251Text) {
-    const std::string utf8 = cp1251::toUtf8(cp1251Text);
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
   }
 
  private:
@@ -245,7 +241,7 @@ Status activeOnBus(const QDBusConnection& bus, std::string_view progId,
 }  // namespace
 
 QString BusNameOfProgId(std::string_view progId) {
-  const QString id = QString::fromUtf8(cp1251::toUtf8(progId).c_str());
+  const QString id = toQt(progId);
   QStringList elements;
   for (QString e : id.split(QLatin1Char('.'))) {
     if (e.isEmpty()) return {};
@@ -273,7 +269,7 @@ std::optional<QString> ResolveProgId(const QDBusConnection& bus, std::string_vie
   const QStringList activatable = namesOnBus(bus, "ListActivatableNames");
   const QString mapped = BusNameOfProgId(progId);
   if (!mapped.isEmpty() && (owned.contains(mapped) || activatable.contains(mapped))) return mapped;
-  const QString asked = QString::fromUtf8(cp1251::toUtf8(progId).c_str());
+  const QString asked = toQt(progId);
   for (const QStringList* names : {&owned, &activatable})
     for (const QString& n : *names)
       if (!n.startsWith(QLatin1Char(':')) &&

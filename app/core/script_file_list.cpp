@@ -14,6 +14,7 @@
 #include "library/strings/lists.h"
 #include "platform/cp1251_text.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 #include "platform/line_list.h"
 
 namespace kv::app {
@@ -33,14 +34,6 @@ constexpr std::string_view kFileNotFoundClose = ">  не найден !"_cp1251;
 constexpr std::array<std::string_view, 6> kMasks = {"*.pas", "*.cpp", "*.vb",
                                                     "*.js",  "*.sql", "*.txt"};
 
-std::string namePart(std::string_view name) {
-  const std::size_t slash = name.find_last_of('/');
-  return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
-}
-std::string directoryOf(std::string_view name) {
-  const std::size_t slash = name.find_last_of('/');
-  return slash == std::string_view::npos ? std::string() : std::string(name.substr(0, slash + 1));
-}
 bool fileExists(const std::string& name) {
   std::error_code ec;
   return !name.empty() && std::filesystem::is_regular_file(kv::osPath(name), ec);
@@ -78,7 +71,7 @@ std::string ScriptFileList::fullFileName() const {
 std::vector<std::string> ScriptFileList::shortNames() const {
   std::vector<std::string> names;
   names.reserve(full_.size());
-  for (const std::string& name : full_) names.push_back(namePart(name));
+  for (const std::string& name : full_) names.push_back(std::string(nameOf(name)));
   return names;
 }
 
@@ -139,7 +132,7 @@ void ScriptFileList::clearEditor() {
 bool ScriptFileList::loadListed(const std::string& name) {
   if (!fileExists(name)) return false;
   page_.OD1.fileName = name;
-  page_.OD1.initialDir = directoryOf(name);
+  page_.OD1.initialDir = std::string(folderOf(name));
   page_.LoadScriptIntoEditor(name);
   page_.AdoptScriptFile(name);
   return true;
@@ -181,7 +174,7 @@ void ScriptFileList::N23Click() {
 void ScriptFileList::fromDirectory(bool create) {
   if (memo_.Modified() && view_.Ask(text::kAskContinue, QuestionButtons::OkCancel) != Answer::Ok)
     return;
-  std::string dir = directoryOf(page_.CurrentScriptFile);
+  std::string dir = std::string(folderOf(page_.CurrentScriptFile));
   if (!SelectDir_WithCreate(dir)) return;
   kv::LineList found;
   const BorrowedList borrowed(found);

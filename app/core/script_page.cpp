@@ -16,6 +16,7 @@
 #include "library/base/message_pump.h"
 #include "library/strings/str_basics.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 #include "platform/line_list.h"
 
 namespace kv::app {
@@ -45,20 +46,6 @@ constexpr std::string_view kCannotCreate = "Cannot create file %s";
 // A name read with '\' would name another file: refused, never changed.
 constexpr std::string_view kBadFileName = "Invalid file name: %s";
 
-std::size_t nameStart(std::string_view name) {
-  const std::size_t slash = name.find_last_of('/');
-  return slash == std::string_view::npos ? 0 : slash + 1;
-}
-std::string namePart(std::string_view name) {
-  return std::string(name.substr(nameStart(name)));
-}
-std::string directoryOf(std::string_view name) {
-  return std::string(name.substr(0, nameStart(name)));
-}
-bool hasExtension(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  return dot != std::string_view::npos && dot >= nameStart(name);
-}
 bool fileExists(const std::string& name) {
   std::error_code ec;
   return !name.empty() && std::filesystem::is_regular_file(kv::osPath(name), ec);
@@ -152,7 +139,7 @@ std::string ExtensionOfFilterPattern(std::string_view filter, int filterIndex) {
 }
 
 std::string CaretSection(std::string_view fileName) {
-  return UpCaseCyrLatStr(Trim(namePart(fileName)));
+  return UpCaseCyrLatStr(Trim(std::string(nameOf(fileName))));
 }
 
 // ---- the page
@@ -234,7 +221,7 @@ void ScriptPage::ClearEditor() {
 void ScriptPage::setCurrentFile(const std::string& name) {
   view_.SetScriptCaption(std::string(text::kScriptCaption) + name);
   CurrentScriptFile = name;
-  view_.SetWindowCaption(std::string(text::kCalcCaption) + namePart(name));
+  view_.SetWindowCaption(std::string(text::kCalcCaption) + std::string(nameOf(name)));
 }
 
 void ScriptPage::AdoptScriptFile(const std::string& FileName) {
@@ -314,7 +301,7 @@ void ScriptPage::N9Click() {
 void ScriptPage::N7Click() {
   YesScriptFromCmdLine = false;
   if (!mayReplaceText()) return;
-  OD1.initialDir = directoryOf(OD1.fileName);
+  OD1.initialDir = std::string(folderOf(OD1.fileName));
   FileDialogs* dialogs = fileDialogs();
   std::optional<FileDialogResult> chosen;
   if (dialogs) {
@@ -354,7 +341,7 @@ void ScriptPage::N8Click() {
   }
   if (chosen && acceptableName(chosen->fileName)) {
     std::string name = chosen->fileName;
-    if (!hasExtension(name)) {
+    if (extensionOf(name).empty()) {
       // The type the user picked names the extension; else the one set before the dialog.
       std::string ext = ExtensionOfFilterPattern(text::kScriptFilter, chosen->filterIndex);
       name += "." + (ext.empty() ? SD1.defaultExt : ext);

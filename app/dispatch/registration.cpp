@@ -14,17 +14,12 @@
 #include "engine/runtime/types.h"
 #include "engine/runtime/values/name_key.h"
 #include "engine/stdlib/classes.h"
+#include "platform/file_names.h"
 
 namespace kv::app {
 namespace {
 
 using engine::Variant;
-
-// Split of a script file name at its last separator ('/' or '\').
-std::size_t namePartStart(std::string_view fn) {
-  const auto sep = fn.find_last_of("/\\");
-  return sep == std::string_view::npos ? 0 : sep + 1;
-}
 
 Variant constantValue(const ScriptConstantEntry& c, const RegistrationContext& ctx) {
   struct Visit {
@@ -40,9 +35,9 @@ Variant constantValue(const ScriptConstantEntry& c, const RegistrationContext& c
         case ConstantSource::ScriptFile:
           return Variant(file);
         case ConstantSource::ScriptDir:
-          return Variant(std::string_view(file).substr(0, namePartStart(file)));
+          return Variant(folderOf(file));
         case ConstantSource::ScriptFileShort:
-          return Variant(std::string_view(file).substr(namePartStart(file)));
+          return Variant(nameOf(file));
       }
       return Variant(std::string_view());
     }

@@ -13,6 +13,7 @@
 #include "app/dispatch/regexpr.h"
 #include "engine/runtime/values/errors.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 
 namespace kv::app {
 
@@ -21,27 +22,15 @@ using engine::Variant;
 
 namespace {
 
-// File names: the separators are '\', '/' and the drive colon.
-bool isPathDelimiter(char c) {
-  return c == '\\' || c == '/' || c == ':';
-}
-
-std::size_t namePartStart(std::string_view fn) {
-  std::size_t i = fn.size();
-  while (i > 0 && !isPathDelimiter(fn[i - 1])) --i;
-  return i;
-}
-
+// The script functions split at the drive colon too, as their names were written for it.
 std::string extractFilePath(std::string_view fn) {
-  return std::string(fn.substr(0, namePartStart(fn)));
+  return std::string(folderOf(fn, kFolderOrDriveSeparators));
 }
 std::string extractFileName(std::string_view fn) {
-  return std::string(fn.substr(namePartStart(fn)));
+  return std::string(nameOf(fn, kFolderOrDriveSeparators));
 }
 std::string extractFileExt(std::string_view fn) {
-  const std::string_view name = fn.substr(namePartStart(fn));
-  const auto dot = name.rfind('.');
-  return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
+  return std::string(extensionOf(fn, kFolderOrDriveSeparators));
 }
 
 bool fileExists(const std::string& fn) {

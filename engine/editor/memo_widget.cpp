@@ -23,6 +23,7 @@
 
 #include "engine/editor/search_dialog.h"
 #include "platform/cp1251.h"
+#include "platform/qt_text.h"
 
 namespace kv::editor {
 
@@ -38,22 +39,6 @@ const QColor kWindowText(0, 0, 0);
 const QColor kNavy(0, 0, 128);
 const QColor kGreen(0, 128, 0);
 const QColor kMaroon(128, 0, 0);
-
-QString FromCp(std::string_view s) {
-  return QString::fromStdU16String(kv::cp1251::toUtf16(s));
-}
-std::string ToCp(const QString& s) {
-  return kv::cp1251::fromUtf16(s.toStdU16String());
-}
-
-// "Courier New" when the system has it, else a fixed-pitch font that is installed.
-QFont EditorFont() {
-  QFont font("Courier New", 10);
-  if (!QFontInfo(font).family().contains("Courier New", Qt::CaseInsensitive))
-    font = QFont(kCourierNewStandIn, 10);
-  font.setStyleHint(QFont::Monospace);
-  return font;
-}
 
 const std::array<std::pair<int, int>, 16> kKeyMap = {{
     {Qt::Key_Backspace, kKeyBackspace},
@@ -99,11 +84,19 @@ unsigned ShiftOf(Qt::KeyboardModifiers mods) {
 
 }  // namespace
 
+QFont editorFont(int pointSize) {
+  QFont font("Courier New", pointSize);
+  if (!QFontInfo(font).family().contains("Courier New", Qt::CaseInsensitive))
+    font = QFont(kCourierNewStandIn, pointSize);
+  font.setStyleHint(QFont::Monospace);
+  return font;
+}
+
 class TfsSyntaxMemo::Clipboard : public MemoClipboard {
  public:
-  std::string GetText() const override { return ToCp(QGuiApplication::clipboard()->text()); }
+  std::string GetText() const override { return fromQt(QGuiApplication::clipboard()->text()); }
   void SetText(std::string_view text) override {
-    QGuiApplication::clipboard()->setText(FromCp(text));
+    QGuiApplication::clipboard()->setText(toQt(text));
   }
 };
 
@@ -127,7 +120,7 @@ TfsSyntaxMemo::TfsSyntaxMemo(QWidget* parent)
   editPopup_->addAction("Paste", this, [this] { model_.PasteFromClipboard(); });
 
   markFont_.setBold(true);
-  QFont italic = EditorFont(), bold = EditorFont(), regular = EditorFont();
+  QFont italic = editorFont(), bold = editorFont(), regular = editorFont();
   italic.setItalic(true);
   bold.setBold(true);
   commentAttr_ = {italic, kNavy};
@@ -137,7 +130,7 @@ TfsSyntaxMemo::TfsSyntaxMemo(QWidget* parent)
   blockColor_ = kHighlight;
   blockFontColor_ = kHighlightText;
   color_ = kWindow;
-  setFont(EditorFont());
+  setFont(editorFont());
   FontChanged();
 
   model_.SetView(this);
@@ -309,7 +302,7 @@ void TfsSyntaxMemo::DrawRun(QPainter& p, int x, int y, std::string_view text) {
     std::string shown(text);
     for (char& c : shown)
       if (static_cast<unsigned char>(c) < 32) c = ' ';
-    p.drawText(x, baseline, FromCp(shown));
+    p.drawText(x, baseline, toQt(shown));
     return;
   }
   for (int k = 0; k < n; ++k) {
@@ -410,7 +403,7 @@ void TfsSyntaxMemo::paintEvent(QPaintEvent*) {
     const int h = StatusTextHeight();
     p.fillRect(QRect(0, H - h - 6, W, h + 6), kMaroon);
     p.setPen(Qt::white);
-    p.drawText(6, H - h - 5 + QFontMetrics(f).ascent(), FromCp(model_.MessageText()));
+    p.drawText(6, H - h - 5 + QFontMetrics(f).ascent(), toQt(model_.MessageText()));
   } else {
     DrawFooter(p);
   }
@@ -447,14 +440,14 @@ void TfsSyntaxMemo::keyPressEvent(QKeyEvent* event) {
     if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
       model_.KeyPress(static_cast<unsigned char>(event->key() - Qt::Key_A + 1));
   } else if (ctrl == alt && key < kKeyBackspace && !event->text().isEmpty()) {
-    for (char c : ToCp(event->text())) model_.KeyPress(static_cast<unsigned char>(c));
+    for (char c : fromQt(event->text())) model_.KeyPress(static_cast<unsigned char>(c));
   }
   event->accept();
 }
 
 void TfsSyntaxMemo::inputMethodEvent(QInputMethodEvent* event) {
   // Text composed by an input method arrives here instead of as key presses.
-  for (char c : ToCp(event->commitString())) model_.KeyPress(static_cast<unsigned char>(c));
+  for (char c : fromQt(event->commitString())) model_.KeyPress(static_cast<unsigned char>(c));
   event->accept();
 }
 
@@ -538,7 +531,7 @@ void TfsSyntaxMemo::dropEvent(QDropEvent* event) {
   QTreeView* tree = TreeSource(event);
   if (!tree) return;
   const QPoint at = event->position().toPoint();
-  model_.DropText(at.x(), at.y(), ToCp(tree->currentIndex().data().toString()));
+  model_.DropText(at.x(), at.y(), fromQt(tree->currentIndex().data().toString()));
   event->acceptProposedAction();
 }
 
@@ -546,14 +539,14 @@ void TfsSyntaxMemo::dropEvent(QDropEvent* event) {
 
 bool TfsSyntaxMemo::AskSearchText(std::string& text) {
   TfsSynMemoSearch dialog(this);
-  dialog.Edit1()->setText(FromCp(text));
+  dialog.Edit1()->setText(toQt(text));
   if (const QScreen* screen = this->screen()) {
     QRect frame = dialog.frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     dialog.move(frame.topLeft());
   }
   const bool accepted = dialog.exec() == QDialog::Accepted;
-  text = ToCp(dialog.Edit1()->text());
+  text = fromQt(dialog.Edit1()->text());
   return accepted;
 }
 

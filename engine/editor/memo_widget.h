@@ -21,6 +21,9 @@ namespace kv::editor {
 // it (metric-compatible): the editor's default font and the help browser use it.
 inline constexpr const char* kCourierNewStandIn = "Liberation Mono";
 
+// The editor's font: "Courier New" when the system has it, else the stand-in; fixed pitch.
+QFont editorFont(int pointSize = 10);
+
 // The look of one kind of text: its font and colour.
 struct TextLook {
   QFont font;

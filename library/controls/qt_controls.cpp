@@ -32,9 +32,9 @@
 namespace kv::controls {
 namespace {
 
+using kv::fromQt;
+using kv::toQt;
 using lib::StringGrid;
-using lib::dialogs::fromQ;
-using lib::dialogs::toQ;
 
 // ---- running the script's handlers from Qt's events --------------------------------------------
 
@@ -218,7 +218,7 @@ class EventBridge final : public QObject {
     if (!raise(ControlEvent::OnKeyPress, press)) return false;
     if (!control_ || press.keyChar == '\0') return true;
     if (press.keyChar == *typed) return false;
-    const QString text = toQ(std::string_view(&press.keyChar, 1));
+    const QString text = toQt(std::string_view(&press.keyChar, 1));
     QKeyEvent changed(QEvent::KeyPress, 0, k.modifiers(), text, k.isAutoRepeat(), 1);
     resending_ = true;
     QCoreApplication::sendEvent(&watched, &changed);
@@ -280,7 +280,7 @@ class GridModel final : public QAbstractTableModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-      return toQ(grid_.cell(index.column(), index.row()));
+      return toQt(grid_.cell(index.column(), index.row()));
     return {};
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -294,7 +294,7 @@ class GridModel final : public QAbstractTableModel {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
     GridControl& grid = grid_;
     const int c = index.column(), r = index.row();
-    const std::string text = fromQ(value.toString());
+    const std::string text = fromQt(value.toString());
     deliver([&] { grid.setCell(c, r, text); });
     return true;
   }
@@ -434,7 +434,7 @@ class QtView final : public ControlView {
     widget_->setMouseTracking(tracking);
     switch (control_.kind()) {
       case ControlKind::Form:
-        widget_->setWindowTitle(toQ(control_.caption()));
+        widget_->setWindowTitle(toQt(control_.caption()));
         break;
       case ControlKind::RadioGroup:
         showRadioGroup(static_cast<RadioGroup&>(control_));
@@ -575,14 +575,14 @@ class QtView final : public ControlView {
 
   void showRadioGroup(const RadioGroup& group) {
     auto* box = static_cast<QGroupBox*>(widget_.data());
-    box->setTitle(toQ(group.caption()));
+    box->setTitle(toQt(group.caption()));
     const std::vector<std::string>& items = group.items().lines();
     if (items != shownItems_ || group.columns() != shownColumns_) {
       for (QAbstractButton* b : buttons_->buttons()) delete b;
       const int perColumn =
           (static_cast<int>(items.size()) + group.columns() - 1) / group.columns();
       for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-        auto* button = new QRadioButton(toQ(items[static_cast<std::size_t>(i)]), box);
+        auto* button = new QRadioButton(toQt(items[static_cast<std::size_t>(i)]), box);
         buttons_->addButton(button, i);
         layout_->addWidget(button, perColumn ? i % perColumn : 0, perColumn ? i / perColumn : 0);
       }

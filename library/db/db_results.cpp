@@ -13,6 +13,7 @@
 #include "platform/cp1251_text.h"
 #include "platform/db/dataset.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 
 namespace kv::lib {
 

@@ -19,6 +19,7 @@
 #include "library/base/user_messages.h"
 #include "library/desktop/viewer_texts.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 
 namespace kv::lib {
 namespace {
@@ -32,12 +33,6 @@ Viewers*& installed() {
 
 int option(const LineList& options, std::string_view key) {
   return kvStrToInt(options.value(key), 0);
-}
-
-// The folder part of a file name, '' when it has none.
-std::string folderOf(const std::string& fileName) {
-  const auto sep = fileName.find_last_of("/\\");
-  return sep == std::string::npos ? std::string() : fileName.substr(0, sep);
 }
 
 std::string systemError(const std::string& cp1251Path, int error) {

@@ -30,27 +30,15 @@ constexpr std::string_view kCaption =
     "Диалог выбора Excel-файла и настройки для импорта из него ..."_cp1251;
 constexpr std::string_view kFilter = "Excel-файлы (*.xls);;Все файлы (*.*)"_cp1251;
 
-QToolButton* speedButton(QWidget* parent, const char* name, std::string_view hint,
-                         QStyle::StandardPixmap icon, const char* text = nullptr) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setToolTip(toQ(hint));
-  if (text)
-    b->setText(QString::fromLatin1(text));
-  else
-    b->setIcon(parent->style()->standardIcon(icon));
-  return b;
-}
-
 SpinEdit* spinEdit(QWidget* parent, const char* name, std::string_view hint) {
   auto* s = new SpinEdit(parent);
   s->setObjectName(name);
-  s->setToolTip(toQ(hint));
+  s->setToolTip(toQt(hint));
   return s;
 }
 
 QLabel* label(QWidget* parent, std::string_view text) {
-  return new QLabel(toQ(text), parent);
+  return new QLabel(toQt(text), parent);
 }
 
 void boldNavy(QLabel* l) {
@@ -76,9 +64,9 @@ void paint(QWidget* w, std::uint32_t color) {
 
 TDlg_Excel_Open::TDlg_Excel_Open(QWidget* parent) : QDialog(parent) {
   setObjectName("Dlg_Excel_Open");
-  setWindowTitle(toQ(kCaption));
+  setWindowTitle(toQt(kCaption));
   auto* outer = new QVBoxLayout(this);
-  auto* excel = new QGroupBox(toQ("Excel : "_cp1251), this);
+  auto* excel = new QGroupBox(toQt("Excel : "_cp1251), this);
   outer->addWidget(excel);
   auto* main = new QVBoxLayout(excel);
 
@@ -87,7 +75,7 @@ TDlg_Excel_Open::TDlg_Excel_Open(QWidget* parent) : QDialog(parent) {
   fileRow->addWidget(label(excel, "Файл "_cp1251));
   Edit_Excel_FN_ = new QLineEdit(excel);
   Edit_Excel_FN_->setObjectName("Edit_Excel_FN");
-  Edit_Excel_FN_->setToolTip(toQ("Имя Excel-файла"_cp1251));
+  Edit_Excel_FN_->setToolTip(toQt("Имя Excel-файла"_cp1251));
   paint(Edit_Excel_FN_, kClSilver);
   fileRow->addWidget(Edit_Excel_FN_, 1);
   SpeedButton4 = speedButton(excel, "SpeedButton4", "Выбрать Excel-файл"_cp1251,
@@ -111,7 +99,7 @@ TDlg_Excel_Open::TDlg_Excel_Open(QWidget* parent) : QDialog(parent) {
   main->addLayout(sheetRow);
 
   // The block of data.
-  auto* area = new QGroupBox(toQ("Область импорта : "_cp1251), excel);
+  auto* area = new QGroupBox(toQt("Область импорта : "_cp1251), excel);
   auto* areaGrid = new QGridLayout(area);
   SE_ROW_1_ = spinEdit(area, "SE_ROW_1", "Номер начальной строки области данных"_cp1251);
   SE_ROW_2_ = spinEdit(area, "SE_ROW_2", "Номер конечной строки области данных"_cp1251);
@@ -126,7 +114,7 @@ TDlg_Excel_Open::TDlg_Excel_Open(QWidget* parent) : QDialog(parent) {
   main->addWidget(area);
 
   // The field names.
-  auto* meta = new QGroupBox(toQ("Метаданные : "_cp1251), excel);
+  auto* meta = new QGroupBox(toQt("Метаданные : "_cp1251), excel);
   auto* metaBox = new QVBoxLayout(meta);
   auto* namesRow = new QHBoxLayout;
   namesRow->addWidget(label(meta, "Строка с именами полей"_cp1251));
@@ -145,20 +133,20 @@ TDlg_Excel_Open::TDlg_Excel_Open(QWidget* parent) : QDialog(parent) {
   keyRow->addWidget(keyLabel);
   Edit_KeyField_ = new QLineEdit(meta);
   Edit_KeyField_->setObjectName("Edit_KeyField");
-  Edit_KeyField_->setToolTip(toQ("Имя ключевого поля в таблице базы данных"_cp1251));
+  Edit_KeyField_->setToolTip(toQt("Имя ключевого поля в таблице базы данных"_cp1251));
   QFont bold = Edit_KeyField_->font();
   bold.setBold(true);
   Edit_KeyField_->setFont(bold);
   keyRow->addWidget(Edit_KeyField_, 1);
   metaBox->addLayout(keyRow);
 
-  auto* fieldsBox = new QGroupBox(toQ("Список полей для импорта в таблицу Б.Д. : "_cp1251), meta);
+  auto* fieldsBox = new QGroupBox(toQt("Список полей для импорта в таблицу Б.Д. : "_cp1251), meta);
   auto* fieldsLayout = new QVBoxLayout(fieldsBox);
   fieldsLayout->addWidget(
       label(fieldsBox, "Двойной щелчок по таблице полей - изменить значение ..."_cp1251));
   SG_Fields_ = new QTableWidget(fieldsBox);
   SG_Fields_->setObjectName("SG_Fields");
-  SG_Fields_->setToolTip(toQ("Двойной щелчок - изменить"_cp1251));
+  SG_Fields_->setToolTip(toQt("Двойной щелчок - изменить"_cp1251));
   SG_Fields_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   SG_Fields_->verticalHeader()->hide();
   SG_Fields_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -177,14 +165,14 @@ TDlg_Excel_Open::TDlg_Excel_Open(QWidget* parent) : QDialog(parent) {
 
   auto* flagsRow = new QHBoxLayout;
   flagsRow->addWidget(label(meta, "Редактирование таблицы Б.Д. : "_cp1251));
-  Yes_Insert_ = new QCheckBox(toQ("Добавлять новые строки"_cp1251), meta);
+  Yes_Insert_ = new QCheckBox(toQt("Добавлять новые строки"_cp1251), meta);
   Yes_Insert_->setObjectName("Yes_Insert");
   Yes_Insert_->setToolTip(
-      toQ("Разрешить(запретить) добавление новых строк в таблицу базы данных"_cp1251));
-  Yes_UpDate_ = new QCheckBox(toQ("Обновлять существующие"_cp1251), meta);
+      toQt("Разрешить(запретить) добавление новых строк в таблицу базы данных"_cp1251));
+  Yes_UpDate_ = new QCheckBox(toQt("Обновлять существующие"_cp1251), meta);
   Yes_UpDate_->setObjectName("Yes_UpDate");
   Yes_UpDate_->setToolTip(
-      toQ("Разрешить(запретить) обновление существующих строк в таблице базы данных"_cp1251));
+      toQt("Разрешить(запретить) обновление существующих строк в таблице базы данных"_cp1251));
   flagsRow->addWidget(Yes_Insert_);
   flagsRow->addWidget(Yes_UpDate_);
   flagsRow->addStretch(1);
@@ -192,7 +180,7 @@ TDlg_Excel_Open::TDlg_Excel_Open(QWidget* parent) : QDialog(parent) {
   main->addWidget(meta, 1);
 
   auto* buttons = new QHBoxLayout;
-  CB_YesCloseExcel_ = new QCheckBox(toQ("Закрывать Excel при закрытии диалога"_cp1251), excel);
+  CB_YesCloseExcel_ = new QCheckBox(toQt("Закрывать Excel при закрытии диалога"_cp1251), excel);
   CB_YesCloseExcel_->setObjectName("CB_YesCloseExcel");
   buttons->addWidget(CB_YesCloseExcel_);
   buttons->addStretch(1);
@@ -254,14 +242,14 @@ void TDlg_Excel_Open::handle(void (ExcelOpenDialog::*handler)()) {
 }
 
 void TDlg_Excel_Open::take() {
-  Edit_Excel_FN = fromQ(Edit_Excel_FN_->text());
-  SE_ListNum = fromQ(SE_ListNum_->text());
-  SE_Row_0 = fromQ(SE_Row_0_->text());
-  SE_ROW_1 = fromQ(SE_ROW_1_->text());
-  SE_ROW_2 = fromQ(SE_ROW_2_->text());
-  SE_COL_1 = fromQ(SE_COL_1_->text());
-  SE_COL_2 = fromQ(SE_COL_2_->text());
-  Edit_KeyField = fromQ(Edit_KeyField_->text());
+  Edit_Excel_FN = fromQt(Edit_Excel_FN_->text());
+  SE_ListNum = fromQt(SE_ListNum_->text());
+  SE_Row_0 = fromQt(SE_Row_0_->text());
+  SE_ROW_1 = fromQt(SE_ROW_1_->text());
+  SE_ROW_2 = fromQt(SE_ROW_2_->text());
+  SE_COL_1 = fromQt(SE_COL_1_->text());
+  SE_COL_2 = fromQt(SE_COL_2_->text());
+  Edit_KeyField = fromQt(Edit_KeyField_->text());
   Yes_Insert = Yes_Insert_->isChecked();
   Yes_UpDate = Yes_UpDate_->isChecked();
   CB_YesCloseExcel = CB_YesCloseExcel_->isChecked();
@@ -270,10 +258,10 @@ void TDlg_Excel_Open::take() {
 void TDlg_Excel_Open::showState() {
   syncing_ = true;
   const auto text = [](QLineEdit* e, const std::string& s) {
-    if (fromQ(e->text()) != s) e->setText(toQ(s));
+    if (fromQt(e->text()) != s) e->setText(toQt(s));
   };
   const auto spin = [](SpinEdit* e, const std::string& s) {
-    if (fromQ(e->text()) != s) e->setText(toQ(s));
+    if (fromQt(e->text()) != s) e->setText(toQt(s));
   };
   text(Edit_Excel_FN_, Edit_Excel_FN);
   spin(SE_ListNum_, SE_ListNum);
@@ -283,7 +271,7 @@ void TDlg_Excel_Open::showState() {
   spin(SE_COL_1_, SE_COL_1);
   spin(SE_COL_2_, SE_COL_2);
   text(Edit_KeyField_, Edit_KeyField);
-  ListExcel_Name_->setText(toQ(ListExcel_Name));
+  ListExcel_Name_->setText(toQt(ListExcel_Name));
   Yes_Insert_->setChecked(Yes_Insert);
   Yes_UpDate_->setChecked(Yes_UpDate);
   CB_YesCloseExcel_->setChecked(CB_YesCloseExcel);
@@ -302,10 +290,10 @@ void TDlg_Excel_Open::showState() {
   SG_Fields_->setColumnCount(SG_Fields.colCount());
   SG_Fields_->setRowCount(rows);
   for (int c = 0; c < SG_Fields.colCount(); ++c) {
-    SG_Fields_->setHorizontalHeaderItem(c, new QTableWidgetItem(toQ(SG_Fields.cell(c, 0))));
+    SG_Fields_->setHorizontalHeaderItem(c, new QTableWidgetItem(toQt(SG_Fields.cell(c, 0))));
     SG_Fields_->setColumnWidth(c, SG_Fields.colWidth(c));
     for (int r = 1; r <= rows; ++r)
-      SG_Fields_->setItem(r - 1, c, new QTableWidgetItem(toQ(SG_Fields.cell(c, r))));
+      SG_Fields_->setItem(r - 1, c, new QTableWidgetItem(toQt(SG_Fields.cell(c, r))));
   }
   syncing_ = false;
 }
@@ -323,12 +311,12 @@ std::optional<std::string> TDlg_Excel_Open::PickFile(std::string_view start) {
   od.setAcceptMode(QFileDialog::AcceptOpen);
   od.setFileMode(QFileDialog::ExistingFile);
   od.setDefaultSuffix(QStringLiteral("XLS"));
-  od.setNameFilter(toQ(kFilter));
+  od.setNameFilter(toQt(kFilter));
   od.setOption(QFileDialog::ReadOnly, false);
   od.setSizeGripEnabled(true);
-  if (!start.empty()) od.selectFile(toQ(start));
+  if (!start.empty()) od.selectFile(toQt(start));
   if (runModal(od) != QDialog::Accepted || od.selectedFiles().isEmpty()) return std::nullopt;
-  return fromQ(od.selectedFiles().first());
+  return fromQt(od.selectedFiles().first());
 }
 
 }  // namespace kv::lib::dialogs

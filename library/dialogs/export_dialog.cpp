@@ -24,6 +24,7 @@
 #include "library/desktop/viewer_texts.h"
 #include "platform/date_serial.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 
 namespace kv::lib::dialogs {
 
@@ -40,7 +41,7 @@ int ModelTableSource::rowCount() const {
 }
 
 std::string ModelTableSource::columnName(int col) const {
-  std::string name = fromQ(model_.headerData(col, Qt::Horizontal, Qt::DisplayRole).toString());
+  std::string name = fromQt(model_.headerData(col, Qt::Horizontal, Qt::DisplayRole).toString());
   return name.empty() ? "COL_" + std::to_string(col) : name;
 }
 
@@ -75,7 +76,7 @@ ExportValue ModelTableSource::value(int row, int col) const {
       return {K::Date, "", daySerial(t.date()) + t.time().msecsSinceStartOfDay() / 86400000.0};
     }
     default:
-      return {K::Text, fromQ(v.toString()), 0};
+      return {K::Text, fromQt(v.toString()), 0};
   }
 }
 
@@ -88,28 +89,11 @@ ExportChoices& exportChoices(const std::string& owner) {
 
 namespace {
 
-std::vector<std::string> memoLines(const QPlainTextEdit& memo) {
-  const QString text = memo.toPlainText();
-  if (text.isEmpty()) return {};
-  LineList list;
-  list.setText(fromQ(text));
-  return list.lines();
-}
-
-QString joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
-  return toQ(text);
-}
-
 // The file name with the format's extension in place of its own, unless its own is one of
 // the format's ("x.htm" stays for HTML).
 std::string withExtension(const std::string& fileName, ExportFormat format) {
   if (fileName.empty() || exportFormatTakes(format, fileName)) return fileName;
-  const auto slash = fileName.find_last_of("/\\");
-  const auto dot = fileName.find_last_of('.');
-  const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (hasExt ? fileName.substr(0, dot) : fileName) +
+  return fileName.substr(0, fileName.size() - extensionOf(fileName).size()) +
          std::string(exportFormatInfo(format).extension);
 }
 
@@ -121,20 +105,20 @@ TExportDialog::TExportDialog(const ExportRequest& request, QWidget* parent)
       CB_Format(new QComboBox(this)),
       E_FileName(new QLineEdit(this)),
       SB_Browse(new QToolButton(this)),
-      CB_CaptionRow(new QCheckBox(toQ(vt::kExportCaptionRow), this)),
-      CB_UTF8(new QCheckBox(toQ(vt::kExportUtf8), this)),
+      CB_CaptionRow(new QCheckBox(toQt(vt::kExportCaptionRow), this)),
+      CB_UTF8(new QCheckBox(toQt(vt::kExportUtf8), this)),
       Memo_Header(new QPlainTextEdit(this)),
       Memo_Footer(new QPlainTextEdit(this)),
       OKBtn(new QPushButton("OK", this)),
       CancelBtn(new QPushButton("Cancel", this)) {
   setObjectName("TExportDialog");
-  setWindowTitle(toQ(vt::kExportCaption));
+  setWindowTitle(toQt(vt::kExportCaption));
   resize(520, 380);
   CB_Format->setObjectName("CB_Format");
-  for (const auto& f : kExportFormats) CB_Format->addItem(toQ(f.name));
+  for (const auto& f : kExportFormats) CB_Format->addItem(toQt(f.name));
   E_FileName->setObjectName("E_FileName");
   SB_Browse->setObjectName("SB_Browse");
-  SB_Browse->setText(toQ(vt::kExportBrowse));
+  SB_Browse->setText(toQt(vt::kExportBrowse));
   CB_CaptionRow->setObjectName("CB_CaptionRow");
   CB_UTF8->setObjectName("CB_UTF8");
   Memo_Header->setObjectName("Memo_Header");
@@ -151,21 +135,21 @@ TExportDialog::TExportDialog(const ExportRequest& request, QWidget* parent)
   CB_CaptionRow->setChecked(c.captionRow);
   CB_UTF8->setChecked(c.utf8);
   const std::string proposed = request.fileName.empty() ? c.fileName : request.fileName;
-  E_FileName->setText(toQ(withExtension(proposed, format)));
-  Memo_Header->setPlainText(joined(request.header));
-  Memo_Footer->setPlainText(joined(request.footer));
+  E_FileName->setText(toQt(withExtension(proposed, format)));
+  setLines(*Memo_Header, request.header);
+  setLines(*Memo_Footer, request.footer);
   formatChanged(CB_Format->currentIndex());
 
   auto* file = new QHBoxLayout;
   file->addWidget(E_FileName, 1);
   file->addWidget(SB_Browse);
   auto* form = new QFormLayout;
-  form->addRow(toQ(vt::kExportFormat), CB_Format);
-  form->addRow(toQ(vt::kExportFile), file);
+  form->addRow(toQt(vt::kExportFormat), CB_Format);
+  form->addRow(toQt(vt::kExportFile), file);
   form->addRow(CB_CaptionRow);
   form->addRow(CB_UTF8);
-  form->addRow(toQ(vt::kExportHeader), Memo_Header);
-  form->addRow(toQ(vt::kExportFooter), Memo_Footer);
+  form->addRow(toQt(vt::kExportHeader), Memo_Header);
+  form->addRow(toQt(vt::kExportFooter), Memo_Footer);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(OKBtn);
@@ -187,14 +171,14 @@ ExportOptions TExportDialog::options() const {
   o.format = static_cast<ExportFormat>(CB_Format->currentIndex());
   o.captionRow = CB_CaptionRow->isChecked();
   o.utf8 = CB_UTF8->isChecked();
-  o.header = memoLines(*Memo_Header);
-  o.footer = memoLines(*Memo_Footer);
+  o.header = linesOf(*Memo_Header);
+  o.footer = linesOf(*Memo_Footer);
   o.title = request_.owner;
   return o;
 }
 
 std::string TExportDialog::fileName() const {
-  return fromQ(E_FileName->text().trimmed());
+  return fromQt(E_FileName->text().trimmed());
 }
 
 void TExportDialog::formatChanged(int index) {
@@ -202,7 +186,7 @@ void TExportDialog::formatChanged(int index) {
   // The encoding is a choice of the text formats only.
   CB_UTF8->setEnabled(format == ExportFormat::Csv || format == ExportFormat::Txt ||
                       format == ExportFormat::Sql);
-  E_FileName->setText(toQ(withExtension(fileName(), format)));
+  E_FileName->setText(toQt(withExtension(fileName(), format)));
 }
 
 void TExportDialog::browse() {
@@ -213,12 +197,12 @@ void TExportDialog::browse() {
   // The replacing is asked on OK, once.
   d.setOption(QFileDialog::DontConfirmOverwrite);
   const ExportFormatInfo& info = exportFormatInfo(options().format);
-  const QStringList filter = toQ(info.filter).split('|');
+  const QStringList filter = toQt(info.filter).split('|');
   d.setNameFilter(filter.value(0).section(" (", 0, 0) + " (" + filter.value(1).replace(';', ' ') +
                   ")");
   if (!fileName().empty()) d.selectFile(QString::fromStdString(osPath(fileName())));
   if (runModal(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return;
-  E_FileName->setText(toQ(fromOsPath(d.selectedFiles().first().toStdString())));
+  E_FileName->setText(toQt(fromOsPath(d.selectedFiles().first().toStdString())));
 }
 
 bool TExportDialog::exportNow() {

@@ -21,26 +21,6 @@ namespace kv::lib::dialogs {
 
 namespace vt = viewer_text;
 
-namespace {
-
-std::vector<std::string> memoLines(const QPlainTextEdit& memo) {
-  const QString text = memo.toPlainText();
-  if (text.isEmpty()) return {};
-  LineList list;
-  list.setText(fromQ(text));
-  return list.lines();
-}
-
-QGroupBox* box(std::string_view title, QWidget* inside, QWidget* parent) {
-  auto* b = new QGroupBox(toQ(title), parent);
-  auto* l = new QVBoxLayout(b);
-  l->setContentsMargins(4, 4, 4, 4);
-  l->addWidget(inside);
-  return b;
-}
-
-}  // namespace
-
 TDlgView_StringGrid_0::TDlgView_StringGrid_0(QWidget* parent)
     : QDialog(parent),
       menuBar_(new QMenuBar(this)),
@@ -51,12 +31,12 @@ TDlgView_StringGrid_0::TDlgView_StringGrid_0(QWidget* parent)
       Memo_2(new QPlainTextEdit(this)),
       StringGrid(new QTableWidget(this)),
       Label_CountRec(new QLabel(this)),
-      CB_Yes_COL_DispW(new QCheckBox(toQ(vt::kFixedWidthCheck), this)),
+      CB_Yes_COL_DispW(new QCheckBox(toQt(vt::kFixedWidthCheck), this)),
       SE_COL_DispW(new SpinEdit(this)),
-      Label1(new QLabel(toQ(vt::kChars), this)),
+      Label1(new QLabel(toQt(vt::kChars), this)),
       PopupMenu(new QMenu(this)) {
   setObjectName("TDlgView_StringGrid_0");
-  setWindowTitle(toQ(vt::kGridCaption));
+  setWindowTitle(toQt(vt::kGridCaption));
   resize(760, 560);
   Label_Head->setObjectName("Label_Head");
   Label_Head->setStyleSheet("background-color: blue; color: aqua; font-weight: bold;");
@@ -82,7 +62,7 @@ TDlgView_StringGrid_0::TDlgView_StringGrid_0(QWidget* parent)
   StringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   StringGrid->setContextMenuPolicy(Qt::CustomContextMenu);
   Label_CountRec->setObjectName("Label_CountRec");
-  Label_CountRec->setText(toQ(std::string(vt::kGridCountPrefix) + "0"));
+  Label_CountRec->setText(toQt(std::string(vt::kGridCountPrefix) + "0"));
   CB_Yes_COL_DispW->setObjectName("CB_Yes_COL_DispW");
   SE_COL_DispW->setObjectName("SE_COL_DispW");
   SE_COL_DispW->setText("30");
@@ -91,17 +71,17 @@ TDlgView_StringGrid_0::TDlgView_StringGrid_0(QWidget* parent)
   PopupMenu->setObjectName("PopupMenu");
   menuBar_->setObjectName("MainMenu");
 
-  QMenu* format = menuBar_->addMenu(toQ(vt::kMenuFormat));
+  QMenu* format = menuBar_->addMenu(toQt(vt::kMenuFormat));
   format->setObjectName("N_Format");
-  QAction* autoFormatAction = format->addAction(toQ(vt::kMenuAutoFormat));
+  QAction* autoFormatAction = format->addAction(toQt(vt::kMenuAutoFormat));
   autoFormatAction->setObjectName("N_AutoFormat");
-  QAction* fixedAction = format->addAction(toQ(vt::kMenuFixedWidth));
+  QAction* fixedAction = format->addAction(toQt(vt::kMenuFixedWidth));
   fixedAction->setObjectName("N_FixedWidth");
-  QMenu* exportMenu = menuBar_->addMenu(toQ(vt::kMenuExport));
+  QMenu* exportMenu = menuBar_->addMenu(toQt(vt::kMenuExport));
   exportMenu->setObjectName("N_Export");
-  QAction* exportAction = exportMenu->addAction(toQ(vt::kMenuInteractive));
+  QAction* exportAction = exportMenu->addAction(toQt(vt::kMenuInteractive));
   exportAction->setObjectName("N_Interactive");
-  QAction* recordAction = PopupMenu->addAction(toQ(vt::kMenuRecord));
+  QAction* recordAction = PopupMenu->addAction(toQt(vt::kMenuRecord));
   recordAction->setObjectName("N_Record");
   connect(autoFormatAction, &QAction::triggered, this, &TDlgView_StringGrid_0::autoFormat);
   connect(fixedAction, &QAction::triggered, this, &TDlgView_StringGrid_0::fixedWidths);
@@ -145,26 +125,23 @@ TDlgView_StringGrid_0::TDlgView_StringGrid_0(QWidget* parent)
 
 void TDlgView_StringGrid_0::load(const GridViewerState& state) {
   state_ = state;
-  setWindowTitle(toQ(state.caption));
-  Label_Head->setText(toQ(state.head));
-  Label_CountRec->setText(toQ(state.countLabel));
+  setWindowTitle(toQt(state.caption));
+  Label_Head->setText(toQt(state.head));
+  Label_CountRec->setText(toQt(state.countLabel));
   CancelBtn->setVisible(state.cancelVisible);
   CB_Yes_COL_DispW->setChecked(state.fixedWidthChecked);
-  SE_COL_DispW->setText(toQ(state.fixedWidthText));
-  std::string before, after;
-  for (const auto& l : state.memo1) before += (before.empty() ? "" : "\n") + l;
-  for (const auto& l : state.memo2) after += (after.empty() ? "" : "\n") + l;
-  Memo_1->setPlainText(toQ(before));
-  Memo_2->setPlainText(toQ(after));
+  SE_COL_DispW->setText(toQt(state.fixedWidthText));
+  setLines(*Memo_1, state.memo1);
+  setLines(*Memo_2, state.memo2);
   showGrid();
 }
 
 void TDlgView_StringGrid_0::store(GridViewerState& state) const {
   state = state_;
-  state.memo1 = memoLines(*Memo_1);
-  state.memo2 = memoLines(*Memo_2);
+  state.memo1 = linesOf(*Memo_1);
+  state.memo2 = linesOf(*Memo_2);
   state.fixedWidthChecked = CB_Yes_COL_DispW->isChecked();
-  state.fixedWidthText = fromQ(SE_COL_DispW->text());
+  state.fixedWidthText = fromQt(SE_COL_DispW->text());
 }
 
 void TDlgView_StringGrid_0::showGrid() {
@@ -177,7 +154,7 @@ void TDlgView_StringGrid_0::showGrid() {
   const QBrush fixed(QColor(212, 208, 200));
   for (int r = 0; r < g.rowCount(); ++r)
     for (int c = 0; c < g.colCount(); ++c) {
-      auto* item = new QTableWidgetItem(toQ(g.cell(c, r)));
+      auto* item = new QTableWidgetItem(toQt(g.cell(c, r)));
       if (r < g.fixedRows() || c < g.fixedCols()) {
         item->setBackground(fixed);
         item->setFlags(Qt::ItemIsEnabled);
@@ -195,8 +172,8 @@ void TDlgView_StringGrid_0::showWidths() {
 }
 
 void TDlgView_StringGrid_0::takeMemos() {
-  state_.memo1 = memoLines(*Memo_1);
-  state_.memo2 = memoLines(*Memo_2);
+  state_.memo1 = linesOf(*Memo_1);
+  state_.memo2 = linesOf(*Memo_2);
 }
 
 void TDlgView_StringGrid_0::autoFormat() {
@@ -207,7 +184,7 @@ void TDlgView_StringGrid_0::autoFormat() {
 }
 
 void TDlgView_StringGrid_0::fixedWidths() {
-  if (setFixedGridColumnWidths(state_.grid, fromQ(SE_COL_DispW->text()))) showWidths();
+  if (setFixedGridColumnWidths(state_.grid, fromQt(SE_COL_DispW->text()))) showWidths();
 }
 
 void TDlgView_StringGrid_0::exportInteractive() {

@@ -22,6 +22,7 @@
 #include "platform/cp1251.h"
 #include "platform/cp1251_text.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 
 namespace kv::lib {
 
@@ -34,15 +35,6 @@ constexpr std::string_view kNoBitmap = "В clipboard нет BMP ..."_cp1251;
 constexpr std::string_view kBmpFilter = "BMP-файлы|*.bmp"_cp1251;
 constexpr std::string_view kImageHint = "Левая кнопка мыши - двигать рисунок ..."_cp1251;
 
-// The folder (with its separator) and the name of a file name; '\' counts as a separator.
-std::string folderOf(const std::string& fileName) {
-  const std::size_t at = fileName.find_last_of("/\\");
-  return at == std::string::npos ? std::string() : fileName.substr(0, at + 1);
-}
-std::string nameOf(const std::string& fileName) {
-  return fileName.substr(folderOf(fileName).size());
-}
-
 // OD1 and SD1: the installed file dialogs with the window's one filter, starting in the
 // folder of the last file; '' when cancelled or none is installed.
 std::string chooseFile(FileDialogRequest::Kind kind, const std::string& lastFile) {
@@ -51,7 +43,8 @@ std::string chooseFile(FileDialogRequest::Kind kind, const std::string& lastFile
   FileDialogRequest request;
   request.kind = kind;
   request.initialDir = folderOf(lastFile);
-  request.fileName = kind == FileDialogRequest::Kind::Save ? nameOf(lastFile) : std::string();
+  request.fileName =
+      kind == FileDialogRequest::Kind::Save ? std::string(nameOf(lastFile)) : std::string();
   request.filter = std::string(kBmpFilter);
   return dialogs->selectFile(request).value_or(std::string());
 }
@@ -91,7 +84,7 @@ class ImageWidget : public QWidget {
   ImageWidget(TDlg_ImageView& form, Canvas& canvas, QWidget* parent)
       : QWidget(parent), form_(form), canvas_(canvas) {
     setObjectName("Image");
-    setToolTip(dialogs::toQ(kImageHint));
+    setToolTip(kv::toQt(kImageHint));
   }
 
  protected:
@@ -121,7 +114,7 @@ class ImageWidget : public QWidget {
 TDlg_ImageView::TDlg_ImageView(QWidget* parent)
     : QDialog(parent), canvas_(std::make_unique<Canvas>(300, 200)) {
   setObjectName("Dlg_ImageView");
-  setWindowTitle(dialogs::toQ(kCaption));
+  setWindowTitle(kv::toQt(kCaption));
   setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);
@@ -148,7 +141,7 @@ TDlg_ImageView::TDlg_ImageView(QWidget* parent)
   for (const ButtonSpec& spec : kButtons) {
     auto* b = new QToolButton(Panel1);
     b->setObjectName(spec.objectName);
-    b->setToolTip(dialogs::toQ(spec.hint));
+    b->setToolTip(kv::toQt(spec.hint));
     b->setIcon(QIcon::fromTheme(spec.icon, style()->standardIcon(spec.fallback)));
     b->setAutoRaise(true);
     b->setFixedSize(24, 24);

@@ -25,23 +25,23 @@ TDlgView_List_1::TDlgView_List_1(QWidget* parent)
       SpeedButton2(new QToolButton(this)),
       OKButton(new QPushButton("OK", this)),
       CancelButton(new QPushButton("Cancel", this)),
-      SpeedButton1(new QPushButton(toQ(vt::kClose), this)) {
+      SpeedButton1(new QPushButton(toQt(vt::kClose), this)) {
   setObjectName("TDlgView_List_1");
-  setWindowTitle(toQ(vt::kListCaption));
+  setWindowTitle(toQt(vt::kListCaption));
   resize(480, 400);
   LabelHead->setObjectName("LabelHead");
   LabelHead->setStyleSheet("background-color: blue; color: aqua; font-weight: bold;");
   LabelHead->setAlignment(Qt::AlignCenter);
   LabelHead->setMinimumHeight(22);
   Label_Count->setObjectName("Label_Count");
-  Label_Count->setText(toQ(vt::kListCountEmpty));
+  Label_Count->setText(toQt(vt::kListCountEmpty));
   ListView->setObjectName("ListView");
   ListView->setStyleSheet("QListWidget { background-color: silver; }");
   RE_Buf->setObjectName("RE_Buf");
   RE_Buf->hide();
   SpeedButton2->setObjectName("SpeedButton2");
   SpeedButton2->setText("Copy");
-  SpeedButton2->setToolTip(toQ(vt::kHintCopy));
+  SpeedButton2->setToolTip(toQt(vt::kHintCopy));
   OKButton->setObjectName("OKButton");
   OKButton->setDefault(true);
   CancelButton->setObjectName("CancelButton");
@@ -68,10 +68,10 @@ TDlgView_List_1::TDlgView_List_1(QWidget* parent)
 }
 
 void TDlgView_List_1::load(const ListViewerState& state) {
-  LabelHead->setText(toQ(state.head));
-  Label_Count->setText(toQ(state.countLabel));
+  LabelHead->setText(toQt(state.head));
+  Label_Count->setText(toQt(state.countLabel));
   ListView->clear();
-  for (const auto& line : state.lines) ListView->addItem(toQ(line));
+  for (const auto& line : state.lines) ListView->addItem(toQt(line));
   if (state.selected >= 0 && state.selected < ListView->count())
     ListView->setCurrentRow(state.selected);
   else
@@ -88,8 +88,8 @@ void TDlgView_List_1::store(ListViewerState& state) const {
 
 void TDlgView_List_1::copyAll() {
   std::string text;
-  for (int i = 0; i < ListView->count(); ++i) text += fromQ(ListView->item(i)->text()) + "\r\n";
-  RE_Buf->setPlainText(toQ(text));
+  for (int i = 0; i < ListView->count(); ++i) text += fromQt(ListView->item(i)->text()) + "\r\n";
+  RE_Buf->setPlainText(toQt(text));
   clipboard().setText(text);
   RE_Buf->clear();
 }

@@ -54,18 +54,18 @@ bool QtViewers::runExport(const ExportRequest& request) {
 }
 
 QFont toQFont(const GridFont& font) {
-  QFont f(toQ(font.name), font.size);
+  QFont f(toQt(font.name), font.size);
   f.setBold(font.bold);
   f.setItalic(font.italic);
   return f;
 }
 
 int QtTextMeasurer::textWidth(const GridFont& font, std::string_view text) const {
-  return QFontMetrics(toQFont(font)).horizontalAdvance(toQ(text));
+  return QFontMetrics(toQFont(font)).horizontalAdvance(toQt(text));
 }
 
 int QtTextMeasurer::textHeight(const GridFont& font, std::string_view text) const {
-  return QFontMetrics(toQFont(font)).boundingRect(toQ(text)).height();
+  return QFontMetrics(toQFont(font)).boundingRect(toQt(text)).height();
 }
 
 void installQtViewers() {

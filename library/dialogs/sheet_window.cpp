@@ -344,7 +344,7 @@ class QtSheetView : public servers::SheetView {
     QWidget* parent = windowOf(app);
     if (!parent) parent = QApplication::activeModalWidget();
     if (!parent) parent = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Microsoft Excel"), toQ(text),
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Microsoft Excel"), toQt(text),
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);
     return runModal(box) == QMessageBox::Yes;

@@ -30,7 +30,7 @@ namespace {
 
 // "description|pattern|..." as the toolkit's name filters.
 QStringList nameFilters(std::string_view filter) {
-  const QStringList parts = toQ(filter).split('|');
+  const QStringList parts = toQt(filter).split('|');
   QStringList filters;
   for (int i = 0; i + 1 < parts.size(); i += 2)
     filters << parts[i] + " (" + QString(parts[i + 1]).replace("*.*", "*").replace(';', ' ') + ")";
@@ -81,15 +81,15 @@ TDlg_TextView::TDlg_TextView(QWidget* parent)
       RE_Text(new ViewerTextEdit(this)),
       OKBtn(new QPushButton("OK", this)),
       CancelBtn(new QPushButton("Cancel", this)),
-      CB_Edition(new QCheckBox(toQ(vt::kEdition), this)),
-      CB_YesWordWrap(new QCheckBox(toQ(vt::kWordWrap), this)),
-      RG_Scroll(new QGroupBox(toQ(vt::kScrollBars), this)),
+      CB_Edition(new QCheckBox(toQt(vt::kEdition), this)),
+      CB_YesWordWrap(new QCheckBox(toQt(vt::kWordWrap), this)),
+      RG_Scroll(new QGroupBox(toQt(vt::kScrollBars), this)),
       FD(new QFontDialog(this)),
       CD(new QColorDialog(this)),
       OD(fileDialog(this, "OD", QFileDialog::AcceptOpen)),
       SD(fileDialog(this, "SD", QFileDialog::AcceptSave)) {
   setObjectName("TDlg_TextView");
-  setWindowTitle(toQ(vt::kTextCaption));
+  setWindowTitle(toQt(vt::kTextCaption));
   resize(640, 480);
   Label_Head->setObjectName("Label_Head");
   Label_Head->setStyleSheet("background-color: navy; color: aqua; font-weight: bold;");
@@ -127,7 +127,7 @@ TDlg_TextView::TDlg_TextView(QWidget* parent)
   for (int i = 0; i < 7; ++i) {
     auto* b = SpeedButton[i] = new QToolButton(this);
     b->setObjectName(QString("SpeedButton%1").arg(i + 1));
-    b->setToolTip(toQ(hints[i]));
+    b->setToolTip(toQt(hints[i]));
     b->setIcon(style()->standardIcon(icons[i]));
     connect(b, &QToolButton::clicked, this, commands[i]);
     tools->addWidget(b);
@@ -139,7 +139,7 @@ TDlg_TextView::TDlg_TextView(QWidget* parent)
                                      vt::kScrollNone};
   auto* scroll = new QHBoxLayout(RG_Scroll);
   for (int i = 0; i < 4; ++i) {
-    RG_Items[i] = new QRadioButton(toQ(items[i]), RG_Scroll);
+    RG_Items[i] = new QRadioButton(toQt(items[i]), RG_Scroll);
     RG_Items[i]->setObjectName(QString("RG_Scroll_%1").arg(i));
     scroll->addWidget(RG_Items[i]);
     connect(RG_Items[i], &QRadioButton::clicked, this, [this, i] { setScroll(i); });
@@ -173,8 +173,8 @@ TDlg_TextView::TDlg_TextView(QWidget* parent)
 
 void TDlg_TextView::load(const TextViewerState& state) {
   state_ = state;
-  if (!state.caption.empty()) setWindowTitle(toQ(state.caption));
-  if (!state.head.empty()) Label_Head->setText(toQ(state.head));
+  if (!state.caption.empty()) setWindowTitle(toQt(state.caption));
+  if (!state.head.empty()) Label_Head->setText(toQt(state.head));
   setLines(state.lines);
   CB_YesWordWrap->setChecked(state.wordWrap);
   if (!state.openFileName.empty()) aim(*OD, state.openFileName);
@@ -213,17 +213,11 @@ void TDlg_TextView::setScroll(int item) {
 }
 
 std::vector<std::string> TDlg_TextView::lines() const {
-  const QString text = RE_Text->toPlainText();
-  if (text.isEmpty()) return {};
-  LineList list;
-  list.setText(fromQ(text));
-  return list.lines();
+  return linesOf(*RE_Text);
 }
 
 void TDlg_TextView::setLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
-  RE_Text->setPlainText(toQ(text));
+  dialogs::setLines(*RE_Text, lines);
 }
 
 void TDlg_TextView::newText() {

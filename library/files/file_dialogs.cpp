@@ -5,6 +5,7 @@
 #include "library/files/files.h"
 #include "library/strings/str_basics.h"
 #include "platform/cp1251_text.h"
+#include "platform/file_names.h"
 
 namespace kv::lib {
 
@@ -16,17 +17,6 @@ FileDialogs* g_dialogs = nullptr;
 
 constexpr std::string_view kFilesOfType = "Файлы типа "_cp1251;
 constexpr std::string_view kAllFiles = "Все файлы|*.*"_cp1251;
-
-std::size_t nameStart(std::string_view path) {
-  std::size_t pos = path.find_last_of("/\\");
-  return pos == std::string_view::npos ? 0 : pos + 1;
-}
-
-std::string extensionOf(std::string_view name) {
-  std::size_t dot = name.rfind('.');
-  return dot == std::string_view::npos || dot < nameStart(name) ? std::string()
-                                                                : std::string(name.substr(dot));
-}
 
 std::string chosen(const std::optional<std::string>& result) {
   return result ? AllTrim(*result) : std::string();
@@ -52,13 +42,13 @@ FileDialogRequest MakeFileDialogRequest(FileDialogRequest::Kind kind, const std:
   std::string dir = AllTrim(StartDir), fn = AllTrim(StartFN), filter = AllTrim(sFilter);
   r.initialDir = dir;
   if (!dir.empty()) {
-    r.fileName = fn.substr(nameStart(fn));
+    r.fileName = nameOf(fn);
   } else {
     r.fileName = fn;
-    r.initialDir = fn.substr(0, nameStart(fn));
+    r.initialDir = folderOf(fn);
   }
   r.title = AllTrim(Title);
-  std::string ext = extensionOf(r.fileName);
+  std::string ext(extensionOf(r.fileName));
   if (kind == FileDialogRequest::Kind::Save && !filter.empty())
     r.filter = std::string(kFilesOfType) + "|" + filter;
   else if (!filter.empty())

@@ -17,6 +17,7 @@
 #include "library/strings/lists.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 #include "platform/handle_table.h"
 #include "platform/line_list.h"
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/cp1251.h"
+#include "platform/qt_text.h"
 
 namespace kv::lib {
 namespace {
@@ -67,12 +67,6 @@ constexpr std::array<QPalette::ColorRole, kSystemColorCount> kSystemRoles{{
 Canvas*& installed() {
   static Canvas* current = nullptr;
   return current;
-}
-
-QString qtext(std::string_view text) {
-  const std::u16string utf16 = cp1251::toUtf16(text);
-  return QString(reinterpret_cast<const QChar*>(utf16.data()),
-                 static_cast<qsizetype>(utf16.size()));
 }
 
 // Qt adds a text's advances in 32-bit fixed point (26.6), which wraps past 2^25 pixels: a long
@@ -347,7 +341,7 @@ QFont Canvas::font() const {
 }
 
 int Canvas::textWidth(std::string_view text) const {
-  return saturated(advanceOf(QFontMetrics(font(), &image_), qtext(text)));
+  return saturated(advanceOf(QFontMetrics(font(), &image_), toQt(text)));
 }
 
 int Canvas::textHeight(std::string_view text) const {
@@ -358,7 +352,7 @@ int Canvas::textHeight(std::string_view text) const {
 void Canvas::textOut(int x, int y, std::string_view text) {
   const QFont f = font();
   const QFontMetrics metrics(f, &image_);
-  const QString s = qtext(text);
+  const QString s = toQt(text);
   const std::int64_t width = advanceOf(metrics, s);
   // The text's box in 64 bits; only what falls on the picture is drawn (the rest is clipped).
   const std::int64_t left = x, top = y, right = left + width, bottom = top + metrics.height();

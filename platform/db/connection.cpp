@@ -24,6 +24,7 @@
 #include "platform/cp1251.h"
 #include "platform/db/backend.h"
 #include "platform/db/sql_text.h"
+#include "platform/qt_text.h"
 
 // The implementation of connection.h's functions, reached through the table at the end. Calls
 // within this file stay in it: a module that holds it never calls back into the program's
@@ -59,15 +60,6 @@ StatementObserver& observer() {
 std::map<std::string, ConnectionSpec>& kept() {
   static std::map<std::string, ConnectionSpec> m;
   return m;
-}
-
-QString toQt(std::string_view cp) {
-  const std::u16string u = cp1251::toUtf16(cp);
-  return QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
-}
-std::string fromQt(const QString& s) {
-  return cp1251::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()),
-                                               static_cast<std::size_t>(s.size())));
 }
 
 std::string errorText(const QSqlError& e) {

@@ -25,6 +25,8 @@
 #include "library/files/ini_file.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
+#include "tests/app/window_fixture.h"
+#include "tests/library/temp_dir.h"
 #include "tests/support/temp_dir.h"
 
 namespace kv::app {
@@ -41,25 +43,14 @@ const char* const kTree =
     "Длина\r\n\tМетры в футы|X_in/0.3048\r\n\tfeet lower|x_in*0.3048\r\n"
     "Свои\r\n\tДвойное|Twice(X_in, 1)\r\n\tОшибка|1 div (X_in - X_in)\r\n";
 
-class ConvertPageTest : public ::testing::Test {
+class ConvertPageTest : public test::WindowFixture {
  protected:
-  std::unique_ptr<TForm1> start() {
-    auto form = std::make_unique<TForm1>(TForm1::Options{dir.dir(), ParseCommandLine({})});
-    form->showMessage = [this](std::string_view m) { messages.emplace_back(cp1251::toUtf8(m)); };
-    form->showError = form->showMessage;  // errors are kept with the messages
-    form->confirm = [this](std::string_view q) {
+  ConvertPageTest() { messagesInUtf8 = true; }
+  void answerQuestions(TForm1& form) override {
+    form.confirm = [this](std::string_view q) {
       questions.emplace_back(cp1251::toUtf8(q));
       return answer;
     };
-    form->show();
-    form->Timer1Timer();
-    return form;
-  }
-  template <class W>
-  static W* child(TForm1& form, const char* name) {
-    W* w = form.findChild<W*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
   }
   static void enter(TForm1& form) {
     auto* tabs = child<QTabWidget>(form, "TN1");
@@ -103,8 +94,6 @@ class ConvertPageTest : public ::testing::Test {
     dir.file("Kvoran_UM_Func_Tree.txt", cp(kTree));
   }
 
-  lib::test::TempDir dir;
-  std::vector<std::string> messages;
   std::vector<std::string> questions;
   bool answer = true;
 };

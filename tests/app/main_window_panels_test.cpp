@@ -19,29 +19,17 @@
 #include "engine/editor/memo_widget.h"
 #include "library/desktop/viewers.h"
 #include "platform/file_io.h"
+#include "tests/app/window_fixture.h"
+#include "tests/library/temp_dir.h"
 #include "tests/support/temp_dir.h"
 
 namespace kv::app {
 namespace {
 
-using lib::test::TempDir;
-
-class PanelsTest : public ::testing::Test {
+class PanelsTest : public test::WindowFixture {
  protected:
-  std::unique_ptr<TForm1> start() {
-    auto form = std::make_unique<TForm1>(TForm1::Options{dir.dir(), ParseCommandLine({})});
-    form->showMessage = [this](std::string_view m) { messages.emplace_back(m); };
-    form->showError = form->showMessage;  // errors are kept with the messages
-    form->confirm = [](std::string_view) { return true; };
-    form->show();
-    form->Timer1Timer();
-    return form;
-  }
-  template <class W>
-  static W* child(TForm1& form, const char* name) {
-    W* w = form.findChild<W*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
+  void answerQuestions(TForm1& form) override {
+    form.confirm = [](std::string_view) { return true; };
   }
   static void run(TForm1& form, std::string_view text) {
     kv::LineList lines;
@@ -73,9 +61,6 @@ class PanelsTest : public ::testing::Test {
                      });
     timer.start();
   }
-
-  TempDir dir;
-  std::vector<std::string> messages;
 };
 
 TEST_F(PanelsTest, ARunWritesIntoTheHiddenMessageWindow) {

@@ -13,8 +13,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <deque>
+#include <filesystem>
 #include <memory>
 
+#include "app/core/script_file_list.h"
 #include "app/core/ui_texts.h"
 #include "app/main_window.h"
 #include "app/qt_file_dialogs.h"
@@ -23,6 +25,9 @@
 #include "library/dialogs/modal.h"
 #include "library/files/file_dialogs.h"
 #include "library/files/ini_file.h"
+#include "platform/qt_text.h"
+#include "tests/app/window_fixture.h"
+#include "tests/library/temp_dir.h"
 #include "tests/support/temp_dir.h"
 
 namespace kv::app {
@@ -32,8 +37,9 @@ using lib::test::TempDir;
 
 class QueuedDialogs : public lib::FileDialogs {
  public:
-  std::optional<std::string> selectFile(const lib::FileDialogRequest&) override {
+  std::optional<std::string> selectFile(const lib::FileDialogRequest& request) override {
     ++asked;
+    initialDir = request.initialDir;
     if (answers.empty()) return std::nullopt;
     auto a = answers.front();
     answers.pop_front();
@@ -45,30 +51,19 @@ class QueuedDialogs : public lib::FileDialogs {
   }
   std::deque<std::optional<std::string>> answers;
   int asked = 0;
+  std::string initialDir;  // the last request's
 };
 
-class ScriptWindowTest : public ::testing::Test {
+class ScriptWindowTest : public test::WindowFixture {
  protected:
   void SetUp() override { lib::setFileDialogs(&dialogs); }
   void TearDown() override { lib::setFileDialogs(nullptr); }
 
-  std::unique_ptr<TForm1> start() {
-    auto form = std::make_unique<TForm1>(TForm1::Options{dir.dir(), ParseCommandLine({})});
-    form->showMessage = [this](std::string_view m) { messages.emplace_back(m); };
-    form->showError = form->showMessage;  // errors are kept with the messages
-    form->ask = [this](std::string_view q, lib::QuestionButtons) {
+  void answerQuestions(TForm1& form) override {
+    form.ask = [this](std::string_view q, lib::QuestionButtons) {
       questions.emplace_back(q);
       return answer;
     };
-    form->show();
-    form->Timer1Timer();
-    return form;
-  }
-  template <class W>
-  static W* child(TForm1& form, const char* name) {
-    W* w = form.findChild<W*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
   }
   static editor::TfsSyntaxMemo& memo(TForm1& form) {
     return *child<editor::TfsSyntaxMemo>(form, "fsSyntaxMemo1");
@@ -90,9 +85,7 @@ class ScriptWindowTest : public ::testing::Test {
     return states;
   }
 
-  TempDir dir;
   QueuedDialogs dialogs;
-  std::vector<std::string> messages;
   std::vector<std::string> questions;
   lib::Answer answer = lib::Answer::Cancel;
 };
@@ -143,6 +136,34 @@ TEST_F(ScriptWindowTest, TheStopEndsLoopsWhileTimersFireAndFinallyBlocksRun) {
   child<QToolButton>(*form, "SpeedButton4")->click();
   EXPECT_EQ(messages, std::vector<std::string>{std::string(engine::msg::kStoppedByUser)});
   EXPECT_EQ(child<QAction>(*form, "N_Stop")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F2));
+}
+
+// The open dialog starts in the folder of its file however the name separates its folders:
+// after the start from the command line, after a pick in the file list, and at the page's
+// own open command alike.
+TEST_F(ScriptWindowTest, TheOpenDialogStartsInTheFileFolderWhoeverSetsIt) {
+  const std::string name = "C:\\dir\\a.pas";
+  std::filesystem::create_directories(dir / "C:/dir");
+  dir.file(name, "begin end.");
+  std::error_code ec;
+  const std::string cwd = std::filesystem::current_path(ec).string();
+  std::filesystem::current_path(dir.dir());
+  auto form = start({name});
+  ScriptPage& page = form->scriptPage();
+  EXPECT_EQ(form->currentScriptFile(), name);
+  EXPECT_EQ(page.OD1.initialDir, "C:\\dir\\") << "the start";
+
+  std::filesystem::current_path(dir.dir());  // the start went into the script's folder
+  form->fileList().ListFiles_ShortClick(form->fileList().AddFile(name));
+  EXPECT_EQ(page.OD1.fileName, name);
+  EXPECT_EQ(page.OD1.initialDir, "C:\\dir\\") << "the file list";
+
+  dialogs.answers.push_back(std::nullopt);
+  form->N7Click();
+  EXPECT_EQ(dialogs.asked, 1);
+  EXPECT_EQ(dialogs.initialDir, "C:\\dir\\") << "the open command";
+  EXPECT_TRUE(messages.empty());
+  if (!cwd.empty()) std::filesystem::current_path(cwd, ec);
 }
 
 TEST_F(ScriptWindowTest, TheCloseQuestionHasThreeAnswers) {

@@ -37,7 +37,10 @@
 #include "library/files/file_dialogs.h"
 #include "library/files/ini_file.h"
 #include "platform/file_io.h"
+#include "platform/qt_text.h"
 #include "tests/app/test_environment.h"
+#include "tests/app/window_fixture.h"
+#include "tests/library/temp_dir.h"
 #include "tests/support/temp_dir.h"
 
 namespace kv::app {
@@ -70,30 +73,13 @@ class WindowEnvironment : public test::EngineEnvironment {
     ::testing::AddGlobalTestEnvironment(new WindowEnvironment);
 
 // A main window on a program directory of its own, its message boxes collected.
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::WindowFixture {
  protected:
-  std::unique_ptr<TForm1> open(std::vector<std::string> args = {}) {
-    auto form = std::make_unique<TForm1>(TForm1::Options{dir.dir(), ParseCommandLine(args)});
-    form->showMessage = [this](std::string_view m) { messages.emplace_back(m); };
-    form->showError = form->showMessage;  // errors are kept with the messages
-    form->confirm = [this](std::string_view q) {
+  void answerQuestions(TForm1& form) override {
+    form.confirm = [this](std::string_view q) {
       questions.emplace_back(q);
       return answer;
     };
-    return form;
-  }
-  // Created, shown and through its first tick, as at a start.
-  std::unique_ptr<TForm1> start(std::vector<std::string> args = {}) {
-    auto form = open(std::move(args));
-    form->show();
-    form->Timer1Timer();
-    return form;
-  }
-  template <class W>
-  static W* child(TForm1& form, const char* name) {
-    W* w = form.findChild<W*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
   }
   static std::string textOf(const QString& s) { return fromQt(s); }
   static std::string result(TForm1& form) {
@@ -112,8 +98,6 @@ class MainWindowTest : public ::testing::Test {
     return file.read(section, name);
   }
 
-  TempDir dir;
-  std::vector<std::string> messages;
   std::vector<std::string> questions;
   bool answer = false;
 };

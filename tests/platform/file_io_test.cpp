@@ -1,4 +1,5 @@
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -34,6 +34,7 @@
 #include "library/desktop/viewers.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 #include "platform/line_list.h"
 
 namespace {

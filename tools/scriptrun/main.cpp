@@ -43,6 +43,7 @@
 #include "library/desktop/viewers.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 #include "platform/handle_table.h"
 #include "platform/process_setup.h"
 #include "platform/text_file.h"

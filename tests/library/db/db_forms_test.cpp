@@ -30,8 +30,8 @@
 namespace kv::lib::test {
 namespace {
 
-using dialogs::fromQ;
-using dialogs::toQ;
+using kv::fromQt;
+using kv::toQt;
 
 class QtEnvironment : public ::testing::Environment {
  public:
@@ -60,7 +60,7 @@ T* child(QWidget& form, const char* name) {
 }
 std::vector<std::string> listLines(QListWidget* l) {
   std::vector<std::string> v;
-  for (int i = 0; i < l->count(); ++i) v.push_back(fromQ(l->item(i)->text()));
+  for (int i = 0; i < l->count(); ++i) v.push_back(fromQt(l->item(i)->text()));
   return v;
 }
 
@@ -106,7 +106,7 @@ TEST_F(Forms, AQueryWithTwoParametersIsEditedAndRefreshed) {
   handlers["Dlg_Input_In_List"] = [](QDialog& d) {
     auto* grid = child<QTableWidget>(d, "SG_Info");
     EXPECT_EQ(grid->rowCount(), 1);
-    EXPECT_EQ(fromQ(grid->item(0, 0)->text()), "a");
+    EXPECT_EQ(fromQt(grid->item(0, 0)->text()), "a");
     grid->item(0, 1)->setText("20");
     return int(QDialog::Accepted);
   };
@@ -114,7 +114,7 @@ TEST_F(Forms, AQueryWithTwoParametersIsEditedAndRefreshed) {
     auto& v = static_cast<dialogs::TDlgView_Query_1&>(d);
     auto* params = child<QListWidget>(d, "ListBox_Params");
     EXPECT_EQ(listLines(params), (std::vector<std::string>{"a= ", "lo= "}));
-    EXPECT_EQ(fromQ(child<QLabel>(d, "Label_CountRec")->text()), cp("Кол-во строк = 1"));
+    EXPECT_EQ(fromQt(child<QLabel>(d, "Label_CountRec")->text()), cp("Кол-во строк = 1"));
     auto* sql = child<QPlainTextEdit>(d, "RE_SQL");
     EXPECT_TRUE(sql->isReadOnly());
     v.unlockSql();
@@ -123,7 +123,7 @@ TEST_F(Forms, AQueryWithTwoParametersIsEditedAndRefreshed) {
     v.editParams();
     EXPECT_EQ(listLines(params), (std::vector<std::string>{"a=20"}));
     v.refresh();
-    EXPECT_EQ(fromQ(child<QLabel>(d, "Label_CountRec")->text()), cp("Кол-во строк = 2"));
+    EXPECT_EQ(fromQt(child<QLabel>(d, "Label_CountRec")->text()), cp("Кол-во строк = 2"));
     EXPECT_EQ(child<QTableView>(d, "DBGrid1")->model()->rowCount(), 2);
     // A parameter the text gains shows blank; the typed value stays.
     sql->setPlainText("SELECT ID FROM T WHERE A = :a AND B <> :b");
@@ -162,7 +162,7 @@ TEST_F(Forms, ColumnSettingsFieldListsAndAClosedDataSet) {
     EXPECT_EQ(q.field(0)->DisplayWidth, 0);
     spin->setText("1");
     v.ApplyColumnSettings();
-    EXPECT_EQ(fromQ(spin->text()), "2");
+    EXPECT_EQ(fromQt(spin->text()), "2");
     EXPECT_EQ(v.MaxColDispWidth, 2);
     for (int i = 0; i < q.fieldCount(); ++i) EXPECT_EQ(displayWidthOf(q, *q.field(i)), 2);
     spin->setText("x");
@@ -212,8 +212,8 @@ TEST_F(Forms, TheTableEditorFiltersOrdersAndEditsAMemo) {
   std::vector<std::string> shown;
   handlers["Dlg_EditMemo"] = [](QDialog& d) {
     auto* info = child<QPlainTextEdit>(d, "INFO");
-    EXPECT_EQ(fromQ(info->toPlainText()), "z");
-    EXPECT_EQ(fromQ(d.windowTitle()), cp("Содержание MEMO-поля"));
+    EXPECT_EQ(fromQt(info->toPlainText()), "z");
+    EXPECT_EQ(fromQt(d.windowTitle()), cp("Содержание MEMO-поля"));
     info->setPlainText("new note");
     // Esc counts as OK.
     QTest::keyClick(&d, Qt::Key_Escape);
@@ -224,7 +224,7 @@ TEST_F(Forms, TheTableEditorFiltersOrdersAndEditsAMemo) {
     auto* grid = child<QTableView>(d, "DBGrid1");
     const QAbstractItemModel* m = grid->model();
     for (int r = 0; r < m->rowCount(); ++r)
-      shown.push_back(fromQ(m->data(m->index(r, 2)).toString()));
+      shown.push_back(fromQt(m->data(m->index(r, 2)).toString()));
     // The memo of the third row (C), then an integer column (A).
     grid->setCurrentIndex(m->index(2, 3));
     t.editMemo();
@@ -242,7 +242,7 @@ TEST_F(Forms, TheTableEditorFiltersOrdersAndEditsAMemo) {
   handlers["DlgEdit_Table_2"] = [&](QDialog& d) {
     const QAbstractItemModel* m = child<QTableView>(d, "DBGrid1")->model();
     for (int r = 0; r < m->rowCount(); ++r)
-      shown.push_back(fromQ(m->data(m->index(r, 0)).toString()));
+      shown.push_back(fromQt(m->data(m->index(r, 0)).toString()));
     return int(QDialog::Rejected);
   };
   EXPECT_FALSE(DB_Table_Edit("", "TEST", "T", "ID", "A = 20"));
@@ -258,7 +258,7 @@ TEST_F(Forms, ARefusedValueKeepsTheRecordInEdit) {
     QAbstractItemModel* m = child<QTableView>(d, "DBGrid1")->model();
     EXPECT_FALSE(m->setData(m->index(0, 1), "500", Qt::EditRole));
     EXPECT_EQ(t.table().state(), db::DataSetState::dsEdit);
-    EXPECT_EQ(fromQ(m->data(m->index(0, 1)).toString()), "500");
+    EXPECT_EQ(fromQt(m->data(m->index(0, 1)).toString()), "500");
     EXPECT_TRUE(m->setData(m->index(0, 1), "50", Qt::EditRole));
     return int(QDialog::Accepted);
   };
@@ -308,9 +308,9 @@ TEST_F(Forms, InputInListFillsRowsAndKeepsNamedValues) {
   handlers["Dlg_Input_In_List"] = [&](QDialog& d) {
     auto* grid = child<QTableWidget>(d, "SG_Info");
     for (int r = 0; r < grid->rowCount(); ++r)
-      rows.emplace_back(fromQ(grid->item(r, 0)->text()), fromQ(grid->item(r, 1)->text()));
-    EXPECT_EQ(fromQ(child<QLabel>(d, "Label_Head")->text()), "Head");
-    EXPECT_EQ(fromQ(d.windowTitle()), "Caption");
+      rows.emplace_back(fromQt(grid->item(r, 0)->text()), fromQt(grid->item(r, 1)->text()));
+    EXPECT_EQ(fromQt(child<QLabel>(d, "Label_Head")->text()), "Head");
+    EXPECT_EQ(fromQt(d.windowTitle()), "Caption");
     grid->item(1, 1)->setText(" 2 ");
     grid->item(2, 1)->setText("");
     return int(QDialog::Accepted);

@@ -212,7 +212,7 @@ TEST_F(ViewerTest, TextViewFileOptions) {
     rec.onText = [&](TextViewerState& s) {
       EXPECT_EQ(s.lines, c.shown) << c.name;
       EXPECT_EQ(s.openFileName, c.file);
-      EXPECT_EQ(s.saveDir, dir.dir().substr(0, dir.dir().size() - 1));
+      EXPECT_EQ(s.saveDir, dir.dir());
     };
     EXPECT_TRUE(Text_View("", "", &text, &options));
     EXPECT_EQ(options.value("SaveToFile"), c.file) << c.name;

@@ -51,11 +51,11 @@ W* child(QWidget& form, const char* name) {
 }
 void type(QWidget& form, const char* name, const std::string& text) {
   if (auto* spin = form.findChild<SpinEdit*>(QString::fromLatin1(name))) {
-    spin->setText(toQ(text));
+    spin->setText(toQt(text));
     emit spin->lineEdit()->editingFinished();
     return;
   }
-  child<QLineEdit>(form, name)->setText(toQ(text));
+  child<QLineEdit>(form, name)->setText(toQt(text));
 }
 void click(QWidget& form, const char* name) {
   if (auto* b = form.findChild<QAbstractButton*>(QString::fromLatin1(name))) b->click();
@@ -99,7 +99,7 @@ class ExcelOpenForm : public ::testing::Test {
 };
 
 TEST_F(ExcelOpenForm, TheControlsCarryTheirNamesTextsAndHints) {
-  EXPECT_EQ(fromQ(form_.windowTitle()),
+  EXPECT_EQ(fromQt(form_.windowTitle()),
             W("Диалог выбора Excel-файла и настройки для импорта из него ..."));
   const std::pair<const char*, const char*> hints[] = {
       {"Edit_Excel_FN", "Имя Excel-файла"},
@@ -123,15 +123,15 @@ TEST_F(ExcelOpenForm, TheControlsCarryTheirNamesTextsAndHints) {
   };
   for (const auto& [name, hint] : hints)
     if (QWidget* w = child<QWidget>(form_, name)) {
-      EXPECT_EQ(fromQ(w->toolTip()), W(hint)) << name;
+      EXPECT_EQ(fromQt(w->toolTip()), W(hint)) << name;
     }
-  EXPECT_EQ(fromQ(child<QCheckBox>(form_, "Yes_Insert")->text()), W("Добавлять новые строки"));
+  EXPECT_EQ(fromQt(child<QCheckBox>(form_, "Yes_Insert")->text()), W("Добавлять новые строки"));
   EXPECT_TRUE(child<QCheckBox>(form_, "Yes_Insert")->isChecked());
   EXPECT_TRUE(child<QCheckBox>(form_, "Yes_UpDate")->isChecked());
   EXPECT_TRUE(child<QCheckBox>(form_, "CB_YesCloseExcel")->isChecked());
-  EXPECT_EQ(fromQ(child<QCheckBox>(form_, "CB_YesCloseExcel")->text()),
+  EXPECT_EQ(fromQt(child<QCheckBox>(form_, "CB_YesCloseExcel")->text()),
             W("Закрывать Excel при закрытии диалога"));
-  EXPECT_EQ(fromQ(child<QLabel>(form_, "ListExcel_Name")->text()), "???");
+  EXPECT_EQ(fromQt(child<QLabel>(form_, "ListExcel_Name")->text()), "???");
   EXPECT_EQ(child<SpinEdit>(form_, "SE_ROW_1")->text(), QStringLiteral("2"));
   EXPECT_TRUE(child<QPushButton>(form_, "OKBtn")->isDefault());
   EXPECT_EQ(child<QToolButton>(form_, "SpeedButton4")->text(), QStringLiteral("..."));
@@ -142,11 +142,11 @@ TEST_F(ExcelOpenForm, AWholeRunFromTheScriptFunction) {
   ScopedModalHandler modal([&](QDialog& d) {
     disabledWhileRunning = !child<QCheckBox>(d, "CB_YesCloseExcel")->isEnabled();
     fill(d);
-    EXPECT_EQ(fromQ(child<QLabel>(d, "ListExcel_Name")->text()), W("Лист1"));
+    EXPECT_EQ(fromQt(child<QLabel>(d, "ListExcel_Name")->text()), W("Лист1"));
     auto* grid = child<QTableWidget>(d, "SG_Fields");
     EXPECT_EQ(grid->rowCount(), 2);
-    EXPECT_EQ(fromQ(grid->horizontalHeaderItem(1)->text()), W("Имя поля"));
-    EXPECT_EQ(fromQ(grid->item(1, 1)->text()), W("Имя"));
+    EXPECT_EQ(fromQt(grid->horizontalHeaderItem(1)->text()), W("Имя поля"));
+    EXPECT_EQ(fromQt(grid->item(1, 1)->text()), W("Имя"));
     EXPECT_EQ(grid->item(0, 5)->text(), QStringLiteral("+")) << "the key found";
     // A double click on the mark of the second row takes it off the import.
     emit grid->cellDoubleClicked(1, 0);

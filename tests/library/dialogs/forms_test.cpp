@@ -30,6 +30,7 @@
 #include "library/dialogs/spin_edit.h"
 #include "library/base/user_messages.h"
 #include "library/desktop/viewer_texts.h"
+#include "platform/cp1251_text.h"
 
 namespace kv::lib::dialogs {
 namespace {
@@ -95,11 +96,30 @@ int closedWith(QDialog& d, int otherwise = QDialog::Rejected) {
   return d.isVisible() || d.result() == 0 ? otherwise : d.result();
 }
 
+// What a form shows in a memo is what it reads back, an empty first line included.
+TEST(MemoLines, ShownLinesReadBack) {
+  using namespace cp1251::literals;
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"one"},
+      {"one", "two"},
+      {"", "after an empty first line"},
+      {"a", "", "c"},
+      {std::string("Строка"_cp1251), std::string("вторая"_cp1251)}};
+  QPlainTextEdit memo;
+  for (const auto& lines : cases) {
+    setLines(memo, lines);
+    EXPECT_EQ(linesOf(memo), lines) << memo.toPlainText().toStdString();
+  }
+  setLines(memo, {"", "b"});
+  EXPECT_EQ(memo.toPlainText(), QStringLiteral("\nb"));
+}
+
 TEST_F(Forms, ListViewerPicksALineAndCopiesTheList) {
   LineList list({"one", "  two  ", "three"});
   handlers["TDlgView_List_1"] = [](QDialog& d) {
     EXPECT_EQ(child<QLabel>(d, "LabelHead")->text(), "Head");
-    EXPECT_EQ(child<QLabel>(d, "Label_Count")->text(), toQ(vt::kListChoice));
+    EXPECT_EQ(child<QLabel>(d, "Label_Count")->text(), toQt(vt::kListChoice));
     EXPECT_TRUE(child<QPlainTextEdit>(d, "RE_Buf")->isHidden());
     EXPECT_TRUE(child<QPushButton>(d, "SpeedButton1")->isHidden());
     EXPECT_FALSE(child<QPushButton>(d, "CancelButton")->isHidden());
@@ -121,7 +141,7 @@ TEST_F(Forms, ListViewerPicksALineAndCopiesTheList) {
     EXPECT_EQ(child<QListWidget>(d, "ListView")->currentRow(), -1);
     EXPECT_TRUE(child<QPushButton>(d, "CancelButton")->isHidden());
     EXPECT_EQ(child<QLabel>(d, "Label_Count")->text(),
-              toQ(std::string(vt::kListCountPrefix) + "3"));
+              toQt(std::string(vt::kListCountPrefix) + "3"));
     QTest::keyClick(&d, Qt::Key_Escape);
     return closedWith(d);
   };
@@ -141,7 +161,7 @@ TEST_F(Forms, TextViewerControlsAndEditMode) {
     EXPECT_TRUE(re->isReadOnly());
     EXPECT_TRUE(child<QPushButton>(d, "CancelBtn")->isHidden());
     EXPECT_FALSE(child<QToolButton>(d, "SpeedButton1")->isEnabled());
-    EXPECT_EQ(child<QToolButton>(d, "SpeedButton3")->toolTip(), toQ(vt::kHintFromFile));
+    EXPECT_EQ(child<QToolButton>(d, "SpeedButton3")->toolTip(), toQt(vt::kHintFromFile));
     edition->click();
     EXPECT_FALSE(re->isReadOnly());
     EXPECT_FALSE(child<QPushButton>(d, "CancelBtn")->isHidden());
@@ -274,7 +294,7 @@ TEST_F(Forms, GridViewerCommands) {
   handlers["TDlgView_List_1"] = [&](QDialog& d) {
     auto* lv = child<QListWidget>(d, "ListView");
     for (int i = 0; i < lv->count(); ++i) recordLines.push_back(lv->item(i)->text());
-    EXPECT_EQ(child<QLabel>(d, "LabelHead")->text(), toQ(vt::kRecordHead));
+    EXPECT_EQ(child<QLabel>(d, "LabelHead")->text(), toQt(vt::kRecordHead));
     return int(QDialog::Accepted);
   };
   handlers["TDlgView_StringGrid_0"] = [&](QDialog& d) {
@@ -283,7 +303,7 @@ TEST_F(Forms, GridViewerCommands) {
                              "N_AutoFormat", "N_FixedWidth", "N_Interactive", "N_Record"})
       EXPECT_NE(d.findChild<QObject*>(name), nullptr) << name;
     EXPECT_EQ(child<QLabel>(d, "Label_CountRec")->text(),
-              toQ(std::string(vt::kGridCountPrefix) + "3"));
+              toQt(std::string(vt::kGridCountPrefix) + "3"));
     EXPECT_TRUE(child<QPushButton>(d, "CancelBtn")->isHidden());
     auto* grid = child<QTableWidget>(d, "StringGrid");
     EXPECT_EQ(grid->item(1, 1)->text(), "a");
