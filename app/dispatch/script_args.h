@@ -14,8 +14,8 @@
 
 #include "engine/runtime/values/binding.h"
 #include "engine/runtime/values/variant.h"
+#include "library/strings/lists.h"
 #include "library/strings/str_basics.h"
-#include "library/strings/str_convert.h"
 #include "platform/line_list.h"
 
 namespace kv::app::args {
