@@ -11,6 +11,7 @@
 #include "library/dialogs/modal.h"
 #include "library/dialogs/qt_text.h"
 #include "library/strings/str_basics.h"
+#include "library/strings/lists.h"
 #include "library/strings/str_convert.h"
 #include "library/base/user_messages.h"
 

@@ -26,7 +26,7 @@
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "tests/app/window_fixture.h"
-#include "tests/library/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/temp_dir.h"
 
 namespace kv::app {

@@ -20,7 +20,7 @@
 #include "library/desktop/viewers.h"
 #include "platform/file_io.h"
 #include "tests/app/window_fixture.h"
-#include "tests/library/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/temp_dir.h"
 
 namespace kv::app {

@@ -27,7 +27,7 @@
 #include "library/files/ini_file.h"
 #include "platform/qt_text.h"
 #include "tests/app/window_fixture.h"
-#include "tests/library/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/temp_dir.h"
 
 namespace kv::app {

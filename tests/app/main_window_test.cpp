@@ -40,7 +40,7 @@
 #include "platform/qt_text.h"
 #include "tests/app/test_environment.h"
 #include "tests/app/window_fixture.h"
-#include "tests/library/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/temp_dir.h"
 
 namespace kv::app {

@@ -12,7 +12,7 @@
 
 #include "app/main_window.h"
 #include "platform/cp1251.h"
-#include "tests/library/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::app::test {
 
