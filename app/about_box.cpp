@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/product_info.h"
-#include "library/dialogs/qt_text.h"
+#include "library/dialogs/form_widgets.h"
 #include "library/desktop/net.h"
 #include "platform/cp1251.h"
 #include "platform/cp1251_text.h"

@@ -20,7 +20,7 @@
 #include "app/qt_user_messages.h"
 #include "engine/editor/memo_widget.h"
 #include "engine/runtime/values/alloc_limits.h"
-#include "library/dialogs/qt_text.h"
+#include "library/dialogs/form_widgets.h"
 #include "library/strings/lists.h"
 #include "platform/cp1251.h"
 

@@ -170,6 +170,10 @@ class TForm1 : public QMainWindow {
   // goes on after it.
   void busyCommand(const std::function<void()>& handler);
   class PageView;
+  // Defined beside the page view, so that only that file needs the class whole.
+  struct PageViewDeleter {
+    void operator()(PageView* view) const;
+  };
 
   // MessageDlg of the scripts: the platform's box with the script's kind and buttons.
   int showScriptMessageBox(const MessageBoxRequest& request);
@@ -255,7 +259,7 @@ class TForm1 : public QMainWindow {
 
   ConvertPage* convertPage_ = nullptr;  // owned by TN1
 
-  std::unique_ptr<PageView> pageView_;
+  std::unique_ptr<PageView, PageViewDeleter> pageView_;
   std::unique_ptr<ScriptPage> page_;
   std::unique_ptr<MessageWindow> messageWindow_;
   std::unique_ptr<ScriptFileList> fileList_;

@@ -1,9 +1,12 @@
 // The script page: the speed buttons and the syntax box, the editor, the file list at its left
-// and the message window under both, and the commands the window runs for them.
-#include "app/script_page_view.h"
+// and the message window under both, and the commands the window runs for them. The window's side
+// of ScriptPageView stands here too, so that only this file needs it whole.
+#include "app/main_window.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSplitter>
@@ -11,16 +14,65 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include "app/core/language_list.h"
+#include "app/core/script_file_list.h"
 #include "app/core/ui_texts.h"
 #include "app/dispatch/message_window.h"
+#include "app/script_panels.h"
+#include "engine/editor/memo_widget.h"
 #include "library/base/message_pump.h"
 #include "library/desktop/viewers.h"
-#include "library/dialogs/qt_text.h"
+#include "library/dialogs/form_widgets.h"
 #include "platform/cp1251_text.h"
+#include "platform/qt_text.h"
 
 namespace kv::app {
+
+class TForm1::PageView : public ScriptPageView {
+ public:
+  explicit PageView(TForm1& form) : form_(form) {}
+  void ShowMessage(std::string_view text) override {
+    if (form_.showMessage) form_.showMessage(text);
+  }
+  lib::Answer Ask(std::string_view text, lib::QuestionButtons buttons) override {
+    return form_.ask ? form_.ask(text, buttons) : lib::Answer::Cancel;
+  }
+  void SetWindowCaption(std::string_view caption) override { form_.setWindowTitle(toQt(caption)); }
+  void SetScriptCaption(std::string_view caption) override {
+    form_.GB_Script->setTitle(toQt(caption));
+  }
+  void FocusEditor() override {
+    if (form_.isVisible()) form_.fsSyntaxMemo1->setFocus();
+  }
+  void PumpMessages() override { QCoreApplication::processEvents(); }
+  void RunningChanged(bool running) override {
+    if (!running && form_.GroupBox_WM) form_.GroupBox_WM->mirror();
+    if (running != form_.keysForwarded_) {
+      form_.keysForwarded_ = running;
+      if (running)
+        QCoreApplication::instance()->installEventFilter(&form_);
+      else
+        QCoreApplication::instance()->removeEventFilter(&form_);
+    }
+    form_.updateBusyActions();
+  }
+  int SelectInFileLists(const std::string& name) override {
+    return form_.fileList_->SelectFile(name);
+  }
+  void UnselectFileLists() override { form_.fileList_->Unselect(); }
+  int AddToFileLists(const std::string& name) override { return form_.fileList_->AddFile(name); }
+
+ private:
+  TForm1& form_;
+};
+
+void TForm1::PageViewDeleter::operator()(PageView* view) const {
+  std::default_delete<PageView>()(view);
+}
 
 using namespace kv::cp1251::literals;
 
@@ -118,7 +170,7 @@ QWidget* TForm1::buildScriptPage() {
   Label_EB_Err->hide();
   layout->addWidget(Label_EB_Err);
 
-  pageView_ = std::make_unique<PageView>(*this);
+  pageView_ = std::unique_ptr<PageView, PageViewDeleter>(new PageView(*this));
   page_ = std::make_unique<ScriptPage>(programDir_, fsSyntaxMemo1->Model(), engine_, *pageView_);
 
   fileList_ =

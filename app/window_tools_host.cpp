@@ -4,7 +4,7 @@
 
 #include "app/core/command_line.h"
 #include "app/main_window.h"
-#include "library/dialogs/qt_text.h"
+#include "library/dialogs/form_widgets.h"
 
 namespace kv::app {
 

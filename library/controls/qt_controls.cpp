@@ -26,7 +26,7 @@
 #include "library/controls/controls.h"
 #include "library/dialogs/key_codes.h"
 #include "library/dialogs/modal.h"
-#include "library/dialogs/qt_text.h"
+#include "library/dialogs/form_widgets.h"
 #include "library/base/user_messages.h"
 
 namespace kv::controls {

@@ -11,7 +11,7 @@
 
 #include "engine/runtime/values/alloc_limits.h"
 #include "library/db/db_dialogs.h"
-#include "library/dialogs/qt_text.h"
+#include "library/dialogs/form_widgets.h"
 #include "library/base/user_messages.h"
 
 namespace kv::lib::dialogs {

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "library/dialogs/modal.h"
-#include "library/dialogs/qt_text.h"
+#include "library/dialogs/form_widgets.h"
 #include "library/dialogs/spin_edit.h"
 #include "platform/cp1251_text.h"
 

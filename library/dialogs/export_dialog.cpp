@@ -19,7 +19,7 @@
 #include <map>
 
 #include "library/dialogs/modal.h"
-#include "library/dialogs/qt_text.h"
+#include "library/dialogs/form_widgets.h"
 #include "library/base/user_messages.h"
 #include "library/desktop/viewer_texts.h"
 #include "platform/date_serial.h"

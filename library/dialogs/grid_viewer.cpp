@@ -12,7 +12,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "library/dialogs/qt_text.h"
+#include "library/dialogs/form_widgets.h"
 #include "library/dialogs/qt_viewers.h"
 #include "library/dialogs/spin_edit.h"
 #include "library/desktop/viewer_texts.h"

@@ -16,7 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "library/dialogs/qt_text.h"
+#include "library/dialogs/form_widgets.h"
 #include "library/files/file_dialogs.h"
 #include "library/base/user_messages.h"
 #include "platform/cp1251.h"

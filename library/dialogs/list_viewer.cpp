@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "library/base/clipboard.h"
-#include "library/dialogs/qt_text.h"
+#include "library/dialogs/form_widgets.h"
 #include "library/desktop/viewer_texts.h"
 
 namespace kv::lib::dialogs {

@@ -10,7 +10,7 @@
 
 #include "library/db/db_dialog_texts.h"
 #include "library/dialogs/modal.h"
-#include "library/dialogs/qt_text.h"
+#include "library/dialogs/form_widgets.h"
 #include "library/strings/str_basics.h"
 #include "platform/cp1251_text.h"
 

@@ -9,7 +9,7 @@
 #include "library/dialogs/grid_viewer.h"
 #include "library/dialogs/list_viewer.h"
 #include "library/dialogs/modal.h"
-#include "library/dialogs/qt_text.h"
+#include "library/dialogs/form_widgets.h"
 #include "library/dialogs/text_viewer.h"
 #include "platform/screen_size.h"
 

@@ -23,7 +23,7 @@
 #include "library/dialogs/export_dialog.h"
 #include "library/dialogs/modal.h"
 #include "library/dialogs/name_value_editor.h"
-#include "library/dialogs/qt_text.h"
+#include "library/dialogs/form_widgets.h"
 #include "library/dialogs/spin_edit.h"
 #include "library/db/sheet_export.h"
 #include "library/db/sql_comment_lines.h"

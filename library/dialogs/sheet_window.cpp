@@ -23,7 +23,7 @@
 #include <map>
 
 #include "library/dialogs/modal.h"
-#include "library/dialogs/qt_text.h"
+#include "library/dialogs/form_widgets.h"
 #include "library/servers/cell_address.h"
 #include "library/servers/server_object.h"
 #include "library/servers/sheet_view.h"

@@ -18,7 +18,7 @@
 #include "library/db/db_helpers.h"
 #include "library/dialogs/export_dialog.h"
 #include "library/dialogs/modal.h"
-#include "library/dialogs/qt_text.h"
+#include "library/dialogs/form_widgets.h"
 #include "library/db/sheet_export.h"
 #include "library/strings/str_basics.h"
 #include "library/base/user_messages.h"

@@ -17,7 +17,7 @@
 
 #include "library/base/clipboard.h"
 #include "library/dialogs/modal.h"
-#include "library/dialogs/qt_text.h"
+#include "library/dialogs/form_widgets.h"
 #include "library/base/user_messages.h"
 #include "library/desktop/viewer_texts.h"
 #include "platform/file_io.h"

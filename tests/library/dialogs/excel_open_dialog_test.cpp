@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "library/dialogs/modal.h"
-#include "library/dialogs/qt_text.h"
+#include "library/dialogs/form_widgets.h"
 #include "library/dialogs/spin_edit.h"
 #include "library/base/user_messages.h"
 #include "tests/support/onec_standin.h"

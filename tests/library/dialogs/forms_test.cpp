@@ -25,7 +25,7 @@
 #include "library/base/clipboard.h"
 #include "library/dialogs/export_dialog.h"
 #include "library/dialogs/modal.h"
-#include "library/dialogs/qt_text.h"
+#include "library/dialogs/form_widgets.h"
 #include "library/dialogs/qt_viewers.h"
 #include "library/dialogs/spin_edit.h"
 #include "library/base/user_messages.h"

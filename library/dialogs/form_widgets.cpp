@@ -1,4 +1,4 @@
-#include "library/dialogs/qt_text.h"
+#include "library/dialogs/form_widgets.h"
 
 #include <QGroupBox>
 #include <QPlainTextEdit>
