@@ -63,6 +63,11 @@ void write(HandleObject* instance, const engine::Variant& v) {
     object.*Set = value;
 }
 
+// Whether a setter was given. Decided by its type, not by comparing the member pointer: GCC
+// does not take that comparison as a constant under the sanitizers.
+template <auto Set>
+inline constexpr bool kHasSetter = !std::is_null_pointer_v<decltype(Set)>;
+
 }  // namespace detail
 
 // A published property read by Get and, unless Set is nullptr, written by Set.
@@ -71,7 +76,7 @@ engine::PublishedProperty publishedProperty(const char* name, engine::PropKind k
                                             const char* typeName = "") {
   engine::PublishedProperty p{
       name, kind, typeName, [](HandleObject& o) { return detail::read<Get>(&o); }, {}};
-  if constexpr (Set != nullptr)
+  if constexpr (detail::kHasSetter<Set>)
     p.set = [](HandleObject& o, const engine::Variant& v) { detail::write<Set>(&o, v); };
   return p;
 }
@@ -80,7 +85,7 @@ engine::PublishedProperty publishedProperty(const char* name, engine::PropKind k
 template <auto Get, auto Set = nullptr>
 void classProperty(engine::TfsClassVariable& cls, const char* name, const char* typeName) {
   engine::TfsPropertySetEvent set;
-  if constexpr (Set != nullptr)
+  if constexpr (detail::kHasSetter<Set>)
     set = [](HandleObject* i, const engine::HostClass*, std::string_view,
              const engine::Variant& v) { detail::write<Set>(i, v); };
   cls.AddProperty(
