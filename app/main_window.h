@@ -174,6 +174,8 @@ class TForm1 : public QMainWindow {
   struct PageViewDeleter {
     void operator()(PageView* view) const;
   };
+  // The window's side of the script page, made beside the deleter.
+  std::unique_ptr<PageView, PageViewDeleter> makePageView();
 
   // MessageDlg of the scripts: the platform's box with the script's kind and buttons.
   int showScriptMessageBox(const MessageBoxRequest& request);

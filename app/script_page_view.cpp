@@ -74,6 +74,10 @@ void TForm1::PageViewDeleter::operator()(PageView* view) const {
   std::default_delete<PageView>()(view);
 }
 
+std::unique_ptr<TForm1::PageView, TForm1::PageViewDeleter> TForm1::makePageView() {
+  return std::unique_ptr<PageView, PageViewDeleter>(std::make_unique<PageView>(*this).release());
+}
+
 using namespace kv::cp1251::literals;
 
 QWidget* TForm1::buildScriptPage() {
@@ -170,7 +174,7 @@ QWidget* TForm1::buildScriptPage() {
   Label_EB_Err->hide();
   layout->addWidget(Label_EB_Err);
 
-  pageView_ = std::unique_ptr<PageView, PageViewDeleter>(new PageView(*this));
+  pageView_ = makePageView();
   page_ = std::make_unique<ScriptPage>(programDir_, fsSyntaxMemo1->Model(), engine_, *pageView_);
 
   fileList_ =

@@ -1,0 +1,45 @@
+# Each folder lists its sources by name, and a file left out of the lists is a configure error,
+# never a part that is silently not built. Once the whole tree is read, every .cpp of a folder
+# that defines a target or holds a source of one must be a source of some target (of that
+# folder or another); no folder has to ask for the check. It runs in the full configuration
+# (KVORAN_GUI on, as CI builds), where no option leaves a file out; a folder that an option
+# leaves out is not read at all.
+function(kvoran_check_folders)
+  set(folders ${PROJECT_SOURCE_DIR})
+  set(building)
+  set(built)
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    if(targets)
+      list(APPEND building ${folder})
+    endif()
+    foreach(target IN LISTS targets)
+      get_target_property(sources ${target} SOURCES)
+      get_target_property(base ${target} SOURCE_DIR)
+      foreach(source IN LISTS sources)
+        if(NOT source MATCHES "^\\$<")
+          cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${base} NORMALIZE)
+          list(APPEND built ${source})
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  # A folder may only add its sources to a target of another folder (the engine's layers).
+  foreach(source IN LISTS built)
+    cmake_path(GET source PARENT_PATH folder)
+    list(APPEND building ${folder})
+  endforeach()
+  list(REMOVE_DUPLICATES building)
+  foreach(folder IN LISTS building)
+    file(GLOB present CONFIGURE_DEPENDS ${folder}/*.cpp)
+    foreach(file IN LISTS present)
+      if(NOT file IN_LIST built)
+        message(SEND_ERROR "${file} is built by no target: add it to a source list of "
+                           "${folder}/CMakeLists.txt")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

@@ -1,0 +1,3 @@
+int forgotten() {
+  return 2;
+}

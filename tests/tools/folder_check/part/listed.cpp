@@ -1,0 +1,3 @@
+int listed() {
+  return 1;
+}
