@@ -18,6 +18,7 @@ struct Language {
   std::shared_ptr<const std::string> ownText;
   std::shared_ptr<const Grammar> compiled;  // made on first use
   const GrammarTables* tables = nullptr;    // a built-in grammar's compiled form
+  LanguageTraits traits;                    // those of its name
 };
 
 // One row per built-in language.
@@ -36,7 +37,8 @@ struct Registry {
   // The built-in grammars come first, in this order, before anything else registers.
   Registry() {
     for (const BuiltinGrammar& b : BuiltinGrammars())
-      languages.push_back({std::string(b.name), b.text, nullptr, nullptr, b.tables});
+      languages.push_back(
+          {std::string(b.name), b.text, nullptr, nullptr, b.tables, GetLanguageTraits(b.name)});
   }
 
   std::mutex lock;
@@ -67,7 +69,8 @@ void RegisterLanguage(std::string_view name, std::string_view grammar) {
   if (r.find(name) != nullptr) return;
   auto text = std::make_shared<const std::string>(grammar);
   const std::string_view view = *text;
-  r.languages.push_back({std::string(name), view, std::move(text), nullptr});
+  r.languages.push_back(
+      {std::string(name), view, std::move(text), nullptr, nullptr, GetLanguageTraits(name)});
 }
 
 std::string GetLanguageGrammar(std::string_view name) {
@@ -85,7 +88,7 @@ void ListLanguages(kv::LineList& list) {
   for (const auto& language : r.languages) list.add(language.name);
 }
 
-std::shared_ptr<const Grammar> GetCompiledGrammar(std::string_view name) {
+CompiledLanguage GetCompiledLanguage(std::string_view name) {
   Registry& r = registry();
   std::lock_guard guard(r.lock);
   Language* language = r.find(name);
@@ -94,7 +97,12 @@ std::shared_ptr<const Grammar> GetCompiledGrammar(std::string_view name) {
     language->compiled =
         language->tables ? LoadGrammarTables(*language->tables) : CompileGrammar(language->grammar);
   }
-  return language->compiled;
+  // A name found is the registered one, letter case aside, so its traits are the same.
+  return {language->compiled, language->traits};
+}
+
+std::shared_ptr<const Grammar> GetCompiledGrammar(std::string_view name) {
+  return GetCompiledLanguage(name).grammar;
 }
 
 LanguageTraits GetLanguageTraits(std::string_view name) {

@@ -30,6 +30,13 @@ struct LanguageTraits {
 // The traits of a language by name (ASCII case-blind).
 LanguageTraits GetLanguageTraits(std::string_view name);
 
+// GetCompiledGrammar and GetLanguageTraits by one lookup, as every translation asks for both.
+struct CompiledLanguage {
+  std::shared_ptr<const Grammar> grammar;
+  LanguageTraits traits;
+};
+CompiledLanguage GetCompiledLanguage(std::string_view name);
+
 // Marker classes without behaviour: a host holds one of each to state that it includes the
 // language (the grammars are registered whether or not it does).
 class TfsPascal {};

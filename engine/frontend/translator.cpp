@@ -7,6 +7,7 @@
 #include <cstring>
 #include <forward_list>
 #include <memory_resource>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -672,7 +673,10 @@ class TfsILParser::Walker {
     kv::LineList lines;
     lines.setText(*text);
 
-    TfsILParser unit(c.reader, t_.context_);
+    // On the heap with its walker's room, so that a chain of used files takes no more of the
+    // native stack a file than the walk's own frames.
+    const std::unique_ptr<TfsILParser> unitOwner(new TfsILParser(c.reader, t_.context_));
+    TfsILParser& unit = *unitOwner;
     unit.UnitName = fileName;
     unit.Predict = t_.Predict;
     unit.SelectLanguage(t_.languageName_);
@@ -1117,11 +1121,21 @@ TfsILParser::TfsILParser(UnitReader reader, std::shared_ptr<Context> context)
 
 TfsILParser::~TfsILParser() = default;
 
+void TfsILParser::WalkerDelete::operator()(Walker* walker) const {
+  walker->~Walker();
+}
+
+TfsILParser::WalkerPtr TfsILParser::makeWalker() {
+  static_assert(sizeof(Walker) <= kWalkerRoom && alignof(Walker) <= alignof(std::max_align_t));
+  return WalkerPtr(::new (static_cast<void*>(walkerRoom_)) Walker(*this));
+}
+
 void TfsILParser::SelectLanguage(std::string_view name) {
   stream_.reset();  // its walker holds the tokenizer's settings
-  grammar_ = GetCompiledGrammar(name);
+  CompiledLanguage language = GetCompiledLanguage(name);
+  grammar_ = std::move(language.grammar);
   languageName_ = std::string(name);
-  traits_ = GetLanguageTraits(name);
+  traits_ = language.traits;
   // The defaults with the grammar's settings applied, as the grammar keeps them.
   tokenizer_.CopySettings(*grammar_->configured);
   needDeclarations_ = grammar_->needDeclarations;
@@ -1152,7 +1166,7 @@ bool TfsILParser::TranslateSource(std::string_view text) {
   }
   tokenizer_.SetPosition(start);
 
-  auto walkerOwner = std::make_unique<Walker>(*this);
+  WalkerPtr walkerOwner = makeWalker();  // stream_ was reset: the room is free
   Walker& walker = *walkerOwner;
   bool ok;
   try {
@@ -1216,7 +1230,7 @@ struct TfsProgramStream::Pending : TfsILParser::Walker::LazyList {
   std::size_t next = 0;
 };
 
-TfsProgramStream::TfsProgramStream(std::unique_ptr<TfsILParser::Walker> walker, bool groupLogical)
+TfsProgramStream::TfsProgramStream(TfsILParser::WalkerPtr walker, bool groupLogical)
     : walker_(std::move(walker)),
       groupLogical_(groupLogical),
       root_(std::make_unique<TfsXMLItem>("program")) {

@@ -9,6 +9,7 @@
 //   build(t.ProgramDoc.Root(), t.NeedDeclarations());
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -82,6 +83,13 @@ class TfsILParser {
   class Walker;
   friend class TfsProgramStream;
   TfsILParser(UnitReader reader, std::shared_ptr<Context> context);
+  // A walker stands in walkerRoom_, one at a time: it is only destroyed, never freed.
+  struct WalkerDelete {
+    void operator()(Walker* walker) const;
+  };
+  using WalkerPtr = std::unique_ptr<Walker, WalkerDelete>;
+  // The walker of a new translation, made in walkerRoom_ (none may stand there now).
+  WalkerPtr makeWalker();
 
   std::shared_ptr<Context> context_;
   std::shared_ptr<const Grammar> grammar_;
@@ -90,7 +98,12 @@ class TfsILParser {
   LanguageTraits traits_;  // of languageName_, looked up once
   bool needDeclarations_ = true;
   TranslateError error_;
-  std::unique_ptr<TfsProgramStream> stream_;
+  // The walker keeps its first records and lists in room of its own, some 17 KB: made here
+  // rather than on the heap, a translation (an evaluation above all) takes no block that
+  // large from the allocator, whose large blocks cost far more than small ones.
+  static constexpr std::size_t kWalkerRoom = 17 * 1024;
+  alignas(std::max_align_t) std::byte walkerRoom_[kWalkerRoom];
+  std::unique_ptr<TfsProgramStream> stream_;  // its walker stands in walkerRoom_
 };
 
 // The intermediate program read element by element: the program element, and each element
@@ -114,9 +127,9 @@ class TfsProgramStream {
  private:
   friend class TfsILParser;
   struct Pending;
-  explicit TfsProgramStream(std::unique_ptr<TfsILParser::Walker> walker, bool groupLogical);
+  explicit TfsProgramStream(TfsILParser::WalkerPtr walker, bool groupLogical);
 
-  std::unique_ptr<TfsILParser::Walker> walker_;
+  TfsILParser::WalkerPtr walker_;
   bool groupLogical_;
   std::unique_ptr<TfsXMLItem> root_;
   std::unique_ptr<TfsXMLItem> types_;

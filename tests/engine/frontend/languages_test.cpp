@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "engine/runtime/values/errors.h"
 
 namespace kv::engine {
@@ -41,6 +43,15 @@ TEST(Languages, TraitsFollowTheNameInAnyCase) {
     const LanguageTraits t = GetLanguageTraits(c.name);
     EXPECT_EQ(t.endsAtFinalMark, c.endsAtFinalMark) << c.name;
     EXPECT_EQ(t.looseLogical, c.looseLogical) << c.name;
+    // The translator takes them with the grammar, by the name it was given.
+    if (std::string_view(c.name) == "Fortran") {
+      EXPECT_THROW(GetCompiledLanguage(c.name), ScriptError);
+      continue;
+    }
+    const CompiledLanguage language = GetCompiledLanguage(c.name);
+    EXPECT_EQ(language.grammar.get(), GetCompiledGrammar(c.name).get()) << c.name;
+    EXPECT_EQ(language.traits.endsAtFinalMark, c.endsAtFinalMark) << c.name;
+    EXPECT_EQ(language.traits.looseLogical, c.looseLogical) << c.name;
   }
   // A registered language keeps the defaults.
   RegisterLanguage("TestLanguageTraits", "grammar");

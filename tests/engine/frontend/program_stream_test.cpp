@@ -131,6 +131,35 @@ TEST(ProgramStream, MakesTheElementsOfTheWholeDocument) {
   }
 }
 
+// A translator holds one walker at a time: a new translation replaces a stream left half read,
+// streamed or whole, and reads as a fresh translator would.
+TEST(ProgramStream, ANewTranslationReplacesAStreamHalfRead) {
+  for (const LongText& t : longTexts(100)) {
+    SCOPED_TRACE(t.language);
+    const UnitReader reader = readerOf(t.unit);
+    const std::string whole = wholeDocument(t.language, t.text, reader);
+    TfsILParser reused(reader);
+    reused.WholeProgram = false;
+    reused.SelectLanguage(t.language);
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(reused.TranslateSource(t.text));
+      ASSERT_NE(reused.Stream(), nullptr);
+      ASSERT_NE(reused.Stream()->Next(reused.Stream()->Root()), nullptr);
+    }
+    reused.SelectLanguage(t.language);  // drops the stream as well
+    ASSERT_TRUE(reused.TranslateSource(t.text));
+    TfsProgramStream& stream = *reused.Stream();
+    drain(stream, stream.Root());
+    TfsXMLDocument doc;
+    doc.Root().CopyTree(&stream.Root());
+    EXPECT_EQ(doc.SaveToText(), whole);
+    reused.WholeProgram = true;
+    ASSERT_TRUE(reused.TranslateSource(t.text));
+    EXPECT_EQ(reused.Stream(), nullptr);
+    EXPECT_EQ(reused.ProgramDoc.SaveToText(), whole);
+  }
+}
+
 struct Built {
   bool ok = false;
   bool pieces = false;  // read through the stream
