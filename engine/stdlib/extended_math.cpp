@@ -425,32 +425,7 @@ bool quickLn(double x, double& out) {
   return roundsSafely(fastTwoSum(s2.hi, lo), out);
 }
 
-// The extended square root is rounded twice, to 64 bits and then to 53; that differs from the
-// double's own correctly rounded square root only where the first rounding lands on a midpoint
-// of two doubles, that is, where the root lies within 2^-12 of an ulp of that midpoint. The
-// remainder x - s * s, exact but for the rounding of its last step, tells how far the root lies
-// from s.
-bool quickSqrt(double x, double& out) {
-  if (!(x >= 0x1p-900 && x <= 0x1.fffffffffffffp1023)) return false;
-  const double s = std::sqrt(x);
-  const Pair square = twoProduct(s, s);
-  const double rest = (x - square.hi) - square.lo;  // x - square.hi is exact
-  // |root - s| = |rest| / (root + s); a margin of 2^-10 of an ulp covers the approximations.
-  const auto bits = std::bit_cast<std::uint64_t>(s);
-  const double ulp = std::bit_cast<double>(((bits >> 52) - 52) << 52);
-  if (std::fabs(rest) >= 2 * s * ulp * (0.5 - 0x1p-10)) return false;
-  out = s;
-  return true;
-}
-
 }  // namespace
-
-double ExtendedSqrt(double x) {
-  double v;
-  if (quickSqrt(x, v)) [[likely]]
-    return v;
-  return static_cast<double>(std::sqrt(static_cast<long double>(x)));
-}
 
 double ExtendedExp(double x) {
   double v;

@@ -1,7 +1,7 @@
-// Sqrt, Exp and Ln give the extended computation's result rounded to a double, bit for bit, over
-// the arguments scripts pass most (steps of a thousandth, whole numbers), the hard places (next to
-// 1 for Ln, next to 0 for Exp, the ends of the range of normal results, subnormal arguments, the
-// squares of midpoints of two doubles for Sqrt) and random ones of every size.
+// Exp and Ln give the extended computation's result rounded to a double, bit for bit, over the
+// arguments scripts pass most (steps of a thousandth, whole numbers), the hard places (next to 1
+// for Ln, next to 0 for Exp, the ends of the range of normal results, subnormal arguments) and
+// random ones of every size.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -60,13 +60,6 @@ std::vector<double> arguments() {
     xs.push_back(1 + std::ldexp(unit(random), -(i % 60)));
     xs.push_back(std::ldexp(std::fabs(unit(random)), (i % 2100) - 1075));
   }
-  // Next to the square of a midpoint of two doubles the extended root rounds onto the midpoint
-  // and then to even, where the double's own root may round the other way.
-  for (int i = 0; i < 20000; ++i) {
-    const auto mid = (std::uint64_t{1} << 53) + ((random() >> 11) | 1);  // 54 bits, odd
-    const auto square = static_cast<double>(static_cast<unsigned __int128>(mid) * mid);
-    around(xs, std::ldexp(square, (i % 400) * 2 - 400 - 106), 2);
-  }
   return xs;
 }
 
@@ -79,14 +72,10 @@ TEST(ExtendedMath, RoundsAsTheExtendedRoutines) {
   for (const double x : arguments()) {
     const double exp = static_cast<double>(std::exp(static_cast<long double>(x)));
     const double ln = static_cast<double>(std::log(static_cast<long double>(x)));
-    const double sqrt = static_cast<double>(std::sqrt(static_cast<long double>(x)));
     if (bits(ExtendedExp(x)) != bits(exp) && ++mismatches < 10)
       ADD_FAILURE() << "Exp(" << std::hexfloat << x << ") = " << ExtendedExp(x) << ", not " << exp;
     if (bits(ExtendedLn(x)) != bits(ln) && ++mismatches < 10)
       ADD_FAILURE() << "Ln(" << std::hexfloat << x << ") = " << ExtendedLn(x) << ", not " << ln;
-    if (bits(ExtendedSqrt(x)) != bits(sqrt) && ++mismatches < 10)
-      ADD_FAILURE() << "Sqrt(" << std::hexfloat << x << ") = " << ExtendedSqrt(x) << ", not "
-                    << sqrt;
   }
   EXPECT_EQ(mismatches, 0);
 }
