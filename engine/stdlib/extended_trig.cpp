@@ -4,51 +4,15 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/stdlib/double_pair.h"
+
 // This file is built with floating contraction off: the exact sums and products below rely on
 // every operation being rounded on its own.
 
 namespace kv::engine {
 namespace {
 
-// A value as the unevaluated sum hi + lo, |lo| at most half an ulp of hi.
-struct Pair {
-  double hi;
-  double lo;
-};
-
-inline Pair twoSum(double a, double b) {
-  const double s = a + b;
-  const double bb = s - a;
-  return {s, (a - (s - bb)) + (b - bb)};
-}
-
-// The same for |a| >= |b|.
-inline Pair fastTwoSum(double a, double b) {
-  const double s = a + b;
-  return {s, b - (s - a)};
-}
-
-inline void split(double a, double& hi, double& lo) {
-  const double c = 134217729.0 * a;  // 2^27 + 1
-  hi = c - (c - a);
-  lo = a - hi;
-}
-
-// a * b exactly.
-inline Pair twoProduct(double a, double b) {
-  const double p = a * b;
-  double ah, al, bh, bl;
-  split(a, ah, al);
-  split(b, bh, bl);
-  return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
-}
-
-// (hi + lo) / d, for a small integer d.
-inline Pair divide(Pair v, double d) {
-  const double q = v.hi / d;
-  const Pair p = twoProduct(q, d);
-  return {q, (((v.hi - p.hi) - p.lo) + v.lo) / d};
-}
+using namespace double_pair;
 
 // pi/2 in three parts: the first two of 33 bits, so that their products with a quadrant
 // count below 2^20 are exact.

@@ -21,6 +21,7 @@
 #include "engine/runtime/values/name_key.h"
 #include "engine/runtime/values/numtext.h"
 #include "engine/runtime/values/ole_registry.h"
+#include "engine/stdlib/extended_math.h"
 #include "engine/stdlib/extended_trig.h"
 #include "engine/stdlib/format.h"
 #include "platform/cp1251.h"
@@ -67,14 +68,6 @@ long double finite(double x) {
   return x;
 }
 
-// Round and Trunc: an integer result that must fit 32 bits.
-Variant integerResult(long double r) {
-  if (!std::isfinite(r)) raise(msg::kInvalidOp);
-  if (r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max())
-    raise(msg::kIntOverflow);
-  return Variant(static_cast<std::int32_t>(r));
-}
-
 // ---- the clock ---------------------------------------------------------------------------
 
 double nowSerial() {
@@ -106,49 +99,88 @@ struct Routine {
   TfsMethodHelper::NumericForm numeric = nullptr;
 };
 
-// The numeric form of a routine of one number (TfsMethodHelper::Numeric): the routine's own
-// computation, its result read as a plain number; false where it raises.
-template <Variant (*F)(double)>
-bool numericForm(const QuickResult& x, QuickResult& out) {
-  try {
-    const Variant v = F(x.isInteger ? static_cast<double>(x.i) : x.d);
-    out.isInteger = v.type() == varInteger;
-    if (out.isInteger)
-      out.i = v.rawInt();
-    else
-      out.d = v.rawDouble();
-    return true;
-  } catch (const ScriptError&) {
-    return false;
-  }
+// ---- the numeric routines --------------------------------------------------------------
+
+// What a numeric routine gives: its result, or the error it raises (then value is unused). Each
+// routine is written once, for its binding and for its numeric form, without the Variant or the
+// throw on the numeric form's way.
+template <class T>
+struct NumericResult {
+  T value;
+  const std::string_view* error = nullptr;
+};
+
+NumericResult<double> failed(const std::string_view& message) {
+  return {0, &message};
 }
 
-// The numeric routines, each written once for its binding and its numeric form.
-constexpr auto kRound = [](double e) {
-  return integerResult(roundHalfEven(static_cast<double>(finite(e))));
-};
-constexpr auto kTrunc = [](double e) {
-  return integerResult(std::trunc(static_cast<long double>(e)));
-};
+// A floating result, checked as the floating-point unit with its exceptions enabled would.
+NumericResult<double> checkedResult(double r) {
+  if (std::isnan(r)) return failed(msg::kInvalidOp);
+  if (std::isinf(r)) return failed(msg::kOverflow);
+  return {r};
+}
+
+// Round and Trunc: an integer result that must fit 32 bits.
+NumericResult<std::int32_t> integerOf(double r) {
+  if (!std::isfinite(r)) return {0, &msg::kInvalidOp};
+  if (r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max())
+    return {0, &msg::kIntOverflow};
+  return {static_cast<std::int32_t>(r)};
+}
+
+// NaN or infinity is an invalid operation for every one of them but Abs.
+constexpr auto kRound = [](double e) { return integerOf(roundHalfEven(e)); };
+// The truncation of a double is exact, in doubles as in extended.
+constexpr auto kTrunc = [](double e) { return integerOf(std::trunc(e)); };
 constexpr auto kSqrt = [](double e) {
-  const long double x = finite(e);
-  if (x < 0) raise(msg::kInvalidOp);
-  return checked(std::sqrt(x));
+  if (!std::isfinite(e) || e < 0) return failed(msg::kInvalidOp);
+  // In extended, rounded twice, which next to a midpoint of two doubles differs from the double's
+  // own root; the double's root with a test for those cases was no faster.
+  return checkedResult(static_cast<double>(std::sqrt(static_cast<long double>(e))));
 };
-constexpr auto kAbs = [](double e) { return checked(std::fabs(static_cast<long double>(e))); };
-constexpr auto kSin = [](double e) { return checked(ExtendedSin(static_cast<double>(finite(e)))); };
-constexpr auto kCos = [](double e) { return checked(ExtendedCos(static_cast<double>(finite(e)))); };
-constexpr auto kExp = [](double xArg) {
-  const long double x = xArg;
-  if (std::isnan(x)) raise(msg::kInvalidOp);
-  return checked(std::exp(x));
+constexpr auto kAbs = [](double e) { return checkedResult(std::fabs(e)); };
+constexpr auto kSin = [](double e) {
+  return std::isfinite(e) ? checkedResult(ExtendedSin(e)) : failed(msg::kInvalidOp);
 };
-constexpr auto kLn = [](double xArg) {
-  const long double x = xArg;
-  if (std::isnan(x) || x < 0) raise(msg::kInvalidOp);
-  if (x == 0) raise(msg::kZeroDivide);
-  return checked(std::log(x));
+constexpr auto kCos = [](double e) {
+  return std::isfinite(e) ? checkedResult(ExtendedCos(e)) : failed(msg::kInvalidOp);
 };
+constexpr auto kExp = [](double x) {
+  return std::isnan(x) ? failed(msg::kInvalidOp) : checkedResult(ExtendedExp(x));
+};
+constexpr auto kLn = [](double x) {
+  if (std::isnan(x) || x < 0) return failed(msg::kInvalidOp);
+  if (x == 0) return failed(msg::kZeroDivide);
+  return checkedResult(ExtendedLn(x));
+};
+
+// The binding of a numeric routine: its result as a Variant, or its error raised.
+template <auto F>
+constexpr Binding bindNumeric() {
+  return bind([](double x) {
+    const auto r = F(x);
+    if (r.error) raise(*r.error);
+    return Variant(r.value);
+  });
+}
+
+// The numeric form of a routine of one number (TfsMethodHelper::Numeric): the routine's own
+// computation, its result read as a plain number; false where it raises.
+template <auto F>
+bool numericForm(const QuickResult& x, QuickResult& out) {
+  const auto r = F(x.isInteger ? static_cast<double>(x.i) : x.d);
+  if (r.error) [[unlikely]]
+    return false;
+  if constexpr (std::is_same_v<decltype(r.value), std::int32_t>) {
+    out.isInteger = true;
+    out.i = r.value;
+  } else {
+    out.isInteger = false;
+    out.d = r.value;
+  }
+  return true;
+}
 
 constexpr Routine kRoutines[] = {
     // Conversions.
@@ -307,18 +339,18 @@ constexpr Routine kRoutines[] = {
      })},
 
     // Mathematics.
-    {"function Round(e: Extended): Integer", "ctMath", bind(kRound), numericForm<+kRound>},
-    {"function Trunc(e: Extended): Integer", "ctMath", bind(kTrunc), numericForm<+kTrunc>},
+    {"function Round(e: Extended): Integer", "ctMath", bindNumeric<kRound>(), numericForm<kRound>},
+    {"function Trunc(e: Extended): Integer", "ctMath", bindNumeric<kTrunc>(), numericForm<kTrunc>},
     {"function Int(e: Extended): Integer", "ctMath",
      bind([](double e) { return checked(std::trunc(finite(e))); })},
     {"function Frac(X: Extended): Extended", "ctMath", bind([](double xArg) {
        const long double x = finite(xArg);
        return checked(x - std::trunc(x));
      })},
-    {"function Sqrt(e: Extended): Extended", "ctMath", bind(kSqrt), numericForm<+kSqrt>},
-    {"function Abs(e: Extended): Extended", "ctMath", bind(kAbs), numericForm<+kAbs>},
-    {"function Sin(e: Extended): Extended", "ctMath", bind(kSin), numericForm<+kSin>},
-    {"function Cos(e: Extended): Extended", "ctMath", bind(kCos), numericForm<+kCos>},
+    {"function Sqrt(e: Extended): Extended", "ctMath", bindNumeric<kSqrt>(), numericForm<kSqrt>},
+    {"function Abs(e: Extended): Extended", "ctMath", bindNumeric<kAbs>(), numericForm<kAbs>},
+    {"function Sin(e: Extended): Extended", "ctMath", bindNumeric<kSin>(), numericForm<kSin>},
+    {"function Cos(e: Extended): Extended", "ctMath", bindNumeric<kCos>(), numericForm<kCos>},
     {"function ArcTan(X: Extended): Extended", "ctMath",
      bind([](double x) { return checked(std::atan(static_cast<long double>(x))); })},
     {"function Tan(X: Extended): Extended", "ctMath", bind([](double xArg) {
@@ -327,8 +359,8 @@ constexpr Routine kRoutines[] = {
        if (c == 0) raise(msg::kZeroDivide);
        return checked(std::sin(x) / c);
      })},
-    {"function Exp(X: Extended): Extended", "ctMath", bind(kExp), numericForm<+kExp>},
-    {"function Ln(X: Extended): Extended", "ctMath", bind(kLn), numericForm<+kLn>},
+    {"function Exp(X: Extended): Extended", "ctMath", bindNumeric<kExp>(), numericForm<kExp>},
+    {"function Ln(X: Extended): Extended", "ctMath", bindNumeric<kLn>(), numericForm<kLn>},
     {"function Pi: Extended", "ctMath",
      bind([] { return static_cast<double>(3.1415926535897932385L); })},
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,9 @@
 
 namespace kv::engine {
 namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct CallResult {
   Variant result;
@@ -321,9 +327,47 @@ TEST(TFunctions, Mathematics) {
       {"Sqrt", -1, msg::kInvalidOp},      {"Ln", -1, msg::kInvalidOp},
       {"Ln", 0, msg::kZeroDivide},        {"Exp", 20000, msg::kOverflow},
       {"Exp", 710, msg::kOverflow},       {"Sin", Variant::null(), msg::kInvalidVarCast},
+      {"Exp", kNaN, msg::kInvalidOp},     {"Exp", kInf, msg::kOverflow},
+      {"Ln", kNaN, msg::kInvalidOp},      {"Ln", kInf, msg::kOverflow},
+      {"Ln", -0.0, msg::kZeroDivide},     {"Ln", -kInf, msg::kInvalidOp},
+      {"Sqrt", kInf, msg::kInvalidOp},    {"Sin", kInf, msg::kInvalidOp},
+      {"Cos", kNaN, msg::kInvalidOp},     {"Abs", kInf, msg::kOverflow},
+      {"Abs", kNaN, msg::kInvalidOp},     {"Round", kInf, msg::kInvalidOp},
+      {"Trunc", kNaN, msg::kInvalidOp},
   };
   for (const Failure& f : failures)
     EXPECT_EQ(errorOf(f.name, {f.arg}), f.message) << f.name << " " << f.arg.toString();
+  EXPECT_EQ(value("Exp", {-kInf}).toDouble(), 0.0);
+  EXPECT_TRUE(std::signbit(value("Sqrt", {-0.0}).toDouble()));
+  // Rounded twice through extended: the tie between 2 - 2^-52 and 2 goes to the even 2, where
+  // the double's own square root gives 2 - 2^-52.
+  EXPECT_EQ(value("Sqrt", {4 - 0x1p-51}).toDouble(), 2.0);
+}
+
+// The numeric form of a routine is its binding's computation: the same number of the same kind,
+// and false wherever the binding raises.
+TEST(TFunctions, NumericFormsAgreeWithTheirBindings) {
+  const double args[] = {0.0,          -0.0,   0.5,   2.5,      -2.5,        1.0,
+                         -1.0,         1e-310, 710.0, -20000.0, 3e9,         -3e9,
+                         2147483647.4, kInf,   -kInf, kNaN,     4 - 0x1p-51, 123.456};
+  for (const char* name : {"Sin", "Cos", "Sqrt", "Exp", "Ln", "Abs", "Round", "Trunc"}) {
+    auto* helper = dynamic_cast<TfsMethodHelper*>(GlobalScript()->FindLocal(name));
+    ASSERT_TRUE(helper && helper->Numeric) << name;
+    for (const double x : args) {
+      QuickResult out{};
+      const bool quick = helper->Numeric({false, 0, x}, out);
+      const std::string error = errorOf(name, {x});
+      EXPECT_EQ(quick, error.empty()) << name << "(" << x << ")";
+      if (!quick || !error.empty()) continue;
+      const Variant v = value(name, {x});
+      EXPECT_EQ(out.isInteger, v.type() == varInteger) << name << "(" << x << ")";
+      if (out.isInteger)
+        EXPECT_EQ(out.i, v.toInt()) << name << "(" << x << ")";
+      else
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(out.d), std::bit_cast<std::uint64_t>(v.toDouble()))
+            << name << "(" << x << ")";
+    }
+  }
 }
 
 TEST(TFunctions, IncDecAndExceptions) {
