@@ -467,6 +467,13 @@ class TfsMethodHelper : public TfsCustomHelper {
   void SetValue(const Variant& value) override;
   Variant GetValue() override;
 
+  // A routine that reads its arguments by position (TfsPositionalCall) and has no
+  // by-reference parameter: a caller that has the argument values, one per parameter in
+  // declaration order, hands them to CallByPosition rather than writing the parameters for
+  // GetValue to read back.
+  bool TakesValuesByPosition() const;
+  Variant CallByPosition(std::span<Variant> values);
+
   std::string Category;
   const HostClass* ClassRef = nullptr;
   std::string Description;

@@ -262,6 +262,8 @@ bool numCall(const Expr& e, QuickResult& r) {
   return numOf(*e.left, a) && e.numeric(a, r);
 }
 
+Variant evalLibraryCall(const Expr& e);
+
 template <CmpOp Op, class T>
 inline bool compareAs(T x, T y) {
   return Op == CmpOp::Gt   ? x > y
@@ -566,6 +568,32 @@ template <class R, int N>
   }();
   frame.Restore();
   return result;
+}
+
+// A library routine's call by position (TfsMethodHelper::CallByPosition), as the designator's
+// CallHelper runs it: every argument made in the call's frame, then the helper's links and
+// the call, the values where they stand.
+Variant evalLibraryCall(const Expr& e) {
+  const Call& c = *e.call;
+  CheckNativeStack();
+  const std::size_t n = c.args.size();
+  FrameStorage frame;
+  std::size_t made = 0;
+  const auto destroy = [&] { std::destroy_n(frame.at(0), made); };
+  try {
+    for (; made < n; ++made) makeValue(*c.args[made], frame.at(made));
+    auto* helper = static_cast<TfsMethodHelper*>(c.step->StepItem);
+    helper->ParentRef = nullptr;
+    helper->Program = c.designator->Program;
+    helper->ParentValue = Variant::null();
+    helper->NeedResult = c.designator->NeedResult;
+    Variant result = helper->CallByPosition(std::span<Variant>(frame.at(0), n));
+    destroy();
+    return result;
+  } catch (...) {
+    destroy();
+    throw;
+  }
 }
 
 template <int N>
@@ -929,7 +957,7 @@ TfsLoweredBody::TfsLoweredBody() = default;
 std::unique_ptr<TfsLoweredBody> TfsLoweredBody::LowerCall(TfsDesignator& path) {
   std::unique_ptr<TfsLoweredBody> lowered(new TfsLoweredBody());
   const Expr* e = lowered->lowerDesignator(path);
-  if (e->call == nullptr) return nullptr;
+  if (e->call == nullptr || e->call->routine == nullptr) return nullptr;
   lowered->call_ = e;
   return lowered;
 }
@@ -1200,19 +1228,36 @@ const Expr* TfsLoweredBody::lowerDesignator(TfsDesignator& designator) {
     if (static_cast<std::size_t>(step->Count()) > kMaxFrame) direct = false;
   }
   if (!direct) {
+    TfsDesignatorItem* helperStep = designator.DirectHelperStep();
+    if (!helperStep || !isExactly<TfsMethodHelper>(*helperStep->StepItem))
+      return treeRecord(&designator);
+    auto* helper = static_cast<TfsMethodHelper*>(helperStep->StepItem);
     Expr* e = const_cast<Expr*>(treeRecord(&designator));
-    // A library routine of one argument with a numeric form: the call's own path stays its
-    // value; the form gives it for a plain number.
-    if (TfsDesignatorItem* helperStep = designator.DirectHelperStep();
-        helperStep && helperStep->Count() == 1 && helperStep->OnlyArg() &&
-        isExactly<TfsMethodHelper>(*helperStep->StepItem)) {
-      auto* helper = static_cast<TfsMethodHelper*>(helperStep->StepItem);
-      TfsExpression* arg = helperStep->OnlyArg();
-      if (helper->Numeric && arg->Root) {
-        e->left = lowerNode(arg->Root.get());
-        e->numeric = helper->Numeric;
-        if (isPure(*e->left)) e->tryNum = numCall;
+    // A library routine that takes its arguments by position: the arguments lowered, the
+    // values handed over where they stand.
+    bool byPosition = helper->TakesValuesByPosition() && helperStep->Count() == helper->Count() &&
+                      static_cast<std::size_t>(helperStep->Count()) <= kMaxFrame;
+    for (int j = 0; j < helperStep->Count() && byPosition; ++j)
+      byPosition = helperStep->Arg(j) != nullptr;
+    if (byPosition) {
+      calls_.push_back(std::make_unique<Call>());
+      Call* c = calls_.back().get();
+      c->designator = &designator;
+      c->step = helperStep;
+      for (int j = 0; j < helperStep->Count(); ++j) {
+        TfsExpression* arg = helperStep->Arg(j);
+        c->args.push_back(arg->Root ? lowerNode(arg->Root.get()) : lowerItem(arg));
       }
+      e->call = c;
+      e->eval = evalLibraryCall;
+    }
+    // A routine of one argument with a numeric form: the call stays its value; the form
+    // gives it for a plain number.
+    if (helperStep->Count() == 1 && helperStep->OnlyArg() && helper->Numeric &&
+        helperStep->OnlyArg()->Root) {
+      e->left = byPosition ? e->call->args.front() : lowerNode(helperStep->OnlyArg()->Root.get());
+      e->numeric = helper->Numeric;
+      if (isPure(*e->left)) e->tryNum = numCall;
     }
     return e;
   }
