@@ -3,6 +3,7 @@
 #include <new>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -61,6 +64,7 @@ struct TfsLoweredBody::Expr {
   const Expr* right = nullptr;
   const Call* call = nullptr;
   TfsMethodHelper::NumericForm numeric = nullptr;  // of a library routine's call
+  TfsMethodHelper::TextForm texts = nullptr;       // the same
 };
 
 struct TfsLoweredBody::List {
@@ -263,6 +267,56 @@ bool numCall(const Expr& e, QuickResult& r) {
 }
 
 Variant evalLibraryCall(const Expr& e);
+Variant evalItem(const Expr& e);
+
+// At most this many arguments take a routine's text form.
+constexpr std::size_t kMaxTexts = 4;
+
+// The record reads a text where it stands, without a Variant: a value record (a constant, a
+// plain variable), or a string variable's tree part, whose value is always its own text.
+bool readsTextInPlace(const Expr& e) {
+  return e.kind == ExprKind::kValue ||
+         (e.eval == evalItem && typeid(*e.item) == typeid(TfsstringVariable));
+}
+
+// The text a record of readsTextInPlace gives now; nullptr when a value record holds no text.
+inline const std::string* textInPlace(const Expr& e) {
+  if (e.kind != ExprKind::kValue) return &static_cast<TfsstringVariable*>(e.item)->Str;
+  return e.item->Value.isString() ? &e.item->Value.str() : nullptr;
+}
+
+// A library routine of texts with a text form, every argument read in place: its Integer.
+bool intOfTexts(const Expr& e, std::int32_t& out) {
+  const Call& c = *e.call;
+  const std::size_t n = c.args.size();
+  std::array<std::string_view, kMaxTexts> texts;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string* text = textInPlace(*c.args[i]);
+    if (!text) return false;
+    texts[i] = *text;
+  }
+  out = e.texts(std::span<const std::string_view>(texts.data(), n));
+  return true;
+}
+
+bool numOfTexts(const Expr& e, QuickResult& r) {
+  r.isInteger = true;
+  return intOfTexts(e, r.i);
+}
+
+// The same read for its value: the text form when every argument is a text, otherwise the
+// call.
+Variant evalTextsCall(const Expr& e) {
+  std::int32_t i;
+  if (intOfTexts(e, i)) return Variant(i);
+  return evalLibraryCall(e);
+}
+
+std::int32_t intOfTextsCall(const Expr& e) {
+  std::int32_t i;
+  if (intOfTexts(e, i)) return i;
+  return evalLibraryCall(e).toInt();
+}
 
 template <CmpOp Op, class T>
 inline bool compareAs(T x, T y) {
@@ -1250,6 +1304,17 @@ const Expr* TfsLoweredBody::lowerDesignator(TfsDesignator& designator) {
       }
       e->call = c;
       e->eval = evalLibraryCall;
+      // A routine of texts with a text form: its Integer straight from texts read in place;
+      // any other value takes the call.
+      bool inPlace = helper->Texts && c->args.size() <= kMaxTexts;
+      for (const Expr* arg : c->args) inPlace = inPlace && readsTextInPlace(*arg);
+      if (inPlace) {
+        e->texts = helper->Texts;
+        e->eval = evalTextsCall;
+        e->evalInt = intOfTextsCall;
+        e->tryNum = numOfTexts;
+        e->tryInt = intOfTexts;
+      }
     }
     // A routine of one argument with a numeric form: the call stays its value; the form
     // gives it for a plain number.

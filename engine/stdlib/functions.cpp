@@ -10,6 +10,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/runtime/prototype.h"
 #include "engine/runtime/script.h"
@@ -104,6 +106,7 @@ struct Routine {
   std::string_view category;
   Binding binding;
   TfsMethodHelper::NumericForm numeric = nullptr;
+  TfsMethodHelper::TextForm texts = nullptr;
 };
 
 // The numeric form of a routine of one number (TfsMethodHelper::Numeric): the routine's own
@@ -122,6 +125,33 @@ bool numericForm(const QuickResult& x, QuickResult& out) {
     return false;
   }
 }
+
+// The text form of a routine of texts with an Integer result (TfsMethodHelper::Texts): the
+// routine's own computation on the texts as they stand.
+template <auto F, std::size_t N>
+std::int32_t textForm(std::span<const std::string_view> texts) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return F(texts[I]...);
+  }
+  (std::make_index_sequence<N>{});
+}
+
+// The routines of texts with an Integer result, each written once for its binding and its
+// text form.
+constexpr auto kLength = [](std::string_view s) { return static_cast<std::int32_t>(s.size()); };
+constexpr auto kPos = [](std::string_view sub, std::string_view s) -> std::int32_t {
+  if (sub.empty()) return 0;
+  const std::size_t at = s.find(sub);
+  return at == std::string::npos ? 0 : static_cast<std::int32_t>(at) + 1;
+};
+constexpr auto kCompareText = [](std::string_view s, std::string_view s1) -> std::int32_t {
+  const int r = cp1251::compareText(s, s1);
+  return r < 0 ? -1 : (r > 0 ? 1 : 0);
+};
+// The empty text has no first character: its code reads as 0.
+constexpr auto kOrd = [](std::string_view s) {
+  return s.empty() ? 0 : static_cast<std::int32_t>(static_cast<unsigned char>(s[0]));
+};
 
 // The numeric routines, each written once for its binding and its numeric form.
 constexpr auto kRound = [](double e) {
@@ -235,8 +265,8 @@ constexpr Routine kRoutines[] = {
      })},
 
     // Strings.
-    {"function Length(s: String): Integer", "ctString",
-     bind([](std::string_view s) { return static_cast<std::int32_t>(s.size()); })},
+    {"function Length(s: String): Integer", "ctString", bind(kLength), nullptr,
+     textForm<+kLength, 1>},
     {"function Copy(s: String; from, count: Integer): String", "ctString",
      bind([](std::string_view s, std::int32_t fromArg, std::int32_t countArg) {
        std::int64_t from = fromArg;
@@ -248,12 +278,8 @@ constexpr Routine kRoutines[] = {
        return std::string(
            s.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(n)));
      })},
-    {"function Pos(substr, s: String): Integer", "ctString",
-     bind([](std::string_view sub, std::string_view s) -> std::int32_t {
-       if (sub.empty()) return 0;
-       const std::size_t at = s.find(sub);
-       return at == std::string::npos ? 0 : static_cast<std::int32_t>(at) + 1;
-     })},
+    {"function Pos(substr, s: String): Integer", "ctString", bind(kPos), nullptr,
+     textForm<+kPos, 2>},
     // Delete and Insert return nothing although their prototypes name a result type.
     {"procedure Delete(var s: String; from, count: Integer): String", "ctString",
      bind([](InOut<std::string>& s, std::int32_t fromArg, std::int32_t countArg) {
@@ -290,18 +316,12 @@ constexpr Routine kRoutines[] = {
            s[i] = static_cast<char>(cp1251::upCase(static_cast<unsigned char>(s[i])));
        return s;
      })},
-    {"function CompareText(s, s1: String): Integer", "ctString",
-     bind([](std::string_view s, std::string_view s1) -> std::int32_t {
-       const int r = cp1251::compareText(s, s1);
-       return r < 0 ? -1 : (r > 0 ? 1 : 0);
-     })},
+    {"function CompareText(s, s1: String): Integer", "ctString", bind(kCompareText), nullptr,
+     textForm<+kCompareText, 2>},
     {"function Chr(i: Integer): Char", "ctString", bind([](std::int32_t i) {
        return std::string(1, static_cast<char>(static_cast<std::uint32_t>(i) & 0xFF));
      })},
-    // The empty text has no first character: its code reads as 0.
-    {"function Ord(ch: Char): Integer", "ctString", bind([](std::string_view s) {
-       return s.empty() ? 0 : static_cast<std::int32_t>(static_cast<unsigned char>(s[0]));
-     })},
+    {"function Ord(ch: Char): Integer", "ctString", bind(kOrd), nullptr, textForm<+kOrd, 1>},
     // Added characters are blanks.
     {"procedure SetLength(var S: String; L: Integer)", "ctString",
      bind([](InOut<std::string>& s, std::int32_t len) {
@@ -475,6 +495,7 @@ class RoutineRows final : public TfsDeferredItems {
     m->Description = m->Name;
     m->Category = std::string(r.category);
     m->Numeric = r.numeric;
+    m->Texts = r.texts;
     return m;
   }
 };
