@@ -30,14 +30,14 @@ const CallCase kCases[] = {
      "-2147483648 2147483647", ""},
     {"IntToStr of a float rounds to even", "v: Variant;", "v := 2.5; r := IntToStr(v);", "2", ""},
     {"IntToStr of a text that is no number", "v: Variant;", "v := 'x1'; r := IntToStr(v);", "",
-     "Could not convert variant of type (String) into type (Integer)"},
+     "Invalid variant type conversion"},
     // Length.
     {"Length of texts", "s, t: string;",
      "s := ''; t := 'abc'; r := Length(s) * 100 + Length(t) * 10 + Length('xy');", "32", ""},
     {"Length of a number and of a float Variant", "v, w: Variant;",
      "v := 12345; w := 2.5; r := Length(v) * 10 + Length(w);", "53", ""},
     {"Length of null", "v: Variant;", "v := Null; r := Length(v);", "",
-     "Could not convert variant of type (Null) into type (String)"},
+     "Invalid variant type conversion"},
     {"Length of an array", "v: Variant;", "v := VarArrayCreate([0, 1], 12); r := Length(v);", "",
      "Invalid variant type conversion"},
     {"Length in a loop of string variables", "i, n: Integer; s: string;",
@@ -57,8 +57,7 @@ const CallCase kCases[] = {
      "r := Copy(s, 20, 10) + IntToStr(Pos('xyz0', s)) + IntToStr(Length(s));",
      "tuvwxyz0122436", ""},
     {"Copy with an index that is no number", "s: string; v: Variant;",
-     "s := 'abc'; v := 'x'; r := Copy(s, v, 1);", "",
-     "Could not convert variant of type (String) into type (Integer)"},
+     "s := 'abc'; v := 'x'; r := Copy(s, v, 1);", "", "Invalid variant type conversion"},
     // Pos.
     {"Pos of empty texts", "s: string;",
      "s := ''; r := IntToStr(Pos('', 'abc')) + IntToStr(Pos('a', s)) + IntToStr(Pos('', s)) +\n"
@@ -67,7 +66,7 @@ const CallCase kCases[] = {
     {"Pos of a number in a text", "v: Variant; s: string;",
      "v := 45; s := '12345'; r := Pos(v, s);", "4", ""},
     {"Pos of null", "v: Variant;", "v := Null; r := Pos(v, 'a');", "",
-     "Could not convert variant of type (Null) into type (String)"},
+     "Invalid variant type conversion"},
     // Texts the routine only reads, or changes in its own copy: the caller's stay.
     {"arguments stay as the caller had them", "s, t, u: string;",
      "s := 'ab cd'; t := s; u := NameCase(s) + Uppercase(t) + Trim(' ' + s + ' ');\n"
