@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <typeinfo>
 #include <utility>
 
 #include "engine/runtime/caller_frame.h"
@@ -48,6 +49,9 @@ void writeBack(TfsDesignatorItem& step, TfsCustomVariable& item, std::size_t wri
   t.helper = item && item->HasKind(TfsCustomVariable::kHelperKind);
   t.arrayHelper = item && item->HasKind(TfsCustomVariable::kArrayHelperKind);
   t.varParams = item != nullptr && hasVarParams(*item);
+  t.byPosition = t.helper && typeid(*item) == typeid(TfsMethodHelper) &&
+                 static_cast<TfsMethodHelper*>(item)->TakesValuesByPosition() &&
+                 step.Count() == item->Count();
 }
 
 inline const TfsDesignatorItem::Traits& traitsOf(TfsDesignatorItem& step) {
@@ -208,12 +212,17 @@ Variant TfsDesignator::CallHelper(TfsDesignatorItem& step) {
     TfsExpression* arg = step.Arg(static_cast<int>(j));
     values.emplace([arg] { return arg->GetValue(); });
   }
-  for (std::size_t j = 0; j < written; ++j)
-    helper->Param(static_cast<int>(j))->Take(std::move(values[j]));
+  const bool byPosition = traitsOf(step).byPosition;
+  if (!byPosition)
+    for (std::size_t j = 0; j < written; ++j)
+      helper->Param(static_cast<int>(j))->Take(std::move(values[j]));
   helper->ParentRef = nullptr;
   helper->Program = Program;
   helper->ParentValue = Variant::null();
   helper->NeedResult = NeedResult;
+  if (byPosition)
+    return static_cast<TfsMethodHelper*>(helper)->CallByPosition(
+        std::span<Variant>(values.data(), argc));
   return helper->GetValue();
 }
 

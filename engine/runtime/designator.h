@@ -46,6 +46,9 @@ class TfsDesignatorItem {
     bool helper = false;
     bool arrayHelper = false;
     bool varParams = false;
+    // A library routine that takes the argument values by position, one per parameter
+    // (TfsMethodHelper::TakesValuesByPosition).
+    bool byPosition = false;
   };
   Traits StepTraits;
 

@@ -573,6 +573,26 @@ Variant TfsMethodHelper::callByPosition(const TfsPositionalCall& call) {
   return result;
 }
 
+bool TfsMethodHelper::TakesValuesByPosition() const {
+  if (!CallEvent.target<TfsPositionalCall>()) return false;
+  for (int i = 0; i < Count(); ++i)
+    if (Param(i)->IsVarParam) return false;
+  return true;
+}
+
+Variant TfsMethodHelper::CallByPosition(std::span<Variant> values) {
+  // GetValue's positional call with the values where they stand: the parameters would only
+  // hold a second reference to each (a text argument would be shared, not borrowed).
+  const TfsPositionalCall* call = CallEvent.target<TfsPositionalCall>();
+  if (!call) [[unlikely]] {
+    for (std::size_t i = 0; i < values.size(); ++i)
+      Param(static_cast<int>(i))->Take(std::move(values[i]));
+    return GetValue();
+  }
+  ObjectOfValue(ParentValue);  // as GetValue
+  return HostCall([&] { return call->function(call->tag, callName(), values); });
+}
+
 Variant TfsMethodHelper::GetValue() {
   if (!CallEvent) return Variant(0);
   if (const TfsPositionalCall* call = CallEvent.target<TfsPositionalCall>())

@@ -467,6 +467,13 @@ class TfsMethodHelper : public TfsCustomHelper {
   void SetValue(const Variant& value) override;
   Variant GetValue() override;
 
+  // A routine that reads its arguments by position (TfsPositionalCall) and has no
+  // by-reference parameter: a caller that has the argument values, one per parameter in
+  // declaration order, hands them to CallByPosition rather than writing the parameters for
+  // GetValue to read back.
+  bool TakesValuesByPosition() const;
+  Variant CallByPosition(std::span<Variant> values);
+
   std::string Category;
   const HostClass* ClassRef = nullptr;
   std::string Description;
@@ -478,6 +485,11 @@ class TfsMethodHelper : public TfsCustomHelper {
   // raises). The library sets it for its numeric routines of one argument.
   using NumericForm = bool (*)(const QuickResult& x, QuickResult& out);
   NumericForm Numeric = nullptr;
+  // The routine's work on texts, for the lowered form: its Integer result for its arguments,
+  // one text each, read where they stand. The library sets it for its routines of text
+  // arguments and an Integer result, which never raise.
+  using TextForm = std::int32_t (*)(std::span<const std::string_view> texts);
+  TextForm Texts = nullptr;
 
  protected:
   void ReadParams() override;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -61,6 +64,7 @@ struct TfsLoweredBody::Expr {
   const Expr* right = nullptr;
   const Call* call = nullptr;
   TfsMethodHelper::NumericForm numeric = nullptr;  // of a library routine's call
+  TfsMethodHelper::TextForm texts = nullptr;       // the same
 };
 
 struct TfsLoweredBody::List {
@@ -260,6 +264,58 @@ bool numNegate(const Expr& e, QuickResult& r) {
 bool numCall(const Expr& e, QuickResult& r) {
   QuickResult a;
   return numOf(*e.left, a) && e.numeric(a, r);
+}
+
+Variant evalLibraryCall(const Expr& e);
+Variant evalItem(const Expr& e);
+
+// At most this many arguments take a routine's text form.
+constexpr std::size_t kMaxTexts = 4;
+
+// The record reads a text where it stands, without a Variant: a value record (a constant, a
+// plain variable), or a string variable's tree part, whose value is always its own text.
+bool readsTextInPlace(const Expr& e) {
+  return e.kind == ExprKind::kValue ||
+         (e.eval == evalItem && typeid(*e.item) == typeid(TfsstringVariable));
+}
+
+// The text a record of readsTextInPlace gives now; nullptr when a value record holds no text.
+inline const std::string* textInPlace(const Expr& e) {
+  if (e.kind != ExprKind::kValue) return &static_cast<TfsstringVariable*>(e.item)->Str;
+  return e.item->Value.isString() ? &e.item->Value.str() : nullptr;
+}
+
+// A library routine of texts with a text form, every argument read in place: its Integer.
+bool intOfTexts(const Expr& e, std::int32_t& out) {
+  const Call& c = *e.call;
+  const std::size_t n = c.args.size();
+  std::array<std::string_view, kMaxTexts> texts;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string* text = textInPlace(*c.args[i]);
+    if (!text) return false;
+    texts[i] = *text;
+  }
+  out = e.texts(std::span<const std::string_view>(texts.data(), n));
+  return true;
+}
+
+bool numOfTexts(const Expr& e, QuickResult& r) {
+  r.isInteger = true;
+  return intOfTexts(e, r.i);
+}
+
+// The same read for its value: the text form when every argument is a text, otherwise the
+// call.
+Variant evalTextsCall(const Expr& e) {
+  std::int32_t i;
+  if (intOfTexts(e, i)) return Variant(i);
+  return evalLibraryCall(e);
+}
+
+std::int32_t intOfTextsCall(const Expr& e) {
+  std::int32_t i;
+  if (intOfTexts(e, i)) return i;
+  return evalLibraryCall(e).toInt();
 }
 
 template <CmpOp Op, class T>
@@ -566,6 +622,32 @@ template <class R, int N>
   }();
   frame.Restore();
   return result;
+}
+
+// A library routine's call by position (TfsMethodHelper::CallByPosition), as the designator's
+// CallHelper runs it: every argument made in the call's frame, then the helper's links and
+// the call, the values where they stand.
+Variant evalLibraryCall(const Expr& e) {
+  const Call& c = *e.call;
+  CheckNativeStack();
+  const std::size_t n = c.args.size();
+  FrameStorage frame;
+  std::size_t made = 0;
+  const auto destroy = [&] { std::destroy_n(frame.at(0), made); };
+  try {
+    for (; made < n; ++made) makeValue(*c.args[made], frame.at(made));
+    auto* helper = static_cast<TfsMethodHelper*>(c.step->StepItem);
+    helper->ParentRef = nullptr;
+    helper->Program = c.designator->Program;
+    helper->ParentValue = Variant::null();
+    helper->NeedResult = c.designator->NeedResult;
+    Variant result = helper->CallByPosition(std::span<Variant>(frame.at(0), n));
+    destroy();
+    return result;
+  } catch (...) {
+    destroy();
+    throw;
+  }
 }
 
 template <int N>
@@ -929,7 +1011,7 @@ TfsLoweredBody::TfsLoweredBody() = default;
 std::unique_ptr<TfsLoweredBody> TfsLoweredBody::LowerCall(TfsDesignator& path) {
   std::unique_ptr<TfsLoweredBody> lowered(new TfsLoweredBody());
   const Expr* e = lowered->lowerDesignator(path);
-  if (e->call == nullptr) return nullptr;
+  if (e->call == nullptr || e->call->routine == nullptr) return nullptr;
   lowered->call_ = e;
   return lowered;
 }
@@ -1200,19 +1282,47 @@ const Expr* TfsLoweredBody::lowerDesignator(TfsDesignator& designator) {
     if (static_cast<std::size_t>(step->Count()) > kMaxFrame) direct = false;
   }
   if (!direct) {
+    TfsDesignatorItem* helperStep = designator.DirectHelperStep();
+    if (!helperStep || !isExactly<TfsMethodHelper>(*helperStep->StepItem))
+      return treeRecord(&designator);
+    auto* helper = static_cast<TfsMethodHelper*>(helperStep->StepItem);
     Expr* e = const_cast<Expr*>(treeRecord(&designator));
-    // A library routine of one argument with a numeric form: the call's own path stays its
-    // value; the form gives it for a plain number.
-    if (TfsDesignatorItem* helperStep = designator.DirectHelperStep();
-        helperStep && helperStep->Count() == 1 && helperStep->OnlyArg() &&
-        isExactly<TfsMethodHelper>(*helperStep->StepItem)) {
-      auto* helper = static_cast<TfsMethodHelper*>(helperStep->StepItem);
-      TfsExpression* arg = helperStep->OnlyArg();
-      if (helper->Numeric && arg->Root) {
-        e->left = lowerNode(arg->Root.get());
-        e->numeric = helper->Numeric;
-        if (isPure(*e->left)) e->tryNum = numCall;
+    // A library routine that takes its arguments by position: the arguments lowered, the
+    // values handed over where they stand.
+    bool byPosition = helper->TakesValuesByPosition() && helperStep->Count() == helper->Count() &&
+                      static_cast<std::size_t>(helperStep->Count()) <= kMaxFrame;
+    for (int j = 0; j < helperStep->Count() && byPosition; ++j)
+      byPosition = helperStep->Arg(j) != nullptr;
+    if (byPosition) {
+      calls_.push_back(std::make_unique<Call>());
+      Call* c = calls_.back().get();
+      c->designator = &designator;
+      c->step = helperStep;
+      for (int j = 0; j < helperStep->Count(); ++j) {
+        TfsExpression* arg = helperStep->Arg(j);
+        c->args.push_back(arg->Root ? lowerNode(arg->Root.get()) : lowerItem(arg));
       }
+      e->call = c;
+      e->eval = evalLibraryCall;
+      // A routine of texts with a text form: its Integer straight from texts read in place;
+      // any other value takes the call.
+      bool inPlace = helper->Texts && c->args.size() <= kMaxTexts;
+      for (const Expr* arg : c->args) inPlace = inPlace && readsTextInPlace(*arg);
+      if (inPlace) {
+        e->texts = helper->Texts;
+        e->eval = evalTextsCall;
+        e->evalInt = intOfTextsCall;
+        e->tryNum = numOfTexts;
+        e->tryInt = intOfTexts;
+      }
+    }
+    // A routine of one argument with a numeric form: the call stays its value; the form
+    // gives it for a plain number.
+    if (helperStep->Count() == 1 && helperStep->OnlyArg() && helper->Numeric &&
+        helperStep->OnlyArg()->Root) {
+      e->left = byPosition ? e->call->args.front() : lowerNode(helperStep->OnlyArg()->Root.get());
+      e->numeric = helper->Numeric;
+      if (isPure(*e->left)) e->tryNum = numCall;
     }
     return e;
   }

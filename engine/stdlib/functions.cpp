@@ -10,6 +10,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/runtime/prototype.h"
 #include "engine/runtime/script.h"
@@ -68,7 +70,7 @@ long double finite(double x) {
   return x;
 }
 
-// ---- the clock ---------------------------------------------------------------------------
+// ---- the clock -------------------------------------------------------------------------
 
 double nowSerial() {
   using namespace std::chrono;
@@ -82,7 +84,7 @@ double nowSerial() {
          *date::encodeTime(tmv.tm_hour, tmv.tm_min, tmv.tm_sec, ms);
 }
 
-// ---- routines ----------------------------------------------------------------------------
+// ---- routines --------------------------------------------------------------------------
 
 ShowMessageHook& showMessageHook() {
   static ShowMessageHook hook;
@@ -97,6 +99,36 @@ struct Routine {
   std::string_view category;
   Binding binding;
   TfsMethodHelper::NumericForm numeric = nullptr;
+  TfsMethodHelper::TextForm texts = nullptr;
+};
+
+// ---- the routines of texts -------------------------------------------------------------
+
+// The text form of a routine of texts with an Integer result (TfsMethodHelper::Texts): the
+// routine's own computation on the texts as they stand.
+template <auto F, std::size_t N>
+std::int32_t textForm(std::span<const std::string_view> texts) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return F(texts[I]...);
+  }
+  (std::make_index_sequence<N>{});
+}
+
+// The routines of texts with an Integer result, each written once for its binding and its
+// text form.
+constexpr auto kLength = [](std::string_view s) { return static_cast<std::int32_t>(s.size()); };
+constexpr auto kPos = [](std::string_view sub, std::string_view s) -> std::int32_t {
+  if (sub.empty()) return 0;
+  const std::size_t at = s.find(sub);
+  return at == std::string::npos ? 0 : static_cast<std::int32_t>(at) + 1;
+};
+constexpr auto kCompareText = [](std::string_view s, std::string_view s1) -> std::int32_t {
+  const int r = cp1251::compareText(s, s1);
+  return r < 0 ? -1 : (r > 0 ? 1 : 0);
+};
+// The empty text has no first character: its code reads as 0.
+constexpr auto kOrd = [](std::string_view s) {
+  return s.empty() ? 0 : static_cast<std::int32_t>(static_cast<unsigned char>(s[0]));
 };
 
 // ---- the numeric routines --------------------------------------------------------------
@@ -133,6 +165,7 @@ NumericResult<std::int32_t> integerOf(double r) {
 constexpr auto kRound = [](double e) { return integerOf(roundHalfEven(e)); };
 // The truncation of a double is exact, in doubles as in extended.
 constexpr auto kTrunc = [](double e) { return integerOf(std::trunc(e)); };
+
 constexpr auto kSqrt = [](double e) {
   if (!std::isfinite(e) || e < 0) return failed(msg::kInvalidOp);
   // In extended, rounded twice, which next to a midpoint of two doubles differs from the double's
@@ -197,25 +230,27 @@ constexpr Routine kRoutines[] = {
     {"function VarToStr(v: Variant): String", "ctConv",
      bind([](const Variant& v) { return varToStr(v); })},
     {"function StrToInt(s: String): Integer", "ctConv",
-     bind([](std::string s) { return strToInt(s); })},
+     bind([](std::string_view s) { return strToInt(s); })},
     {"function StrToFloat(s: String): Extended", "ctConv",
-     bind([](std::string s) { return static_cast<double>(strToFloat(s)); })},
+     bind([](std::string_view s) { return static_cast<double>(strToFloat(s)); })},
     {"function StrToDate(s: String): Extended", "ctConv",
-     bind([](std::string s) { return Variant::fromDate(strToDate(s)); })},
+     bind([](std::string_view s) { return Variant::fromDate(strToDate(s)); })},
     {"function StrToTime(s: String): Extended", "ctConv",
-     bind([](std::string s) { return Variant::fromDate(strToTime(s)); })},
+     bind([](std::string_view s) { return Variant::fromDate(strToTime(s)); })},
     {"function StrToDateTime(s: String): Extended", "ctConv",
-     bind([](std::string s) { return Variant::fromDate(strToDateTime(s)); })},
+     bind([](std::string_view s) { return Variant::fromDate(strToDateTime(s)); })},
 
     // Formatting.
     {"function Format(Fmt: String; Args: array): String", "ctFormat",
-     bind([](std::string fmt, const Variant& args) { return formatVariants(fmt, args); })},
+     bind([](std::string_view fmt, const Variant& args) { return formatVariants(fmt, args); })},
     {"function FormatFloat(Fmt: String; Value: Extended): String", "ctFormat",
-     bind([](std::string fmt, double value) { return formatFloat(fmt, value); })},
+     bind([](std::string_view fmt, double value) { return formatFloat(fmt, value); })},
     {"function FormatDateTime(Fmt: String; DateTime: TDateTime): String", "ctFormat",
-     bind([](std::string fmt, DateArg dateTime) { return formatDateTime(fmt, dateTime); })},
+     bind([](std::string_view fmt, DateArg dateTime) { return formatDateTime(fmt, dateTime); })},
     {"function FormatMaskText(EditMask: string; Value: string): string", "ctFormat",
-     bind([](std::string editMask, std::string value) { return formatMaskText(editMask, value); })},
+     bind([](std::string_view editMask, std::string_view value) {
+       return formatMaskText(editMask, value);
+     })},
 
     // Dates.
     {"function EncodeDate(Year, Month, Day: Word): TDateTime", "ctDate",
@@ -265,24 +300,21 @@ constexpr Routine kRoutines[] = {
      })},
 
     // Strings.
-    {"function Length(s: String): Integer", "ctString",
-     bind([](std::string s) { return static_cast<std::int32_t>(s.size()); })},
+    {"function Length(s: String): Integer", "ctString", bind(kLength), nullptr,
+     textForm<+kLength, 1>},
     {"function Copy(s: String; from, count: Integer): String", "ctString",
-     bind([](std::string s, std::int32_t fromArg, std::int32_t countArg) {
+     bind([](std::string_view s, std::int32_t fromArg, std::int32_t countArg) {
        std::int64_t from = fromArg;
        const std::int64_t count = countArg;
        if (from < 1) from = 1;
        const auto len = static_cast<std::int64_t>(s.size());
        if (from > len || count < 0) return std::string();
        const std::int64_t n = count < len - from + 1 ? count : len - from + 1;
-       return s.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(n));
+       return std::string(
+           s.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(n)));
      })},
-    {"function Pos(substr, s: String): Integer", "ctString",
-     bind([](std::string sub, std::string s) -> std::int32_t {
-       if (sub.empty()) return 0;
-       const std::size_t at = s.find(sub);
-       return at == std::string::npos ? 0 : static_cast<std::int32_t>(at) + 1;
-     })},
+    {"function Pos(substr, s: String): Integer", "ctString", bind(kPos), nullptr,
+     textForm<+kPos, 2>},
     // Delete and Insert return nothing although their prototypes name a result type.
     {"procedure Delete(var s: String; from, count: Integer): String", "ctString",
      bind([](InOut<std::string>& s, std::int32_t fromArg, std::int32_t countArg) {
@@ -295,7 +327,7 @@ constexpr Routine kRoutines[] = {
        }
      })},
     {"procedure Insert(s: String; var s2: String; pos: Integer): String", "ctString",
-     bind([](std::string s, InOut<std::string>& s2, std::int32_t posArg) {
+     bind([](std::string_view s, InOut<std::string>& s2, std::int32_t posArg) {
        std::int64_t pos = posArg;
        if (pos < 1) pos = 1;
        if (pos > static_cast<std::int64_t>(s2.value.size()))
@@ -303,15 +335,15 @@ constexpr Routine kRoutines[] = {
        s2.value.insert(static_cast<std::size_t>(pos - 1), s);
      })},
     {"function Uppercase(s: String): String", "ctString",
-     bind([](std::string s) { return cp1251::upper(s); })},
+     bind([](std::string_view s) { return cp1251::upper(s); })},
     {"function Lowercase(s: String): String", "ctString",
-     bind([](std::string s) { return cp1251::lower(s); })},
-    {"function Trim(s: String): String", "ctString", bind([](std::string s) {
+     bind([](std::string_view s) { return cp1251::lower(s); })},
+    {"function Trim(s: String): String", "ctString", bind([](std::string_view s) {
        const auto trimmed = [](unsigned char c) { return c <= 32; };
        std::size_t b = 0, e = s.size();
        while (b < e && trimmed(static_cast<unsigned char>(s[b]))) ++b;
        while (e > b && trimmed(static_cast<unsigned char>(s[e - 1]))) --e;
-       return s.substr(b, e - b);
+       return std::string(s.substr(b, e - b));
      })},
     {"function NameCase(s: String): String", "ctString", bind([](std::string s) {
        for (std::size_t i = 1; i < s.size(); ++i)
@@ -319,18 +351,12 @@ constexpr Routine kRoutines[] = {
            s[i] = static_cast<char>(cp1251::upCase(static_cast<unsigned char>(s[i])));
        return s;
      })},
-    {"function CompareText(s, s1: String): Integer", "ctString",
-     bind([](std::string s, std::string s1) -> std::int32_t {
-       const int r = cp1251::compareText(s, s1);
-       return r < 0 ? -1 : (r > 0 ? 1 : 0);
-     })},
+    {"function CompareText(s, s1: String): Integer", "ctString", bind(kCompareText), nullptr,
+     textForm<+kCompareText, 2>},
     {"function Chr(i: Integer): Char", "ctString", bind([](std::int32_t i) {
        return std::string(1, static_cast<char>(static_cast<std::uint32_t>(i) & 0xFF));
      })},
-    // The empty text has no first character: its code reads as 0.
-    {"function Ord(ch: Char): Integer", "ctString", bind([](std::string s) {
-       return s.empty() ? 0 : static_cast<std::int32_t>(static_cast<unsigned char>(s[0]));
-     })},
+    {"function Ord(ch: Char): Integer", "ctString", bind(kOrd), nullptr, textForm<+kOrd, 1>},
     // Added characters are blanks.
     {"procedure SetLength(var S: String; L: Integer)", "ctString",
      bind([](InOut<std::string>& s, std::int32_t len) {
@@ -371,7 +397,7 @@ constexpr Routine kRoutines[] = {
      bind([](InOut<Variant>& i, const Variant& decr) { i.value = i.value - decr; })},
     {"procedure RaiseException(Param: String)", "ctOther",
      bind([](std::string param) { raise(param); })},
-    {"procedure ShowMessage(Msg: Variant)", "ctOther", bind([](std::string text) {
+    {"procedure ShowMessage(Msg: Variant)", "ctOther", bind([](std::string_view text) {
        if (showMessageHook()) {
          showMessageHook()(text);
        } else {
@@ -390,7 +416,7 @@ constexpr Routine kRoutines[] = {
     {"function ValidDate(cDate: String): Boolean", "ctOther",
      bind([](const Variant& v) { return tryStrToDate(varToStr(v)).has_value(); })},
     {"function CreateOleObject(ClassName: String): Variant", "ctOther",
-     bind([](std::string className) { return CreateOleObject(className); })},
+     bind([](std::string_view className) { return CreateOleObject(className); })},
     // The bounds are checked before Typ is read.
     {"function VarArrayCreate(Bounds: Array; Typ: Integer): Variant", "ctOther",
      bind([](const Variant& bounds, const Variant& typArg) {
@@ -504,6 +530,7 @@ class RoutineRows final : public TfsDeferredItems {
     m->Description = m->Name;
     m->Category = std::string(r.category);
     m->Numeric = r.numeric;
+    m->Texts = r.texts;
     return m;
   }
 };

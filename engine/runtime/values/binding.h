@@ -213,36 +213,67 @@ inline constexpr bool kByRef = kIsByRef<std::remove_cvref_t<A>> ||
                                (std::is_lvalue_reference_v<A> &&
                                 !std::is_const_v<std::remove_reference_t<A>>);
 
-// The value kept for a parameter during the call.
+// A text parameter the function only reads: the argument's own text when it is a text (no
+// copy), otherwise its conversion, kept for the call.
+class BorrowedText {
+ public:
+  explicit BorrowedText(const Variant& v) : borrowed_(v.isString() ? &v.str() : nullptr) {
+    if (!borrowed_) owned_ = v.toString();
+  }
+  operator const std::string&() const { return borrowed_ ? *borrowed_ : owned_; }       // NOLINT
+  operator std::string_view() const { return static_cast<const std::string&>(*this); }  // NOLINT
+
+ private:
+  const std::string* borrowed_;
+  std::string owned_;
+};
+
+// A std::string_view or const std::string& parameter borrows its text, unless the function
+// gets the call frame: it may write the arguments while the text is in use.
 template <class A>
+inline constexpr bool kReadsText =
+    std::is_same_v<A, std::string_view> || std::is_same_v<A, const std::string&> ||
+    std::is_same_v<A, const std::string_view&>;
+
+// The value kept for a parameter during the call.
+template <class A, bool Borrow>
 struct StoredOf {
   using type = std::remove_cvref_t<A>;
 };
-template <>
-struct StoredOf<std::string_view> {
-  using type = std::string;
+template <class A, bool Borrow>
+requires kReadsText<A>
+struct StoredOf<A, Borrow> {
+  using type = std::conditional_t<Borrow, BorrowedText, std::string>;
 };
-template <class A>
-using Stored = typename StoredOf<std::remove_cvref_t<A>>::type;
+template <class A, bool Borrow = false>
+using Stored = typename StoredOf<A, Borrow>::type;
 
 // "<name>: argument <n>: <message>" and "<name>: <n> arguments expected, <m> given".
 [[noreturn]] void raiseArgumentError(std::string_view name, std::size_t index,
                                      const std::exception& e);
 [[noreturn]] void raiseArityError(std::string_view name, std::size_t arity, std::size_t given);
 
-template <class Frame, class A>
-Stored<A> convertArg(const Frame& frame, std::size_t index) {
+template <class A, bool Borrow>
+Stored<A, Borrow> fromScript(const Variant& v) {
+  if constexpr (std::is_same_v<Stored<A, Borrow>, BorrowedText>)
+    return BorrowedText(v);
+  else
+    return From<std::remove_cvref_t<A>>::get(v);
+}
+
+template <class Frame, class A, bool Borrow>
+Stored<A, Borrow> convertArg(const Frame& frame, std::size_t index) {
   using T = std::remove_cvref_t<A>;
   if constexpr (kByRef<A> && !kIsByRef<T>) {
-    return Stored<A>{};  // a plain T& is an output of the function
+    return Stored<A, Borrow>{};  // a plain T& is an output of the function
   } else if constexpr (Frame::kNamedArgumentErrors) {
     try {
-      return From<T>::get(frame.params[index]);
+      return fromScript<A, Borrow>(frame.params[index]);
     } catch (const ScriptError& e) {
       raiseArgumentError(frame.name, index, e);
     }
   } else {
-    return From<T>::get(frame.params[index]);
+    return fromScript<A, Borrow>(frame.params[index]);
   }
 }
 
@@ -251,18 +282,28 @@ void writeBack(Frame& frame, std::size_t index, const S& stored) {
   if constexpr (kByRef<A>) frame.params[index] = toScript(stored);
 }
 
-template <class Frame, class F, class R, class... A, std::size_t... I>
+// An argument as the function takes it: a by-value one moved out of its stored value (a text
+// is not copied a second time), any other the stored value itself.
+template <class A, class S>
+decltype(auto) pass(S& stored) {
+  if constexpr (std::is_same_v<A, S> && !kByRef<A>)
+    return std::move(stored);
+  else
+    return (stored);
+}
+
+template <class Frame, class F, class R, bool Borrow, class... A, std::size_t... I>
 Variant invoke(const F& f, Frame& frame, std::index_sequence<I...>) {
   if (frame.params.size() < sizeof...(A))
     raiseArityError(frame.name, sizeof...(A), frame.params.size());
   // Braced initialisation converts the arguments left to right.
-  std::tuple<Stored<A>...> stored{convertArg<Frame, A>(frame, I)...};
+  std::tuple<Stored<A, Borrow>...> stored{convertArg<Frame, A, Borrow>(frame, I)...};
   Variant result;
   if constexpr (std::is_void_v<R>) {
-    std::apply(f, stored);
+    f(pass<A>(std::get<I>(stored))...);
     result = Frame::procedureResult();
   } else {
-    result = toScript(std::apply(f, stored));
+    result = toScript(f(pass<A>(std::get<I>(stored))...));
   }
   (writeBack<A>(frame, I, std::get<I>(stored)), ...);
   return result;
@@ -274,7 +315,7 @@ template <class Frame, class F, class R, class... A>
 struct Invoker<Frame, F, R, std::tuple<A...>> {
   static constexpr int kArity = static_cast<int>(sizeof...(A));
   static Variant call(const F& f, Frame& frame) {
-    return invoke<Frame, F, R, A...>(f, frame, std::index_sequence_for<A...>{});
+    return invoke<Frame, F, R, true, A...>(f, frame, std::index_sequence_for<A...>{});
   }
 };
 // A function whose first parameter is the call frame: it gets the frame, the rest are
@@ -284,8 +325,8 @@ struct Invoker<Frame, F, R, std::tuple<Frame&, A...>> {
   static constexpr int kArity = static_cast<int>(sizeof...(A));
   static Variant call(const F& f, Frame& frame) {
     auto withFrame = [&f, &frame](A... a) -> R { return f(frame, std::forward<A>(a)...); };
-    return invoke<Frame, decltype(withFrame), R, A...>(withFrame, frame,
-                                                       std::index_sequence_for<A...>{});
+    return invoke<Frame, decltype(withFrame), R, false, A...>(withFrame, frame,
+                                                              std::index_sequence_for<A...>{});
   }
 };
 
