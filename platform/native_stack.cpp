@@ -36,7 +36,7 @@ std::size_t NativeStackReserve() {
 
 namespace detail {
 
-thread_local std::uintptr_t stackFloor = 0;
+constinit thread_local std::uintptr_t stackFloor = 0;
 
 namespace {
 

@@ -16,7 +16,7 @@ std::size_t NativeStackReserve();
 
 namespace detail {
 // The lowest frame address a check lets pass on this thread; 0 until first computed.
-extern thread_local std::uintptr_t stackFloor;
+extern constinit thread_local std::uintptr_t stackFloor;
 std::uintptr_t computeStackFloor();
 }  // namespace detail
 

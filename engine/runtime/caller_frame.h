@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <span>
@@ -27,76 +28,93 @@ class CallerFrame {
   [[gnu::always_inline]] CallerFrame(Slots locals, const TfsProcVariable* routine)
       : locals_(locals) {
     if (locals.empty()) return;
-    if (locals.size() > kInPlace) [[unlikely]]
-      heap_ = static_cast<Variant*>(::operator new(locals.size() * sizeof(Variant)));
-    Variant* const saved = data();
-    // Plain slots (all of them, most often) are copied without the virtual accessors.
-    plain_ = routine->LocalSlotsPlain();
-    if (plain_) {
+    // The common frame, a few plain slots, is copied in place without the virtual accessors;
+    // anything else is kept out of line.
+    if (routine->LocalSlotsPlain() && locals.size() <= kInPlace) [[likely]] {
+      Variant* const saved = inPlace();
       const std::size_t n = locals.size();
       for (std::size_t i = 0; i < n; ++i) new (saved + i) Variant(locals[i].item->Value);
-      count_ = n;
-    } else {
-      try {
-        for (const TfsProcVariable::LocalSlot& slot : locals) {
-          new (saved + count_) Variant(TfsProcVariable::SavedValue(slot));
-          ++count_;
-        }
-      } catch (...) {
-        release(data(), count_, heap_);
-        throw;
-      }
+      state_ = State::kPlain;
+      return;
     }
-    pending_ = true;
+    saveOther();
   }
   // Putting back values the slots gave raises nothing. Out of line: only a call that raised
-  // leaves its frame pending, and only a frame of other slots or of many keeps values after.
+  // leaves its frame pending.
   [[gnu::always_inline]] ~CallerFrame() {
-    if (pending_) [[unlikely]]
-      putBackAfterRaise(locals_, data(), plain_);
-    if (count_ != 0 || heap_) [[unlikely]]
-      release(data(), count_, heap_);
+    if (state_ != State::kDone) [[unlikely]]
+      putBackAfterRaise();
   }
   CallerFrame(const CallerFrame&) = delete;
   CallerFrame& operator=(const CallerFrame&) = delete;
 
   // Puts the caller's values back, once.
   [[gnu::always_inline]] void Restore() {
-    if (!pending_) return;
-    pending_ = false;
-    if (plain_) {
+    if (state_ == State::kPlain) [[likely]] {
       // Moved back: nothing is left to destroy.
-      Variant* saved = data();
+      Variant* saved = inPlace();
       for (const TfsProcVariable::LocalSlot& slot : locals_) slot.item->Value = std::move(*saved++);
-      count_ = 0;
+      state_ = State::kDone;
       return;
     }
-    TfsProcVariable::RestoreSlots(locals_, data());
+    if (state_ == State::kOther) restoreOther();
   }
 
  private:
-  // Where the values are: in place, or on the heap for a frame of many.
-  Variant* data() { return heap_ ? heap_ : std::launder(reinterpret_cast<Variant*>(storage_)); }
+  enum class State : std::uint8_t {
+    kDone,   // nothing pending, nothing to destroy
+    kPlain,  // plain slots, in place, to move back
+    kOther,  // slots of other kinds or many of them, in other_, to put back and destroy
+  };
 
-  [[gnu::noinline, gnu::cold]] static void putBackAfterRaise(Slots locals, Variant* saved,
-                                                             bool plain) {
-    if (plain) {
-      for (const TfsProcVariable::LocalSlot& slot : locals) slot.item->Value = std::move(*saved++);
-      return;
+  Variant* inPlace() { return std::launder(reinterpret_cast<Variant*>(storage_)); }
+  // Where the values of an other frame are: in place, or on the heap for a frame of many.
+  Variant* otherData() { return heap_ ? heap_ : inPlace(); }
+
+  [[gnu::noinline]] void saveOther() {
+    count_ = 0;
+    heap_ = locals_.size() > kInPlace
+                ? static_cast<Variant*>(::operator new(locals_.size() * sizeof(Variant)))
+                : nullptr;
+    Variant* const saved = otherData();
+    try {
+      for (const TfsProcVariable::LocalSlot& slot : locals_) {
+        new (saved + count_) Variant(TfsProcVariable::SavedValue(slot));
+        ++count_;
+      }
+    } catch (...) {
+      release();
+      throw;
     }
-    TfsProcVariable::RestoreSlots(locals, saved);
+    state_ = State::kOther;
   }
-  [[gnu::noinline]] static void release(Variant* saved, std::size_t count, Variant* heap) {
-    std::destroy_n(saved, count);
-    ::operator delete(heap);
+  [[gnu::noinline]] void restoreOther() {
+    TfsProcVariable::RestoreSlots(locals_, otherData());
+    release();
+    state_ = State::kDone;
+  }
+  [[gnu::noinline, gnu::cold]] void putBackAfterRaise() {
+    if (state_ == State::kPlain) {
+      Variant* saved = inPlace();
+      for (const TfsProcVariable::LocalSlot& slot : locals_) slot.item->Value = std::move(*saved++);
+    } else {
+      TfsProcVariable::RestoreSlots(locals_, otherData());
+      release();
+    }
+    state_ = State::kDone;
+  }
+  void release() {
+    std::destroy_n(otherData(), count_);
+    ::operator delete(heap_);
   }
 
   Slots locals_;
   alignas(Variant) unsigned char storage_[kInPlace * sizeof(Variant)];
-  Variant* heap_ = nullptr;
-  std::size_t count_ = 0;  // values made, to destroy
-  bool plain_ = false;
-  bool pending_ = false;
+  // Set by saveOther only, so that a plain frame's hot path does not write them: read only in
+  // the state kOther.
+  Variant* heap_;
+  std::size_t count_;  // values made, to destroy
+  State state_ = State::kDone;
 };
 
 }  // namespace kv::engine

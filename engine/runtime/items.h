@@ -290,6 +290,13 @@ class TfsParamItem final : public TfsCustomVariable {
   void Take(Variant&& value) {
     if (!IsReadOnly) Value = std::move(value);
   }
+  // Take of an integer, inline in the call paths: the old value goes once the new one is in.
+  [[gnu::always_inline]] void TakeInt(std::int32_t value) {
+    if (IsReadOnly) [[unlikely]]
+      return;
+    Variant old(value);
+    Value.swap(old);
+  }
 
   Variant DefValue = Variant::null();
   // The static type the default was written with (the nil constant is a Variant though its

@@ -563,7 +563,7 @@ class Args<kOneInteger> {
   [[gnu::always_inline]] explicit Args(const Call& c)
       : value_(c.args.front()->evalInt(*c.args.front())) {}
   [[gnu::always_inline]] void WriteTo(TfsParamItem* const* params, std::size_t) {
-    params[0]->Take(Variant(value_));
+    params[0]->TakeInt(value_);
   }
 
  private:
@@ -608,18 +608,11 @@ template <class R, int N>
     routine.RunBody();
     return resultOf<R>(routine);
   }
-  // The frame put back by hand when the call raises: a tighter hot path than the destructor's.
+  // A call that raises leaves the frame to put the caller's values back.
   CallerFrame frame(locals, &routine);
-  R result = [&] {
-    try {
-      args.WriteTo(params, written);
-      routine.RunBody();
-      return resultOf<R>(routine);
-    } catch (...) {
-      frame.Restore();
-      throw;
-    }
-  }();
+  args.WriteTo(params, written);
+  routine.RunBody();
+  R result = resultOf<R>(routine);
   frame.Restore();
   return result;
 }

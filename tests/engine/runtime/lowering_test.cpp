@@ -183,6 +183,77 @@ INSTANTIATE_TEST_SUITE_P(
              "  for i := 1 to 3 do ShowMessage(Two(i, One(i)) + Three(i, '1', 0.5));\n"
              "end.",
              {"17.5", "35.5", "55.5"}},
+        // The parameter written by the inner call is the caller's again after it.
+        Case{"ARecursionChangesItsOwnParameter",
+             P,
+             "function Grow(n: Integer): Integer;\n"
+             "begin\n"
+             "  n := n * 2;\n"
+             "  if n < 20 then Result := Grow(n) + n else Result := n;\n"
+             "end;\n"
+             "begin ShowMessage(Grow(3)); ShowMessage(Grow(3)); ShowMessage(Grow(30)); end.",
+             {"42", "42", "60"}},
+        // Every argument is made before a parameter changes, also when an argument calls the
+        // routine itself, running or not.
+        Case{"AnArgumentCallsTheSameRoutine",
+             P,
+             "function Add(a, b: Integer): Integer; begin Result := a + b; end;\n"
+             "function Up(n: Integer): Integer;\n"
+             "begin if n <= 0 then Result := 1 else Result := Up(Up(n - 1) - n) + n; end;\n"
+             "var i: Integer;\n"
+             "begin\n"
+             "  for i := 1 to 3 do ShowMessage(Add(i, Add(2, 3)));\n"
+             "  ShowMessage(Up(3)); ShowMessage(Up(4));\n"
+             "end.",
+             {"6", "7", "8", "4", "5"}},
+        // The limit comes at the same depth in both executors, an overflow that was caught
+        // leaves no depth behind, and an uncaught one ends the run at the same statement.
+        Case{"StackOverflowAtTheDepthLimit",
+             P,
+             "var depth: Integer;\n"
+             "procedure Deeper(n: Integer);\n"
+             "var k: Integer;\n"
+             "begin k := n; depth := depth + 1; Deeper(k + 1); end;\n"
+             "function Count(n: Integer): Integer;\n"
+             "begin if n < 0 then Result := 0 else Result := Count(n + 1) + 1; end;\n"
+             "begin\n"
+             "  try Deeper(0); except ShowMessage(depth); end;\n"
+             "  depth := 0;\n"
+             "  try Deeper(0); except ShowMessage(depth); end;\n"
+             "  ShowMessage(Count(-1));\n"
+             "  ShowMessage(Count(0));\n"
+             "end.",
+             {"1000", "1000", "0", "error: Stack overflow"}},
+        // Frames of more slots than are kept in place, of plain slots and of texts.
+        Case{"ARaisingRecursionOfManyLocals",
+             P,
+             "function Wide(n: Integer): Integer;\n"
+             "var a, b, c, d, e, f, g, h: Integer;\n"
+             "begin\n"
+             "  a := n; b := n + 1; c := n + 2; d := n + 3; e := n + 4; f := n + 5; g := n + 6;\n"
+             "  h := n + 7;\n"
+             "  if n = 0 then Result := 10 div n\n"
+             "  else begin\n"
+             "    try Result := Wide(n - 1); except Result := 0; end;\n"
+             "    Result := Result * 100 + a + b + c + d + e + f + g + h - 8 * n;\n"
+             "  end;\n"
+             "end;\n"
+             "function Many(n: Integer; s: String): String;\n"
+             "var a, b, c, d, e, f, g, h, i: Integer;\n"
+             "begin\n"
+             "  a := n; b := n + 1; c := n + 2; d := n + 3; e := n + 4; f := n + 5; g := n + 6;\n"
+             "  h := n + 7; i := n + 8;\n"
+             "  if n = 0 then Result := s + IntToStr(10 div n)\n"
+             "  else begin\n"
+             "    try Result := Many(n - 1, s + 'x'); except Result := s; end;\n"
+             "    Result := Result + IntToStr(a + b + c + d + e + f + g + h + i - 9 * n);\n"
+             "  end;\n"
+             "end;\n"
+             "begin\n"
+             "  ShowMessage(Wide(2)); ShowMessage(Wide(3));\n"
+             "  ShowMessage(Many(2, '')); ShowMessage(Many(3, 'y'));\n"
+             "end.",
+             {"2828", "282828", "x3636", "yxx363636"}},
         Case{"TextsInARecursion",
              P,
              "function F(n: Integer; s: String): String;\n"
