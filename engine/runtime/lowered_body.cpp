@@ -941,10 +941,9 @@ void runCompoundInt(const Stmt& s) {
   if (!s.statement->Enter()) return;
   Variant& target = s.target->Value;
   std::int32_t y;
-  if (target.type() == varInteger && intLeaf<R>(*s.expr, y)) [[likely]] {
-    target = Variant(WrappedIntegerOp<Op>(target.rawInt(), y));
+  // Two plain Integers: the target's payload changes in place.
+  if (intLeaf<R>(*s.expr, y) && target.wrappedAssign<Op>(Variant(y))) [[likely]]
     return;
-  }
   compoundByRules<Op, true>(s);
 }
 
