@@ -59,6 +59,9 @@ struct TfsLoweredBody::Expr {
   TryBool tryBool = nullptr;
   ExprKind kind = ExprKind::kOther;
   std::uint8_t op = 0;  // CmpOp of a comparison
+  // A value record of an Integer constant: its value, read without the Variant.
+  bool intConstant = false;
+  std::int32_t imm = 0;
   TfsCustomVariable* item = nullptr;
   const Expr* left = nullptr;
   const Expr* right = nullptr;
@@ -100,6 +103,11 @@ struct TfsLoweredBody::Case {
   };
   std::vector<Selector> selectors;
   bool integerRanges = true;
+  // When the Integer ranges span few values: the first selector that holds low + k, at k
+  // (-1: none), so that a plain Integer finds its list in one look.
+  std::int32_t low = 0;
+  std::vector<std::int16_t> dense;
+  static constexpr std::int64_t kMaxDense = 1024;
 };
 
 // A one-step path that calls a script routine without by-reference parameters, as the
@@ -155,16 +163,6 @@ bool numOfValue(const Expr& e, QuickResult& r) {
   return e.tryNum(e, r);
 }
 
-[[gnu::always_inline]] inline bool intOfRecord(const Expr& e, std::int32_t& out) {
-  if (e.kind == ExprKind::kValue) {
-    const Variant& v = e.item->Value;
-    if (v.type() != varInteger) return false;
-    out = v.rawInt();
-    return true;
-  }
-  return e.tryInt(e, out);
-}
-
 // An operator of two Integers: with the shortcut's wrap (Wrap) or, for "+", "-" and "*",
 // false on an overflow (the rules give a float); div and mod raise on a zero divisor and on
 // the one quotient that overflows, there.
@@ -191,11 +189,75 @@ template <BinOp Op, bool Wrap>
   }
 }
 
-template <BinOp Op, bool Wrap>
+// How an Integer operator reads an operand, chosen when it is lowered: a value record's Variant
+// in place (it may hold another kind at run time: then false), an Integer constant held in
+// the record, or another record's tryInt. A leaf costs a load and a test, not a call.
+enum class Leaf : std::uint8_t { kVar, kConst, kRecord };
+
+template <Leaf K>
+[[gnu::always_inline]] inline bool intLeaf(const Expr& e, std::int32_t& out) {
+  if constexpr (K == Leaf::kConst) {
+    out = e.imm;
+    return true;
+  } else if constexpr (K == Leaf::kVar) {
+    const Variant& v = e.item->Value;
+    if (v.type() != varInteger) return false;
+    out = v.rawInt();
+    return true;
+  } else {
+    return e.tryInt(e, out);
+  }
+}
+
+// An operator of two Integers read as their leaves say. A constant divisor of div and mod is
+// a kConst leaf only when it is neither 0 nor -1 (see leafOf): its quotient needs no check.
+template <BinOp Op, bool Wrap, Leaf L, Leaf R>
 bool intOperator(const Expr& e, std::int32_t& out) {
   std::int32_t x, y;
-  if (!intOfRecord(*e.left, x) || !intOfRecord(*e.right, y)) return false;
+  if (!intLeaf<L>(*e.left, x) || !intLeaf<R>(*e.right, y)) return false;
+  if constexpr ((Op == BinOp::IntDiv || Op == BinOp::Mod) && R == Leaf::kConst) {
+    out = Op == BinOp::IntDiv ? x / y : x % y;
+    return true;
+  }
   return intRule<Op, Wrap>(x, y, out);
+}
+
+// The leaf of an integral record (isIntegral). divisor: the right operand of div or mod.
+Leaf leafOf(const Expr& e, bool divisor = false) {
+  if (e.kind != ExprKind::kValue) return Leaf::kRecord;
+  if (e.intConstant && !(divisor && (e.imm == 0 || e.imm == -1))) return Leaf::kConst;
+  return Leaf::kVar;
+}
+
+// fn<L, R> for the leaves of a record's operands, from a table of six: a constant on the left
+// (rare: the translator folds two constants) is read as a variable.
+template <template <Leaf, Leaf> class Table>
+auto byLeaves(Leaf l, Leaf r) {
+  using T = Table<Leaf::kVar, Leaf::kVar>;
+  constexpr typename T::Fn kTable[2][3] = {
+      {Table<Leaf::kVar, Leaf::kVar>::fn, Table<Leaf::kVar, Leaf::kConst>::fn,
+       Table<Leaf::kVar, Leaf::kRecord>::fn},
+      {Table<Leaf::kRecord, Leaf::kVar>::fn, Table<Leaf::kRecord, Leaf::kConst>::fn,
+       Table<Leaf::kRecord, Leaf::kRecord>::fn},
+  };
+  return kTable[l == Leaf::kRecord ? 1 : 0][static_cast<std::size_t>(r)];
+}
+
+template <BinOp Op, bool Wrap>
+struct IntOperatorOf {
+  template <Leaf L, Leaf R>
+  struct Table {
+    using Fn = Expr::TryInt;
+    static constexpr Fn fn = intOperator<Op, Wrap, L, R>;
+  };
+};
+
+// The Integer form of an operator whose operands are integral records.
+template <BinOp Op, bool Wrap>
+Expr::TryInt intOperatorFor(const Expr& e) {
+  const bool division = Op == BinOp::IntDiv || Op == BinOp::Mod;
+  return byLeaves<IntOperatorOf<Op, Wrap>::template Table>(leafOf(*e.left),
+                                                           leafOf(*e.right, division));
 }
 
 bool numOfInt(const Expr& e, QuickResult& r) {
@@ -213,31 +275,38 @@ inline Variant variantOf(const QuickResult& r) {
 
 // "+", "-", "*": two Integers as quickArith takes them (an overflow goes to the rules, which
 // give a float), or with the integer shortcut's wrap (Wrap; a Double operand is rounded by
-// the shortcut: the rules' way); anything with a Double as a finite Double.
+// the shortcut: the rules' way); anything with a Double as a finite Double. "/": always a
+// real division; a zero divisor or a result that is not finite raises there.
+template <BinOp Op, bool Wrap>
+[[gnu::always_inline]] inline bool combine(const QuickResult& a, const QuickResult& b,
+                                           QuickResult& r) {
+  if constexpr (Op == BinOp::Div) {
+    const double y = asDouble(b);
+    if (y == 0) return false;
+    r.isInteger = false;
+    r.d = asDouble(a) / y;
+    return std::isfinite(r.d);
+  } else {
+    if (a.isInteger && b.isInteger) {
+      r.isInteger = true;
+      return intRule<Op, Wrap>(a.i, b.i, r.i);
+    }
+    if constexpr (Wrap) return false;
+    const double x = asDouble(a), y = asDouble(b);
+    r.isInteger = false;
+    r.d = Op == BinOp::Add ? x + y : Op == BinOp::Sub ? x - y : x * y;
+    return std::isfinite(r.d);
+  }
+}
+
 template <BinOp Op, bool Wrap>
 bool numArithmetic(const Expr& e, QuickResult& r) {
   QuickResult a, b;
-  if (!numOf(*e.left, a) || !numOf(*e.right, b)) return false;
-  if (a.isInteger && b.isInteger) {
-    r.isInteger = true;
-    return intRule<Op, Wrap>(a.i, b.i, r.i);
-  }
-  if constexpr (Wrap) return false;
-  const double x = asDouble(a), y = asDouble(b);
-  r.isInteger = false;
-  r.d = Op == BinOp::Add ? x + y : Op == BinOp::Sub ? x - y : x * y;
-  return std::isfinite(r.d);
+  return numOf(*e.left, a) && numOf(*e.right, b) && combine<Op, Wrap>(a, b, r);
 }
 
-// "/": always a real division; a zero divisor or a result that is not finite raises there.
 bool numDivide(const Expr& e, QuickResult& r) {
-  QuickResult a, b;
-  if (!numOf(*e.left, a) || !numOf(*e.right, b)) return false;
-  const double y = asDouble(b);
-  if (y == 0) return false;
-  r.isInteger = false;
-  r.d = asDouble(a) / y;
-  return std::isfinite(r.d);
+  return numArithmetic<BinOp::Div, false>(e, r);
 }
 
 // div, mod, and, or, xor, shl, shr of two Integers (the shortcut and the rules agree on them);
@@ -344,17 +413,53 @@ bool boolCompare(const Expr& e, bool& out) {
   return true;
 }
 
-template <CmpOp Op>
+template <CmpOp Op, Leaf L, Leaf R>
 bool intCompare(const Expr& e, bool& out) {
   std::int32_t x, y;
-  if (!intOfRecord(*e.left, x) || !intOfRecord(*e.right, y)) return false;
+  if (!intLeaf<L>(*e.left, x) || !intLeaf<R>(*e.right, y)) return false;
   out = compareAs<Op>(x, y);
   return true;
 }
 
-constexpr Expr::TryBool kIntCompare[] = {intCompare<CmpOp::Gt>, intCompare<CmpOp::Lt>,
-                                         intCompare<CmpOp::Le>, intCompare<CmpOp::Ge>,
-                                         intCompare<CmpOp::Ne>, intCompare<CmpOp::Eq>};
+template <CmpOp Op>
+struct IntCompareOf {
+  template <Leaf L, Leaf R>
+  struct Table {
+    using Fn = Expr::TryBool;
+    static constexpr Fn fn = intCompare<Op, L, R>;
+  };
+};
+
+// Of<Op>::Table<L, R>::fn for a comparison of two integral records, by its operator and its
+// operands' leaves.
+template <template <CmpOp> class Of>
+auto byComparison(CmpOp op, const Expr& e) {
+  const Leaf l = leafOf(*e.left), r = leafOf(*e.right);
+  switch (op) {
+    case CmpOp::Gt:
+      return byLeaves<Of<CmpOp::Gt>::template Table>(l, r);
+    case CmpOp::Lt:
+      return byLeaves<Of<CmpOp::Lt>::template Table>(l, r);
+    case CmpOp::Le:
+      return byLeaves<Of<CmpOp::Le>::template Table>(l, r);
+    case CmpOp::Ge:
+      return byLeaves<Of<CmpOp::Ge>::template Table>(l, r);
+    case CmpOp::Ne:
+      return byLeaves<Of<CmpOp::Ne>::template Table>(l, r);
+    default:
+      return byLeaves<Of<CmpOp::Eq>::template Table>(l, r);
+  }
+}
+
+Expr::TryBool intCompareFor(CmpOp op, const Expr& e) {
+  return byComparison<IntCompareOf>(op, e);
+}
+
+// The comparison is of two integral records (intCompareFor).
+bool isIntCompare(const Expr& e) {
+  return e.kind == ExprKind::kCompare && e.tryBool != nullptr &&
+         e.tryBool == intCompareFor(static_cast<CmpOp>(e.op), e);
+}
 
 constexpr Expr::TryBool kBoolCompare[] = {boolCompare<CmpOp::Gt>, boolCompare<CmpOp::Lt>,
                                           boolCompare<CmpOp::Le>, boolCompare<CmpOp::Ge>,
@@ -708,6 +813,21 @@ void runFor(const Stmt& s) {
   loop.RunPasses(from, to, [&body] { return runPass(body); });
 }
 
+// The same with a body of one statement: that statement's run is the pass, without the list's
+// walk (the block rule as a list of one keeps it).
+void runForOfOne(const Stmt& s) {
+  auto& loop = static_cast<const TfsForStmt&>(*s.statement);
+  const std::int64_t from = intOf(*s.expr);
+  const std::int64_t to = intOf(*s.expr2);
+  if (!loop.Enter()) return;
+  TfsScript& program = *s.thenList->program;
+  const Stmt* const only = s.thenList->items.front();
+  loop.RunPasses(from, to, [&program, only] {
+    return RunLoopPass(program, std::span<const Stmt* const>(&only, 1),
+                       [](const Stmt* st) { st->run(*st); });
+  });
+}
+
 void runWhile(const Stmt& s) {
   if (!s.statement->Enter()) return;
   const TfsStatement::LoopScope scope(*s.statement->Program);
@@ -733,11 +853,21 @@ void runCase(const Stmt& s) {
   const Case& c = *s.cases;
   const Expr& test = *s.expr;
   QuickResult n;
-  const bool numeric = c.integerRanges && test.tryNum && test.tryNum(test, n) && n.isInteger;
+  bool numeric = false;
+  if (c.integerRanges && test.tryInt)
+    numeric = test.tryInt(test, n.i);
+  else if (c.integerRanges && test.tryNum)
+    numeric = test.tryNum(test, n) && n.isInteger;
   const Variant value = numeric ? Variant() : valueOf(test);
   if (!s.statement->Enter()) return;
   const bool integer = c.integerRanges && (numeric || value.type() == varInteger);
   const std::int32_t x = numeric ? n.i : integer ? value.rawInt() : 0;
+  if (integer && !c.dense.empty()) {
+    const std::uint32_t k = static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(c.low);
+    const int at = k < c.dense.size() ? c.dense[k] : -1;
+    runList(at >= 0 ? *c.selectors[static_cast<std::size_t>(at)].list : *s.elseList);
+    return;
+  }
   for (const Case::Selector& selector : c.selectors) {
     bool found = false;
     if (integer) {
@@ -789,6 +919,31 @@ void runIfOnValues(const Stmt& s) {
   runList(*s.elseList);
 }
 
+// An if whose test compares two integral records: the comparison in place (its leaves read
+// as they say); a value of another kind takes the test's full reading.
+template <CmpOp Op, Leaf L, Leaf R>
+void runIfInt(const Stmt& s) {
+  if (!s.statement->Enter()) return;
+  const Expr& test = *s.expr;
+  std::int32_t x, y;
+  const bool holds =
+      intLeaf<L>(*test.left, x) && intLeaf<R>(*test.right, y) ? compareAs<Op>(x, y) : testOf(test);
+  if (holds) {
+    runList(*s.thenList);
+    return;
+  }
+  runList(*s.elseList);
+}
+
+template <CmpOp Op>
+struct IfIntOf {
+  template <Leaf L, Leaf R>
+  struct Table {
+    using Fn = Stmt::Run;
+    static constexpr Fn fn = runIfInt<Op, L, R>;
+  };
+};
+
 constexpr Stmt::Run kIfOnValues[] = {runIfOnValues<CmpOp::Gt>, runIfOnValues<CmpOp::Lt>,
                                      runIfOnValues<CmpOp::Le>, runIfOnValues<CmpOp::Ge>,
                                      runIfOnValues<CmpOp::Ne>, runIfOnValues<CmpOp::Eq>};
@@ -821,25 +976,10 @@ void runPlainIntAssignment(const Stmt& s) {
   s.target->Value = e.eval(e);
 }
 
-// target := target op source (a compound assignment of a plain target), as the tree's: the
-// target is read before the source is evaluated. expr2 is target op source as one record:
-// its plain-number form when it has one, otherwise the value rules (or the integer shortcut,
-// Wrap).
+// target op source by the value rules (or the integer shortcut, Wrap): target read first.
 template <BinOp Op, bool Wrap>
-void runCompound(const Stmt& s) {
-  if (!s.statement->Enter()) return;
-  const Expr& whole = *s.expr2;
+[[gnu::noinline]] void compoundByRules(const Stmt& s) {
   Variant& target = s.target->Value;
-  if (whole.tryInt) {
-    std::int32_t i;
-    if (whole.tryInt(whole, i)) [[likely]] {
-      target = Variant(i);
-      return;
-    }
-  } else if (QuickResult r; whole.tryNum && whole.tryNum(whole, r)) [[likely]] {
-    target = variantOf(r);
-    return;
-  }
   const Variant v = target;
   const Variant w = valueOf(*s.expr);
   if constexpr (Op == BinOp::Div)
@@ -848,6 +988,50 @@ void runCompound(const Stmt& s) {
     target = Variant(WrappedIntegerOp<Op>(v.toInt(), w.toInt()));
   else
     target = arithmeticOp<Op>(v, w);
+}
+
+// target := target op source (a compound assignment of a plain target), as the tree's: the
+// target is read before the source is evaluated. expr2 is target op source as one record:
+// when it has a plain-number form (the source has no side effect), the target and the source
+// are combined as plain numbers in place; otherwise, or for other kinds, the value rules (or
+// the integer shortcut, Wrap).
+template <BinOp Op, bool Wrap>
+void runCompound(const Stmt& s) {
+  if (!s.statement->Enter()) return;
+  Variant& target = s.target->Value;
+  // The whole's plain-number form, with the target read in place.
+  QuickResult a, b, r;
+  if (s.expr2->tryNum && numOfVariant(target, a) && numOf(*s.expr, b) && combine<Op, Wrap>(a, b, r))
+      [[likely]] {
+    target = variantOf(r);
+    return;
+  }
+  compoundByRules<Op, Wrap>(s);
+}
+
+// The integer shortcut's compound with an integral source read as its leaf says: two plain
+// Integers combine in place; anything else takes the rules.
+template <BinOp Op, Leaf R>
+void runCompoundInt(const Stmt& s) {
+  if (!s.statement->Enter()) return;
+  Variant& target = s.target->Value;
+  std::int32_t y;
+  // Two plain Integers: the target's payload changes in place.
+  if (intLeaf<R>(*s.expr, y) && target.wrappedAssign<Op>(Variant(y))) [[likely]]
+    return;
+  compoundByRules<Op, true>(s);
+}
+
+// A plain source (`s := s + i`): the statement's own in-place form, without its call; any
+// other case takes the statement's run, which does it all.
+template <BinOp Op, bool Wrap>
+void runCompoundInPlace(const Stmt& s) {
+  Variant& target = s.target->Value;
+  const Variant& source = s.expr->item->Value;
+  if (s.statement->QuietEnter() &&
+      (Wrap ? target.wrappedAssign<Op>(source) : target.quickAssign<Op>(source))) [[likely]]
+    return;
+  s.statement->Execute();
 }
 
 // The source always gives a plain Integer.
@@ -1039,6 +1223,11 @@ const Expr* TfsLoweredBody::valueRecord(TfsCustomVariable* item) {
   e->tryNum = numOfValue;
   e->tryBool = boolOfValue;
   e->item = item;
+  // A literal's value never changes once built.
+  if (typeid(*item) == typeid(TfsOperandNode) && item->Value.type() == varInteger) {
+    e->intConstant = true;
+    e->imm = item->Value.rawInt();
+  }
   return e;
 }
 
@@ -1074,8 +1263,10 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
       s->elseList = lowerList(*stmt.ElseBlock);
       s->run = runIf;
       const Expr& test = *s->expr;
-      if (test.kind == ExprKind::kCompare && test.left->kind == ExprKind::kValue &&
-          test.right->kind == ExprKind::kValue)
+      if (isIntCompare(test))
+        s->run = byComparison<IfIntOf>(static_cast<CmpOp>(test.op), test);
+      else if (test.kind == ExprKind::kCompare && test.left->kind == ExprKind::kValue &&
+               test.right->kind == ExprKind::kValue)
         s->run = kIfOnValues[test.op];
     }
   } else if (isExactly<TfsAssignmentStmt>(statement)) {
@@ -1113,7 +1304,7 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
       s->expr = lowerNode(stmt.StartValue->Root.get());
       s->expr2 = lowerNode(stmt.StopValue->Root.get());
       s->thenList = lowerList(stmt);
-      s->run = runFor;
+      s->run = s->thenList->items.size() == 1 ? runForOfOne : runFor;
       // A body left to the tree whole: the loop's own run is as short.
       if (std::ranges::all_of(s->thenList->items,
                               [](const Stmt* item) { return item->run == runStatement; }))
@@ -1181,18 +1372,39 @@ void TfsLoweredBody::lowerCompound(Stmt& s, TfsAssignmentStmt& stmt, int op) {
       s.run = runCompound<BinOp::Div, false>;
       if (pure) whole->tryNum = numDivide;
   }
-  if (stmt.IntegerOperands && isIntegral(*s.expr)) {
-    const auto integer = [&]<BinOp Op>() {
-      whole->tryInt = wrap ? intOperator<Op, true> : intOperator<Op, false>;
-      whole->tryNum = numOfInt;
-    };
+  // Both declared Integer: the shortcut's in-place record, with the source read as its leaf.
+  const auto integer = [&]<BinOp Op>() {
+    whole->tryInt = intOperatorFor<Op, true>(*whole);
+    whole->tryNum = numOfInt;
+    switch (leafOf(*s.expr)) {
+      case Leaf::kVar:
+        s.run = runCompoundInt<Op, Leaf::kVar>;
+        break;
+      case Leaf::kConst:
+        s.run = runCompoundInt<Op, Leaf::kConst>;
+        break;
+      case Leaf::kRecord:
+        s.run = runCompoundInt<Op, Leaf::kRecord>;
+    }
+  };
+  if (wrap && isIntegral(*s.expr)) {
     if (op == static_cast<int>(BinOp::Add)) integer.operator()<BinOp::Add>();
     if (op == static_cast<int>(BinOp::Sub)) integer.operator()<BinOp::Sub>();
     if (op == static_cast<int>(BinOp::Mul)) integer.operator()<BinOp::Mul>();
   }
   s.expr2 = whole;
-  // A plain source (`s := s + i`: the statement combines in place) or a tree part as the
-  // source: the statement's own run is as short.
+  // A plain source (`s := s + i`): the statement's own in-place form.
+  if (stmt.PlainSource && op != static_cast<int>(BinOp::Div)) {
+    const auto inPlace = [&]<BinOp Op>() {
+      s.run = stmt.IntegerOperands ? runCompoundInPlace<Op, true> : runCompoundInPlace<Op, false>;
+    };
+    if (op == static_cast<int>(BinOp::Add)) inPlace.operator()<BinOp::Add>();
+    if (op == static_cast<int>(BinOp::Sub)) inPlace.operator()<BinOp::Sub>();
+    if (op == static_cast<int>(BinOp::Mul)) inPlace.operator()<BinOp::Mul>();
+    return;
+  }
+  // Another source read as it stands, or a tree part as the source: the statement's own run
+  // is as short.
   if ((s.expr->kind == ExprKind::kValue && op != static_cast<int>(BinOp::Div)) ||
       (s.expr->eval == evalItem && s.expr->tryNum == nullptr))
     s.run = runStatement;
@@ -1241,6 +1453,24 @@ void TfsLoweredBody::lowerCase(Stmt& s, TfsCaseStmt& stmt) {
       lowered.ranges.push_back({*lo, *lo});
       ++j;
     }
+  }
+  // The dense table, filled from the last selector to the first: the first that holds a value
+  // keeps it, as the walk finds it.
+  std::optional<std::int64_t> low, high;
+  for (const Case::Selector& selector : c.selectors)
+    for (const Case::Range& r : selector.ranges)
+      if (r.lo <= r.hi) {
+        low = std::min<std::int64_t>(low.value_or(r.lo), r.lo);
+        high = std::max<std::int64_t>(high.value_or(r.hi), r.hi);
+      }
+  if (c.integerRanges && low && *high - *low < Case::kMaxDense &&
+      c.selectors.size() <= static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max())) {
+    c.low = static_cast<std::int32_t>(*low);
+    c.dense.assign(static_cast<std::size_t>(*high - *low + 1), -1);
+    for (std::size_t i = c.selectors.size(); i-- > 0;)
+      for (const Case::Range& r : c.selectors[i].ranges)
+        for (std::int64_t v = r.lo; v <= r.hi; ++v)
+          c.dense[static_cast<std::size_t>(v - *low)] = static_cast<std::int16_t>(i);
   }
   s.expr = lowerNode(stmt.Test->Root.get());
   s.elseList = lowerList(*stmt.ElseBlock);
@@ -1408,9 +1638,9 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
       return e;
     };
     // Operands declared Integer whose plain numbers are Integers: the Integer form.
-    const auto withInteger = [&](Expr* e, Expr::TryInt tryInt) -> Expr* {
+    const auto withInteger = [&](Expr* e, Expr::TryInt (*tryIntFor)(const Expr&)) -> Expr* {
       if (integer && isIntegral(*e->left) && isIntegral(*e->right)) {
-        e->tryInt = tryInt;
+        e->tryInt = tryIntFor(*e);
         e->tryNum = numOfInt;
       }
       return e;
@@ -1422,13 +1652,13 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
         e->eval = asVariant<intArithmeticOnValues<Op>>;
         e->evalInt = intArithmeticOnValues<Op>;
       }
-      return withInteger(withNumeric(e, numArithmetic<Op, true>), intOperator<Op, true>);
+      return withInteger(withNumeric(e, numArithmetic<Op, true>), intOperatorFor<Op, true>);
     };
     // div, mod (without the shortcut), and, or, xor (without Boolean operands), shl, shr: the
     // value rules, with the plain-Integer form.
     const auto byRules = [&]<BinOp Op>() -> Expr* {
       return withInteger(withNumeric(binaryNode(evalBinary<Op>), numInteger<Op>),
-                         intOperator<Op, false>);
+                         intOperatorFor<Op, false>);
     };
     if (type == typeid(TPlusNode)) return arithmetic.operator()<BinOp::Add>();
     if (type == typeid(TMinusNode)) return arithmetic.operator()<BinOp::Sub>();
@@ -1438,11 +1668,11 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
     if (integer && type == typeid(TDivIntNode))
       return withInteger(withNumeric(integerNode.operator()<intDivision<BinOp::IntDiv>>(),
                                      numInteger<BinOp::IntDiv>),
-                         intOperator<BinOp::IntDiv, false>);
+                         intOperatorFor<BinOp::IntDiv, false>);
     if (integer && type == typeid(TModNode))
       return withInteger(
           withNumeric(integerNode.operator()<intDivision<BinOp::Mod>>(), numInteger<BinOp::Mod>),
-          intOperator<BinOp::Mod, false>);
+          intOperatorFor<BinOp::Mod, false>);
     if (type == typeid(TDivIntNode)) return byRules.operator()<BinOp::IntDiv>();
     if (type == typeid(TModNode)) return byRules.operator()<BinOp::Mod>();
     if (type == typeid(TXorNode)) return byRules.operator()<BinOp::Xor>();
@@ -1472,7 +1702,7 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
       e->kind = ExprKind::kCompare;
       e->op = static_cast<std::uint8_t>(c.op);
       if (integer && isIntegral(*e->left) && isIntegral(*e->right))
-        e->tryBool = kIntCompare[static_cast<std::size_t>(c.op)];
+        e->tryBool = intCompareFor(c.op, *e);
       else if (isPure(*e->left) && isPure(*e->right))
         e->tryBool = kBoolCompare[static_cast<std::size_t>(c.op)];
       return e;

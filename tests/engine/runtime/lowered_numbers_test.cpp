@@ -59,6 +59,45 @@ const NumberCase kCases[] = {
     {"bitwise operators of Booleans", "a, b: Boolean;",
      "a := True; b := False; r := (a xor b) and not b;", "True", ""},
     {"unary minus wraps", "i: Integer;", "i := -2147483647 - 1; r := -i + 1;", "-2147483647", ""},
+    // Operands read as constants, as variables in place, or through another record.
+    {"a compound of an operator wraps", "i, s: Integer;",
+     "s := 2147483646; for i := 1 to 2 do s := s + i * 1; r := s;", "-2147483647", ""},
+    {"a Variant compound of an operator gives the float", "v: Variant; i: Integer;",
+     "v := 2147483647; for i := 1 to 2 do v := v + i mod 5; r := v;", "2147483650", ""},
+    {"an Integer holding a Double", "i, k, n: Integer;",
+     "k := 5 / 2; n := 0; for i := 1 to 4 do begin\n"
+     "  if k mod 2 = 1 then n := n + 1;\n"
+     "  k := k + i mod 3;\n"
+     "end;\n"
+     "k := 7 / 2; while k < 6 do k := k + 1; r := n * 100 + k;",
+     "306", ""},
+    {"an Integer holding a text", "i, k, n: Integer; v: Variant;",
+     "v := '12'; k := v; n := 0; for i := 1 to 3 do begin\n"
+     "  if k mod 5 = 2 then n := n + 1;\n"
+     "  k := k - i * 2;\n"
+     "end;\n"
+     "r := n * 1000 + k;",
+     "1000", ""},
+    {"a constant divisor of zero", "i, s: Integer;",
+     "s := 0; for i := 1 to 3 do s := s + i mod 0; r := s;", "", "Division by zero"},
+    {"a constant divisor of zero in a test", "i, s: Integer;",
+     "s := 0; for i := 1 to 3 do if i div 0 = 1 then s := s + 1; r := s;", "", "Division by zero"},
+    {"MinInt mod a constant -1", "i: Integer;", "i := -2147483647 - 1; r := i mod (-1) + 1;", "1",
+     ""},
+    {"MinInt div a constant -1", "i: Integer;", "i := -2147483647 - 1; r := i div (-1) + 1;", "",
+     "Integer overflow"},
+    {"constant divisors keep the sign of the left", "i, s: Integer;",
+     "s := 0; for i := -9 to 9 do s := s + ((i div 4) * 10 + i mod 4) * (i + 10); r := s;", "1242",
+     ""},
+    {"comparisons with constants", "i, n: Integer;",
+     "n := 0; for i := -3 to 3 do begin\n"
+     "  if i > 0 then n := n + 1;\n"
+     "  if -2 >= i then n := n + 10;\n"
+     "  if 1 <> i then n := n + 100;\n"
+     "  if i = -2147483647 - 1 then n := n + 1000;\n"
+     "end;\n"
+     "r := n;",
+     "623", ""},
     // Floats: finite results, and the platform's errors.
     {"float steps", "i: Integer; x: Double;",
      "x := 0; for i := 1 to 1000 do x := x + Sin(i * 0.001) * 0.5; r := Round(x * 1000);", "230059",
@@ -118,6 +157,37 @@ const NumberCase kCases[] = {
     {"a downward loop leaves its last value", "i, s: Integer;",
      "s := 0; for i := 3 downto 1 do s := s * 10 + i; r := s * 10 + i;", "3211", ""},
     {"a loop of no pass", "i: Integer;", "i := 7; for i := 1 to 0 do i := 100; r := i;", "7", ""},
+    {"a body of one statement that breaks and continues", "i, s: Integer;",
+     "s := 0;\n"
+     "for i := 1 to 10 do\n"
+     "  if i = 7 then break else if i mod 2 = 0 then continue else s := s + i;\n"
+     "r := s * 100 + i;",
+     "907", ""},
+    {"a while on an Integer test that breaks", "x, n: Integer;",
+     "x := 0; n := 0;\n"
+     "while x < 100 do begin x := x + 7; if x mod 5 = 0 then break; n := n + 1; end;\n"
+     "while n <> 0 do begin n := n - 1; if n = 2 then continue; x := x + 1; end;\n"
+     "r := x * 100 + n;",
+     "3800", ""},
+    {"case of overlapping and empty ranges", "i, n: Integer;",
+     "n := 0;\n"
+     "for i := -4 to 8 do\n"
+     "  case i - 2 of\n"
+     "    -3..-1: n := n + 1;\n"
+     "    -1, 2..3: n := n + 10;\n"
+     "    4..3: n := n + 100;\n"
+     "    6: n := n + 1000;\n"
+     "  else n := n + 10000;\n"
+     "  end;\n"
+     "r := n;",
+     "71023", ""},
+    {"case of far apart values", "i, n: Integer;",
+     "n := 0;\n"
+     "for i := 0 to 3 do\n"
+     "  case i * 100000 - 100000 of -100000: n := n + 1; 200000: n := n + 10; else n := n + 100; "
+     "end;\n"
+     "r := n;",
+     "211", ""},
     {"case on Integers", "i, a, b, c: Integer;",
      "a := 0; b := 0; c := 0;\n"
      "for i := 1 to 20 do\n"
@@ -158,6 +228,20 @@ const NumberCase kOrderCases[] = {
 constexpr std::string_view kBump =
     "function Bump(var n: Integer): Integer; begin n := n + 100; Result := 1; end;\n";
 
+// exit inside loops of a routine: a counting loop of one statement, a while on an Integer test.
+const NumberCase kExitCases[] = {
+    {"exit from a loop", "", "r := Upto(4) * 1000 + Upto(0) * 100 + Halve(40) * 10 + Halve(3);",
+     "10021", ""},
+};
+constexpr std::string_view kExiting =
+    "function Upto(n: Integer): Integer; var i: Integer;\n"
+    "begin Result := 0; for i := 1 to 100 do if i > n then exit else Result := Result + i; end;\n"
+    "function Halve(x: Integer): Integer;\n"
+    "begin\n"
+    "  Result := 0;\n"
+    "  while x <> 1 do begin x := x div 2; if x = 5 then exit; Result := Result + 1; end;\n"
+    "end;\n";
+
 void checkCases(std::span<const NumberCase> cases, std::string_view routines) {
   for (const NumberCase& c : cases) {
     for (const std::string& text :
@@ -177,6 +261,10 @@ TEST(LoweredNumbers, GiveWhatTheTreeGives) {
 
 TEST(LoweredNumbers, KeepTheOrderOfSideEffects) {
   checkCases(kOrderCases, kBump);
+}
+
+TEST(LoweredNumbers, ExitLeavesTheLoopsOfARoutine) {
+  checkCases(kExitCases, kExiting);
 }
 
 }  // namespace
