@@ -12,20 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "script_harness.h"
+#include "lowered_outcome.h"
 
 namespace kv::engine::testing {
 namespace {
 
-struct NumberCase {
-  std::string_view name;
-  std::string_view vars;       // declarations beside r: Variant
-  std::string_view body;       // statements that leave their value in r
-  std::string_view value;      // r as VarToStr gives it ('' when the case raises)
-  std::string_view exception;  // the error's text ('' when it gives a value)
-};
-
-const NumberCase kCases[] = {
+const BlockCase kCases[] = {
     // Integers: the shortcut wraps, a Variant operand gives the float, the rules' errors.
     {"declared Integers wrap", "i, j: Integer;", "i := 2147483647; j := 1; r := i + j;",
      "-2147483648", ""},
@@ -145,7 +137,7 @@ const NumberCase kCases[] = {
 };
 
 // A routine with a side effect, for the cases below: the order of evaluation shows.
-const NumberCase kOrderCases[] = {
+const BlockCase kOrderCases[] = {
     {"the target is read before the source", "s: Integer;", "s := 5; s := s + Bump(s); r := s;",
      "6", ""},
     {"the left operand is read before the right", "s: Integer;",
@@ -157,82 +149,6 @@ const NumberCase kOrderCases[] = {
 };
 constexpr std::string_view kBump =
     "function Bump(var n: Integer): Integer; begin n := n + 100; Result := 1; end;\n";
-
-struct Outcome {
-  std::string value;
-  std::string exception;
-  std::string place;  // where the last reported statement stands
-  bool operator==(const Outcome&) const = default;
-};
-
-void PrintTo(const Outcome& o, std::ostream* os) {
-  *os << "'" << o.value << "' '" << o.exception << "' at " << o.place;
-}
-
-// The script run twice: without a line handler (the records' own paths), and with one, which
-// sees every statement's place (the paths that report lines): both give the same.
-Outcome runBothWays(const std::string& text) {
-  Outcome o;
-  for (bool reporting : {false, true}) {
-    std::unique_ptr<TfsScript> script = compileScript(text);
-    std::string place;
-    if (reporting)
-      script->OnRunLine = [&place](TfsScript&, std::string_view, std::string_view pos) {
-        place = pos;
-      };
-    ScriptOutcome out = runPrepared(std::move(script));
-    EXPECT_TRUE(out.compiled) << out.error << "\n" << text;
-    if (!out.compiled) return o;
-    if (reporting) {
-      o.place = place;
-      EXPECT_EQ(out.exception, o.exception) << text;
-      EXPECT_EQ(out.var("r"), o.value) << text;
-    } else {
-      o.exception = out.exception;
-      o.value = out.var("r");
-    }
-  }
-  return o;
-}
-
-// The same under every lowering choice: the lowered runs give what the tree alone gives, the
-// last reported place included.
-Outcome runUnderEveryLowering(const std::string& text) {
-  Outcome tree;
-  {
-    const LoweringScope never(Lowering::Never);
-    tree = runBothWays(text);
-  }
-  for (const Lowering lowering : {Lowering::SecondRun, Lowering::FirstRun}) {
-    const LoweringScope scope(lowering);
-    EXPECT_EQ(runBothWays(text), tree) << "under " << loweringName(lowering) << "\n" << text;
-  }
-  return tree;
-}
-
-// The case in the main block, and in a routine run twice (the first run may raise).
-std::string inMainBlock(const NumberCase& c, std::string_view routines) {
-  return std::string(routines) + "var r: Variant; " + std::string(c.vars) + "\nbegin\n" +
-         std::string(c.body) + "\nend.";
-}
-
-std::string inRoutine(const NumberCase& c, std::string_view routines) {
-  return std::string(routines) + "function F: Variant;\nvar r: Variant; " + std::string(c.vars) +
-         "\nbegin\n" + std::string(c.body) +
-         "\nResult := r;\nend;\nvar r: Variant;\nbegin\n  try r := F; except end;\n  r := F;\nend.";
-}
-
-void checkCases(std::span<const NumberCase> cases, std::string_view routines) {
-  for (const NumberCase& c : cases) {
-    for (const std::string& text : {inMainBlock(c, routines), inRoutine(c, routines)}) {
-      const Outcome o = runUnderEveryLowering(text);
-      EXPECT_EQ(o.exception, c.exception) << c.name << "\n" << text;
-      if (c.exception.empty()) {
-        EXPECT_EQ(o.value, c.value) << c.name << "\n" << text;
-      }
-    }
-  }
-}
 
 TEST(LoweredNumbers, GiveWhatTheTreeGives) {
   checkCases(kCases, "");
