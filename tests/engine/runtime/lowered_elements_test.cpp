@@ -1,8 +1,9 @@
-// Elements of script arrays read and written in the lowered records: each case runs as a
-// script's main block and inside a routine, under every lowering choice, and gives what the tree
-// alone gives (the error's text and the last reported place included): indexes out of the
-// bounds, indexes that are no Integer, several dimensions, arrays shared by an assignment, values
-// of other kinds in the elements, arrays made anew in a loop and elements passed by reference.
+// Elements of script arrays read and written in the lowered records, and texts built by joining
+// in a loop: each case runs as a script's main block and inside a routine, under every lowering
+// choice, and gives what the tree alone gives (the error's text and the last reported place
+// included): indexes out of the bounds, indexes that are no Integer, several dimensions, arrays
+// shared by an assignment, values of other kinds in the elements, arrays made anew in a loop,
+// elements passed by reference, and texts joined in place while another value shares them.
 #include <gtest/gtest.h>
 
 #include "lowered_outcome.h"
@@ -109,8 +110,26 @@ constexpr std::string_view kRoutines =
     "function Bump(var n: Integer): Integer; begin n := n + 100; Result := 1; end;\n"
     "procedure Add2(var x: Integer); begin x := x + 2; end;\n";
 
+// s := s + t joins in place: the same text as the rules' join, and a value that shared the
+// text keeps its own; a source that is no text takes the rules.
+const BlockCase kTextCases[] = {
+    {"a text built in a loop", "s: String; i: Integer;",
+     "s := ''; for i := 1 to 5 do s := s + 'ab'; r := s + IntToStr(Length(s));", "ababababab10",
+     ""},
+    {"texts joined with themselves and each other", "s, t: String;",
+     "s := 'a'; t := 'b'; s := s + t; s := s + s; t := t + s; r := s + '|' + t;", "abab|babab", ""},
+    {"a shared Variant text joined", "v, w: Variant;",
+     "v := 'x'; w := v; v := v + 'y'; v := v + 'z'; r := v + '|' + w;", "xyz|x", ""},
+    {"a number joined to a text is a sum", "s: String; v: Variant;",
+     "s := '12'; v := 1; s := s + v; r := s;", "13", ""},
+};
+
 TEST(LoweredElements, GiveWhatTheTreeGives) {
   checkCases(kCases, "");
+}
+
+TEST(LoweredElements, TextsJoinAsTheRulesSay) {
+  checkCases(kTextCases, "");
 }
 
 TEST(LoweredElements, KeepTheOrderOfSideEffects) {
