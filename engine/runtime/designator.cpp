@@ -381,27 +381,28 @@ void TfsStringDesignator::SetValue(const Variant& value) {
 }
 
 [[gnu::noinline]] void TfsArrayDesignator::WriteIndexes() {
-  auto* helper = static_cast<TfsArrayHelper*>(Accessor);
   const std::size_t argc = static_cast<std::size_t>(IndexStep->Count());
-  const std::size_t written = std::min(argc, static_cast<std::size_t>(helper->Count()));
   ArgValues values(argc);
   for (std::size_t j = 0; j < argc; ++j)
     values.push(IndexStep->Arg(static_cast<int>(j))->GetValue());
-  for (std::size_t j = 0; j < written; ++j) helper->Param(static_cast<int>(j))->SetValue(values[j]);
+  putIndexes(std::span<const Variant>(values.data(), argc));
+}
+
+void TfsArrayDesignator::putIndexes(std::span<const Variant> indexes) {
+  auto* helper = static_cast<TfsArrayHelper*>(Accessor);
+  const std::size_t written = std::min(indexes.size(), static_cast<std::size_t>(helper->Count()));
+  for (std::size_t j = 0; j < written; ++j)
+    helper->Param(static_cast<int>(j))->SetValue(indexes[j]);
   // Set after the indexes: an index may itself use this helper.
   helper->ParentRef = RefItem;
 }
 
 // a[i] of a one-dimensional array, the common case, reads and writes the element in place:
-// its index when it is that case. Otherwise the indexes go to the helper's parameters, as the
-// general path reads them; skipping them in place leaves nothing stale, since every reader
-// writes them first. The index is evaluated once either way.
-[[gnu::always_inline]] inline std::optional<int> TfsArrayDesignator::inPlaceIndex() {
-  if (IndexStep->Count() != 1) {
-    WriteIndexes();
-    return std::nullopt;
-  }
-  Variant index = IndexStep->OnlyArg()->GetValue();
+// its index when it is that case. Otherwise the index goes to the helper's parameter, as the
+// general path reads it; skipping it in place leaves nothing stale, since every reader writes
+// it first.
+[[gnu::always_inline]] inline std::optional<int> TfsArrayDesignator::inPlaceIndex(
+    const Variant& index) {
   const Variant& array = RefItem->Value;
   if (array.isArray() && array.arrayDimCount() == 1) return index.toInt();
   writeIndex(index);
@@ -414,17 +415,45 @@ void TfsArrayDesignator::writeIndex(const Variant& index) {
   helper->ParentRef = RefItem;
 }
 
-Variant TfsArrayDesignator::GetValue() {
-  if (const std::optional<int> i = inPlaceIndex())
+Variant TfsArrayDesignator::ReadAt(const Variant& index) {
+  if (const std::optional<int> i = inPlaceIndex(index))
     return RefItem->Value.getElement(std::span<const int>(&*i, 1));
   return Accessor->GetValue();
 }
 
-void TfsArrayDesignator::SetValue(const Variant& value) {
-  if (const std::optional<int> i = inPlaceIndex())
+void TfsArrayDesignator::WriteAt(const Variant& index, const Variant& value) {
+  if (const std::optional<int> i = inPlaceIndex(index))
     RefItem->Value.putElement(std::span<const int>(&*i, 1), value);
   else
     Accessor->SetValue(value);
+}
+
+Variant TfsArrayDesignator::ReadAt(std::span<const Variant> indexes) {
+  putIndexes(indexes);
+  return Accessor->GetValue();
+}
+
+void TfsArrayDesignator::WriteAt(std::span<const Variant> indexes, const Variant& value) {
+  putIndexes(indexes);
+  Accessor->SetValue(value);
+}
+
+// The index is evaluated once either way.
+Variant TfsArrayDesignator::GetValue() {
+  if (IndexStep->Count() != 1) {
+    WriteIndexes();
+    return Accessor->GetValue();
+  }
+  return ReadAt(IndexStep->OnlyArg()->GetValue());
+}
+
+void TfsArrayDesignator::SetValue(const Variant& value) {
+  if (IndexStep->Count() != 1) {
+    WriteIndexes();
+    Accessor->SetValue(value);
+    return;
+  }
+  WriteAt(IndexStep->OnlyArg()->GetValue(), value);
 }
 
 }  // namespace kv::engine

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -178,9 +179,17 @@ class TfsArrayDesignator : public TfsDesignator {
   Variant GetValue() override;
   void SetValue(const Variant& value) override;
 
+  // The element read or written once the indexes are computed, in order, as the path computes
+  // them: the rest of GetValue and SetValue, for the lowered form's element records.
+  Variant ReadAt(const Variant& index);
+  void WriteAt(const Variant& index, const Variant& value);
+  Variant ReadAt(std::span<const Variant> indexes);
+  void WriteAt(std::span<const Variant> indexes, const Variant& value);
+
  private:
   void WriteIndexes();
-  std::optional<int> inPlaceIndex();
+  void putIndexes(std::span<const Variant> indexes);
+  std::optional<int> inPlaceIndex(const Variant& index);
   [[gnu::noinline]] void writeIndex(const Variant& index);
 };
 

@@ -68,6 +68,7 @@ struct TfsLoweredBody::Expr {
   const Call* call = nullptr;
   TfsMethodHelper::NumericForm numeric = nullptr;  // of a library routine's call
   TfsMethodHelper::TextForm texts = nullptr;       // the same
+  const Element* element = nullptr;                // of an array element
 };
 
 struct TfsLoweredBody::List {
@@ -121,6 +122,15 @@ struct TfsLoweredBody::Call {
   std::vector<TfsParamItem*> params;
 };
 
+// An element of a script array variable (a[i], a[i, j]), read or written in place of its
+// path: its index records (the one of a[i] is also the record's left), and the path itself,
+// which does everything but an element at plain Integer indexes within the bounds.
+struct TfsLoweredBody::Element {
+  TfsArrayDesignator* designator = nullptr;
+  TfsCustomVariable* array = nullptr;  // the variable that holds the array
+  std::vector<const Expr*> indexes;
+};
+
 namespace {
 
 using Expr = TfsLoweredBody::Expr;
@@ -128,6 +138,7 @@ using Stmt = TfsLoweredBody::Stmt;
 using List = TfsLoweredBody::List;
 using Call = TfsLoweredBody::Call;
 using Case = TfsLoweredBody::Case;
+using Element = TfsLoweredBody::Element;
 
 // ---- expressions ----
 
@@ -785,6 +796,119 @@ int callShape(const Call& c) {
   return static_cast<int>(n);
 }
 
+// ---- array elements ----
+
+// The most indexes an element record takes (the array helper's most).
+constexpr std::size_t kMaxIndexes = 3;
+
+// An index as a plain Integer: true with i, or false with nothing run when it may be no plain
+// Integer (its value is then computed once by the caller).
+[[gnu::always_inline]] inline bool plainIndex(const Expr& index, std::int32_t& i) {
+  switch (index.kind) {
+    case ExprKind::kValue: {
+      const Variant& x = index.item->Value;
+      if (x.type() != varInteger) return false;
+      i = x.rawInt();
+      return true;
+    }
+    case ExprKind::kInteger:
+      i = index.evalInt(index);
+      return true;
+    default:
+      // A record with the Integer form has no side effects: false leaves nothing run.
+      return index.tryInt && index.tryInt(index, i);
+  }
+}
+
+// The same for a read without side effects (tryNum, tryInt), which gives up when the index is
+// no plain Integer. Only for an index that is a plain value or has the Integer form.
+[[gnu::always_inline]] inline bool pureIndex(const Expr& index, std::int32_t& i) {
+  return intOfRecord(index, i);
+}
+
+// The record's item is the variable that holds the array; its path does everything but an
+// element found in place.
+Variant evalElement(const Expr& e) {
+  std::int32_t i;
+  if (!plainIndex(*e.left, i)) return e.element->designator->ReadAt(valueOf(*e.left));
+  if (const Variant* p = e.item->Value.findElement(i)) [[likely]]
+    return *p;
+  return e.element->designator->ReadAt(Variant(i));
+}
+
+bool numOfElement(const Expr& e, QuickResult& r) {
+  std::int32_t i;
+  if (!pureIndex(*e.left, i)) return false;
+  const Variant* p = e.item->Value.findElement(i);
+  return p && numOfVariant(*p, r);
+}
+
+bool intOfElement(const Expr& e, std::int32_t& out) {
+  std::int32_t i;
+  if (!pureIndex(*e.left, i)) return false;
+  const Variant* p = e.item->Value.findElement(i);
+  if (!p || p->type() != varInteger) return false;
+  out = p->rawInt();
+  return true;
+}
+
+// Several indexes: all of them first, in order, then the element.
+class ElementIndexes {
+ public:
+  explicit ElementIndexes(const Element& el) : count_(el.indexes.size()) {
+    for (std::size_t k = 0; k < count_; ++k) {
+      values_[k] = valueOf(*el.indexes[k]);
+      if (values_[k].type() == varInteger)
+        ints_[k] = values_[k].rawInt();
+      else
+        plain_ = false;
+    }
+  }
+  // The indexes as plain Integers, when they all are.
+  std::optional<std::span<const std::int32_t>> plain() const {
+    if (!plain_) return std::nullopt;
+    return std::span<const std::int32_t>(ints_.data(), count_);
+  }
+  std::span<const Variant> values() const { return {values_.data(), count_}; }
+
+ private:
+  std::size_t count_;
+  bool plain_ = true;
+  std::array<Variant, kMaxIndexes> values_;
+  std::array<std::int32_t, kMaxIndexes> ints_{};
+};
+
+Variant evalElements(const Expr& e) {
+  const Element& el = *e.element;
+  const ElementIndexes indexes(el);
+  if (const auto plain = indexes.plain())
+    if (const Variant* p = el.array->Value.findElement(*plain)) return *p;
+  return el.designator->ReadAt(indexes.values());
+}
+
+// target := source with an element as the target: the source first, then the indexes.
+void runElementAssignment(const Stmt& s) {
+  if (!s.statement->Enter()) return;
+  const Variant value = valueOf(*s.expr);
+  const Expr& target = *s.expr2;
+  std::int32_t i;
+  if (!plainIndex(*target.left, i))
+    return target.element->designator->WriteAt(valueOf(*target.left), value);
+  if (target.item->Value.putElementInPlace(i, value)) [[likely]]
+    return;
+  target.element->designator->WriteAt(Variant(i), value);
+}
+
+void runElementsAssignment(const Stmt& s) {
+  if (!s.statement->Enter()) return;
+  const Variant value = valueOf(*s.expr);
+  const Element& el = *s.expr2->element;
+  const ElementIndexes indexes(el);
+  if (const auto plain = indexes.plain())
+    if (el.array->Value.putElementInPlace(*plain, value)) return;
+  el.designator->WriteAt(indexes.values(), value);
+}
+
 // ---- statements ----
 
 // A list by the block rule, which the tree's lists keep too (RunBlock).
@@ -1280,8 +1404,14 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
       } else {
         s->expr = lowerItem(stmt.SourceItem);
       }
-      if (!stmt.PlainTarget && (s->expr->kind == ExprKind::kValue ||
-                                (s->expr->eval == evalItem && s->expr->tryNum == nullptr)))
+      const Expr* element = stmt.PlainTarget || !isExactly<TfsArrayDesignator>(*stmt.TargetItem)
+                                ? nullptr
+                                : lowerElement(static_cast<TfsArrayDesignator&>(*stmt.TargetItem));
+      if (element) {
+        s->expr2 = element;
+        s->run = element->eval == evalElement ? runElementAssignment : runElementsAssignment;
+      } else if (!stmt.PlainTarget && (s->expr->kind == ExprKind::kValue ||
+                                       (s->expr->eval == evalItem && s->expr->tryNum == nullptr)))
         s->run = runStatement;  // a tree part both sides: the statement's own run is as short
       else if (!stmt.PlainTarget)
         s->run = runAssignment;
@@ -1490,7 +1620,47 @@ bool TfsLoweredBody::isIntegral(const Expr& e) {
 
 const Expr* TfsLoweredBody::lowerItem(TfsCustomVariable* item) {
   if (isExactly<TfsDesignator>(*item)) return lowerDesignator(static_cast<TfsDesignator&>(*item));
+  if (isExactly<TfsArrayDesignator>(*item))
+    if (const Expr* e = lowerElement(static_cast<TfsArrayDesignator&>(*item))) return e;
   return treeRecord(item);
+}
+
+// An element path of an array variable, as its record; nullptr when the path does not fit it
+// (more indexes than the array helper takes, a missing index).
+const Expr* TfsLoweredBody::lowerElement(TfsArrayDesignator& designator) {
+  TfsDesignatorItem* step = designator.IndexStep;
+  if (designator.PendingSource || designator.Kind != dkArrayElement || step == nullptr ||
+      designator.RefItem == nullptr || designator.Accessor == nullptr)
+    return nullptr;
+  const int n = step->Count();
+  if (n < 1 || static_cast<std::size_t>(n) > kMaxIndexes || n > designator.Accessor->Count())
+    return nullptr;
+  for (int k = 0; k < n; ++k)
+    if (step->Arg(k) == nullptr) return nullptr;
+  elements_.push_back(std::make_unique<Element>());
+  Element* el = elements_.back().get();
+  el->designator = &designator;
+  el->array = designator.RefItem;
+  for (int k = 0; k < n; ++k) {
+    TfsExpression* arg = step->Arg(k);
+    el->indexes.push_back(arg->Root ? lowerNode(arg->Root.get()) : lowerItem(arg));
+  }
+  Expr* e = newExpr();
+  e->element = el;
+  e->item = el->array;
+  e->evalInt = intOfValue;
+  if (n > 1) {
+    e->eval = evalElements;
+    return e;
+  }
+  e->eval = evalElement;
+  e->left = el->indexes.front();
+  // A read without side effects when the index has none: the plain-number forms.
+  if (isIntegral(*e->left)) {
+    e->tryNum = numOfElement;
+    if (designator.TypeCode == tcInteger) e->tryInt = intOfElement;
+  }
+  return e;
 }
 
 const Expr* TfsLoweredBody::lowerDesignator(TfsDesignator& designator) {

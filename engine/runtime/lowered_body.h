@@ -28,6 +28,7 @@ enum class Lowering : std::uint8_t { SecondRun, Never, FirstRun };
 void SetLowering(Lowering lowering);
 Lowering CurrentLowering();
 
+class TfsArrayDesignator;
 class TfsAssignmentStmt;
 class TfsCaseStmt;
 class TfsCustomVariable;
@@ -68,6 +69,7 @@ class TfsLoweredBody {
   struct List;
   struct Call;
   struct Case;
+  struct Element;
 
  private:
   TfsLoweredBody();
@@ -76,6 +78,7 @@ class TfsLoweredBody {
   const Expr* lowerNode(TfsExpressionNode* node);
   const Expr* lowerItem(TfsCustomVariable* item);
   const Expr* lowerDesignator(TfsDesignator& designator);
+  const Expr* lowerElement(TfsArrayDesignator& designator);
   Expr* newExpr();
   const Expr* valueRecord(TfsCustomVariable* item);
   const Expr* treeRecord(TfsCustomVariable* item);
@@ -90,6 +93,7 @@ class TfsLoweredBody {
   std::vector<std::unique_ptr<List>> lists_;
   std::vector<std::unique_ptr<Call>> calls_;
   std::vector<std::unique_ptr<Case>> cases_;
+  std::vector<std::unique_ptr<Element>> elements_;
   const List* body_ = nullptr;
   const Expr* call_ = nullptr;
 };

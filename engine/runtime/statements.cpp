@@ -177,6 +177,14 @@ template <BinOp Op>
       (IntegerOperands ? TargetItem->Value.wrappedAssign<Op>(SourceItem->Value)
                        : TargetItem->Value.quickAssign<Op>(SourceItem->Value)))
     return;
+  // A plain source has no side effects: a text is joined to the target in place (the rules
+  // give the same text), not copied whole at every step of a loop that builds it.
+  if (PlainTarget && PlainSource && !IntegerOperands) {
+    binaryOpAssign(Op, TargetItem->Value, SourceItem->Value);
+    return;
+  }
+  if constexpr (Op == BinOp::Add)
+    if (!IntegerOperands && joinText()) return;
   const auto op = [this](const Variant& a, const Variant& b) {
     if (IntegerOperands) return Variant(WrappedIntegerOp<Op>(a.toInt(), b.toInt()));
     return arithmeticOp<Op>(a, b);
@@ -188,6 +196,24 @@ template <BinOp Op>
   }
   const Variant v = TargetItem->GetValue();
   TargetItem->SetValue(op(v, SourceItem->GetValue()));
+}
+
+// A text variable read, joined with a text and written back (`s := s + 'x'`) gives the text
+// and the text joined, as the rules do, so it is joined in place; only a source read without
+// side effects, as the target is read before it.
+bool TfsAssignmentStmt::joinText() {
+  if (typeid(*TargetItem) != typeid(TfsstringVariable)) return false;
+  const bool textSource = typeid(*SourceItem) == typeid(TfsstringVariable);
+  if (!textSource && !PlainSource) return false;
+  std::string& text = static_cast<TfsstringVariable*>(TargetItem)->Str;
+  if (textSource) {
+    appendText(text, static_cast<TfsstringVariable*>(SourceItem)->Str);
+    return true;
+  }
+  const Variant& more = SourceItem->Value;
+  if (!more.isString()) return false;
+  appendText(text, more.str());
+  return true;
 }
 
 void TfsAssignPlusStmt::Execute() {

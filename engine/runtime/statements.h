@@ -135,6 +135,7 @@ class TfsAssignmentStmt : public TfsStatement {
   // Its full form: the opening check, then every kind of target and source.
   template <BinOp Op>
   void executeArithmeticSlow();
+  bool joinText();
 };
 
 // Compound assignments: Target := Target op Source by the script value rules, or by the

@@ -25,11 +25,7 @@ struct StringRep final : RefCounted {
   std::string text;
 };
 
-struct ArrayRep final : RefCounted {
-  VarType elementType = varVariant;
-  std::vector<ArrayBound> bounds;
-  std::vector<Variant> items;
-};
+using ArrayRep = VariantArrayRep;
 
 const std::string kEmptyText;
 
@@ -740,10 +736,17 @@ Variant binaryOp(BinOp op, const Variant& a, const Variant& b) {
 
 void binaryOpAssign(BinOp op, Variant& target, const Variant& b) {
   if (op == BinOp::Add && target.isString() && b.isString()) {
+    // stringRule's join: its limit, its kind of text (the target's), its characters.
+    if (target.str().size() + b.str().size() > kMaxJoinedLength) raise(msg::kOutOfMemory);
     target.mutableStr().append(b.str());
     return;
   }
   target = binaryOp(op, target, b);
+}
+
+void appendText(std::string& text, std::string_view more) {
+  if (text.size() + more.size() > kMaxJoinedLength) raise(msg::kOutOfMemory);
+  text.append(more);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
@@ -255,6 +256,15 @@ class Variant {
   // mutable form copies a shared array first. Raises "Variant is not an array".
   std::span<const Variant> arrayElements() const;
   std::span<Variant> mutableArrayElements();
+  // The element of an array of one dimension, read in place: nullptr when this is no such array
+  // or the index is outside its bounds (getElement then raises what applies).
+  const Variant* findElement(std::int32_t index) const noexcept;
+  // putElement on an array of one dimension of its own whose element type is the value's (or
+  // Variant), written in place; false, with nothing changed, for anything else.
+  bool putElementInPlace(std::int32_t index, const Variant& value) noexcept;
+  // The same for an array of as many dimensions as indexes.
+  const Variant* findElement(std::span<const std::int32_t> indices) const noexcept;
+  bool putElementInPlace(std::span<const std::int32_t> indices, const Variant& value) noexcept;
 
   // A native text becomes an OLE text sharing the same characters; other kinds stay.
   void markOleStr() noexcept {
@@ -319,11 +329,77 @@ class Variant {
 
 static_assert(sizeof(Variant) == 16, "the script value stays two words");
 
+// The shared object of an array value, in this header so that the element reads and writes of
+// a loop are inline (findElement, putElementInPlace).
+struct VariantArrayRep final : RefCounted {
+  VarType elementType = varVariant;
+  std::vector<ArrayBound> bounds;
+  std::vector<Variant> items;
+
+  // The place of the indexes in the items (the first index varies fastest), or -1 when their
+  // count is not the dimensions' or one is outside its bounds.
+  std::ptrdiff_t offsetOf(std::span<const std::int32_t> indices) const noexcept {
+    if (indices.size() != bounds.size()) return -1;
+    std::int64_t offset = 0;
+    std::int64_t stride = 1;
+    for (std::size_t d = 0; d < indices.size(); ++d) {
+      const ArrayBound& b = bounds[d];
+      if (indices[d] < b.low || indices[d] > b.high) return -1;
+      offset += (std::int64_t{indices[d]} - b.low) * stride;
+      stride *= std::int64_t{b.high} - b.low + 1;
+    }
+    return static_cast<std::ptrdiff_t>(offset);
+  }
+  // The element is written as it is: the array is not shared and the value of its type.
+  bool takesInPlace(const Variant& value) const noexcept {
+    return refCount() == 1 && (elementType == value.type() || elementType == varVariant);
+  }
+};
+
+inline const Variant* Variant::findElement(std::int32_t index) const noexcept {
+  if (!isArray()) return nullptr;
+  const auto* a = static_cast<const VariantArrayRep*>(u_.obj);
+  if (a->bounds.size() != 1) return nullptr;
+  const ArrayBound& b = a->bounds.front();
+  if (index < b.low || index > b.high) return nullptr;
+  return &a->items[static_cast<std::size_t>(std::int64_t{index} - b.low)];
+}
+
+inline bool Variant::putElementInPlace(std::int32_t index, const Variant& value) noexcept {
+  if (!isArray()) return false;
+  auto* a = static_cast<VariantArrayRep*>(u_.obj);
+  if (a->bounds.size() != 1 || !a->takesInPlace(value)) return false;
+  const ArrayBound& b = a->bounds.front();
+  if (index < b.low || index > b.high) return false;
+  a->items[static_cast<std::size_t>(std::int64_t{index} - b.low)] = value;
+  return true;
+}
+
+inline const Variant* Variant::findElement(std::span<const std::int32_t> indices) const noexcept {
+  if (!isArray()) return nullptr;
+  const auto* a = static_cast<const VariantArrayRep*>(u_.obj);
+  const std::ptrdiff_t offset = a->offsetOf(indices);
+  return offset < 0 ? nullptr : &a->items[static_cast<std::size_t>(offset)];
+}
+
+inline bool Variant::putElementInPlace(std::span<const std::int32_t> indices,
+                                       const Variant& value) noexcept {
+  if (!isArray()) return false;
+  auto* a = static_cast<VariantArrayRep*>(u_.obj);
+  if (!a->takesInPlace(value)) return false;
+  const std::ptrdiff_t offset = a->offsetOf(indices);
+  if (offset < 0) return false;
+  a->items[static_cast<std::size_t>(offset)] = value;
+  return true;
+}
+
 // Operators of the engine (see the category rules in variant.cpp).
 Variant binaryOp(BinOp op, const Variant& a, const Variant& b);
 // target := target op b, joining texts in place when target holds a text of its own (the
 // compound assignment of a loop that builds a text).
 void binaryOpAssign(BinOp op, Variant& target, const Variant& b);
+// text := text + more as "+" joins two texts: "Out of memory" past the longest text.
+void appendText(std::string& text, std::string_view more);
 Variant negate(const Variant& a);
 Variant logicalNot(const Variant& a);
 // -1, 0 or 1; null equals null and is less than any other value.

@@ -15,15 +15,7 @@
 namespace kv::engine::testing {
 namespace {
 
-struct CallCase {
-  std::string_view name;
-  std::string_view vars;       // declarations beside r: Variant
-  std::string_view body;       // statements that leave their value in r
-  std::string_view value;      // r as VarToStr gives it ('' when the case raises)
-  std::string_view exception;  // the error's text ('' when it gives a value)
-};
-
-const CallCase kCases[] = {
+const BlockCase kCases[] = {
     // IntToStr.
     {"IntToStr of MinInt and MaxInt", "i: Integer;",
      "i := -2147483647 - 1; r := IntToStr(i) + ' ' + IntToStr(2147483647);",
@@ -95,19 +87,6 @@ const CallCase kCases[] = {
      "r := IntToStr(n) + ' ' + FloatToStr(x);",
      "2100 50", ""},
 };
-
-void checkCases(std::span<const CallCase> cases) {
-  for (const CallCase& c : cases) {
-    for (const std::string& text :
-         {inMainBlock("", c.vars, c.body), inRoutine("", c.vars, c.body)}) {
-      const Outcome o = runUnderEveryLowering(text);
-      EXPECT_EQ(o.exception, c.exception) << c.name << "\n" << text;
-      if (c.exception.empty()) {
-        EXPECT_EQ(o.value, c.value) << c.name << "\n" << text;
-      }
-    }
-  }
-}
 
 TEST(LibraryCalls, GiveWhatTheTreeGives) {
   checkCases(kCases);

@@ -17,15 +17,7 @@
 namespace kv::engine::testing {
 namespace {
 
-struct NumberCase {
-  std::string_view name;
-  std::string_view vars;       // declarations beside r: Variant
-  std::string_view body;       // statements that leave their value in r
-  std::string_view value;      // r as VarToStr gives it ('' when the case raises)
-  std::string_view exception;  // the error's text ('' when it gives a value)
-};
-
-const NumberCase kCases[] = {
+const BlockCase kCases[] = {
     // Integers: the shortcut wraps, a Variant operand gives the float, the rules' errors.
     {"declared Integers wrap", "i, j: Integer;", "i := 2147483647; j := 1; r := i + j;",
      "-2147483648", ""},
@@ -215,7 +207,7 @@ const NumberCase kCases[] = {
 };
 
 // A routine with a side effect, for the cases below: the order of evaluation shows.
-const NumberCase kOrderCases[] = {
+const BlockCase kOrderCases[] = {
     {"the target is read before the source", "s: Integer;", "s := 5; s := s + Bump(s); r := s;",
      "6", ""},
     {"the left operand is read before the right", "s: Integer;",
@@ -229,7 +221,7 @@ constexpr std::string_view kBump =
     "function Bump(var n: Integer): Integer; begin n := n + 100; Result := 1; end;\n";
 
 // exit inside loops of a routine: a counting loop of one statement, a while on an Integer test.
-const NumberCase kExitCases[] = {
+const BlockCase kExitCases[] = {
     {"exit from a loop", "", "r := Upto(4) * 1000 + Upto(0) * 100 + Halve(40) * 10 + Halve(3);",
      "10021", ""},
 };
@@ -241,19 +233,6 @@ constexpr std::string_view kExiting =
     "  Result := 0;\n"
     "  while x <> 1 do begin x := x div 2; if x = 5 then exit; Result := Result + 1; end;\n"
     "end;\n";
-
-void checkCases(std::span<const NumberCase> cases, std::string_view routines) {
-  for (const NumberCase& c : cases) {
-    for (const std::string& text :
-         {inMainBlock(routines, c.vars, c.body), inRoutine(routines, c.vars, c.body)}) {
-      const Outcome o = runUnderEveryLowering(text);
-      EXPECT_EQ(o.exception, c.exception) << c.name << "\n" << text;
-      if (c.exception.empty()) {
-        EXPECT_EQ(o.value, c.value) << c.name << "\n" << text;
-      }
-    }
-  }
-}
 
 TEST(LoweredNumbers, GiveWhatTheTreeGives) {
   checkCases(kCases, "");

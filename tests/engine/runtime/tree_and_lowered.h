@@ -7,12 +7,22 @@
 
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "script_harness.h"
 
 namespace kv::engine::testing {
+
+// Statements and the value they leave in r, or the error they raise.
+struct BlockCase {
+  std::string_view name;
+  std::string_view vars;       // declarations beside r: Variant
+  std::string_view body;       // statements that leave their value in r
+  std::string_view value;      // r as VarToStr gives it ('' when the case raises)
+  std::string_view exception;  // the error's text ('' when it gives a value)
+};
 
 struct Outcome {
   std::string value;
@@ -79,6 +89,21 @@ inline std::string inRoutine(std::string_view routines, std::string_view vars,
   return std::string(routines) + "function F: Variant;\nvar r: Variant; " + std::string(vars) +
          "\nbegin\n" + std::string(body) +
          "\nResult := r;\nend;\nvar r: Variant;\nbegin\n  try r := F; except end;\n  r := F;\nend.";
+}
+
+// Each case in the main block and in a routine, after the given routines: what the tree gives
+// under every lowering choice, and the case's value or error.
+inline void checkCases(std::span<const BlockCase> cases, std::string_view routines = "") {
+  for (const BlockCase& c : cases) {
+    for (const std::string& text :
+         {inMainBlock(routines, c.vars, c.body), inRoutine(routines, c.vars, c.body)}) {
+      const Outcome o = runUnderEveryLowering(text);
+      EXPECT_EQ(o.exception, c.exception) << c.name << "\n" << text;
+      if (c.exception.empty()) {
+        EXPECT_EQ(o.value, c.value) << c.name << "\n" << text;
+      }
+    }
+  }
 }
 
 }  // namespace kv::engine::testing

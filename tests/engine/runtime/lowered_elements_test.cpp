@@ -1,0 +1,140 @@
+// Elements of script arrays read and written in the lowered records, and texts built by joining
+// in a loop: each case runs as a script's main block and inside a routine, under every lowering
+// choice, and gives what the tree alone gives (the error's text and the last reported place
+// included): indexes out of the bounds, indexes that are no Integer, several dimensions, arrays
+// shared by an assignment, values of other kinds in the elements, arrays made anew in a loop,
+// elements passed by reference, and texts joined in place while another value shares them.
+#include <gtest/gtest.h>
+
+#include "tree_and_lowered.h"
+
+namespace kv::engine::testing {
+namespace {
+
+const BlockCase kCases[] = {
+    {"elements written, then summed", "a: array[0..9] of Integer; i, s: Integer;",
+     "for i := 0 to 9 do a[i] := i * i;\n"
+     "s := 0; for i := 0 to 9 do s := s + a[i];\n"
+     "r := s;",
+     "285", ""},
+    {"Integer elements summed into a Double", "a: array[0..9] of Integer; i: Integer; s: Double;",
+     "for i := 0 to 9 do a[i] := i;\n"
+     "s := 0.5; for i := 0 to 9 do s := s + a[i];\n"
+     "r := s;",
+     "45.5", ""},
+    {"elements in expressions and tests", "a: array[1..5] of Integer; i, j, t: Integer;",
+     "a[1] := 4; a[2] := 1; a[3] := 5; a[4] := 2; a[5] := 3;\n"
+     "for i := 1 to 4 do for j := 1 to 5 - i do\n"
+     "  if a[j] > a[j + 1] then begin t := a[j]; a[j] := a[j + 1]; a[j + 1] := t; end;\n"
+     "for i := 2 to 5 do a[i] := a[i - 1] * 10 + a[i];\n"
+     "r := a[5] - a[1 + 1] div 2;",
+     "12339", ""},
+    {"the integer shortcut wraps an element", "a: array[0..1] of Integer; s: Integer;",
+     "a[0] := 2147483647; a[1] := 1; s := 0; s := s + a[0] + a[1]; r := s;", "-2147483648", ""},
+    // The bounds are checked on every access, with the error of the tree.
+    {"a read above the bounds", "a: array[1..3] of Integer; i, s: Integer;",
+     "s := 0; for i := 1 to 4 do s := s + a[i]; r := s;", "", "Variant array index out of bounds"},
+    {"a write below the bounds", "a: array[1..3] of Integer; i: Integer;",
+     "for i := 3 downto 0 do a[i] := i; r := 1;", "", "Variant array index out of bounds"},
+    {"a read below the bounds in a test", "a: array[1..3] of Integer; i: Integer;",
+     "i := 0; if a[i] = 0 then r := 1;", "", "Variant array index out of bounds"},
+    // An index that is no Integer is converted as the value rules say, after it is computed.
+    {"a Double index rounds to even", "a: array[0..3] of Integer; i: Integer; v: Variant;",
+     "for i := 0 to 3 do a[i] := i * 10;\n"
+     "v := 2.5; a[v - 1] := a[v - 1] + 1;\n"
+     "r := a[v] * 1000 + a[v + 0.1] + a[v - 1];",
+     "21051", ""},
+    {"a text index", "a: array[0..3] of Integer; v: Variant;",
+     "a[2] := 7; v := '2'; r := a[v]; v := '3'; a[v] := 5; r := r * 10 + a[3];", "75", ""},
+    {"a text index that is no number", "a: array[0..3] of Integer; v: Variant;",
+     "v := 'x'; r := a[v];", "", "Invalid variant type conversion"},
+    {"an index out of the bounds after a conversion", "a: array[0..3] of Integer; v: Variant;",
+     "v := 3.5; a[v] := 1;", "", "Variant array index out of bounds"},
+    // Several dimensions: every index first, then the element.
+    {"a two-dimensional array", "m: array[0..2, 1..3] of Integer; i, j, s: Integer;",
+     "for i := 0 to 2 do for j := 1 to 3 do m[i, j] := i * 10 + j;\n"
+     "s := 0; for i := 0 to 2 do for j := 1 to 3 do s := s * 2 + m[i, j];\n"
+     "m[1, 2] := m[2, 3] + m[0, 1]; r := s * 100 + m[1, 2];",
+     "150324", ""},
+    {"a second index above its bounds", "m: array[0..2, 1..3] of Integer; i: Integer;",
+     "i := 4; m[1, i] := 1;", "", "Variant array index out of bounds"},
+    {"Double and text indexes of two dimensions", "m: array[0..2, 0..2] of Integer; v, w: Variant;",
+     "m[2, 1] := 21; v := '1'; w := 2.5; r := m[w, v];", "21", ""},
+    {"one index into a two-dimensional value",
+     "a: array[1..3] of Integer; m: array[0..1, 0..1] of Integer;", "a := m; r := a[1];", "",
+     "Variant array index out of bounds"},
+    // An array assigned is shared until one of the two is written.
+    {"an array shared by an assignment, then written", "a, b: array[0..2] of Integer; i: Integer;",
+     "for i := 0 to 2 do a[i] := i;\n"
+     "b := a; for i := 0 to 2 do b[i] := b[i] + 10;\n"
+     "a[0] := 7; r := a[0] * 1000 + a[1] * 100 + b[0] * 10 + b[2];",
+     "7212", ""},
+    // Elements of other kinds: the rules of their values.
+    {"a Variant element that holds a text", "a: array[0..2] of Variant; s: Integer;",
+     "a[0] := 'ab'; a[1] := a[0] + 'c'; a[2] := '5';\n"
+     "s := 1; s := s + a[2];\n"
+     "r := a[1] + IntToStr(s) + IntToStr(Length(a[0]));",
+     "abc62", ""},
+    {"an Integer array element that holds a Double",
+     "a: array[0..1] of Integer; s: Integer; v: Variant;",
+     "v := 2.5; a[0] := v; a[1] := 1; s := 10; s := s + a[0] + a[1]; r := s * 10 + a[0] * 2;",
+     "134", ""},
+    {"a text element in arithmetic", "a: array[0..1] of Variant;", "a[0] := 'x'; r := a[0] * 2;",
+     "", "Invalid variant type conversion"},
+    // An array of a typed element kind converts what is written to it.
+    {"an array made anew in the loop", "a: array[0..0] of Integer; i, s: Integer; v: Variant;",
+     "s := 0; v := 2.5;\n"
+     "for i := 1 to 4 do begin\n"
+     "  a := VarArrayCreate([0, i], 3);\n"
+     "  a[i] := i; a[0] := v; s := s * 10 + a[i] + a[0];\n"
+     "end;\n"
+     "r := s;",
+     "3456", ""},
+    {"a typed element that cannot take the value", "a: array[0..0] of Integer; v: Variant;",
+     "a := VarArrayCreate([0, 1], 3); v := 'x'; a[1] := v;", "", "Invalid variant type conversion"},
+};
+
+// A routine with a side effect and one with a by-reference parameter: the order of evaluation
+// and the write back show.
+const BlockCase kRoutineCases[] = {
+    {"the source is computed before the index", "a: array[0..2] of Integer; s: Integer;",
+     "s := 5; a[Bump(s)] := s; r := a[1] * 1000 + s;", "5105", ""},
+    {"an index with a side effect in a read", "a: array[0..2] of Integer; s: Integer;",
+     "a[1] := 3; s := 0; r := s + a[Bump(s)] + s;", "103", ""},
+    {"an element as a by-reference argument", "a: array[0..2] of Integer; i: Integer;",
+     "for i := 0 to 2 do a[i] := i; Add2(a[1]); Add2(a[1]); Bump(a[2]);\n"
+     "r := a[0] * 1000 + a[1] * 10 + a[2];",
+     "152", ""},
+};
+constexpr std::string_view kRoutines =
+    "function Bump(var n: Integer): Integer; begin n := n + 100; Result := 1; end;\n"
+    "procedure Add2(var x: Integer); begin x := x + 2; end;\n";
+
+// s := s + t joins in place: the same text as the rules' join, and a value that shared the
+// text keeps its own; a source that is no text takes the rules.
+const BlockCase kTextCases[] = {
+    {"a text built in a loop", "s: String; i: Integer;",
+     "s := ''; for i := 1 to 5 do s := s + 'ab'; r := s + IntToStr(Length(s));", "ababababab10",
+     ""},
+    {"texts joined with themselves and each other", "s, t: String;",
+     "s := 'a'; t := 'b'; s := s + t; s := s + s; t := t + s; r := s + '|' + t;", "abab|babab", ""},
+    {"a shared Variant text joined", "v, w: Variant;",
+     "v := 'x'; w := v; v := v + 'y'; v := v + 'z'; r := v + '|' + w;", "xyz|x", ""},
+    {"a number joined to a text is a sum", "s: String; v: Variant;",
+     "s := '12'; v := 1; s := s + v; r := s;", "13", ""},
+};
+
+TEST(LoweredElements, GiveWhatTheTreeGives) {
+  checkCases(kCases, "");
+}
+
+TEST(LoweredElements, TextsJoinAsTheRulesSay) {
+  checkCases(kTextCases, "");
+}
+
+TEST(LoweredElements, KeepTheOrderOfSideEffects) {
+  checkCases(kRoutineCases, kRoutines);
+}
+
+}  // namespace
+}  // namespace kv::engine::testing
