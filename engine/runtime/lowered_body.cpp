@@ -823,7 +823,8 @@ constexpr std::size_t kMaxIndexes = 3;
 // The same for a read without side effects (tryNum, tryInt), which gives up when the index is
 // no plain Integer. Only for an index that is a plain value or has the Integer form.
 [[gnu::always_inline]] inline bool pureIndex(const Expr& index, std::int32_t& i) {
-  return intOfRecord(index, i);
+  if (index.kind == ExprKind::kValue) return intLeaf<Leaf::kVar>(index, i);
+  return intLeaf<Leaf::kRecord>(index, i);
 }
 
 // The record's item is the variable that holds the array; its path does everything but an
