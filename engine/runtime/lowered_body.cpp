@@ -660,6 +660,8 @@ class Args : FrameStorage {
     else
       return size_;
   }
+  // The arguments where they stand (a library routine's call by position).
+  std::span<Variant> values() { return {at(0), size()}; }
   // Moves the first `written` arguments to their parameters.
   [[gnu::always_inline]] void WriteTo(TfsParamItem* const* params, std::size_t written) {
     for (std::size_t j = 0; j < written; ++j) params[j]->Take(std::move(*at(j)));
@@ -739,24 +741,13 @@ template <class R, int N>
 Variant evalLibraryCall(const Expr& e) {
   const Call& c = *e.call;
   CheckNativeStack();
-  const std::size_t n = c.args.size();
-  FrameStorage frame;
-  std::size_t made = 0;
-  const auto destroy = [&] { std::destroy_n(frame.at(0), made); };
-  try {
-    for (; made < n; ++made) makeValue(*c.args[made], frame.at(made));
-    auto* helper = static_cast<TfsMethodHelper*>(c.step->StepItem);
-    helper->ParentRef = nullptr;
-    helper->Program = c.designator->Program;
-    helper->ParentValue = Variant::null();
-    helper->NeedResult = c.designator->NeedResult;
-    Variant result = helper->CallByPosition(std::span<Variant>(frame.at(0), n));
-    destroy();
-    return result;
-  } catch (...) {
-    destroy();
-    throw;
-  }
+  Args<-1> args(c);
+  auto* helper = static_cast<TfsMethodHelper*>(c.step->StepItem);
+  helper->ParentRef = nullptr;
+  helper->Program = c.designator->Program;
+  helper->ParentValue = Variant::null();
+  helper->NeedResult = c.designator->NeedResult;
+  return helper->CallByPosition(args.values());
 }
 
 template <int N>

@@ -737,8 +737,8 @@ Variant binaryOp(BinOp op, const Variant& a, const Variant& b) {
 void binaryOpAssign(BinOp op, Variant& target, const Variant& b) {
   if (op == BinOp::Add && target.isString() && b.isString()) {
     // stringRule's join: its limit, its kind of text (the target's), its characters.
-    if (target.str().size() + b.str().size() > kMaxJoinedLength) raise(msg::kOutOfMemory);
-    target.mutableStr().append(b.str());
+    std::string& text = target.mutableStr();
+    appendText(text, b.str());
     return;
   }
   target = binaryOp(op, target, b);
