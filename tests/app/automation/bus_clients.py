@@ -4,6 +4,7 @@
   bus_clients.py batch SECS    one batch that runs SECS seconds without pumping
   bus_clients.py hold N        makes N instances, prints "made N", then exits holding them
 """
+import os
 import sys
 
 from gi.repository import Gio, GLib
@@ -18,6 +19,12 @@ def proxy(path, interface):
     return p
 
 
+def say(*words):
+    """One line in one write, so that clients sharing a pipe never interleave
+    inside a line (print writes word by word when Python runs unbuffered)."""
+    os.write(1, (" ".join(map(str, words)) + "\n").encode())
+
+
 factory = proxy("/Kvoran/Tools", "Kvoran.ClassFactory")
 mode = sys.argv[1]
 if mode == "eval":
@@ -27,14 +34,14 @@ if mode == "eval":
     for i in range(n):
         code, value = tools.EvalExpr("(si)", "%d * 1000 + %d" % (seed, i), 0)
         good += code == 3 and value == seed * 1000 + i
-    print("ok", good, flush=True)
+    say("ok", good)
 elif mode == "batch":
     tools = proxy(factory.CreateInstance(), "Kvoran.ITools")
-    print("started", flush=True)
+    say("started")
     tools.ExecuteBatch("(sis)", "var t: Double;\nbegin t := Now;\n"
                        "while (Now - t) * 86400 < %s do ;\nend." % sys.argv[2], 1, "")
 elif mode == "hold":
     n = int(sys.argv[2])
     for _ in range(n):
         factory.CreateInstance()
-    print("made", n, flush=True)
+    say("made", n)
