@@ -1,0 +1,183 @@
+// The two executors against each other: a script that compiles is run by the tree alone and
+// under each lowering choice, twice in a row, and every run must end alike: the same error
+// text, the same place of the last statement reported, the same values left in the script's
+// variables. A difference is a finding. The language is chosen by the first byte.
+//
+// Each run is bounded by statements, not by time, so that both executors stop at the same
+// statement: the line handler asks for a stop after kStatementBudget statements. The runs
+// without a handler, which take the records' fast paths, are bounded by time instead; runs
+// stopped by the clock are not compared.
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/lowered_body.h"
+#include "engine/runtime/run_poll.h"
+#include "engine/runtime/script.h"
+#include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/format_settings.h"
+#include "engine/runtime/values/variant.h"
+#include "engine/stdlib/functions.h"
+#include "fuzz_support.h"
+
+using namespace kv::engine;
+
+namespace {
+
+constexpr int kStatementBudget = 3000;
+constexpr auto kTimeBudget = std::chrono::milliseconds(30);
+
+// Names of routines whose results differ from run to run (the clock, the random generator)
+// or that make objects, whose values are addresses: a script that uses one is not compared.
+// ShowMessage's texts are the script's output and are compared.
+constexpr std::string_view kUnrepeatable[] = {"random", "randomize",       "now", "time",
+                                              "create", "createoleobject", "new"};
+
+bool repeatable(std::string_view text) {
+  std::string word;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    const unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
+    if (std::isalnum(c) || c == '_') {
+      word += static_cast<char>(std::tolower(c));
+      continue;
+    }
+    if (std::find(std::begin(kUnrepeatable), std::end(kUnrepeatable), word) !=
+        std::end(kUnrepeatable))
+      return false;
+    word.clear();
+  }
+  return true;
+}
+
+struct RunEnd {
+  std::string shown;  // the texts of ShowMessage, a line each
+  std::string exception;
+  std::string place;
+  std::vector<std::string> values;
+  bool stopped = false;
+  bool operator==(const RunEnd& o) const {
+    return shown == o.shown && exception == o.exception && place == o.place && values == o.values;
+  }
+};
+
+std::string valueText(const Variant& value) {
+  try {
+    return std::to_string(value.type()) + ":" + varToStr(value);
+  } catch (const ScriptError& e) {
+    return std::string("raises ") + e.what();
+  }
+}
+
+std::vector<std::string> variables(TfsScript& script) {
+  std::vector<std::string> values;
+  for (int i = 0; i < script.Count(); ++i) {
+    TfsCustomVariable* item = script.Items(i);
+    if (!item->HasKind(TfsCustomVariable::kVariableKind)) continue;
+    values.push_back(item->Name.str() + "=" + valueText(item->GetValue()));
+  }
+  return values;
+}
+
+// Two runs of one compiled script; nothing when it does not compile.
+std::vector<RunEnd> runTwice(int language, std::string_view source, Lowering lowering,
+                             bool reporting) {
+  SetLowering(lowering);
+  TfsScript script;
+  script.Parent = GlobalScript();
+  script.SyntaxType = std::string(kv::fuzz::kLanguages[language]);
+  script.Lines.setText(source);
+  try {
+    if (!script.Compile()) return {};
+  } catch (const ScriptError&) {  // a "#language" line naming no language
+    return {};
+  }
+  std::vector<RunEnd> ends;
+  for (int run = 0; run < 2; ++run) {
+    RunEnd end;
+    SetShowMessageHook([&end](std::string_view text) {
+      if (end.shown.size() < 4096) end.shown.append(text).append("\n");
+    });
+    int statements = 0;
+    bool budgetSpent = false;
+    const auto started = std::chrono::steady_clock::now();
+    // The clock bounds every run: a loop of empty statements reports no line.
+    script.OnPoll = [&] {
+      if (std::chrono::steady_clock::now() - started > (reporting ? 10 : 1) * kTimeBudget)
+        script.RequestStop();
+    };
+    if (reporting)
+      script.OnRunLine = [&](TfsScript& sender, std::string_view, std::string_view pos) {
+        end.place = pos;
+        if (++statements == kStatementBudget) {
+          budgetSpent = true;
+          sender.RequestStop();
+        }
+      };
+    try {
+      script.Execute();
+    } catch (const TfsStopError&) {
+      if (budgetSpent)
+        end.exception = "<budget spent>";
+      else
+        end.stopped = true;
+    } catch (const ScriptError& e) {
+      end.exception = e.what();
+    }
+    SetShowMessageHook(nullptr);
+    script.ClearStopRequest();
+    end.values = variables(script);
+    ends.push_back(std::move(end));
+  }
+  return ends;
+}
+
+void report(std::string_view what, Lowering lowering, const std::vector<RunEnd>& tree,
+            const std::vector<RunEnd>& lowered) {
+  constexpr const char* kNames[] = {"SecondRun", "Never", "FirstRun"};
+  std::fprintf(stderr, "%.*s differ when lowered at %s\n", static_cast<int>(what.size()),
+               what.data(), kNames[static_cast<int>(lowering)]);
+  for (std::size_t run = 0; run < tree.size(); ++run) {
+    for (const auto* side : {&tree, &lowered}) {
+      const RunEnd& end = (*side)[run];
+      std::fprintf(stderr, "  run %zu %s: '%s' at %s\n%s", run, side == &tree ? "tree" : "lowered",
+                   end.exception.c_str(), end.place.c_str(), end.shown.c_str());
+      for (const std::string& v : end.values) std::fprintf(stderr, "    %s\n", v.c_str());
+    }
+  }
+}
+
+bool anyStopped(const std::vector<RunEnd>& ends) {
+  return std::any_of(ends.begin(), ends.end(), [](const RunEnd& e) { return e.stopped; });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  kv::fuzz::StartEngineOnce();
+  static const bool fixedFormats = (setFormatSettings(FormatSettings::fixed()), true);
+  (void)fixedFormats;
+  const int language = data[0] % 4;
+  const std::string_view source = kv::fuzz::AsText(data + 1, size - 1);
+  if (!repeatable(source)) return 0;
+
+  for (const bool reporting : {true, false}) {
+    const std::vector<RunEnd> tree = runTwice(language, source, Lowering::Never, reporting);
+    if (tree.empty()) return 0;
+    if (anyStopped(tree)) continue;
+    for (const Lowering lowering : {Lowering::SecondRun, Lowering::FirstRun}) {
+      const std::vector<RunEnd> lowered = runTwice(language, source, lowering, reporting);
+      if (anyStopped(lowered)) continue;
+      if (lowered != tree) {
+        report(reporting ? "with a line handler, the runs" : "the runs", lowering, tree, lowered);
+        std::abort();
+      }
+    }
+  }
+  SetLowering(Lowering::SecondRun);
+  return 0;
+}
