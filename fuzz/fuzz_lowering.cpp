@@ -1,7 +1,9 @@
 // The two executors against each other: a script that compiles is run by the tree alone and
 // under each lowering choice, twice in a row, and every run must end alike: the same error
 // text, the same place of the last statement reported, the same values left in the script's
-// variables. A difference is a finding. The language is chosen by the first byte.
+// variables. A difference is a finding. The first byte chooses: 0 to 3 (modulo 8), the rest
+// is a script in that language; 4 to 7, the rest is the choices of a PascalScript program
+// made by PascalProgramMaker, which nearly always compiles.
 //
 // Each run is bounded by statements, not by time, so that both executors stop at the same
 // statement: the line handler asks for a stop after kStatementBudget statements. The runs
@@ -23,6 +25,7 @@
 #include "engine/runtime/values/variant.h"
 #include "engine/stdlib/functions.h"
 #include "fuzz_support.h"
+#include "pascal_program_maker.h"
 
 using namespace kv::engine;
 
@@ -161,8 +164,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kv::fuzz::StartEngineOnce();
   static const bool fixedFormats = (setFormatSettings(FormatSettings::fixed()), true);
   (void)fixedFormats;
-  const int language = data[0] % 4;
-  const std::string_view source = kv::fuzz::AsText(data + 1, size - 1);
+  const bool made = data[0] % 8 >= 4;
+  const int language = made ? 0 : data[0] % 4;
+  const std::string madeSource =
+      made ? kv::fuzz::PascalProgramMaker(data + 1, size - 1).make() : std::string();
+  const std::string_view source = made ? madeSource : kv::fuzz::AsText(data + 1, size - 1);
   if (!repeatable(source)) return 0;
 
   for (const bool reporting : {true, false}) {
@@ -173,6 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::vector<RunEnd> lowered = runTwice(language, source, lowering, reporting);
       if (anyStopped(lowered)) continue;
       if (lowered != tree) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(source.size()), source.data());
         report(reporting ? "with a line handler, the runs" : "the runs", lowering, tree, lowered);
         std::abort();
       }
