@@ -33,6 +33,9 @@ namespace {
 
 constexpr int kStatementBudget = 3000;
 constexpr auto kTimeBudget = std::chrono::milliseconds(30);
+// Texts are compared by their first bytes and their length: a script may grow one to the
+// engine's cap of 256 MB.
+constexpr std::size_t kShownBytes = 4096;
 
 // Names of routines whose results differ from run to run (the clock, the random generator)
 // or that make objects, whose values are addresses: a script that uses one is not compared.
@@ -69,7 +72,10 @@ struct RunEnd {
 
 std::string valueText(const Variant& value) {
   try {
-    return std::to_string(value.type()) + ":" + varToStr(value);
+    std::string text = varToStr(value);
+    if (text.size() > kShownBytes)
+      text = text.substr(0, kShownBytes) + "... (" + std::to_string(text.size()) + ")";
+    return std::to_string(value.type()) + ":" + text;
   } catch (const ScriptError& e) {
     return std::string("raises ") + e.what();
   }
@@ -102,31 +108,31 @@ std::vector<RunEnd> runTwice(int language, std::string_view source, Lowering low
   for (int run = 0; run < 2; ++run) {
     RunEnd end;
     SetShowMessageHook([&end](std::string_view text) {
-      if (end.shown.size() < 4096) end.shown.append(text).append("\n");
+      end.shown.append(text.substr(0, kShownBytes - std::min(end.shown.size(), kShownBytes)));
+      end.shown.append("\n");
     });
     int statements = 0;
-    bool budgetSpent = false;
     const auto started = std::chrono::steady_clock::now();
-    // The clock bounds every run: a loop of empty statements reports no line.
+    // The clock bounds every run: a loop of empty statements reports no line. A run it
+    // stopped is not compared even when it ends with another error: a finally block may
+    // raise one in place of the stop.
     script.OnPoll = [&] {
-      if (std::chrono::steady_clock::now() - started > (reporting ? 10 : 1) * kTimeBudget)
+      if (std::chrono::steady_clock::now() - started > (reporting ? 10 : 1) * kTimeBudget) {
+        end.stopped = true;
         script.RequestStop();
+      }
     };
     if (reporting)
-      script.OnRunLine = [&](TfsScript& sender, std::string_view, std::string_view pos) {
+      // The stop is asked of the script itself, as a host does: the sender may be a
+      // routine's scope, and a request left there waits for that routine's next run.
+      script.OnRunLine = [&](TfsScript&, std::string_view, std::string_view pos) {
         end.place = pos;
-        if (++statements == kStatementBudget) {
-          budgetSpent = true;
-          sender.RequestStop();
-        }
+        if (++statements == kStatementBudget) script.RequestStop();
       };
     try {
       script.Execute();
     } catch (const TfsStopError&) {
-      if (budgetSpent)
-        end.exception = "<budget spent>";
-      else
-        end.stopped = true;
+      end.exception = "<stopped>";
     } catch (const ScriptError& e) {
       end.exception = e.what();
     }
@@ -134,6 +140,8 @@ std::vector<RunEnd> runTwice(int language, std::string_view source, Lowering low
     script.ClearStopRequest();
     end.values = variables(script);
     ends.push_back(std::move(end));
+    // A run stopped by the clock is compared with nothing: the second is not worth its time.
+    if (ends.back().stopped) break;
   }
   return ends;
 }
@@ -173,11 +181,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const bool reporting : {true, false}) {
     const std::vector<RunEnd> tree = runTwice(language, source, Lowering::Never, reporting);
-    if (tree.empty()) return 0;
-    if (anyStopped(tree)) continue;
+    // A run too slow for the clock (a text doubled to the cap, a loop that never ends) is
+    // not compared, and the other mode would be as slow.
+    if (tree.empty() || anyStopped(tree)) return 0;
     for (const Lowering lowering : {Lowering::SecondRun, Lowering::FirstRun}) {
       const std::vector<RunEnd> lowered = runTwice(language, source, lowering, reporting);
-      if (anyStopped(lowered)) continue;
+      if (anyStopped(lowered)) return 0;
       if (lowered != tree) {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(source.size()), source.data());
         report(reporting ? "with a line handler, the runs" : "the runs", lowering, tree, lowered);
@@ -185,6 +194,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
-  SetLowering(Lowering::SecondRun);
   return 0;
 }

@@ -241,11 +241,12 @@ class PascalProgramMaker {
       case 1:
         return doubleExpr(depth);
       case 2:
-        return stringExpr(depth);
+        return "Copy(" + stringExpr(depth) + ", 1, 64)";
       case 3:
         return boolExpr(depth);
       case 4:
-        return "(" + variantVar() + (pick(2) ? " + " : " * ") + variantExpr(depth - 1) + ")";
+        return "(" + variantVar() + (pick(2) ? " + " : " * ") +
+               (pick(2) ? intExpr(depth - 1) : "'ab'") + ")";
       default:
         return variantVar();
     }
@@ -287,7 +288,15 @@ class PascalProgramMaker {
         out += doubleVar() + " := " + doubleExpr(e);
         break;
       case 3:
-        out += stringVar() + " := " + stringExpr(e);
+        // Texts grow by a few bytes a pass at most: a doubling in a loop would reach the
+        // engine's cap of 256 MB, and only slowly.
+        if (pick(2)) {
+          const std::string target = stringVar();
+          out += target + " := " + target + " + " +
+                 (pick(2) ? "'ab'" : "IntToStr(" + intExpr(e) + ")");
+        } else {
+          out += stringVar() + " := Copy(" + stringExpr(e) + ", 1, 64)";
+        }
         break;
       case 4:
         out += variantVar() + " := " + variantExpr(e);
