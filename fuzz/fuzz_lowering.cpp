@@ -1,14 +1,14 @@
 // The two executors against each other: a script that compiles is run by the tree alone and
-// under each lowering choice, twice in a row, and every run must end alike: the same error
-// text, the same place of the last statement reported, the same values left in the script's
-// variables. A difference is a finding. The first byte chooses: 0 to 3 (modulo 8), the rest
-// is a script in that language; 4 to 7, the rest is the choices of a PascalScript program
-// made by PascalProgramMaker, which nearly always compiles.
+// under each lowering choice, twice in a row, and every run must end alike: the same output
+// of ShowMessage, the same error text, the same place of the last statement reported, the
+// same values left in the script's variables. A difference is a finding. The first byte
+// chooses: 0 to 3 (modulo 8), the rest is a script in that language; 4 to 7, the rest is the
+// choices of a PascalScript program made by PascalProgramMaker, which nearly always compiles.
 //
-// Each run is bounded by statements, not by time, so that both executors stop at the same
-// statement: the line handler asks for a stop after kStatementBudget statements. The runs
-// without a handler, which take the records' fast paths, are bounded by time instead; runs
-// stopped by the clock are not compared.
+// With a line handler, a run is bounded by statements, so that both executors stop at the
+// same one: the handler asks for a stop after kStatementBudget statements. Every run is also
+// bounded by the clock (the only bound of the runs without a handler, which take the records'
+// fast paths), and a run the clock stopped is not compared.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
