@@ -64,10 +64,8 @@ struct RunEnd {
   std::string exception;
   std::string place;
   std::vector<std::string> values;
-  bool stopped = false;
-  bool operator==(const RunEnd& o) const {
-    return shown == o.shown && exception == o.exception && place == o.place && values == o.values;
-  }
+  bool stopped = false;  // by the clock: such a run is never compared
+  bool operator==(const RunEnd&) const = default;
 };
 
 std::string valueText(const Variant& value) {
