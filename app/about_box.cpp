@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "app/core/product_info.h"
-#include "library/dialogs/form_widgets.h"
 #include "library/desktop/net.h"
+#include "library/dialogs/form_widgets.h"
 #include "platform/cp1251.h"
 #include "platform/cp1251_text.h"
 

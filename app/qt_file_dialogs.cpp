@@ -2,8 +2,8 @@
 
 #include <QFileDialog>
 
-#include "library/dialogs/modal.h"
 #include "library/base/user_messages.h"
+#include "library/dialogs/modal.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/qt_text.h"

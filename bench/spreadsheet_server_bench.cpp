@@ -46,8 +46,8 @@ void BlockPass(benchmark::State& state) {
   for (int r = 1; r <= kRows; ++r)
     for (int c = 1; c <= kCols; ++c) {
       const int idx[] = {r, c};
-      data.putElement(idx, c % 2 == 1 ? Variant(static_cast<double>(r * 10 + c))
-                                      : Variant(cellText(r, c)));
+      data.putElement(
+          idx, c % 2 == 1 ? Variant(static_cast<double>(r * 10 + c)) : Variant(cellText(r, c)));
     }
   for (auto _ : state) {
     Variant app = lib::Excel_Open(0, 1);
@@ -68,7 +68,8 @@ void CellPass(benchmark::State& state) {
     Variant app = lib::Excel_Open(0, 1);
     Variant sheet = lib::Excel_GetList(app, 1);
     for (int r = 1; r <= kRows; ++r)
-      for (int c = 1; c <= kCols; ++c) lib::Excel_PutValue_to_Cell(sheet, r, c, 0, 0, cellText(r, c));
+      for (int c = 1; c <= kCols; ++c)
+        lib::Excel_PutValue_to_Cell(sheet, r, c, 0, 0, cellText(r, c));
     lib::Excel_SaveFile(app, scratchFile(), true, false);
     quit(app);
     Variant again = lib::Excel_OpenExistingFile(scratchFile());

@@ -29,8 +29,9 @@ struct Reader {
 };
 
 // Codes near the real ones, so that most trees get past the first check.
-constexpr std::uint16_t kTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 18, 19, 20,
-                                    256, 0x200C, 0x2003, 0x2008, 0x2011, 99};
+constexpr std::uint16_t kTypes[] = {0,  1,  2,   3,      4,      5,      6,      7,
+                                    8,  9,  10,  11,     12,     16,     17,     18,
+                                    19, 20, 256, 0x200C, 0x2003, 0x2008, 0x2011, 99};
 constexpr char kPayloads[] = "snidxbyquoa?";
 
 WireValue tree(Reader& r, int depth) {
@@ -75,8 +76,8 @@ class PlainHost : public ToolsHost {
 
 // Members that touch nothing outside the process: property reads and writes, the status,
 // the 1C members and the list of no files.
-constexpr int kSafeMembers[] = {1, 3, 4, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                                21, 22, 25, 26, 27};
+constexpr int kSafeMembers[] = {1,  3,  4,  6,  7,  9,  10, 11, 12, 13, 14,
+                                15, 16, 17, 18, 19, 20, 21, 22, 25, 26, 27};
 
 }  // namespace
 

@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "fuzz_support.h"
+#include "library/base/lib_error.h"
 #include "library/graphics/canvas.h"
 #include "library/graphics/colors.h"
 #include "library/graphics/plot.h"
-#include "library/base/lib_error.h"
 #include "library/strings/str_basics.h"
 #include "platform/line_list.h"
 

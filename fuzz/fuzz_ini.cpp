@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_support.h"
 #include "library/files/ini_file.h"
 #include "library/strings/str_basics.h"
 #include "platform/file_io.h"
-#include "fuzz_support.h"
 
 using kv::lib::IniFile;
 
@@ -20,8 +20,8 @@ namespace {
 const std::string& scratchFile() {
   static const std::string file = [] {
     // Memory-backed when the machine has it: every write syncs the file.
-    std::string tmpl = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/kv_fuzz_ini_XXXXXX"
-                                                       : "/tmp/kv_fuzz_ini_XXXXXX";
+    std::string tmpl =
+        ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/kv_fuzz_ini_XXXXXX" : "/tmp/kv_fuzz_ini_XXXXXX";
     if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
     return tmpl + "/f.ini";
   }();
@@ -51,8 +51,8 @@ bool quoted(std::string_view v) {
 }
 
 bool blankEdged(std::string_view v) {
-  return !v.empty() && (v.front() == ' ' || v.front() == '\t' || v.back() == ' ' ||
-                        v.back() == '\t');
+  return !v.empty() &&
+         (v.front() == ' ' || v.front() == '\t' || v.back() == ' ' || v.back() == '\t');
 }
 
 }  // namespace
@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Through the file, with the lock and the atomic write; the byte order mark hides nothing.
   const std::string& file = scratchFile();
   const bool bom = size > 0 && (data[0] & 1) != 0;
-  if (!kv::writeFileBytes(file, (bom ? std::string("\xEF\xBB\xBF") : std::string()) +
-                                    std::string(p.text)))
+  if (!kv::writeFileBytes(
+          file, (bom ? std::string("\xEF\xBB\xBF") : std::string()) + std::string(p.text)))
     return 0;
   const std::string section(p.section), key(p.key), value(p.value);
   const std::string before = kv::lib::GetFromINI_StringParamDef(file, section, key, "", false);

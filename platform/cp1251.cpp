@@ -169,8 +169,7 @@ std::string fromUtf16(std::u16string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     char32_t cp = s[i];
     // A surrogate pair is one character the code page lacks; a lone surrogate is one too.
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-        s[i + 1] < 0xE000)
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
       ++i, cp = '?';
     out += static_cast<char>(fromUnicode(cp));
   }

@@ -41,7 +41,9 @@ std::string lowerAscii(std::string_view s);
 // Case-blind comparison by the folded bytes of both texts (Latin and Cyrillic alike);
 // negative, zero or positive as strcmp.
 int compareText(std::string_view a, std::string_view b);
-inline bool sameText(std::string_view a, std::string_view b) { return compareText(a, b) == 0; }
+inline bool sameText(std::string_view a, std::string_view b) {
+  return compareText(a, b) == 0;
+}
 bool sameTextAscii(std::string_view a, std::string_view b);
 
 }  // namespace kv::cp1251

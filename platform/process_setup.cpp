@@ -11,8 +11,8 @@ void GrowMainStack(std::size_t bytes) {
   if (getrlimit(RLIMIT_STACK, &limit) != 0) return;
   const auto wanted = static_cast<rlim_t>(bytes);
   if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted) return;
-  limit.rlim_cur = limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= wanted ? wanted
-                                                                                : limit.rlim_max;
+  limit.rlim_cur =
+      limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= wanted ? wanted : limit.rlim_max;
   setrlimit(RLIMIT_STACK, &limit);
 }
 

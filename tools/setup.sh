@@ -27,6 +27,7 @@ test_packages=(
   git libgtest-dev libgmock-dev libbenchmark-dev  # tests/ and bench/
   libmimalloc-dev curl lua5.4  # bench/: the optional allocator, the downloads and bench/compare
   clang libclang-rt-14-dev  # tools/fuzz.sh (libFuzzer)
+  clang-format  # tools/format.sh, run by tools/test.sh
   xvfb x11-apps imagemagick  # tests on an X display, screenshots
   postgresql sqlite3  # database tests start their own server; sqlite3 reads the files back
   libreoffice-calc-nogui  # reads written workbooks back; ".xls" files (optional at run time)

@@ -1,19 +1,45 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds with warnings as errors, and runs every test: once in a normal
-# build and once under AddressSanitizer and UndefinedBehaviorSanitizer.
-set -euo pipefail
+# Sets up the machine, checks the sources' format, builds with warnings as errors, and runs every
+# test: once in a normal build and once under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then every fuzz target for a bounded time. Every stage runs even when an earlier one failed;
+# the script ends by naming each stage that failed, with a non-zero status.
+set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/tools/setup.sh" test
+"$root/tools/setup.sh" test || exit 1
 export QT_QPA_PLATFORM=offscreen
-"$root/tools/build.sh" "$root/build" -DKVORAN_WERROR=ON -DKVORAN_TESTS=ON -DKVORAN_BENCH=ON
-(cd "$root/build" && ctest --output-on-failure -j"$(nproc)")
+
+failed=()
+times=()
+# stage NAME COMMAND...: runs one stage, records its time and whether it failed.
+stage() {
+  local name=$1 start=$SECONDS
+  shift
+  echo "=== stage: $name"
+  if ! "$@"; then failed+=("$name"); fi
+  times+=("$name: $((SECONDS - start)) s")
+}
+ran_ok() { [[ " ${failed[*]} " != *" $1 "* ]]; }
+suite() { (cd "$1" && shift && ctest --output-on-failure -j"$(nproc)" "$@"); }
+sanitized_suite() {
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 suite "$@"
+}
+
+stage format "$root/tools/format.sh"
+stage build "$root/tools/build.sh" "$root/build" -DKVORAN_WERROR=ON -DKVORAN_TESTS=ON \
+  -DKVORAN_BENCH=ON
+ran_ok build && stage suite suite "$root/build"
 if [ "${KVORAN_SKIP_SANITIZE:-0}" != 1 ]; then
-  BUILD_TYPE=Debug "$root/tools/build.sh" "$root/build-asan" -DKVORAN_WERROR=ON -DKVORAN_SANITIZE=ON \
-    -DKVORAN_TESTS=ON -DKVORAN_BENCH=OFF
-  (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --output-on-failure -j"$(nproc)")
+  stage sanitizer-build env BUILD_TYPE=Debug "$root/tools/build.sh" "$root/build-asan" \
+    -DKVORAN_WERROR=ON -DKVORAN_SANITIZE=ON -DKVORAN_TESTS=ON -DKVORAN_BENCH=OFF
+  ran_ok sanitizer-build && stage sanitizer-suite sanitized_suite "$root/build-asan"
 fi
-# Every fuzz target for a bounded time (about a minute in all).
 if [ "${KVORAN_SKIP_FUZZ:-0}" != 1 ]; then
-  FUZZ_SECONDS=${FUZZ_SECONDS:-9} "$root/tools/fuzz.sh"
+  stage fuzz env FUZZ_SECONDS="${FUZZ_SECONDS:-9}" "$root/tools/fuzz.sh"
 fi
+
+printf '%s\n' "${times[@]}"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "FAILED stages: ${failed[*]}"
+  exit 1
+fi
+echo "every stage passed"

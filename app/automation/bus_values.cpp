@@ -23,23 +23,34 @@ namespace {
 
 QVariant payloadOf(const WireValue& w) {
   switch (w.payload) {
-    case 's': return QString::fromUtf8(w.text.data(), qsizetype(w.text.size()));
-    case 'n': return QVariant::fromValue(static_cast<qint16>(w.integer));
-    case 'i': return QVariant::fromValue(static_cast<qint32>(w.integer));
-    case 'd': return QVariant::fromValue(w.real);
-    case 'x': return QVariant::fromValue(static_cast<qlonglong>(w.integer));
-    case 'b': return QVariant::fromValue(w.integer != 0);
-    case 'y': return QVariant::fromValue(static_cast<uchar>(w.integer));
-    case 'q': return QVariant::fromValue(static_cast<quint16>(w.integer));
-    case 'u': return QVariant::fromValue(static_cast<quint32>(w.integer));
-    case 'o': return QVariant::fromValue(QDBusObjectPath(QString::fromStdString(w.text)));
+    case 's':
+      return QString::fromUtf8(w.text.data(), qsizetype(w.text.size()));
+    case 'n':
+      return QVariant::fromValue(static_cast<qint16>(w.integer));
+    case 'i':
+      return QVariant::fromValue(static_cast<qint32>(w.integer));
+    case 'd':
+      return QVariant::fromValue(w.real);
+    case 'x':
+      return QVariant::fromValue(static_cast<qlonglong>(w.integer));
+    case 'b':
+      return QVariant::fromValue(w.integer != 0);
+    case 'y':
+      return QVariant::fromValue(static_cast<uchar>(w.integer));
+    case 'q':
+      return QVariant::fromValue(static_cast<quint16>(w.integer));
+    case 'u':
+      return QVariant::fromValue(static_cast<quint32>(w.integer));
+    case 'o':
+      return QVariant::fromValue(QDBusObjectPath(QString::fromStdString(w.text)));
     case 'a': {
       BusArray a;
       for (const auto& [low, high] : w.bounds) a.bounds.push_back({low, high});
       for (const WireValue& e : w.elements) a.elements.push_back(e);
       return QVariant::fromValue(a);
     }
-    default: return QString();
+    default:
+      return QString();
   }
 }
 

@@ -8,10 +8,14 @@ namespace {
 
 std::string_view typeOf(ParamType t) {
   switch (t) {
-    case ParamType::Text: return "s";
-    case ParamType::Long: return "i";
-    case ParamType::ULong: return "u";
-    case ParamType::Variant: return "(qv)";
+    case ParamType::Text:
+      return "s";
+    case ParamType::Long:
+      return "i";
+    case ParamType::ULong:
+      return "u";
+    case ParamType::Variant:
+      return "(qv)";
   }
   return "";
 }
@@ -82,7 +86,8 @@ std::string InterfaceXml(BusInterface which) {
              "      <arg name=\"instance\" type=\"o\" direction=\"out\"/>\n"
              "    </method>\n"
              "  </interface>\n";
-    case BusInterface::Tools: return toolsInterface();
+    case BusInterface::Tools:
+      return toolsInterface();
     case BusInterface::ToolsEvents:
       return "  <interface name=\"Kvoran.IToolsEvents\">\n" +
              annotation("Kvoran.Guid", kEventsIid, "    ") +

@@ -53,7 +53,9 @@ struct ToolsEntry {
   // "Res" for methods, "Value" for property reads.
   std::string_view resultName;
 
-  std::span<const ToolsParam> parameters() const { return {params.data(), std::size_t(paramCount)}; }
+  std::span<const ToolsParam> parameters() const {
+    return {params.data(), std::size_t(paramCount)};
+  }
 };
 
 inline constexpr int kDispIdCount = 27;
@@ -71,6 +73,8 @@ int DispIdOfName(std::string_view name);
 // property halves, a property no method).
 const ToolsEntry* EntryOf(int dispId, EntryKind kind);
 // The two read-write properties.
-inline bool IsProperty(int dispId) { return dispId == 1 || dispId == 27; }
+inline bool IsProperty(int dispId) {
+  return dispId == 1 || dispId == 27;
+}
 
 }  // namespace kv::app::automation

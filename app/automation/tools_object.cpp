@@ -7,10 +7,10 @@
 #include "app/dispatch/introspection.h"
 #include "engine/runtime/values/alloc_limits.h"
 #include "engine/runtime/values/finally.h"
-#include "library/files/files.h"
 #include "library/bridges/onec.h"
-#include "library/strings/str_basics.h"
+#include "library/files/files.h"
 #include "library/strings/lists.h"
+#include "library/strings/str_basics.h"
 
 namespace kv::app::automation {
 

@@ -21,21 +21,34 @@ char payloadOf(std::uint16_t type) {
     case engine::varEmpty:
     case engine::varNull:
     case engine::varOleStr:
-    case engine::varString: return 's';
-    case engine::varSmallint: return 'n';
-    case engine::varInteger: return 'i';
+    case engine::varString:
+      return 's';
+    case engine::varSmallint:
+      return 'n';
+    case engine::varInteger:
+      return 'i';
     case engine::varSingle:
     case engine::varDouble:
-    case engine::varDate: return 'd';
-    case engine::varCurrency: return 'x';
-    case engine::varDispatch: return 'o';
-    case engine::varBoolean: return 'b';
-    case engine::varShortInt: return 'n';
-    case engine::varByte: return 'y';
-    case engine::varWord: return 'q';
-    case engine::varLongWord: return 'u';
-    case engine::varInt64: return 'x';
-    default: return 0;
+    case engine::varDate:
+      return 'd';
+    case engine::varCurrency:
+      return 'x';
+    case engine::varDispatch:
+      return 'o';
+    case engine::varBoolean:
+      return 'b';
+    case engine::varShortInt:
+      return 'n';
+    case engine::varByte:
+      return 'y';
+    case engine::varWord:
+      return 'q';
+    case engine::varLongWord:
+      return 'u';
+    case engine::varInt64:
+      return 'x';
+    default:
+      return 0;
   }
 }
 
@@ -64,20 +77,31 @@ WireValue toWire(const Variant& v, ObjectPaths* objects, int depth) {
   w.payload = letter;
   switch (t) {
     case engine::varEmpty:
-    case engine::varNull: break;
+    case engine::varNull:
+      break;
     case engine::varOleStr:
-    case engine::varString: w.text = cp1251::toUtf8(v.str()); break;
+    case engine::varString:
+      w.text = cp1251::toUtf8(v.str());
+      break;
     case engine::varSingle:
     case engine::varDouble:
-    case engine::varDate: w.real = v.toDouble(); break;
-    case engine::varCurrency: w.integer = v.rawCurrencyScaled(); break;
-    case engine::varBoolean: w.integer = v.rawBool() ? 1 : 0; break;
+    case engine::varDate:
+      w.real = v.toDouble();
+      break;
+    case engine::varCurrency:
+      w.integer = v.rawCurrencyScaled();
+      break;
+    case engine::varBoolean:
+      w.integer = v.rawBool() ? 1 : 0;
+      break;
     case engine::varDispatch: {
       engine::Dispatch* d = v.dispatch();
       w.text = d && objects ? objects->exportObject(engine::DispatchPtr(d)) : std::string("/");
       break;
     }
-    default: w.integer = v.toInt64(); break;
+    default:
+      w.integer = v.toInt64();
+      break;
   }
   return w;
 }
@@ -133,19 +157,25 @@ Variant fromWire(const WireValue& w, ObjectPaths* objects, int depth) {
       if (!w.text.empty()) mismatch("a payload unlike its type");
       return w.type == engine::varNull ? Variant::null() : Variant();
     case engine::varOleStr:
-    case engine::varString: return Variant(cp1251::fromUtf8(w.text));
+    case engine::varString:
+      return Variant(cp1251::fromUtf8(w.text));
     case engine::varSmallint:
-      return Variant::fromSmallint(static_cast<std::int16_t>(checkedInteger(w, INT16_MIN, INT16_MAX)));
+      return Variant::fromSmallint(
+          static_cast<std::int16_t>(checkedInteger(w, INT16_MIN, INT16_MAX)));
     case engine::varInteger:
       return Variant(static_cast<std::int32_t>(checkedInteger(w, INT32_MIN, INT32_MAX)));
     case engine::varSingle:
       if (std::isfinite(w.real) && std::fabs(w.real) > 3.4028234663852886e38)
         mismatch("a number outside its type");
       return Variant::fromSingle(static_cast<float>(w.real));
-    case engine::varDouble: return Variant(w.real);
-    case engine::varDate: return Variant::fromDate(w.real);
-    case engine::varCurrency: return Variant::fromCurrencyScaled(w.integer);
-    case engine::varBoolean: return Variant(w.integer != 0);
+    case engine::varDouble:
+      return Variant(w.real);
+    case engine::varDate:
+      return Variant::fromDate(w.real);
+    case engine::varCurrency:
+      return Variant::fromCurrencyScaled(w.integer);
+    case engine::varBoolean:
+      return Variant(w.integer != 0);
     case engine::varShortInt:
       return Variant::fromShortInt(static_cast<std::int8_t>(checkedInteger(w, INT8_MIN, INT8_MAX)));
     case engine::varByte:
@@ -154,14 +184,16 @@ Variant fromWire(const WireValue& w, ObjectPaths* objects, int depth) {
       return Variant::fromWord(static_cast<std::uint16_t>(checkedInteger(w, 0, UINT16_MAX)));
     case engine::varLongWord:
       return Variant::fromLongWord(static_cast<std::uint32_t>(checkedInteger(w, 0, UINT32_MAX)));
-    case engine::varInt64: return Variant::fromInt64(w.integer);
+    case engine::varInt64:
+      return Variant::fromInt64(w.integer);
     case engine::varDispatch: {
       if (w.text == "/") return Variant(engine::DispatchPtr());
       engine::DispatchPtr d = objects ? objects->importObject(w.text) : engine::DispatchPtr();
       if (!d) mismatch("an object path not exported here");
       return Variant(std::move(d));
     }
-    default: mismatch("an unknown type code");
+    default:
+      mismatch("an unknown type code");
   }
 }
 

@@ -32,9 +32,9 @@ struct WireValue {
   // The D-Bus letter of the payload: s n i d x b y q u o, or 'a' for an array payload; '?'
   // for a payload of any other kind (refused when read).
   char payload = 's';
-  std::int64_t integer = 0;  // n i x y q u b
-  double real = 0;           // d
-  std::string text;          // s (UTF-8), o (the path)
+  std::int64_t integer = 0;                                   // n i x y q u b
+  double real = 0;                                            // d
+  std::string text;                                           // s (UTF-8), o (the path)
   std::vector<std::pair<std::int32_t, std::int32_t>> bounds;  // 'a': low, high per dimension
   std::vector<WireValue> elements;                            // 'a'
 };

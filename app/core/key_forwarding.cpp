@@ -4,9 +4,9 @@
 #include <exception>
 #include <string>
 
-#include "engine/runtime/values/alloc_limits.h"
 #include "engine/runtime/run_poll.h"
 #include "engine/runtime/script.h"
+#include "engine/runtime/values/alloc_limits.h"
 #include "engine/runtime/values/variant.h"
 
 namespace kv::app {

@@ -1,9 +1,9 @@
 #include "app/core/settings.h"
 
 #include "app/core/product_info.h"
-#include "library/strings/str_convert.h"
 #include "library/files/ini_file.h"
 #include "library/strings/str_basics.h"
+#include "library/strings/str_convert.h"
 
 namespace kv::app {
 

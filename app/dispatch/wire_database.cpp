@@ -12,8 +12,8 @@
 #include "library/db/db_helpers.h"
 #include "library/db/db_results.h"
 #include "library/db/sql_builders.h"
-#include "library/strings/str_basics.h"
 #include "library/strings/lists.h"
+#include "library/strings/str_basics.h"
 #include "platform/db/dataset.h"
 
 namespace kv::app {

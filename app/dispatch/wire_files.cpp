@@ -1,10 +1,10 @@
 // Date texts, files, directories, drives, INI files and the file dialogs.
 #include "app/dispatch/binding_table.h"
 #include "engine/runtime/values/errors.h"
-#include "library/strings/dates.h"
 #include "library/files/file_dialogs.h"
 #include "library/files/files.h"
 #include "library/files/ini_file.h"
+#include "library/strings/dates.h"
 #include "library/strings/str_basics.h"
 #include "library/strings/str_convert.h"
 

@@ -8,8 +8,8 @@
 #include "app/dispatch/introspection.h"
 #include "engine/runtime/items.h"
 #include "engine/runtime/script.h"
-#include "library/strings/str_basics.h"
 #include "library/strings/lists.h"
+#include "library/strings/str_basics.h"
 
 namespace kv::app {
 

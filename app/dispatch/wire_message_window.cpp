@@ -7,8 +7,8 @@
 #include "app/dispatch/dispatcher.h"
 #include "app/dispatch/message_window.h"
 #include "engine/runtime/values/errors.h"
-#include "library/files/files.h"
 #include "library/base/message_pump.h"
+#include "library/files/files.h"
 #include "platform/file_io.h"
 #include "platform/line_list.h"
 

@@ -7,8 +7,8 @@
 #include "library/sheets/excel_import.h"
 #include "library/sheets/jet.h"
 #include "library/sheets/spreadsheet.h"
-#include "library/strings/lists.h"
 #include "library/sheets/tree_view.h"
+#include "library/strings/lists.h"
 
 namespace kv::app {
 namespace {

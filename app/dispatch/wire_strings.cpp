@@ -1,7 +1,7 @@
 // Trims, words, case folding, conversions of numbers and texts, line lists and the clipboard.
 #include "app/dispatch/binding_table.h"
-#include "library/strings/str_basics.h"
 #include "library/strings/lists.h"
+#include "library/strings/str_basics.h"
 #include "library/strings/str_convert.h"
 
 namespace kv::app {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/dispatch/binding_table.h"
+#include "library/desktop/viewers.h"
 #include "library/sheets/grid_helpers.h"
 #include "library/strings/lists.h"
-#include "library/desktop/viewers.h"
 
 namespace kv::app {
 

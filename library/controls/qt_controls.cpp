@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "engine/runtime/values/alloc_limits.h"
+#include "library/base/user_messages.h"
 #include "library/controls/controls.h"
+#include "library/dialogs/form_widgets.h"
 #include "library/dialogs/key_codes.h"
 #include "library/dialogs/modal.h"
-#include "library/dialogs/form_widgets.h"
-#include "library/base/user_messages.h"
 
 namespace kv::controls {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "library/base/user_messages.h"
 #include "library/db/db_dialog_texts.h"
 #include "library/db/db_helpers.h"
-#include "library/strings/str_basics.h"
-#include "library/sheets/table_export.h"
-#include "library/base/user_messages.h"
 #include "library/desktop/viewers.h"
+#include "library/sheets/table_export.h"
+#include "library/strings/str_basics.h"
 
 namespace kv::lib {
 namespace {

@@ -4,10 +4,10 @@
 #include <memory>
 #include <utility>
 
-#include "library/db/db_helpers.h"
-#include "library/files/ini_file.h"
 #include "library/base/lib_error.h"
 #include "library/base/message_pump.h"
+#include "library/db/db_helpers.h"
+#include "library/files/ini_file.h"
 #include "library/strings/str_basics.h"
 #include "library/strings/str_convert.h"
 #include "platform/cp1251_text.h"

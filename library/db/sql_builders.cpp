@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "library/db/db_helpers.h"
-#include "library/strings/str_basics.h"
 #include "library/base/user_messages.h"
+#include "library/db/db_helpers.h"
 #include "library/desktop/viewers.h"
+#include "library/strings/str_basics.h"
 #include "platform/db/dataset.h"
 
 namespace kv::lib {

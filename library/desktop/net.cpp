@@ -6,10 +6,10 @@
 
 #include "library/base/lib_error.h"
 #include "library/base/message_pump.h"
-#include "library/desktop/net_texts.h"
-#include "library/strings/str_basics.h"
-#include "library/strings/lists.h"
 #include "library/base/user_messages.h"
+#include "library/desktop/net_texts.h"
+#include "library/strings/lists.h"
+#include "library/strings/str_basics.h"
 #include "platform/cp1251.h"
 #include "platform/desktop_bus.h"
 #include "platform/event_sound.h"

@@ -10,14 +10,14 @@
 #include <cstring>
 #include <utility>
 
-#include "library/strings/dates.h"
-#include "library/sheets/grid_helpers.h"
-#include "library/strings/str_basics.h"
-#include "library/strings/lists.h"
-#include "library/strings/str_convert.h"
-#include "library/sheets/table_export.h"
 #include "library/base/user_messages.h"
 #include "library/desktop/viewer_texts.h"
+#include "library/sheets/grid_helpers.h"
+#include "library/sheets/table_export.h"
+#include "library/strings/dates.h"
+#include "library/strings/lists.h"
+#include "library/strings/str_basics.h"
+#include "library/strings/str_convert.h"
 #include "platform/file_io.h"
 #include "platform/file_names.h"
 
@@ -209,8 +209,7 @@ TextViewerState prepareTextView(std::string_view Caption, std::string_view Head,
 bool finishTextView(const TextViewerState& state, ModalResult result, LineList* Text,
                     LineList* ListInit) {
   if (result != ModalResult::Ok) return false;
-  if (Text && ListInit && option(*ListInit, "YesReturn_Text") >= 1)
-    Text->assignLines(state.lines);
+  if (Text && ListInit && option(*ListInit, "YesReturn_Text") >= 1) Text->assignLines(state.lines);
   if (ListInit) ListInit->setValue("SaveToFile", state.saveFileName);
   return true;
 }

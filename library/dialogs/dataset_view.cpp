@@ -10,9 +10,9 @@
 #include <exception>
 
 #include "engine/runtime/values/alloc_limits.h"
+#include "library/base/user_messages.h"
 #include "library/db/db_dialogs.h"
 #include "library/dialogs/form_widgets.h"
-#include "library/base/user_messages.h"
 
 namespace kv::lib::dialogs {
 

@@ -15,8 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "library/dialogs/modal.h"
 #include "library/dialogs/form_widgets.h"
+#include "library/dialogs/modal.h"
 #include "library/dialogs/spin_edit.h"
 #include "platform/cp1251_text.h"
 

@@ -18,10 +18,10 @@
 #include <QVBoxLayout>
 #include <map>
 
-#include "library/dialogs/modal.h"
-#include "library/dialogs/form_widgets.h"
 #include "library/base/user_messages.h"
 #include "library/desktop/viewer_texts.h"
+#include "library/dialogs/form_widgets.h"
+#include "library/dialogs/modal.h"
 #include "platform/date_serial.h"
 #include "platform/file_io.h"
 #include "platform/file_names.h"

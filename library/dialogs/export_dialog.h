@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "library/sheets/table_export.h"
 #include "library/desktop/viewers.h"
+#include "library/sheets/table_export.h"
 
 class QAbstractItemModel;
 class QCheckBox;

@@ -12,10 +12,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "library/desktop/viewer_texts.h"
 #include "library/dialogs/form_widgets.h"
 #include "library/dialogs/qt_viewers.h"
 #include "library/dialogs/spin_edit.h"
-#include "library/desktop/viewer_texts.h"
 
 namespace kv::lib::dialogs {
 

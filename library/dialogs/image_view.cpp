@@ -16,9 +16,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "library/base/user_messages.h"
 #include "library/dialogs/form_widgets.h"
 #include "library/files/file_dialogs.h"
-#include "library/base/user_messages.h"
 #include "platform/cp1251.h"
 #include "platform/cp1251_text.h"
 #include "platform/file_io.h"

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "library/base/clipboard.h"
-#include "library/dialogs/form_widgets.h"
 #include "library/desktop/viewer_texts.h"
+#include "library/dialogs/form_widgets.h"
 
 namespace kv::lib::dialogs {
 

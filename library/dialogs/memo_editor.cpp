@@ -7,13 +7,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "library/db/db_dialog_texts.h"
-#include "library/dialogs/modal.h"
-#include "library/dialogs/form_widgets.h"
-#include "library/strings/str_basics.h"
-#include "library/strings/lists.h"
-#include "library/strings/str_convert.h"
 #include "library/base/user_messages.h"
+#include "library/db/db_dialog_texts.h"
+#include "library/dialogs/form_widgets.h"
+#include "library/dialogs/modal.h"
+#include "library/strings/lists.h"
+#include "library/strings/str_basics.h"
+#include "library/strings/str_convert.h"
 
 namespace kv::lib::dialogs {
 

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "library/db/db_dialog_texts.h"
-#include "library/dialogs/modal.h"
 #include "library/dialogs/form_widgets.h"
+#include "library/dialogs/modal.h"
 #include "library/strings/str_basics.h"
 #include "platform/cp1251_text.h"
 

@@ -6,10 +6,10 @@
 #include <QScreen>
 
 #include "library/dialogs/export_dialog.h"
+#include "library/dialogs/form_widgets.h"
 #include "library/dialogs/grid_viewer.h"
 #include "library/dialogs/list_viewer.h"
 #include "library/dialogs/modal.h"
-#include "library/dialogs/form_widgets.h"
 #include "library/dialogs/text_viewer.h"
 #include "platform/screen_size.h"
 

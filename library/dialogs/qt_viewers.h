@@ -2,8 +2,8 @@
 // metrics, and the screen's size: what the program installs at start.
 #pragma once
 
-#include "library/sheets/string_grid.h"
 #include "library/desktop/viewers.h"
+#include "library/sheets/string_grid.h"
 
 class QFont;
 

@@ -16,21 +16,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "library/strings/dates.h"
+#include "library/base/user_messages.h"
 #include "library/db/db_dialog_texts.h"
 #include "library/db/db_dialogs.h"
 #include "library/db/db_helpers.h"
-#include "library/dialogs/export_dialog.h"
-#include "library/dialogs/modal.h"
-#include "library/dialogs/name_value_editor.h"
-#include "library/dialogs/form_widgets.h"
-#include "library/dialogs/spin_edit.h"
 #include "library/db/sheet_export.h"
 #include "library/db/sql_comment_lines.h"
+#include "library/desktop/viewers.h"
+#include "library/dialogs/export_dialog.h"
+#include "library/dialogs/form_widgets.h"
+#include "library/dialogs/modal.h"
+#include "library/dialogs/name_value_editor.h"
+#include "library/dialogs/spin_edit.h"
+#include "library/strings/dates.h"
 #include "library/strings/str_basics.h"
 #include "library/strings/str_convert.h"
-#include "library/base/user_messages.h"
-#include "library/desktop/viewers.h"
 
 namespace kv::lib::dialogs {
 

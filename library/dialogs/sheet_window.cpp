@@ -22,8 +22,8 @@
 #include <algorithm>
 #include <map>
 
-#include "library/dialogs/modal.h"
 #include "library/dialogs/form_widgets.h"
+#include "library/dialogs/modal.h"
 #include "library/servers/cell_address.h"
 #include "library/servers/server_object.h"
 #include "library/servers/sheet_view.h"
@@ -190,7 +190,8 @@ class SheetModel : public QAbstractTableModel {
     switch (role) {
       case Qt::DisplayRole: {
         const sheets::Value v = s->value(r, c);
-        return shownText(v, v.kind == sheets::Value::Kind::Number && sheets::isDateFormat(f.numberFormat));
+        return shownText(
+            v, v.kind == sheets::Value::Kind::Number && sheets::isDateFormat(f.numberFormat));
       }
       case Qt::EditRole: {
         const sheets::Value v = s->value(r, c);
@@ -264,7 +265,8 @@ namespace {
 class BorderDelegate : public QStyledItemDelegate {
  public:
   BorderDelegate(SheetModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
-  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+  void paint(QPainter* p, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
     QStyledItemDelegate::paint(p, option, index);
     if (!index.data(kBorderRole).isValid()) return;
     const sheets::Sheet* s = model_->sheet();
@@ -325,7 +327,8 @@ class QtSheetView : public servers::SheetView {
       w = new SheetWindow(app, QApplication::activeModalWidget());
       // Bound to the view's lifetime: a window closed just before the view goes is deleted
       // later, when the view is no more.
-      QObject::connect(w, &QObject::destroyed, &alive_, [this, key = &app] { windows_.erase(key); });
+      QObject::connect(w, &QObject::destroyed, &alive_,
+                       [this, key = &app] { windows_.erase(key); });
     }
     w->refresh();
     w->show();
@@ -448,7 +451,8 @@ void SheetWindow::showBook(int index) {
   while (tabs_->count()) tabs_->removeTab(0);
   for (int i = 0; i < book->book.sheetCount(); ++i)
     tabs_->addTab(QString::fromStdString(book->book.sheet(i).name()));
-  const int active = std::clamp(book->book.activeSheet(), 0, std::max(0, book->book.sheetCount() - 1));
+  const int active =
+      std::clamp(book->book.activeSheet(), 0, std::max(0, book->book.sheetCount() - 1));
   tabs_->setCurrentIndex(active);
   if (model_->book() != book) model_->show(book, active);
   showSheet(active);
@@ -499,7 +503,8 @@ void SheetWindow::saveAsDialog() {
   const auto book = model_->book();
   if (!book) return;
   const QString path = QFileDialog::getSaveFileName(
-      this, QStringLiteral("Сохранить как"), QString::fromStdString(book->path.empty() ? book->name + ".xlsx" : book->path),
+      this, QStringLiteral("Сохранить как"),
+      QString::fromStdString(book->path.empty() ? book->name + ".xlsx" : book->path),
       QStringLiteral("Книга Excel (*.xlsx);;Книга Excel 97-2003 (*.xls)"));
   if (!path.isEmpty()) saveShownAs(path);
 }
@@ -516,20 +521,22 @@ void SheetWindow::closeEvent(QCloseEvent* event) {
       if (book->saved) continue;
       const auto answer = QMessageBox::question(
           this, QStringLiteral("Microsoft Excel"),
-          QStringLiteral("Сохранить изменения в файле \"%1\"?").arg(QString::fromStdString(book->name)),
+          QStringLiteral("Сохранить изменения в файле \"%1\"?")
+              .arg(QString::fromStdString(book->name)),
           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
       if (answer == QMessageBox::Cancel) return event->ignore();
       if (answer == QMessageBox::Yes) {
-        const QString path = book->path.empty()
-                                 ? QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить как"),
-                                                                QString::fromStdString(book->name + ".xlsx"),
-                                                                QStringLiteral("Книга Excel (*.xlsx)"))
-                                 : QString::fromStdString(book->path);
+        const QString path = book->path.empty() ? QFileDialog::getSaveFileName(
+                                                      this, QStringLiteral("Сохранить как"),
+                                                      QString::fromStdString(book->name + ".xlsx"),
+                                                      QStringLiteral("Книга Excel (*.xlsx)"))
+                                                : QString::fromStdString(book->path);
         if (path.isEmpty()) return event->ignore();
         try {
           app_->saveAs(*book, path.toStdString(), false);
         } catch (const servers::ServerFault& f) {
-          QMessageBox::warning(this, QStringLiteral("Microsoft Excel"), QString::fromStdString(f.why));
+          QMessageBox::warning(this, QStringLiteral("Microsoft Excel"),
+                               QString::fromStdString(f.why));
           return event->ignore();
         }
       }

@@ -13,15 +13,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "library/base/user_messages.h"
 #include "library/db/db_dialog_texts.h"
 #include "library/db/db_dialogs.h"
 #include "library/db/db_helpers.h"
-#include "library/dialogs/export_dialog.h"
-#include "library/dialogs/modal.h"
-#include "library/dialogs/form_widgets.h"
 #include "library/db/sheet_export.h"
+#include "library/dialogs/export_dialog.h"
+#include "library/dialogs/form_widgets.h"
+#include "library/dialogs/modal.h"
 #include "library/strings/str_basics.h"
-#include "library/base/user_messages.h"
 
 namespace kv::lib::dialogs {
 

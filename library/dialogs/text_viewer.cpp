@@ -16,10 +16,10 @@
 #include <QVBoxLayout>
 
 #include "library/base/clipboard.h"
-#include "library/dialogs/modal.h"
-#include "library/dialogs/form_widgets.h"
 #include "library/base/user_messages.h"
 #include "library/desktop/viewer_texts.h"
+#include "library/dialogs/form_widgets.h"
+#include "library/dialogs/modal.h"
 #include "platform/file_io.h"
 
 namespace kv::lib::dialogs {

@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "library/base/message_pump.h"
-#include "library/strings/str_basics.h"
 #include "library/strings/lists.h"
+#include "library/strings/str_basics.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/file_names.h"

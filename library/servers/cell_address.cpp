@@ -84,8 +84,7 @@ std::optional<CellBlock> parseAddress(std::string_view text) {
     return std::nullopt;
   }
   if (block.first.row > block.last.row) std::swap(block.first.row, block.last.row);
-  if (block.first.column > block.last.column)
-    std::swap(block.first.column, block.last.column);
+  if (block.first.column > block.last.column) std::swap(block.first.column, block.last.column);
   return block;
 }
 

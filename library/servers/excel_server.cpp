@@ -419,9 +419,9 @@ Variant cellsOf(const SheetRef& at, const CellBlock& within, const Args& a) {
   int r = 0, c = 0;
   if (a.given(1)) {
     r = a.integer(0);
-    c = a.at(1).isString() ? (parseAddress(a.text(1) + "1") ? parseAddress(a.text(1) + "1")->first.column
-                                                            : 0)
-                           : a.integer(1);
+    c = a.at(1).isString()
+            ? (parseAddress(a.text(1) + "1") ? parseAddress(a.text(1) + "1")->first.column : 0)
+            : a.integer(1);
     if (c == 0 && a.at(1).isString()) fault("not a column");
   } else {
     // One index counts along the rows of the block.
@@ -444,8 +444,8 @@ Variant linesOf(const SheetRef& at, const CellBlock& within, const Args& a, Rang
     if (t.find(':') == std::string::npos) t += ":" + t;
     auto parsed = parseAddress(t);
     if (!parsed) fault("not a column or row address");
-    const bool whole = kind == RangeKind::Columns ? parsed->rows() == kMaxRows
-                                                  : parsed->columns() == kMaxColumns;
+    const bool whole =
+        kind == RangeKind::Columns ? parsed->rows() == kMaxRows : parsed->columns() == kMaxColumns;
     if (!whole) fault("not a column or row address");
     b = *parsed;
   } else {
@@ -550,23 +550,23 @@ struct HAlignCode {
   sheets::HAlign align;
 };
 constexpr HAlignCode kHAligns[] = {
-    {1, sheets::HAlign::General},     {-4131, sheets::HAlign::Left},
-    {-4108, sheets::HAlign::Center},  {-4152, sheets::HAlign::Right},
-    {5, sheets::HAlign::Fill},        {-4130, sheets::HAlign::Justify},
+    {1, sheets::HAlign::General},      {-4131, sheets::HAlign::Left},
+    {-4108, sheets::HAlign::Center},   {-4152, sheets::HAlign::Right},
+    {5, sheets::HAlign::Fill},         {-4130, sheets::HAlign::Justify},
     {7, sheets::HAlign::CenterAcross}, {-4117, sheets::HAlign::Distributed},
-    {2, sheets::HAlign::Left},        {3, sheets::HAlign::Center},
-    {4, sheets::HAlign::Right},       {6, sheets::HAlign::Justify},
+    {2, sheets::HAlign::Left},         {3, sheets::HAlign::Center},
+    {4, sheets::HAlign::Right},        {6, sheets::HAlign::Justify},
     {8, sheets::HAlign::Distributed}};
 struct VAlignCode {
   int code;
   sheets::VAlign align;
 };
 constexpr VAlignCode kVAligns[] = {
-    {-4160, sheets::VAlign::Top},     {-4108, sheets::VAlign::Center},
-    {-4107, sheets::VAlign::Bottom},  {-4130, sheets::VAlign::Justify},
+    {-4160, sheets::VAlign::Top},         {-4108, sheets::VAlign::Center},
+    {-4107, sheets::VAlign::Bottom},      {-4130, sheets::VAlign::Justify},
     {-4117, sheets::VAlign::Distributed}, {1, sheets::VAlign::Top},
-    {2, sheets::VAlign::Center},      {3, sheets::VAlign::Bottom},
-    {4, sheets::VAlign::Justify},     {5, sheets::VAlign::Distributed}};
+    {2, sheets::VAlign::Center},          {3, sheets::VAlign::Bottom},
+    {4, sheets::VAlign::Justify},         {5, sheets::VAlign::Distributed}};
 
 // Border indexes: 1..4 left, right, top, bottom, and the edge constants 7..10.
 int edgeOf(int index) {
@@ -627,8 +627,7 @@ std::span<const Member<RangeObject>> RangeObject::members() {
          if (!f.empty())
            answer(out, scriptText("=" + f));
          else
-           answer(out, Variant::fromOleStr(
-                           engine::varToStr(r.value(false))));
+           answer(out, Variant::fromOleStr(engine::varToStr(r.value(false))));
        },
        [](RangeObject& r, A, const Variant& v) {
          if (v.isString() && v.str().size() > 1 && v.str()[0] == '=') {
@@ -645,8 +644,10 @@ std::span<const Member<RangeObject>> RangeObject::members() {
          const Variant v = r.value(true);
          answer(out, Variant::fromOleStr(v.isArray() ? std::string() : engine::varToStr(v)));
        }},
-      {"Cells", [](RangeObject& r, A a, Variant* out) { answer(out, cellsOf(r.ref(), r.block(), a)); }},
-      {"Item", [](RangeObject& r, A a, Variant* out) { answer(out, cellsOf(r.ref(), r.block(), a)); }},
+      {"Cells",
+       [](RangeObject& r, A a, Variant* out) { answer(out, cellsOf(r.ref(), r.block(), a)); }},
+      {"Item",
+       [](RangeObject& r, A a, Variant* out) { answer(out, cellsOf(r.ref(), r.block(), a)); }},
       {"Range",
        [](RangeObject& r, A a, Variant* out) {
          // An address relative to the range's top-left cell.
@@ -663,23 +664,22 @@ std::span<const Member<RangeObject>> RangeObject::members() {
        [](RangeObject& r, A a, Variant* out) {
          answer(out, linesOf(r.ref(), r.block(), a, RangeKind::Columns));
        }},
-      {"Rows",
-       [](RangeObject& r, A a, Variant* out) {
-         answer(out, linesOf(r.ref(), r.block(), a, RangeKind::Rows));
-       }},
+      {"Rows", [](RangeObject& r, A a,
+                  Variant* out) { answer(out, linesOf(r.ref(), r.block(), a, RangeKind::Rows)); }},
       {"EntireColumn",
        [](RangeObject& r, A, Variant* out) {
-         answer(out, rangeValue(r.ref(), {{1, r.block().first.column}, {kMaxRows, r.block().last.column}},
+         answer(out, rangeValue(r.ref(),
+                                {{1, r.block().first.column}, {kMaxRows, r.block().last.column}},
                                 RangeKind::Columns));
        }},
       {"EntireRow",
        [](RangeObject& r, A, Variant* out) {
-         answer(out, rangeValue(r.ref(), {{r.block().first.row, 1}, {r.block().last.row, kMaxColumns}},
-                                RangeKind::Rows));
+         answer(out,
+                rangeValue(r.ref(), {{r.block().first.row, 1}, {r.block().last.row, kMaxColumns}},
+                           RangeKind::Rows));
        }},
       {"Row", [](RangeObject& r, A, Variant* out) { answer(out, r.block().first.row); }},
-      {"Column",
-       [](RangeObject& r, A, Variant* out) { answer(out, r.block().first.column); }},
+      {"Column", [](RangeObject& r, A, Variant* out) { answer(out, r.block().first.column); }},
       {"Count",
        [](RangeObject& r, A, Variant* out) {
          const CellBlock& b = r.block();
@@ -695,7 +695,8 @@ std::span<const Member<RangeObject>> RangeObject::members() {
        }},
       {"Font",
        [](RangeObject& r, A, Variant* out) {
-         answer(out, Variant(engine::DispatchPtr(makeIntrusive<FontObject>(IntrusivePtr<RangeObject>(&r)))));
+         answer(out, Variant(engine::DispatchPtr(
+                         makeIntrusive<FontObject>(IntrusivePtr<RangeObject>(&r)))));
        }},
       {"Interior",
        [](RangeObject& r, A, Variant* out) {
@@ -711,27 +712,31 @@ std::span<const Member<RangeObject>> RangeObject::members() {
        }},
       {"ColumnWidth",
        [](RangeObject& r, A, Variant* out) {
-         answer(out, r.sheet().columnWidth(r.block().first.column)
-                                 .value_or(sheets::Sheet::kDefaultColumnWidth));
+         answer(out, r.sheet()
+                         .columnWidth(r.block().first.column)
+                         .value_or(sheets::Sheet::kDefaultColumnWidth));
        },
        [](RangeObject& r, A, const Variant& v) {
          const double w = v.toDouble();
          if (w < 0 || w > 255) fault("a column width outside 0..255");
          sheets::Sheet& s = r.sheet();
-         for (int c = r.block().first.column; c <= r.block().last.column; ++c) s.setColumnWidth(c, w);
+         for (int c = r.block().first.column; c <= r.block().last.column; ++c)
+           s.setColumnWidth(c, w);
          r.ref().touched();
        }},
       {"RowHeight",
        [](RangeObject& r, A, Variant* out) {
-         answer(out, r.sheet().rowHeight(r.block().first.row)
-                                 .value_or(sheets::Sheet::kDefaultRowHeight));
+         answer(
+             out,
+             r.sheet().rowHeight(r.block().first.row).value_or(sheets::Sheet::kDefaultRowHeight));
        },
        [](RangeObject& r, A, const Variant& v) {
          const double h = v.toDouble();
          if (h < 0 || h > 409) fault("a row height outside 0..409");
          if (r.block().rows() > 65536) fault("too many rows for a height");
          sheets::Sheet& s = r.sheet();
-         for (int row = r.block().first.row; row <= r.block().last.row; ++row) s.setRowHeight(row, h);
+         for (int row = r.block().first.row; row <= r.block().last.row; ++row)
+           s.setRowHeight(row, h);
          r.ref().touched();
        }},
       {"AutoFit",
@@ -751,8 +756,7 @@ std::span<const Member<RangeObject>> RangeObject::members() {
          }
          answer(out, true);
        }},
-      {"WrapText",
-       [](RangeObject& r, A, Variant* out) { answer(out, r.firstFormat().wrap); },
+      {"WrapText", [](RangeObject& r, A, Variant* out) { answer(out, r.firstFormat().wrap); },
        [](RangeObject& r, A, const Variant& v) {
          const bool on = v.toBool();
          r.editFormats([on](sheets::Format& f) { f.wrap = on; });
@@ -765,7 +769,8 @@ std::span<const Member<RangeObject>> RangeObject::members() {
        [](RangeObject& r, A, const Variant& v) {
          const int code = v.toInt();
          for (const HAlignCode& h : kHAligns)
-           if (h.code == code) return r.editFormats([&](sheets::Format& f) { f.horizontal = h.align; });
+           if (h.code == code)
+             return r.editFormats([&](sheets::Format& f) { f.horizontal = h.align; });
          fault("no such alignment");
        }},
       {"VerticalAlignment",
@@ -776,15 +781,14 @@ std::span<const Member<RangeObject>> RangeObject::members() {
        [](RangeObject& r, A, const Variant& v) {
          const int code = v.toInt();
          for (const VAlignCode& h : kVAligns)
-           if (h.code == code) return r.editFormats([&](sheets::Format& f) { f.vertical = h.align; });
+           if (h.code == code)
+             return r.editFormats([&](sheets::Format& f) { f.vertical = h.align; });
          fault("no such alignment");
        }},
       {"Orientation",
        [](RangeObject& r, A, Variant* out) {
          const int rot = r.firstFormat().rotation;
-         answer(out, rot == sheets::Format::kStacked ? kVertical
-                             : rot == 0                      ? kHorizontal
-                                                             : rot);
+         answer(out, rot == sheets::Format::kStacked ? kVertical : rot == 0 ? kHorizontal : rot);
        },
        [](RangeObject& r, A, const Variant& v) {
          const int rot = rotationOf(v.toInt());
@@ -842,17 +846,20 @@ std::span<const Member<RangeObject>> RangeObject::members() {
          r.ref().touched();
          answer(out, true);
        }},
-      {"Worksheet", [](RangeObject& r, A, Variant* out) { answer(out, sheetValue(r.ref(), r.sheet())); }},
-      {"Parent", [](RangeObject& r, A, Variant* out) { answer(out, sheetValue(r.ref(), r.sheet())); }},
-      {"Application",
-       [](RangeObject& r, A, Variant* out) { answer(out, Variant(engine::DispatchPtr(r.ref().app))); }},
+      {"Worksheet",
+       [](RangeObject& r, A, Variant* out) { answer(out, sheetValue(r.ref(), r.sheet())); }},
+      {"Parent",
+       [](RangeObject& r, A, Variant* out) { answer(out, sheetValue(r.ref(), r.sheet())); }},
+      {"Application", [](RangeObject& r, A,
+                         Variant* out) { answer(out, Variant(engine::DispatchPtr(r.ref().app))); }},
   };
   return table;
 }
 
 std::span<const Member<FontObject>> FontObject::members() {
   static const Member<FontObject> table[] = {
-      {"Bold", [](FontObject& f, A, Variant* out) { answer(out, f.range_->firstFormat().font.bold); },
+      {"Bold",
+       [](FontObject& f, A, Variant* out) { answer(out, f.range_->firstFormat().font.bold); },
        [](FontObject& f, A, const Variant& v) {
          const bool on = v.toBool();
          f.range_->editFormats([on](sheets::Format& fmt) { fmt.font.bold = on; });
@@ -870,7 +877,8 @@ std::span<const Member<FontObject>> FontObject::members() {
        },
        [](FontObject& f, A, const Variant& v) {
          const int u = v.isBoolean() ? (v.rawBool() ? 2 : -4142) : v.toInt();
-         f.range_->editFormats([u](sheets::Format& fmt) { fmt.font.underline = u != -4142 && u != 0; });
+         f.range_->editFormats(
+             [u](sheets::Format& fmt) { fmt.font.underline = u != -4142 && u != 0; });
        }},
       {"Size",
        [](FontObject& f, A, Variant* out) {
@@ -892,7 +900,9 @@ std::span<const Member<FontObject>> FontObject::members() {
          f.range_->editFormats([&](sheets::Format& fmt) { fmt.font.name = n; });
        }},
       {"Color",
-       [](FontObject& f, A, Variant* out) { answer(out, scriptColour(f.range_->firstFormat().font.color, 0)); },
+       [](FontObject& f, A, Variant* out) {
+         answer(out, scriptColour(f.range_->firstFormat().font.color, 0));
+       },
        [](FontObject& f, A, const Variant& v) {
          const std::uint32_t c = storeColour(v);
          f.range_->editFormats([c](sheets::Format& fmt) { fmt.font.color = c; });
@@ -917,7 +927,8 @@ std::span<const Member<InteriorObject>> InteriorObject::members() {
        },
        [](InteriorObject& i, A, const Variant& v) {
          // Only "no fill" (xlNone) is served; the palette of indexes is not.
-         if (v.toInt() != -4142 && v.toInt() != 0) fault("colour indexes other than none are not served");
+         if (v.toInt() != -4142 && v.toInt() != 0)
+           fault("colour indexes other than none are not served");
          i.range_->editFormats([](sheets::Format& fmt) { fmt.fill.reset(); });
        }},
   };
@@ -929,7 +940,9 @@ std::span<const Member<BorderObject>> BorderObject::members() {
       {"LineStyle", [](BorderObject& b, A, Variant* out) { answer(out, b.first().lineStyle); },
        [](BorderObject& b, A, const Variant& v) {
          const int style = v.toInt();
-         b.edit([style](sheets::Border& e) { e.lineStyle = style == 0 ? sheets::Border::kLineNone : style; });
+         b.edit([style](sheets::Border& e) {
+           e.lineStyle = style == 0 ? sheets::Border::kLineNone : style;
+         });
        }},
       {"Weight", [](BorderObject& b, A, Variant* out) { answer(out, b.first().weight); },
        [](BorderObject& b, A, const Variant& v) {
@@ -939,14 +952,16 @@ std::span<const Member<BorderObject>> BorderObject::members() {
            if (!e.present()) e.lineStyle = sheets::Border::kContinuous;
          });
        }},
-      {"Color", [](BorderObject& b, A, Variant* out) { answer(out, scriptColour(b.first().color, 0)); },
+      {"Color",
+       [](BorderObject& b, A, Variant* out) { answer(out, scriptColour(b.first().color, 0)); },
        [](BorderObject& b, A, const Variant& v) {
          const std::uint32_t c = storeColour(v);
          b.edit([c](sheets::Border& e) { e.color = c; });
        }},
       {"Item",
        [](BorderObject& b, A a, Variant* out) {
-         answer(out, Variant(engine::DispatchPtr(makeIntrusive<BorderObject>(b.range_, edgeOf(a.integer(0))))));
+         answer(out, Variant(engine::DispatchPtr(
+                         makeIntrusive<BorderObject>(b.range_, edgeOf(a.integer(0))))));
        }},
       {"Count", [](BorderObject&, A, Variant* out) { answer(out, 4); }},
   };
@@ -982,7 +997,8 @@ std::span<const Member<PicturesObject>> PicturesObject::members() {
          const auto [row, col] = p.ref_.book->activeCell(p.ref_.index());
          if (const sheets::Status st = s.insertPicture(row, col, path); !st) fault(st.message());
          p.ref_.touched();
-         answer(out, Variant(engine::DispatchPtr(makeIntrusive<PictureObject>(p.ref_, s.pictures().size() - 1))));
+         answer(out, Variant(engine::DispatchPtr(
+                         makeIntrusive<PictureObject>(p.ref_, s.pictures().size() - 1))));
        }},
       {"Count",
        [](PicturesObject& p, A, Variant* out) {
@@ -991,8 +1007,10 @@ std::span<const Member<PicturesObject>> PicturesObject::members() {
       {"Item",
        [](PicturesObject& p, A a, Variant* out) {
          const int i = a.integer(0);
-         if (i < 1 || static_cast<std::size_t>(i) > p.ref_.get().pictures().size()) fault("no such picture");
-         answer(out, Variant(engine::DispatchPtr(makeIntrusive<PictureObject>(p.ref_, static_cast<std::size_t>(i - 1)))));
+         if (i < 1 || static_cast<std::size_t>(i) > p.ref_.get().pictures().size())
+           fault("no such picture");
+         answer(out, Variant(engine::DispatchPtr(
+                         makeIntrusive<PictureObject>(p.ref_, static_cast<std::size_t>(i - 1)))));
        }},
   };
   return table;
@@ -1000,14 +1018,17 @@ std::span<const Member<PicturesObject>> PicturesObject::members() {
 
 std::span<const Member<SheetObject>> SheetObject::members() {
   static const Member<SheetObject> table[] = {
-      {"Name", [](SheetObject& s, A, Variant* out) { answer(out, scriptText(s.ref_.get().name())); },
+      {"Name",
+       [](SheetObject& s, A, Variant* out) { answer(out, scriptText(s.ref_.get().name())); },
        [](SheetObject& s, A, const Variant& v) {
          s.ref_.get();
-         const sheets::Status st = s.ref_.book->book.renameSheet(s.ref_.index(), utf8Of(engine::varToStr(v)));
+         const sheets::Status st =
+             s.ref_.book->book.renameSheet(s.ref_.index(), utf8Of(engine::varToStr(v)));
          if (!st) fault(st.message());
          s.ref_.touched();
        }},
-      {"Index", [](SheetObject& s, A, Variant* out) {
+      {"Index",
+       [](SheetObject& s, A, Variant* out) {
          s.ref_.get();
          answer(out, s.ref_.index() + 1);
        }},
@@ -1034,8 +1055,9 @@ std::span<const Member<SheetObject>> SheetObject::members() {
       {"UsedRange",
        [](SheetObject& s, A, Variant* out) {
          const sheets::Range u = s.ref_.get().usedRange();
-         const CellBlock b = u.empty() ? CellBlock{{1, 1}, {1, 1}}
-                                       : CellBlock{{u.firstRow, u.firstCol}, {u.lastRow, u.lastCol}};
+         const CellBlock b = u.empty()
+                                 ? CellBlock{{1, 1}, {1, 1}}
+                                 : CellBlock{{u.firstRow, u.firstCol}, {u.lastRow, u.lastCol}};
          answer(out, rangeValue(s.ref_, b));
        }},
       {"Pictures",
@@ -1044,8 +1066,10 @@ std::span<const Member<SheetObject>> SheetObject::members() {
          auto pictures = makeIntrusive<PicturesObject>(s.ref_);
          if (a.given(0)) {
            const int i = a.integer(0);
-           if (i < 1 || static_cast<std::size_t>(i) > s.ref_.get().pictures().size()) fault("no such picture");
-           return answer(out, Variant(engine::DispatchPtr(makeIntrusive<PictureObject>(s.ref_, static_cast<std::size_t>(i - 1)))));
+           if (i < 1 || static_cast<std::size_t>(i) > s.ref_.get().pictures().size())
+             fault("no such picture");
+           return answer(out, Variant(engine::DispatchPtr(makeIntrusive<PictureObject>(
+                                  s.ref_, static_cast<std::size_t>(i - 1)))));
          }
          answer(out, Variant(engine::DispatchPtr(pictures)));
        }},
@@ -1061,12 +1085,13 @@ std::span<const Member<SheetObject>> SheetObject::members() {
          s.ref_.book->book.setActiveSheet(s.ref_.index());
          answer(out, true);
        }},
-      {"Parent", [](SheetObject& s, A, Variant* out) {
+      {"Parent",
+       [](SheetObject& s, A, Variant* out) {
          s.ref_.get();
          answer(out, bookValue(s.ref_.app, s.ref_.book));
        }},
-      {"Application",
-       [](SheetObject& s, A, Variant* out) { answer(out, Variant(engine::DispatchPtr(s.ref_.app))); }},
+      {"Application", [](SheetObject& s, A,
+                         Variant* out) { answer(out, Variant(engine::DispatchPtr(s.ref_.app))); }},
   };
   return table;
 }
@@ -1113,7 +1138,8 @@ std::span<const Member<SheetsObject>> SheetsObject::members() {
          answer(out, s.item(a.at(0)));
        }},
       {"Add", [](SheetsObject& s, A a, Variant* out) { answer(out, s.add(a)); }},
-      {"Parent", [](SheetsObject& s, A, Variant* out) {
+      {"Parent",
+       [](SheetsObject& s, A, Variant* out) {
          s.ref_.get();
          answer(out, bookValue(s.ref_.app, s.ref_.book));
        }},
@@ -1133,7 +1159,8 @@ void sheetsMember(const BookRef& ref, const Args& a, Variant* out) {
 Variant activeSheetOf(const BookRef& ref) {
   OpenBook& b = ref.get();
   if (b.book.sheetCount() == 0) return Variant();
-  return sheetValue(ref, b.book.sheet(std::clamp(b.book.activeSheet(), 0, b.book.sheetCount() - 1)));
+  return sheetValue(ref,
+                    b.book.sheet(std::clamp(b.book.activeSheet(), 0, b.book.sheetCount() - 1)));
 }
 
 std::string fileNameOf(const std::string& path) {
@@ -1144,8 +1171,10 @@ std::span<const Member<WorkbookObject>> WorkbookObject::members() {
   static const Member<WorkbookObject> table[] = {
       {"Worksheets", [](WorkbookObject& w, A a, Variant* out) { sheetsMember(w.ref_, a, out); }},
       {"Sheets", [](WorkbookObject& w, A a, Variant* out) { sheetsMember(w.ref_, a, out); }},
-      {"ActiveSheet", [](WorkbookObject& w, A, Variant* out) { answer(out, activeSheetOf(w.ref_)); }},
-      {"Name", [](WorkbookObject& w, A, Variant* out) { answer(out, scriptText(w.ref_.get().name)); }},
+      {"ActiveSheet",
+       [](WorkbookObject& w, A, Variant* out) { answer(out, activeSheetOf(w.ref_)); }},
+      {"Name",
+       [](WorkbookObject& w, A, Variant* out) { answer(out, scriptText(w.ref_.get().name)); }},
       {"FullName",
        [](WorkbookObject& w, A, Variant* out) {
          const OpenBook& b = w.ref_.get();
@@ -1154,8 +1183,9 @@ std::span<const Member<WorkbookObject>> WorkbookObject::members() {
       {"Path",
        [](WorkbookObject& w, A, Variant* out) {
          const OpenBook& b = w.ref_.get();
-         answer(out, scriptText(b.path.empty() ? std::string()
-                                               : std::filesystem::path(b.path).parent_path().string()));
+         answer(out,
+                scriptText(b.path.empty() ? std::string()
+                                          : std::filesystem::path(b.path).parent_path().string()));
        }},
       {"Saved", [](WorkbookObject& w, A, Variant* out) { answer(out, w.ref_.get().saved); },
        [](WorkbookObject& w, A, const Variant& v) { w.ref_.get().saved = v.toBool(); }},
@@ -1191,8 +1221,8 @@ std::span<const Member<WorkbookObject>> WorkbookObject::members() {
          w.ref_.app->activate(w.ref_.book);
          answer(out, true);
        }},
-      {"Application",
-       [](WorkbookObject& w, A, Variant* out) { answer(out, Variant(engine::DispatchPtr(w.ref_.app))); }},
+      {"Application", [](WorkbookObject& w, A,
+                         Variant* out) { answer(out, Variant(engine::DispatchPtr(w.ref_.app))); }},
   };
   return table;
 }
@@ -1215,11 +1245,13 @@ std::span<const Member<WorkbooksObject>> WorkbooksObject::members() {
          const auto& books = w.app_->books();
          if (a.at(0).isString()) {
            for (const BookPtr& b : books)
-             if (cp1251::sameText(cp1251::fromUtf8(b->name), a.text(0))) return answer(out, bookValue(w.app_, b));
+             if (cp1251::sameText(cp1251::fromUtf8(b->name), a.text(0)))
+               return answer(out, bookValue(w.app_, b));
            fault("no workbook of that name");
          }
          const int i = a.integer(0);
-         if (i < 1 || static_cast<std::size_t>(i) > books.size()) fault("no workbook of that number");
+         if (i < 1 || static_cast<std::size_t>(i) > books.size())
+           fault("no workbook of that number");
          answer(out, bookValue(w.app_, books[static_cast<std::size_t>(i - 1)]));
        }},
       {"Add",
@@ -1336,8 +1368,8 @@ void ExcelApplication::saveAs(OpenBook& book, const std::string& path, bool ask)
 void ExcelApplication::close(const std::shared_ptr<OpenBook>& book, int saveChanges) {
   if (!book || book->closed) return;
   if (saveChanges < 0 && !book->saved && displayAlerts_) {
-    const std::string question = std::string(kSaveChanges) + '"' +
-                                 cp1251::fromUtf8(book->name) + "\"?";
+    const std::string question =
+        std::string(kSaveChanges) + '"' + cp1251::fromUtf8(book->name) + "\"?";
     saveChanges = gView && gView->askYesNo(*this, question) ? 1 : 0;
   }
   if (saveChanges == 1 && !book->path.empty()) {
@@ -1385,7 +1417,8 @@ std::span<const Member<ExcelApplication>> ExcelApplication::members() {
            Variant arg = a.at(0);
            engine::DispId id = 0;
            books->lookup("Item", id);
-           const engine::OleStatus s = books->invoke(id, engine::kDispatchMethod, std::span<Variant>(&arg, 1), 0, &item);
+           const engine::OleStatus s =
+               books->invoke(id, engine::kDispatchMethod, std::span<Variant>(&arg, 1), 0, &item);
            if (engine::OleFailed(s)) fault("no such workbook", s);
            return answer(out, item);
          }
@@ -1405,7 +1438,8 @@ std::span<const Member<ExcelApplication>> ExcelApplication::members() {
        }},
       {"Worksheets", [](App& app, A a, Variant* out) { sheetsMember(activeBookRef(app), a, out); }},
       {"Sheets", [](App& app, A a, Variant* out) { sheetsMember(activeBookRef(app), a, out); }},
-      {"Cells", [](App& app, A a, Variant* out) { answer(out, cellsOf(activeSheetRef(app), wholeSheet(), a)); }},
+      {"Cells", [](App& app, A a,
+                   Variant* out) { answer(out, cellsOf(activeSheetRef(app), wholeSheet(), a)); }},
       {"Range", [](App& app, A a, Variant* out) { answer(out, rangeOf(activeSheetRef(app), a)); }},
       {"Columns",
        [](App& app, A a, Variant* out) {
@@ -1432,7 +1466,8 @@ std::span<const Member<ExcelApplication>> ExcelApplication::members() {
          app.doQuit();
          answer(out, Variant());
        }},
-      {"Application", [](App& app, A, Variant* out) { answer(out, Variant(engine::DispatchPtr(&app))); }},
+      {"Application",
+       [](App& app, A, Variant* out) { answer(out, Variant(engine::DispatchPtr(&app))); }},
   };
   return table;
 }

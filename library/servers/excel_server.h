@@ -47,9 +47,9 @@ inline constexpr std::string_view kExcelProgId = "Excel.Application";
 // reach into it, so a script's sheet handle stays valid after Close (its calls then fail).
 struct OpenBook {
   sheets::Workbook book;
-  std::string path;      // where it was opened from or last saved to (UTF-8); empty: new
-  std::string name;      // the name shown: the file name, or "Книга1"... for a new one (UTF-8)
-  bool saved = true;     // no change since it was opened or saved
+  std::string path;   // where it was opened from or last saved to (UTF-8); empty: new
+  std::string name;   // the name shown: the file name, or "Книга1"... for a new one (UTF-8)
+  bool saved = true;  // no change since it was opened or saved
   bool closed = false;
   // The active cell of each sheet, by sheet index (row, column).
   std::vector<std::pair<int, int>> activeCells;

@@ -4,10 +4,10 @@
 #include <optional>
 #include <system_error>
 
+#include "library/base/user_messages.h"
 #include "library/servers/excel_server.h"
 #include "library/servers/jet_text.h"
 #include "library/servers/server_object.h"
-#include "library/base/user_messages.h"
 #include "platform/cp1251.h"
 #include "platform/cp1251_text.h"
 #include "platform/sheets/files.h"
@@ -32,7 +32,8 @@ void appendRow(sheets::Workbook& book, const JetInsert& insert) {
   if (insert.columns.empty()) {
     if (static_cast<int>(insert.values.size()) > used.lastCol - used.firstCol + 1)
       fault("more values than columns");
-    for (std::size_t i = 0; i < insert.values.size(); ++i) target.push_back(used.firstCol + static_cast<int>(i));
+    for (std::size_t i = 0; i < insert.values.size(); ++i)
+      target.push_back(used.firstCol + static_cast<int>(i));
   } else {
     for (const std::string& name : insert.columns) {
       int found = 0;
@@ -120,7 +121,8 @@ std::span<const Member<AdoConnection>> AdoConnection::members() {
       {"Open",
        [](AdoConnection& c, A a, Variant* out) {
          a.atMost(4);
-         if (!a.given(0) && c.connection_.empty()) fault("no connection text", engine::kOleBadParamCount);
+         if (!a.given(0) && c.connection_.empty())
+           fault("no connection text", engine::kOleBadParamCount);
          c.open(a.given(0) ? a.text(0) : c.connection_);
          answer(out, Variant());
        }},
@@ -138,12 +140,16 @@ std::span<const Member<AdoConnection>> AdoConnection::members() {
          answer(out, Variant());
        }},
       {"State", [](AdoConnection& c, A, Variant* out) { answer(out, c.open_ ? 1 : 0); }},
-      {"ConnectionString", [](AdoConnection& c, A, Variant* out) { answer(out, Variant::fromOleStr(c.connection_)); },
+      {"ConnectionString",
+       [](AdoConnection& c, A, Variant* out) { answer(out, Variant::fromOleStr(c.connection_)); },
        [](AdoConnection& c, A, const Variant& v) {
          if (c.open_) fault("the connection is open");
          c.connection_ = engine::varToStr(v);
        }},
-      {"Provider", [](AdoConnection&, A, Variant* out) { answer(out, Variant::fromOleStr("Microsoft.Jet.OLEDB.4.0")); }},
+      {"Provider",
+       [](AdoConnection&, A, Variant* out) {
+         answer(out, Variant::fromOleStr("Microsoft.Jet.OLEDB.4.0"));
+       }},
   };
   return table;
 }

@@ -78,7 +78,8 @@ std::optional<JetConnectionText> parseConnectionText(std::string_view text, std:
       }
     } else {
       const std::size_t stop = text.find(';', j);
-      value = std::string(trimmed(text.substr(j, (stop == std::string_view::npos ? text.size() : stop) - j)));
+      value = std::string(
+          trimmed(text.substr(j, (stop == std::string_view::npos ? text.size() : stop) - j)));
       j = stop == std::string_view::npos ? text.size() : stop;
     }
     i = j + 1;

@@ -4,13 +4,13 @@
 #include <filesystem>
 
 #include "engine/runtime/values/dispatch.h"
-#include "library/strings/dates.h"
+#include "library/base/user_messages.h"
 #include "library/sheets/grid_helpers.h"
 #include "library/sheets/spreadsheet.h"
-#include "library/strings/str_basics.h"
+#include "library/strings/dates.h"
 #include "library/strings/lists.h"
+#include "library/strings/str_basics.h"
 #include "library/strings/str_convert.h"
-#include "library/base/user_messages.h"
 #include "platform/cp1251.h"
 #include "platform/cp1251_text.h"
 #include "platform/file_io.h"

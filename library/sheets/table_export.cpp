@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <iterator>
 
-#include "library/strings/str_basics.h"
 #include "library/sheets/table_export_xlsx.h"
+#include "library/strings/str_basics.h"
 #include "platform/cp1251.h"
 #include "platform/date_serial.h"
 #include "platform/file_io.h"

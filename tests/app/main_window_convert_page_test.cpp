@@ -27,7 +27,6 @@
 #include "platform/file_io.h"
 #include "tests/app/window_fixture.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/temp_dir.h"
 
 namespace kv::app {
 namespace {

@@ -28,7 +28,6 @@
 #include "platform/qt_text.h"
 #include "tests/app/window_fixture.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/temp_dir.h"
 
 namespace kv::app {
 namespace {

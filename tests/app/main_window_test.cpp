@@ -41,7 +41,6 @@
 #include "tests/app/test_environment.h"
 #include "tests/app/window_fixture.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/temp_dir.h"
 
 namespace kv::app {
 namespace {

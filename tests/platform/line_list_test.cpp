@@ -47,14 +47,10 @@ TEST(LineList, CommaText) {
     const char* text;
     std::vector<std::string> items;
   } cases[] = {
-      {"a,b", {"a", "b"}},
-      {"a b", {"a", "b"}},
-      {" a , b ", {"a", "b"}},
-      {"a,,b", {"a", "", "b"}},
-      {"\"a b\",c", {"a b", "c"}},
-      {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
-      {"a,", {"a", ""}},
-      {"", {}},
+      {"a,b", {"a", "b"}},         {"a b", {"a", "b"}},
+      {" a , b ", {"a", "b"}},     {"a,,b", {"a", "", "b"}},
+      {"\"a b\",c", {"a b", "c"}}, {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+      {"a,", {"a", ""}},           {"", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(LineList::splitCommaText(c.text), c.items) << c.text;
   LineList l({"a b", "c", ""});

@@ -74,23 +74,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"JScript", "", "--lang JScript deep.js", 2, "exception: Stack overflow\n"},
         Case{"BasicScript", "", "--lang BasicScript deep.vb", 2, "exception: Stack overflow\n"},
         // The guard reads the thread's real bounds: a small stack ends in the same error.
-        Case{"PascalOnASmallStack", "ulimit -s 2048", "deep.pas", 2,
-             "exception: Stack overflow\n"},
+        Case{"PascalOnASmallStack", "ulimit -s 2048", "deep.pas", 2, "exception: Stack overflow\n"},
         Case{"JScriptOnASmallStack", "ulimit -s 2048", "--lang JScript deep.js", 2,
              "exception: Stack overflow\n"},
         // The main thread's larger stack leaves room for deep recursion that ends.
         Case{"DeepButSound", "", "--var r sound.pas", 0, "r=900\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, Robustness,
-    ::testing::Values(Case{"SetLengthPastTheCap", "", "setlength.pas", 2,
-                           "exception: Out of memory\n"},
-                      Case{"ArrayBoundsPastTheCap", "", "bounds.pas", 2,
-                           "exception: Error creating variant array\n"},
-                      Case{"TheScriptCatchesTheRefusal", "", "--var r caught.pas", 0,
-                           "r=caught 3\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, Robustness,
+                         ::testing::Values(Case{"SetLengthPastTheCap", "", "setlength.pas", 2,
+                                                "exception: Out of memory\n"},
+                                           Case{"ArrayBoundsPastTheCap", "", "bounds.pas", 2,
+                                                "exception: Error creating variant array\n"},
+                                           Case{"TheScriptCatchesTheRefusal", "",
+                                                "--var r caught.pas", 0, "r=caught 3\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Conversions, Robustness,
@@ -102,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "exception: '-693594' is not a valid date and time\n"},
                       Case{"TheCalendarsLastDay", "", "--eval 'DateToStr(2958465.5)'", 0,
                            "31.12.9999\n"},
-                      Case{"FileNameWithNul", "", "--app --eval \"FileExists('/etc/passwd' + #0 + 'zz')\"",
-                           0, "False\n"}),
+                      Case{"FileNameWithNul", "",
+                           "--app --eval \"FileExists('/etc/passwd' + #0 + 'zz')\"", 0, "False\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An else-if chain is no nesting: a thousand branches compile and run in every language.
@@ -134,7 +132,8 @@ TEST(ElseIfChains, AThousandBranchesRunInEveryLanguage) {
   for (int k = 0; k < 4; ++k) {
     const std::string path = (dir / files[k].first).string();
     std::ofstream(path) << files[k].second;
-    const Result r = scriptrun("", std::string("--lang ") + languages[k] + " --var r '" + path + "'");
+    const Result r =
+        scriptrun("", std::string("--lang ") + languages[k] + " --var r '" + path + "'");
     EXPECT_EQ(r.out, "r=999\n") << languages[k];
   }
   std::error_code ec;
@@ -154,7 +153,8 @@ TEST(RobustnessUnderAMemoryLimit, AllocationFailureIsOutOfMemory) {
 TEST(IniFileOfTwoProcesses, KeepsEveryKeyOfBoth) {
   namespace fs = std::filesystem;
   // Memory-backed when the machine has it: each write syncs the file.
-  const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  const fs::path base =
+      fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
   std::string tmpl = (base / "kv_ini_XXXXXX").string();
   ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
   const fs::path dir(tmpl);

@@ -50,8 +50,8 @@ struct HelpFiles {
       if (auto* routine = dynamic_cast<kv::engine::TfsMethodHelper*>(item)) {
         if (!routine->Syntax.empty()) add(routine->Name, routine->Syntax);
       } else if (dynamic_cast<kv::engine::TfsVariable*>(item) && item->IsReadOnly) {
-        add(item->Name, "const " + item->Name + ": " + item->TypeName + " = " +
-                            valueText(*item) + ";");
+        add(item->Name,
+            "const " + item->Name + ": " + item->TypeName + " = " + valueText(*item) + ";");
       }
     }
   }

@@ -28,7 +28,8 @@ namespace {
 using kv::engine::Variant;
 
 Variant call(const Variant& obj, std::string_view member, std::vector<Variant> args = {}) {
-  return kv::engine::CallMember(obj, member, kv::engine::kDispatchMethod | kv::engine::kDispatchPropertyGet, args);
+  return kv::engine::CallMember(
+      obj, member, kv::engine::kDispatchMethod | kv::engine::kDispatchPropertyGet, args);
 }
 void put(const Variant& obj, std::string_view member, std::vector<Variant> args) {
   kv::engine::CallMember(obj, member, kv::engine::kDispatchPropertyPut, args, 0, false);

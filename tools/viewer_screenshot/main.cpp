@@ -8,10 +8,10 @@
 #include <QScreen>
 #include <cstdio>
 
+#include "library/desktop/viewers.h"
 #include "library/dialogs/modal.h"
 #include "library/dialogs/qt_viewers.h"
 #include "library/sheets/grid_helpers.h"
-#include "library/desktop/viewers.h"
 
 namespace {
 

@@ -27,23 +27,23 @@ extern "C" {
 
 /* Value kinds: the script engine's type codes. */
 enum {
-  KV_EMPTY = 0,     /* unassigned */
+  KV_EMPTY = 0, /* unassigned */
   KV_NULL = 1,
-  KV_I2 = 2,        /* u.i4, within -32768..32767 */
-  KV_I4 = 3,        /* u.i4 */
-  KV_R4 = 4,        /* u.r4 */
-  KV_R8 = 5,        /* u.r8 */
-  KV_CURRENCY = 6,  /* u.currency: the amount times 10000 */
-  KV_DATE = 7,      /* u.date: days since 30 December 1899, the time as the fraction */
-  KV_OLESTR = 8,    /* a text (handle), read with kv_str */
-  KV_ERROR = 10,    /* u.i4: an error code */
-  KV_BOOL = 11,     /* u.boolean: 0 false, anything else true */
-  KV_VARIANT = 12,  /* the element kind of an array of any values */
-  KV_I1 = 16,       /* u.i4 */
-  KV_UI1 = 17,      /* u.u4 */
-  KV_UI2 = 18,      /* u.u4 */
-  KV_UI4 = 19,      /* u.u4 */
-  KV_I8 = 20,       /* u.i8 */
+  KV_I2 = 2,         /* u.i4, within -32768..32767 */
+  KV_I4 = 3,         /* u.i4 */
+  KV_R4 = 4,         /* u.r4 */
+  KV_R8 = 5,         /* u.r8 */
+  KV_CURRENCY = 6,   /* u.currency: the amount times 10000 */
+  KV_DATE = 7,       /* u.date: days since 30 December 1899, the time as the fraction */
+  KV_OLESTR = 8,     /* a text (handle), read with kv_str */
+  KV_ERROR = 10,     /* u.i4: an error code */
+  KV_BOOL = 11,      /* u.boolean: 0 false, anything else true */
+  KV_VARIANT = 12,   /* the element kind of an array of any values */
+  KV_I1 = 16,        /* u.i4 */
+  KV_UI1 = 17,       /* u.u4 */
+  KV_UI2 = 18,       /* u.u4 */
+  KV_UI4 = 19,       /* u.u4 */
+  KV_I8 = 20,        /* u.i8 */
   KV_STRING = 0x100, /* a text (handle), read with kv_str */
   KV_ARRAY = 0x2000  /* or'ed with the element kind; one dimension (handle) */
 };

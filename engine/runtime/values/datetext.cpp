@@ -340,7 +340,8 @@ std::string formatDateTime(std::string_view format, double serial, const FormatS
   // included) is the platform's date range error, never a text of zeros.
   constexpr double kFirstDay = -693593.0;  // 01.01.0001
   constexpr double kLastDay = 2958466.0;   // the day after 31.12.9999
-  if (!(serial >= kFirstDay && serial < kLastDay)) raise(msg::kInvalidDateTime, floatToStr(serial, fs));
+  if (!(serial >= kFirstDay && serial < kLastDay))
+    raise(msg::kInvalidDateTime, floatToStr(serial, fs));
   std::string out;
   DateFormatter f(serial, fs);
   f.run(format.empty() ? std::string_view("c") : format, out, 0);

@@ -185,9 +185,9 @@ class Bus : public ::testing::Test {
   }
 
   QString createInstance(QDBusConnection* on = nullptr) {
-    const QDBusMessage r = call(QStringLiteral("/Kvoran/Tools"),
-                                QStringLiteral("Kvoran.ClassFactory"),
-                                QStringLiteral("CreateInstance"), {}, on);
+    const QDBusMessage r =
+        call(QStringLiteral("/Kvoran/Tools"), QStringLiteral("Kvoran.ClassFactory"),
+             QStringLiteral("CreateInstance"), {}, on);
     EXPECT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
     return r.arguments().value(0).value<QDBusObjectPath>().path();
   }
@@ -196,7 +196,9 @@ class Bus : public ::testing::Test {
   static QVariant text(const char* s) {
     return QVariant::fromValue(WireValue{8, 's', 0, 0, s, {}, {}});
   }
-  static QVariant integer(int i) { return QVariant::fromValue(WireValue{3, 'i', i, 0, {}, {}, {}}); }
+  static QVariant integer(int i) {
+    return QVariant::fromValue(WireValue{3, 'i', i, 0, {}, {}, {}});
+  }
   static QVariant list(std::initializer_list<QVariant> values) {
     QList<WireValue> l;
     for (const QVariant& v : values) l.push_back(v.value<WireValue>());
@@ -226,8 +228,8 @@ TEST_F(Bus, RegistrationActivationAndTheEndOfTheLastInstance) {
   EXPECT_TRUE(path.startsWith(QStringLiteral("/Kvoran/Tools/"))) << path.toStdString();
 
   // Typed and late-bound calls agree.
-  const QDBusMessage typed = call(path, kTools, QStringLiteral("EvalExpr"),
-                                  {QStringLiteral("10 * sin(0.01)"), 0});
+  const QDBusMessage typed =
+      call(path, kTools, QStringLiteral("EvalExpr"), {QStringLiteral("10 * sin(0.01)"), 0});
   ASSERT_EQ(typed.type(), QDBusMessage::ReplyMessage) << typed.errorMessage().toStdString();
   const WireValue t = wire(typed.arguments()[0]);
   const QDBusMessage ids = call(path, kDispatch, QStringLiteral("GetIDsOfNames"),
@@ -279,31 +281,34 @@ TEST_F(Bus, RegistrationActivationAndTheEndOfTheLastInstance) {
   const auto [out, code] = run(std::string(KVORAN_PROGRAM) + " -UnregServer");
   EXPECT_EQ(code, 0) << out;
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/xdg/dbus-1/services/Kvoran.Tools.service"));
-  const QDBusMessage gone = call(QStringLiteral("/Kvoran/Tools"),
-                                 QStringLiteral("Kvoran.ClassFactory"),
-                                 QStringLiteral("CreateInstance"));
+  const QDBusMessage gone =
+      call(QStringLiteral("/Kvoran/Tools"), QStringLiteral("Kvoran.ClassFactory"),
+           QStringLiteral("CreateInstance"));
   EXPECT_EQ(gone.errorName(), QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"));
 }
 
 TEST_F(Bus, BatchesStatusesAndErrorsByName) {
   regServer();
   const QString path = createInstance();
-  const QDBusMessage ok = call(path, kTools, QStringLiteral("ExecuteBatch"),
-                               {QStringLiteral("var total: Integer;\nbegin total := LIMIT * 2 end."),
-                                1, QStringLiteral("LIMIT Integer 21")});
+  const QDBusMessage ok =
+      call(path, kTools, QStringLiteral("ExecuteBatch"),
+           {QStringLiteral("var total: Integer;\nbegin total := LIMIT * 2 end."), 1,
+            QStringLiteral("LIMIT Integer 21")});
   EXPECT_EQ(ok.arguments().value(0).toInt(), 1) << ok.errorMessage().toStdString();
-  const WireValue total = wire(call(path, kTools, QStringLiteral("fs_GetVal"),
-                                    {QStringLiteral("total")}).arguments()[0]);
+  const WireValue total = wire(
+      call(path, kTools, QStringLiteral("fs_GetVal"), {QStringLiteral("total")}).arguments()[0]);
   EXPECT_EQ(total.type, 3);
   EXPECT_EQ(total.integer, 42);
   // A run-time error: the call's error carries the message, the status the two empty parts.
-  const QDBusMessage bad = call(path, kTools, QStringLiteral("ExecuteBatch"),
-                                {QStringLiteral("var i: Integer; begin i := StrToInt('boom') end."),
-                                 1, QString()});
+  const QDBusMessage bad =
+      call(path, kTools, QStringLiteral("ExecuteBatch"),
+           {QStringLiteral("var i: Integer; begin i := StrToInt('boom') end."), 1, QString()});
   EXPECT_EQ(bad.errorName(), QStringLiteral("Kvoran.Error.Exception"));
-  EXPECT_TRUE(bad.errorMessage().contains(QStringLiteral("boom"))) << bad.errorMessage().toStdString();
-  EXPECT_EQ(call(path, kTools, QStringLiteral("ExecuteBatch_Result")).arguments().value(0).toString(),
-            QStringLiteral("err: realtime ->  at "));
+  EXPECT_TRUE(bad.errorMessage().contains(QStringLiteral("boom")))
+      << bad.errorMessage().toStdString();
+  EXPECT_EQ(
+      call(path, kTools, QStringLiteral("ExecuteBatch_Result")).arguments().value(0).toString(),
+      QStringLiteral("err: realtime ->  at "));
   // Cyrillic texts cross as UTF-8.
   const QDBusMessage cyr = call(path, kTools, QStringLiteral("EvalExpr"),
                                 {QString::fromUtf8("'\xd0\x9f\xd1\x80\xd0\xb8' + '\xd0\xb2'"), 0});
@@ -321,46 +326,104 @@ TEST_F(Bus, BatchesStatusesAndErrorsByName) {
     QVariantList args;
     const char* error;
   } cases[] = {
-      {"wrong signature", path, kTools, QStringLiteral("EvalExpr"), {1, 2},
+      {"wrong signature",
+       path,
+       kTools,
+       QStringLiteral("EvalExpr"),
+       {1, 2},
        "org.freedesktop.DBus.Error.InvalidArgs"},
-      {"unknown tag", path, kDispatch, QStringLiteral("Invoke"),
+      {"unknown tag",
+       path,
+       kDispatch,
+       QStringLiteral("Invoke"),
        {8, flags1, list({QVariant::fromValue(WireValue{77, 's', 0, 0, "", {}, {}}), integer(0)})},
        "Kvoran.Error.TypeMismatch"},
-      {"payload unlike its tag", path, kDispatch, QStringLiteral("Invoke"),
+      {"payload unlike its tag",
+       path,
+       kDispatch,
+       QStringLiteral("Invoke"),
        {8, flags1, list({QVariant::fromValue(WireValue{3, 's', 0, 0, "1", {}, {}}), integer(0)})},
        "Kvoran.Error.TypeMismatch"},
-      {"bounds unlike the elements", path, kDispatch, QStringLiteral("Invoke"),
-       {26, flags1, list({QVariant::fromValue(badBounds)})}, "Kvoran.Error.TypeMismatch"},
-      {"65 dimensions", path, kDispatch, QStringLiteral("Invoke"),
-       {26, flags1, list({QVariant::fromValue(deepDims)})}, "Kvoran.Error.TypeMismatch"},
-      {"foreign path", path, kDispatch, QStringLiteral("Invoke"),
-       {26, flags1, list({QVariant::fromValue(WireValue{9, 'o', 0, 0, "/Kvoran/Objects/999", {}, {}})})},
+      {"bounds unlike the elements",
+       path,
+       kDispatch,
+       QStringLiteral("Invoke"),
+       {26, flags1, list({QVariant::fromValue(badBounds)})},
        "Kvoran.Error.TypeMismatch"},
-      {"wrong count", path, kDispatch, QStringLiteral("Invoke"), {8, flags1, list({integer(0)})},
+      {"65 dimensions",
+       path,
+       kDispatch,
+       QStringLiteral("Invoke"),
+       {26, flags1, list({QVariant::fromValue(deepDims)})},
+       "Kvoran.Error.TypeMismatch"},
+      {"foreign path",
+       path,
+       kDispatch,
+       QStringLiteral("Invoke"),
+       {26, flags1,
+        list({QVariant::fromValue(WireValue{9, 'o', 0, 0, "/Kvoran/Objects/999", {}, {}})})},
+       "Kvoran.Error.TypeMismatch"},
+      {"wrong count",
+       path,
+       kDispatch,
+       QStringLiteral("Invoke"),
+       {8, flags1, list({integer(0)})},
        "Kvoran.Error.BadParamCount"},
-      {"unknown id", path, kDispatch, QStringLiteral("Invoke"), {99, flags1, list({})},
+      {"unknown id",
+       path,
+       kDispatch,
+       QStringLiteral("Invoke"),
+       {99, flags1, list({})},
        "Kvoran.Error.MemberNotFound"},
-      {"unknown name", path, kDispatch, QStringLiteral("InvokeByName"),
-       {QStringLiteral("Nope"), flags1, list({})}, "Kvoran.Error.UnknownName"},
-      {"bad flags", path, kDispatch, QStringLiteral("Invoke"),
-       {25, QVariant::fromValue<ushort>(9), list({})}, "org.freedesktop.DBus.Error.InvalidArgs"},
-      {"an argument that does not convert", path, kTools, QStringLiteral("ExecuteBatch_Result"),
-       {1}, "org.freedesktop.DBus.Error.InvalidArgs"},
-      {"the 1C bridge", path, kTools, QStringLiteral("Get_Count_Regs_1Cv7"), {integer(1)},
+      {"unknown name",
+       path,
+       kDispatch,
+       QStringLiteral("InvokeByName"),
+       {QStringLiteral("Nope"), flags1, list({})},
+       "Kvoran.Error.UnknownName"},
+      {"bad flags",
+       path,
+       kDispatch,
+       QStringLiteral("Invoke"),
+       {25, QVariant::fromValue<ushort>(9), list({})},
+       "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"an argument that does not convert",
+       path,
+       kTools,
+       QStringLiteral("ExecuteBatch_Result"),
+       {1},
+       "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"the 1C bridge",
+       path,
+       kTools,
+       QStringLiteral("Get_Count_Regs_1Cv7"),
+       {integer(1)},
        "Kvoran.Error.Exception"},
-      {"no running object", QStringLiteral("/Kvoran/Tools"), QStringLiteral("Kvoran.ClassFactory"),
-       QStringLiteral("GetActiveObject"), {}, "Kvoran.Error.Unavailable"},
-      {"unknown object", QStringLiteral("/Kvoran/Tools/424242"), kTools,
-       QStringLiteral("ExecuteBatch_Result"), {}, "org.freedesktop.DBus.Error.UnknownObject"},
-      {"unknown method", path, kTools, QStringLiteral("Nope"), {},
+      {"no running object",
+       QStringLiteral("/Kvoran/Tools"),
+       QStringLiteral("Kvoran.ClassFactory"),
+       QStringLiteral("GetActiveObject"),
+       {},
+       "Kvoran.Error.Unavailable"},
+      {"unknown object",
+       QStringLiteral("/Kvoran/Tools/424242"),
+       kTools,
+       QStringLiteral("ExecuteBatch_Result"),
+       {},
+       "org.freedesktop.DBus.Error.UnknownObject"},
+      {"unknown method",
+       path,
+       kTools,
+       QStringLiteral("Nope"),
+       {},
        "org.freedesktop.DBus.Error.UnknownMethod"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QDBusMessage r = call(c.path, c.iface, c.member, c.args);
     EXPECT_EQ(r.errorName().toStdString(), c.error) << r.errorMessage().toStdString();
-    const QDBusMessage good = call(path, kTools, QStringLiteral("EvalExpr"),
-                                   {QStringLiteral("6 * 7"), 0});
+    const QDBusMessage good =
+        call(path, kTools, QStringLiteral("EvalExpr"), {QStringLiteral("6 * 7"), 0});
     EXPECT_EQ(wire(good.arguments().value(0)).integer, 42);
   }
 }
@@ -451,8 +514,8 @@ TEST_F(Bus, AnInstanceEndsWithItsClient) {
   }
   QDBusConnection::disconnectFromBus(otherName);
   auto children = [&] {
-    return call(QStringLiteral("/Kvoran/Tools"), QStringLiteral("org.freedesktop.DBus.Introspectable"),
-                QStringLiteral("Introspect"))
+    return call(QStringLiteral("/Kvoran/Tools"),
+                QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"))
         .arguments()
         .value(0)
         .toString()
@@ -486,10 +549,12 @@ TEST_F(Bus, TheGuidesExamplesRun) {
     outputs.push_back(out);
   }
   ASSERT_EQ(outputs.size(), 2u);
-  EXPECT_TRUE(std::regex_search(outputs[0], std::regex(R"(^\(\(uint16 5, <0\.0104)"))) << outputs[0];
+  EXPECT_TRUE(std::regex_search(outputs[0], std::regex(R"(^\(\(uint16 5, <0\.0104)")))
+      << outputs[0];
   EXPECT_TRUE(outputs[1].starts_with("((uint16 3, <5>)")) << outputs[1];
   // The Python client with Gio, on Debian's python3.
-  const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+  const std::string python =
+      std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
   if (run(python + " -c 'import gi'").second != 0) GTEST_SKIP() << "python3-gi is not installed";
   ASSERT_TRUE(writeFileBytes(dir_ + "/client.py", codeBlock(section, "python")));
   const auto [out, code] = run(python + " " + shellQuoted(dir_ + "/client.py"));
@@ -551,7 +616,8 @@ TEST_F(Bus, EightClientsAtOnce) {
                std::to_string(c + 1) + " & ";
   const auto started = std::chrono::steady_clock::now();
   const auto [out, code] = run(command + "wait");
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   EXPECT_EQ(code, 0) << out;
   std::istringstream lines(out);
   int clients = 0;
@@ -583,15 +649,21 @@ TEST_F(Bus, AClientKilledInItsBatch) {
   waitpid(client, nullptr, 0);
   std::fclose(out);
   const auto killed = std::chrono::steady_clock::now();
-  const QDBusMessage r = call(mine, kTools, QStringLiteral("EvalExpr"), {QStringLiteral("1 + 1"), 0});
-  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+  const QDBusMessage r =
+      call(mine, kTools, QStringLiteral("EvalExpr"), {QStringLiteral("1 + 1"), 0});
+  const double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
   EXPECT_EQ(wire(r.arguments().value(0)).integer, 2) << r.errorMessage().toStdString();
   // Answered at once: the batch pumps while it runs, and it ended with its client.
   EXPECT_LT(waited, 1.5);
   std::printf("queued call answered %.2f s after the kill\n", waited);
   auto children = [&] {
-    return call(QStringLiteral("/Kvoran/Tools"), QStringLiteral("org.freedesktop.DBus.Introspectable"),
-                QStringLiteral("Introspect")).arguments().value(0).toString().count(QStringLiteral("<node name="));
+    return call(QStringLiteral("/Kvoran/Tools"),
+                QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"))
+        .arguments()
+        .value(0)
+        .toString()
+        .count(QStringLiteral("<node name="));
   };
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   while (children() != 1 && std::chrono::steady_clock::now() < deadline)
@@ -827,7 +899,8 @@ TEST_F(Bus, TheServerKilledMidCall) {
   kill(server, SIGKILL);
   const auto killed = std::chrono::steady_clock::now();
   pending.waitForFinished();
-  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+  const double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
   EXPECT_TRUE(pending.isError());
   EXPECT_EQ(pending.error().name(), QStringLiteral("org.freedesktop.DBus.Error.NoReply"));
   EXPECT_LT(waited, 2.0);
@@ -860,21 +933,26 @@ TEST_F(Bus, InstancesByTheThousand) {
   }
   const long afterReleases = residentKb(server);
   if (havePythonGi()) {
-    const auto [out, code] =
-        run(python() + " " + shellQuoted(KVORAN_BUS_CLIENTS) + " hold 1000");
+    const auto [out, code] = run(python() + " " + shellQuoted(KVORAN_BUS_CLIENTS) + " hold 1000");
     EXPECT_EQ(out, "made 1000\n");
   }
   auto children = [&] {
-    return call(QStringLiteral("/Kvoran/Tools"), QStringLiteral("org.freedesktop.DBus.Introspectable"),
-                QStringLiteral("Introspect")).arguments().value(0).toString().count(QStringLiteral("<node name="));
+    return call(QStringLiteral("/Kvoran/Tools"),
+                QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"))
+        .arguments()
+        .value(0)
+        .toString()
+        .count(QStringLiteral("<node name="));
   };
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (children() != 1 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(20ms);
   EXPECT_EQ(children(), 1);
   const long afterExit = residentKb(server);
-  std::printf("server resident size: %ld kB at start, %ld kB after 10000 instances released, "
-              "%ld kB after a client left with 1000\n", before, afterReleases, afterExit);
+  std::printf(
+      "server resident size: %ld kB at start, %ld kB after 10000 instances released, "
+      "%ld kB after a client left with 1000\n",
+      before, afterReleases, afterExit);
 }
 
 TEST_F(Bus, OtherUsersAreRefused) {
@@ -1017,7 +1095,6 @@ TEST_F(ScriptsOverTheBus, TheServerGone) {
   EXPECT_EQ(message, "OLE error 800706BE: EvalExpr");
 }
 
-
 TEST(BusNames, OfProgIds) {
   struct Case {
     const char* progId;
@@ -1047,8 +1124,8 @@ TEST(BusNames, OfProgIds) {
 // per member: the script sees each as the status of its kind, and the next call works.
 class BadServer : public QDBusVirtualObject {
  public:
-  static constexpr const char* kMembers[] = {"Fine", "UnknownTag", "UnlikePayload", "BoundsUnlike",
-                                             "OtherSignature", "Raises", "Refuses"};
+  static constexpr const char* kMembers[] = {
+      "Fine", "UnknownTag", "UnlikePayload", "BoundsUnlike", "OtherSignature", "Raises", "Refuses"};
   QString introspect(const QString&) const override { return {}; }
   bool handleMessage(const QDBusMessage& m, const QDBusConnection& c) override {
     if (m.type() != QDBusMessage::MethodCallMessage) return false;
@@ -1069,18 +1146,28 @@ class BadServer : public QDBusVirtualObject {
       const QString name = m.arguments().value(0).toStringList().value(0);
       if (name == QLatin1String("BadIds")) return m.createReply(QStringLiteral("seven"));
       for (int i = 0; i < int(std::size(kMembers)); ++i)
-        if (name == QLatin1String(kMembers[i])) return m.createReply(QVariant::fromValue(QList<int>{i}));
+        if (name == QLatin1String(kMembers[i]))
+          return m.createReply(QVariant::fromValue(QList<int>{i}));
       return m.createReply(QVariant::fromValue(QList<int>{-1}));
     }
     if (member != QLatin1String("Invoke")) return m.createReply();
     switch (m.arguments().value(0).toInt()) {
-      case 0: return pair(m, WireValue{3, 'i', 7, 0, {}, {}, {}});
-      case 1: return pair(m, WireValue{77, 's', 0, 0, {}, {}, {}});
-      case 2: return pair(m, WireValue{3, 's', 0, 0, "three", {}, {}});
-      case 3: return pair(m, WireValue{0x2003, 'a', 0, 0, {}, {{0, 2}}, {WireValue{3, 'i', 1, 0, {}, {}, {}}}});
-      case 4: return m.createReply(QVariant::fromValue(qint32{42}));
-      case 5: return m.createErrorReply(QStringLiteral("Kvoran.Error.Exception"), QStringLiteral("no"));
-      default: return m.createErrorReply(QStringLiteral("Kvoran.Error.TypeMismatch"), QStringLiteral("no"));
+      case 0:
+        return pair(m, WireValue{3, 'i', 7, 0, {}, {}, {}});
+      case 1:
+        return pair(m, WireValue{77, 's', 0, 0, {}, {}, {}});
+      case 2:
+        return pair(m, WireValue{3, 's', 0, 0, "three", {}, {}});
+      case 3:
+        return pair(
+            m, WireValue{0x2003, 'a', 0, 0, {}, {{0, 2}}, {WireValue{3, 'i', 1, 0, {}, {}, {}}}});
+      case 4:
+        return m.createReply(QVariant::fromValue(qint32{42}));
+      case 5:
+        return m.createErrorReply(QStringLiteral("Kvoran.Error.Exception"), QStringLiteral("no"));
+      default:
+        return m.createErrorReply(QStringLiteral("Kvoran.Error.TypeMismatch"),
+                                  QStringLiteral("no"));
     }
   }
 };
@@ -1089,8 +1176,8 @@ TEST_F(ScriptsOverTheBus, MalformedRepliesAreErrorsOfTheirKind) {
   const QString own = connection_ + QStringLiteral("-bad");
   QDBusConnection serving = QDBusConnection::connectToBus(QString::fromStdString(address_), own);
   BadServer server;
-  ASSERT_TRUE(serving.registerVirtualObject(QStringLiteral("/Kvoran"), &server,
-                                            QDBusConnection::SubPath));
+  ASSERT_TRUE(
+      serving.registerVirtualObject(QStringLiteral("/Kvoran"), &server, QDBusConnection::SubPath));
   ASSERT_TRUE(serving.registerService(QStringLiteral("Kvoran.Bad")));
   struct Case {
     const char* member;

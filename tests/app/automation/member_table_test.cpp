@@ -9,16 +9,34 @@ namespace {
 
 TEST(MemberTable, EntriesFollowTheInterfaceOrder) {
   // The typed interface's order, read off the interface description.
-  const char* order[] = {"Visible", "Visible", "GetListFiles", "EvalExpr", "ConnectTo_1Cv7",
-                         "FindAndShow_1Cv7", "SYS_ShowWindow", "Get_SbCnts_to_List_1Cv7",
-                         "Get_Count_SbCnts_1Cv7", "Get_CountAttrOfSbcnt_1Cv7",
-                         "Get_AttrOfSbcnt_to_List_1Cv7", "Get_InfoSbcnt_to_List_1Cv7",
-                         "Get_InfoAttrOfSbcnt_to_List_1Cv7", "DisconnectFrom_1Cv7",
-                         "Get_TypeDocs_to_List_1Cv7", "Get_Regs_to_List_1Cv7",
-                         "Get_Consts_to_List_1Cv7", "Get_Count_TypeDocs_1Cv7",
-                         "Get_Count_Regs_1Cv7", "Get_Count_Consts_1Cv7", "CreateObject_1Cv7",
-                         "DestroyObject_1Cv7", "GetProperty_1Cv7", "ExecuteBatch",
-                         "ExecuteBatchF", "ExecuteBatch_Result", "fs_GetVal", "StayOnTop",
+  const char* order[] = {"Visible",
+                         "Visible",
+                         "GetListFiles",
+                         "EvalExpr",
+                         "ConnectTo_1Cv7",
+                         "FindAndShow_1Cv7",
+                         "SYS_ShowWindow",
+                         "Get_SbCnts_to_List_1Cv7",
+                         "Get_Count_SbCnts_1Cv7",
+                         "Get_CountAttrOfSbcnt_1Cv7",
+                         "Get_AttrOfSbcnt_to_List_1Cv7",
+                         "Get_InfoSbcnt_to_List_1Cv7",
+                         "Get_InfoAttrOfSbcnt_to_List_1Cv7",
+                         "DisconnectFrom_1Cv7",
+                         "Get_TypeDocs_to_List_1Cv7",
+                         "Get_Regs_to_List_1Cv7",
+                         "Get_Consts_to_List_1Cv7",
+                         "Get_Count_TypeDocs_1Cv7",
+                         "Get_Count_Regs_1Cv7",
+                         "Get_Count_Consts_1Cv7",
+                         "CreateObject_1Cv7",
+                         "DestroyObject_1Cv7",
+                         "GetProperty_1Cv7",
+                         "ExecuteBatch",
+                         "ExecuteBatchF",
+                         "ExecuteBatch_Result",
+                         "fs_GetVal",
+                         "StayOnTop",
                          "StayOnTop"};
   const auto entries = ToolsEntries();
   ASSERT_EQ(std::size(order), entries.size());
@@ -32,7 +50,8 @@ TEST(MemberTable, DispIdsNamesAndSignatures) {
   struct Row {
     int id;
     const char* name;
-    std::string params;  // one letter per parameter: t text, l long, u unsigned, v variant, V in-out
+    std::string
+        params;  // one letter per parameter: t text, l long, u unsigned, v variant, V in-out
     char result;
   };
   const Row rows[] = {
@@ -66,10 +85,14 @@ TEST(MemberTable, DispIdsNamesAndSignatures) {
   };
   auto letter = [](ParamType t, bool inOut) {
     switch (t) {
-      case ParamType::Text: return 't';
-      case ParamType::Long: return 'l';
-      case ParamType::ULong: return 'u';
-      case ParamType::Variant: return inOut ? 'V' : 'v';
+      case ParamType::Text:
+        return 't';
+      case ParamType::Long:
+        return 'l';
+      case ParamType::ULong:
+        return 'u';
+      case ParamType::Variant:
+        return inOut ? 'V' : 'v';
     }
     return '?';
   };

@@ -16,8 +16,8 @@
 #include "library/files/ini_file.h"
 #include "platform/file_io.h"
 #include "tests/app/test_environment.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/small_disk.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::app {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "engine/runtime/values/errors.h"
 #include "tests/app/dispatch/script_run_fixture.h"
-#include "tests/support/onec_standin.h"
 #include "tests/library/bridges/rose_standin.h"
+#include "tests/support/onec_standin.h"
 #include "tests/support/temp_dir.h"
 
 namespace kv::app {

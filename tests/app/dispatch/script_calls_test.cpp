@@ -224,9 +224,9 @@ TEST_F(ScriptCalls, DatabaseClassMembersOnNilRaiseTheNilObjectError) {
       {"TStringField", "v := o.FieldName"},
   };
   for (const Case& c : kCases)
-    EXPECT_EQ(runError(std::string("var o: ") + c.type + "; v: Variant; begin " + c.statement +
-                       "; end."),
-              "Object reference is nil")
+    EXPECT_EQ(
+        runError(std::string("var o: ") + c.type + "; v: Variant; begin " + c.statement + "; end."),
+        "Object reference is nil")
         << c.type << ": " << c.statement;
   EXPECT_EQ(runError("var o: TQuery; begin o := TQuery(TStringList.Create); o.Open; end."),
             "Invalid class typecast");

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/dispatch/dispatcher.h"
-#include "library/sheets/string_grid.h"
 #include "library/desktop/viewers.h"
+#include "library/sheets/string_grid.h"
 #include "platform/cp1251.h"
 #include "platform/line_list.h"
 #include "platform/screen_size.h"

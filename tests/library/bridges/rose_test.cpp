@@ -12,8 +12,8 @@
 #include "engine/runtime/values/errors.h"
 #include "engine/runtime/values/ole_registry.h"
 #include "platform/cp1251.h"
-#include "tests/support/onec_standin.h"
 #include "tests/library/bridges/rose_standin.h"
+#include "tests/support/onec_standin.h"
 #include "tests/support/temp_dir.h"
 
 namespace kv::lib {

@@ -26,9 +26,9 @@
 #include "engine/engine_init.h"
 #include "engine/runtime/values/format_settings.h"
 #include "engine/stdlib/functions.h"
+#include "library/base/user_messages.h"
 #include "library/controls/controls.h"
 #include "library/dialogs/modal.h"
-#include "library/base/user_messages.h"
 
 namespace kv::controls {
 namespace {

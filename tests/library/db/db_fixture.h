@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
-#include "library/db/db_aliases.h"
 #include "library/base/user_messages.h"
+#include "library/db/db_aliases.h"
 #include "library/desktop/viewers.h"
 #include "platform/db/connection.h"
 #include "platform/line_list.h"
+#include "tests/support/temp_dir.h"
 #ifdef KV_DB_POSTGRES
 #include "pg_server.h"
 #endif

@@ -22,8 +22,8 @@
 #include "library/base/clipboard.h"
 #include "library/db/db_dialogs.h"
 #include "library/dialogs/db_forms.h"
-#include "library/dialogs/modal.h"
 #include "library/dialogs/form_widgets.h"
+#include "library/dialogs/modal.h"
 #include "library/dialogs/spin_edit.h"
 #include "platform/cp1251.h"
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "db_fixture.h"
-#include "library/db/db_dialogs.h"
-#include "library/db/db_results.h"
 #include "library/base/lib_error.h"
 #include "library/base/message_pump.h"
+#include "library/db/db_dialogs.h"
+#include "library/db/db_results.h"
 #include "library/db/sql_builders.h"
 #include "library/strings/lists.h"
 #include "platform/cp1251.h"

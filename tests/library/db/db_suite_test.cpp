@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "db_fixture.h"
+#include "library/base/user_messages.h"
 #include "library/db/db_aliases.h"
 #include "library/db/db_helpers.h"
 #include "library/db/sql_builders.h"
-#include "library/base/user_messages.h"
 #include "library/desktop/viewers.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"

@@ -8,10 +8,10 @@
 
 #include <memory>
 
-#include "library/sheets/string_grid.h"
-#include "library/sheets/table_export.h"
 #include "library/base/user_messages.h"
 #include "library/desktop/viewer_texts.h"
+#include "library/sheets/string_grid.h"
+#include "library/sheets/table_export.h"
 #include "tests/support/temp_dir.h"
 
 namespace kv::lib {

@@ -14,10 +14,10 @@
 #include <QToolButton>
 #include <memory>
 
-#include "library/dialogs/modal.h"
-#include "library/dialogs/form_widgets.h"
-#include "library/dialogs/spin_edit.h"
 #include "library/base/user_messages.h"
+#include "library/dialogs/form_widgets.h"
+#include "library/dialogs/modal.h"
+#include "library/dialogs/spin_edit.h"
 #include "tests/support/onec_standin.h"
 #include "tests/support/temp_dir.h"
 

@@ -21,16 +21,16 @@
 #include <functional>
 #include <memory>
 
-#include "tests/support/temp_dir.h"
 #include "library/base/clipboard.h"
-#include "library/dialogs/export_dialog.h"
-#include "library/dialogs/modal.h"
-#include "library/dialogs/form_widgets.h"
-#include "library/dialogs/qt_viewers.h"
-#include "library/dialogs/spin_edit.h"
 #include "library/base/user_messages.h"
 #include "library/desktop/viewer_texts.h"
+#include "library/dialogs/export_dialog.h"
+#include "library/dialogs/form_widgets.h"
+#include "library/dialogs/modal.h"
+#include "library/dialogs/qt_viewers.h"
+#include "library/dialogs/spin_edit.h"
 #include "platform/cp1251_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::lib::dialogs {
 namespace {

@@ -13,8 +13,8 @@
 
 #include <unistd.h>
 
-#include "library/files/file_dialogs.h"
 #include "library/base/user_messages.h"
+#include "library/files/file_dialogs.h"
 #include "platform/file_io.h"
 
 namespace kv::lib {

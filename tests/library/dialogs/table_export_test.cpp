@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::lib {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/file_io.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/small_disk.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::lib {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/runtime/values/dispatch.h"
-#include "library/sheets/jet.h"
 #include "library/base/message_pump.h"
 #include "library/servers/excel_server.h"
+#include "library/sheets/jet.h"
 #include "library/sheets/spreadsheet.h"
 #include "library/sheets/tree_view.h"
 #include "platform/cp1251.h"

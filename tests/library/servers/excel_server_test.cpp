@@ -14,10 +14,10 @@
 #include "engine/runtime/values/dispatch.h"
 #include "engine/runtime/values/errors.h"
 #include "engine/runtime/values/ole_registry.h"
+#include "library/base/user_messages.h"
 #include "library/servers/excel_server.h"
 #include "library/servers/jet_server.h"
 #include "library/servers/sheet_view.h"
-#include "library/base/user_messages.h"
 #include "platform/cp1251.h"
 #include "platform/date_serial.h"
 #include "platform/file_io.h"
@@ -126,10 +126,8 @@ TEST_F(ExcelServer, TextPutIntoValueIsEnteredAsTyped) {
     const char* readBack;
   };
   const Case cases[] = {
-      {"12,5", engine::varDouble, "12.5"},
-      {"'007", engine::varOleStr, "007"},
-      {"01.02.2024", engine::varDate, ""},
-      {"abc", engine::varOleStr, "abc"},
+      {"12,5", engine::varDouble, "12.5"}, {"'007", engine::varOleStr, "007"},
+      {"01.02.2024", engine::varDate, ""}, {"abc", engine::varOleStr, "abc"},
       {"", engine::varEmpty, ""},
   };
   int row = 1;
@@ -214,7 +212,8 @@ TEST_F(ExcelServer, FormatsBordersAndColours) {
   put(call(a1, "Interior"), "Color", {Variant(0x0000FF)});
   EXPECT_EQ(call(call(a1, "Interior"), "Color").toInt(), 0x0000FF);
   for (int j = 1; j <= 4; ++j) {
-    put(call(a1, "Borders", {Variant(j)}, kDispatchPropertyGet), "LineStyle", {Variant(j == 4 ? 3 : 1)});
+    put(call(a1, "Borders", {Variant(j)}, kDispatchPropertyGet), "LineStyle",
+        {Variant(j == 4 ? 3 : 1)});
   }
   EXPECT_EQ(call(call(a1, "Borders", {Variant(4)}), "LineStyle").toInt(), 3);
   EXPECT_EQ(call(call(a1, "Borders", {Variant(1)}), "LineStyle").toInt(), 1);
@@ -236,7 +235,8 @@ TEST_F(ExcelServer, BadAddressesNamesAndIndexesFailAtTheCall) {
   for (const char* address : {"A0", "XFE1", "", "A1:", "Sheet1!A1"})
     EXPECT_EQ(statusOf(sheet, "Range", {Variant(address)}), engine::kOleException) << address;
   EXPECT_EQ(statusOf(sheet, "Cells", {Variant(0), Variant(1)}), engine::kOleException);
-  EXPECT_EQ(statusOf(sheet, "Name", {Variant("a[b]")}, kDispatchPropertyPut), engine::kOleException);
+  EXPECT_EQ(statusOf(sheet, "Name", {Variant("a[b]")}, kDispatchPropertyPut),
+            engine::kOleException);
   EXPECT_EQ(statusOf(sheet, "Name", {Variant(W("Лист2"))}, kDispatchPropertyPut),
             engine::kOleException);
   put(sheet, "Name", {Variant("Sheet1")});
@@ -358,8 +358,13 @@ TEST_F(ExcelServer, ObjectsOfAClosedWorkbookOrAQuitApplicationAreGone) {
   const Variant sheet = newSheet();
   const Variant book = call(app, "ActiveWorkbook");
   const Variant a1 = cell(sheet, 1, 1);
-  const Variant held[] = {sheet, book, a1, call(a1, "Font"), call(a1, "Interior"),
-                          call(a1, "Borders", {Variant(1)}), call(sheet, "Pictures"),
+  const Variant held[] = {sheet,
+                          book,
+                          a1,
+                          call(a1, "Font"),
+                          call(a1, "Interior"),
+                          call(a1, "Borders", {Variant(1)}),
+                          call(sheet, "Pictures"),
                           call(book, "Worksheets")};
   const Variant other = newSheet();
   call(book, "Close");
@@ -410,7 +415,8 @@ class JetServer : public ExcelServer {
     sheets::Workbook b;
     EXPECT_TRUE(sheets::loadWorkbook(path, b).ok());
     const sheets::Value v = b.sheet(0).value(r, c);
-    return v.kind == sheets::Value::Kind::Number ? std::to_string(static_cast<int>(v.number)) : v.text;
+    return v.kind == sheets::Value::Kind::Number ? std::to_string(static_cast<int>(v.number))
+                                                 : v.text;
   }
 };
 
@@ -448,9 +454,9 @@ TEST_F(JetServer, RefusesTextOutsideTheGrammarAndUnknownTables) {
   EXPECT_EQ(statusOf(cnn, "Open", {Variant(connection(dir / "missing.xlsx"))}),
             engine::kOleException);
   call(cnn, "Open", {Variant(connection(path))});
-  for (const char* sql : {"delete from [Sheet1$]", "insert into [Nope$] values (1);",
-                          "insert into [Sheet1$] (C) values (1);",
-                          "insert into [Sheet1$] values (1,2,3);"})
+  for (const char* sql :
+       {"delete from [Sheet1$]", "insert into [Nope$] values (1);",
+        "insert into [Sheet1$] (C) values (1);", "insert into [Sheet1$] values (1,2,3);"})
     EXPECT_EQ(statusOf(cnn, "Execute", {Variant(sql)}), engine::kOleException) << sql;
   call(cnn, "Close");
   EXPECT_EQ(cellText(path, 2, 1), "");

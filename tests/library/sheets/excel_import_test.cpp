@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "library/base/user_messages.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/onec_standin.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::lib {
 namespace {

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "tests/support/temp_dir.h"
 #include "tests/support/onec_standin.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::lib {
 namespace {

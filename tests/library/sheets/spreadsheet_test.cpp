@@ -11,8 +11,8 @@
 
 #include "engine/runtime/values/dispatch.h"
 #include "library/base/message_pump.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/onec_standin.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::lib {
 namespace {

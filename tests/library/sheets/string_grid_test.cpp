@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "library/sheets/grid_helpers.h"
 #include "library/base/message_pump.h"
+#include "library/sheets/grid_helpers.h"
 #include "platform/screen_size.h"
 
 namespace kv::lib {

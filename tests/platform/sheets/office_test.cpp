@@ -12,8 +12,8 @@
 #include "platform/date_serial.h"
 #include "platform/sheets/files.h"
 #include "platform/sheets/workbook.h"
-#include "tests/support/temp_dir.h"
 #include "tests/platform/sheets/sheet_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace kv::sheets {
 namespace {
