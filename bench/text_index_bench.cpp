@@ -67,10 +67,10 @@ void BM_TextIndexPascalString(benchmark::State& state) {
   runText(state, pascalProgram("String", static_cast<long>(state.range(0))));
 }
 
-#define KV_TEXT_INDEX_BENCH(name)                                  \
-  BENCHMARK(name)                                                  \
-      ->ArgNames({"chars", "lowered"})                             \
-      ->ArgsProduct({{640, 10240, 163840}, {0, 1}})                \
+#define KV_TEXT_INDEX_BENCH(name)                   \
+  BENCHMARK(name)                                   \
+      ->ArgNames({"chars", "lowered"})              \
+      ->ArgsProduct({{640, 10240, 163840}, {0, 1}}) \
       ->Unit(benchmark::kMillisecond)
 KV_TEXT_INDEX_BENCH(BM_TextIndexPascalVariant);
 KV_TEXT_INDEX_BENCH(BM_TextIndexJScript);
