@@ -22,6 +22,7 @@
 #include "engine/runtime/expression.h"
 #include "engine/runtime/lowered_records.h"
 #include "engine/runtime/run_poll.h"
+#include "engine/runtime/run_rules.h"
 #include "engine/runtime/script.h"
 #include "engine/runtime/statements.h"
 #include "engine/runtime/values/errors.h"
