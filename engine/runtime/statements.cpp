@@ -9,6 +9,7 @@
 #include "engine/runtime/designator.h"
 #include "engine/runtime/expression.h"
 #include "engine/runtime/run_poll.h"
+#include "engine/runtime/run_rules.h"
 #include "engine/runtime/script.h"
 #include "engine/runtime/values/alloc_limits.h"
 #include "engine/runtime/values/owned_array.h"
