@@ -115,9 +115,11 @@ void TfsDesignator::FinishDesignator() {
   helperCall_ = steps_.size() == 1 && first && first->HasKind(kHelperKind) &&
                 !first->HasKind(kArrayHelperKind) && !hasVarParams(*first);
   TfsCustomVariable* variable = first && first->HasKind(kVariableKind) ? first : nullptr;
-  variantElement_ = steps_.size() == 2 && variable && !variable->HasKind(kStringVariableKind) &&
-                    steps_.front()->Count() == 0 && steps_[1]->StepItem &&
-                    steps_[1]->StepItem->HasKind(kArrayHelperKind);
+  const bool plainVariableStep = steps_.size() == 2 && variable &&
+                                 !variable->HasKind(kStringVariableKind) &&
+                                 steps_.front()->Count() == 0 && steps_[1]->StepItem;
+  variantElement_ = plainVariableStep && steps_[1]->StepItem->HasKind(kArrayHelperKind);
+  variantChar_ = plainVariableStep && typeid(*steps_[1]->StepItem) == typeid(TfsStringHelper);
   if (steps_.size() == 1 && variable) {
     Kind = dkVariable;
     RefItem = variable;
@@ -154,6 +156,7 @@ void TfsDesignator::AdoptDesignator(TfsDesignator& other) {
   std::swap(routineCall_, other.routineCall_);
   std::swap(helperCall_, other.helperCall_);
   std::swap(variantElement_, other.variantElement_);
+  std::swap(variantChar_, other.variantChar_);
   deferred_.swap(other.deferred_);
 }
 
@@ -212,13 +215,19 @@ Variant TfsDesignator::GetValue() {
         return *element;
     return helper.GetValue();
   }
+  if (variantChar_ && !seeded()) {
+    TfsCustomHelper& helper = PrepareVariantElement();
+    helper.NeedResult = NeedResult;
+    return helper.GetValue();
+  }
   return RunPath(nullptr);
 }
 
 TfsCustomHelper& TfsDesignator::PrepareVariantElement() {
   // RunPath's steps for this path: the variable's own step reads its value and nothing else,
-  // which the array helper does not take (it reads the variable's stored value); then the
-  // element step's arguments, all computed before any parameter changes, and the links.
+  // which the string helper takes and the array helper does not (it reads the variable's
+  // stored value); then the second step's arguments, all computed before any parameter
+  // changes, and the links.
   CheckNativeStack();
   TfsDesignatorItem& step = *steps_[1];
   auto* helper = static_cast<TfsCustomHelper*>(step.StepItem);
@@ -228,9 +237,10 @@ TfsCustomHelper& TfsDesignator::PrepareVariantElement() {
   for (std::size_t j = 0; j < argc; ++j) values.push(step.Arg(static_cast<int>(j))->GetValue());
   for (std::size_t j = 0; j < written; ++j)
     helper->Param(static_cast<int>(j))->Take(std::move(values[j]));
-  helper->ParentRef = steps_.front()->StepItem;
+  TfsCustomVariable* variable = steps_.front()->StepItem;
+  helper->ParentRef = variable;
   helper->Program = Program;
-  helper->ParentValue = Variant::null();
+  helper->ParentValue = variantChar_ ? variable->Value : Variant::null();
   return *helper;
 }
 
@@ -270,6 +280,10 @@ void TfsDesignator::SetValue(const Variant& value) {
         helper.ParentRef->Value.putElementInPlace(index.rawInt(), value))
       return;
     helper.SetValue(value);
+    return;
+  }
+  if (variantChar_ && !seeded()) {
+    PrepareVariantElement().SetValue(value);
     return;
   }
   RunPath(&value);

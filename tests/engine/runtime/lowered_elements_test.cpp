@@ -133,6 +133,21 @@ const BlockCase kVariantArrayCases[] = {
      "71", ""},
 };
 
+// Characters of texts held in Variants: read in a loop, written (a text shared by another
+// Variant keeps its own), outside the text, and of a text that the Variant gets in place of
+// another.
+const BlockCase kVariantTextCases[] = {
+    {"characters read in a loop", "v: Variant; i: Integer; s: String;",
+     "v := 'abcdef'; s := ''; for i := Length(v) downto 1 do s := s + v[i]; r := s;", "fedcba", ""},
+    {"a character written", "v, w: Variant;", "v := 'abc'; w := v; v[2] := 'X'; r := v + w;",
+     "aXcabc", ""},
+    {"a character before the text", "v: Variant;", "v := 'abc'; r := v[0];", "",
+     "Range check error"},
+    {"a character past the text", "v: Variant;", "v := 'abc'; r := v[4];", "", "Range check error"},
+    {"a text that takes the place of another", "v: Variant; s: String;",
+     "v := 'abc'; s := v[3]; v := 'xyz'; r := s + v[3];", "cz", ""},
+};
+
 // A routine with a side effect and one with a by-reference parameter: the order of evaluation
 // and the write back show.
 const BlockCase kRoutineCases[] = {
@@ -169,6 +184,10 @@ TEST(LoweredElements, GiveWhatTheTreeGives) {
 
 TEST(LoweredElements, ArraysHeldInVariants) {
   checkCases(kVariantArrayCases, "");
+}
+
+TEST(LoweredElements, CharactersOfTextsHeldInVariants) {
+  checkCases(kVariantTextCases, "");
 }
 
 TEST(LoweredElements, TextsJoinAsTheRulesSay) {
