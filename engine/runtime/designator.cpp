@@ -437,14 +437,6 @@ void TfsStringDesignator::SetValue(const Variant& value) {
   textOf(RefItem)[i] = c[0];
 }
 
-[[gnu::noinline]] void TfsArrayDesignator::WriteIndexes() {
-  const std::size_t argc = static_cast<std::size_t>(IndexStep->Count());
-  ArgValues values(argc);
-  for (std::size_t j = 0; j < argc; ++j)
-    values.push(IndexStep->Arg(static_cast<int>(j))->GetValue());
-  putIndexes(std::span<const Variant>(values.data(), argc));
-}
-
 void TfsArrayDesignator::putIndexes(std::span<const Variant> indexes) {
   auto* helper = static_cast<TfsArrayHelper*>(Accessor);
   const std::size_t written = std::min(indexes.size(), static_cast<std::size_t>(helper->Count()));
@@ -485,29 +477,61 @@ void TfsArrayDesignator::WriteAt(const Variant& index, const Variant& value) {
     Accessor->SetValue(value);
 }
 
+namespace {
+
+// Indexes that are all plain Integers, two or three of them: their values, for an element read
+// or written in place (an array of as many dimensions, each index in its bounds). As for one
+// index, the helper's parameters are then left as they are: every reader writes them first.
+bool integerIndexes(std::span<const Variant> indexes, std::array<std::int32_t, 3>& out) {
+  if (indexes.size() > out.size()) return false;
+  for (std::size_t j = 0; j < indexes.size(); ++j) {
+    if (indexes[j].type() != varInteger) return false;
+    out[j] = indexes[j].rawInt();
+  }
+  return true;
+}
+
+}  // namespace
+
 Variant TfsArrayDesignator::ReadAt(std::span<const Variant> indexes) {
+  std::array<std::int32_t, 3> at;
+  if (integerIndexes(indexes, at))
+    if (const Variant* element =
+            RefItem->Value.findElement(std::span<const std::int32_t>(at.data(), indexes.size())))
+      return *element;
   putIndexes(indexes);
   return Accessor->GetValue();
 }
 
 void TfsArrayDesignator::WriteAt(std::span<const Variant> indexes, const Variant& value) {
+  std::array<std::int32_t, 3> at;
+  if (integerIndexes(indexes, at) &&
+      RefItem->Value.putElementInPlace(std::span<const std::int32_t>(at.data(), indexes.size()),
+                                       value))
+    return;
   putIndexes(indexes);
   Accessor->SetValue(value);
 }
 
-// The index is evaluated once either way.
+// The indexes are evaluated once, in order, before the element is reached.
 Variant TfsArrayDesignator::GetValue() {
   if (IndexStep->Count() != 1) {
-    WriteIndexes();
-    return Accessor->GetValue();
+    const std::size_t argc = static_cast<std::size_t>(IndexStep->Count());
+    ArgValues values(argc);
+    for (std::size_t j = 0; j < argc; ++j)
+      values.push(IndexStep->Arg(static_cast<int>(j))->GetValue());
+    return ReadAt(std::span<const Variant>(values.data(), argc));
   }
   return ReadAt(IndexStep->OnlyArg()->GetValue());
 }
 
 void TfsArrayDesignator::SetValue(const Variant& value) {
   if (IndexStep->Count() != 1) {
-    WriteIndexes();
-    Accessor->SetValue(value);
+    const std::size_t argc = static_cast<std::size_t>(IndexStep->Count());
+    ArgValues values(argc);
+    for (std::size_t j = 0; j < argc; ++j)
+      values.push(IndexStep->Arg(static_cast<int>(j))->GetValue());
+    WriteAt(std::span<const Variant>(values.data(), argc), value);
     return;
   }
   WriteAt(IndexStep->OnlyArg()->GetValue(), value);

@@ -195,7 +195,6 @@ class TfsArrayDesignator : public TfsDesignator {
   void WriteAt(std::span<const Variant> indexes, const Variant& value);
 
  private:
-  void WriteIndexes();
   void putIndexes(std::span<const Variant> indexes);
   std::optional<int> inPlaceIndex(const Variant& index);
   [[gnu::noinline]] void writeIndex(const Variant& index);

@@ -60,6 +60,19 @@ const BlockCase kCases[] = {
      "i := 4; m[1, i] := 1;", "", "Variant array index out of bounds"},
     {"Double and text indexes of two dimensions", "m: array[0..2, 0..2] of Integer; v, w: Variant;",
      "m[2, 1] := 21; v := '1'; w := 2.5; r := m[w, v];", "21", ""},
+    {"three dimensions, a Double written to an Integer element",
+     "c: array[0..1, 0..2, 0..3] of Integer; i, j, k, s: Integer; v: Variant;",
+     "for i := 0 to 1 do for j := 0 to 2 do for k := 0 to 3 do c[i, j, k] := i * 100 + j * 10 + "
+     "k;\n"
+     "v := 2.5; c[1, 2, 3] := v; s := 0; for k := 0 to 3 do s := s + c[1, 1, k];\n"
+     "r := s * 10 + c[1, 2, 3];",
+     "4462", ""},
+    {"a shared two-dimensional array, then written", "m, n: array[0..1, 0..1] of Integer;",
+     "m[1, 1] := 7; n := m; m[1, 1] := 8; n[0, 1] := 3; r := m[1, 1] * 100 + n[1, 1] * 10 + m[0, "
+     "1];",
+     "870", ""},
+    {"a first index below its bounds", "m: array[0..2, 1..3] of Integer; i: Integer;",
+     "i := -1; r := m[i, 1];", "", "Variant array index out of bounds"},
     {"one index into a two-dimensional value",
      "a: array[1..3] of Integer; m: array[0..1, 0..1] of Integer;", "a := m; r := a[1];", "",
      "Variant array index out of bounds"},
