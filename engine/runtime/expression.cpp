@@ -392,7 +392,8 @@ Variant TMulNode::GetValue() {
 }
 
 Variant TDivFloatNode::GetValue() {
-  return binary(BinOp::Div, *this);
+  Variant l = Left->GetValue();
+  return divideOp(l, Right->GetValue());
 }
 
 Variant TDivIntNode::GetValue() {
@@ -400,7 +401,8 @@ Variant TDivIntNode::GetValue() {
     const std::int32_t a = Left->GetValue().toInt();
     return Variant(IntegerDivision<BinOp::IntDiv>(a, Right->GetValue().toInt()));
   }
-  return binary(BinOp::IntDiv, *this);
+  Variant l = Left->GetValue();
+  return IntegerDivisionOp<BinOp::IntDiv>(l, Right->GetValue());
 }
 
 Variant TModNode::GetValue() {
@@ -408,7 +410,8 @@ Variant TModNode::GetValue() {
     const std::int32_t a = Left->GetValue().toInt();
     return Variant(IntegerDivision<BinOp::Mod>(a, Right->GetValue().toInt()));
   }
-  return binary(BinOp::Mod, *this);
+  Variant l = Left->GetValue();
+  return IntegerDivisionOp<BinOp::Mod>(l, Right->GetValue());
 }
 
 Variant TOrNode::GetValue() {

@@ -173,6 +173,9 @@ class TfsCallStmt : public TfsStatement {
 
   std::unique_ptr<TfsDesignator> Target;
   StepSuffixKind StepSuffix = StepSuffixKind::None;
+
+ private:
+  TfsCustomVariable* plainTarget() const;
 };
 
 // The own list is the then-branch.
