@@ -199,6 +199,37 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
                               [](const Stmt* item) { return item->run == runStatement; }))
         s->run = runStatement;
     }
+  } else if (isExactly<TfsVbForStmt>(statement)) {
+    auto& stmt = static_cast<TfsVbForStmt&>(statement);
+    if (stmt.StartValue && stmt.StartValue->Root && stmt.StopValue && stmt.StopValue->Root &&
+        (!stmt.StepValue || stmt.StepValue->Root) && stmt.LoopVar) {
+      s->expr = lowerNode(stmt.StartValue->Root.get());
+      s->expr2 = lowerNode(stmt.StopValue->Root.get());
+      if (stmt.StepValue) s->expr3 = lowerNode(stmt.StepValue->Root.get());
+      s->thenList = lowerList(stmt);
+      s->run = runVbFor;
+    }
+  } else if (isExactly<TfsCppForStmt>(statement)) {
+    auto& stmt = static_cast<TfsCppForStmt&>(statement);
+    if (stmt.InitBlock && isExactly<TfsStatement>(*stmt.InitBlock) && stmt.StepBlock &&
+        isExactly<TfsStatement>(*stmt.StepBlock) && (!stmt.Test || stmt.Test->Root)) {
+      if (stmt.Test) s->expr = lowerNode(stmt.Test->Root.get());
+      s->init = lowerList(*stmt.InitBlock);
+      s->thenList = lowerList(stmt);
+      s->step = lowerList(*stmt.StepBlock);
+      s->run = runCppFor;
+      s->run = loopRun(*s);
+    }
+  } else if (isExactly<TfsCallStmt>(statement)) {
+    // x++, x-- of a plain variable.
+    auto& stmt = static_cast<TfsCallStmt&>(statement);
+    TfsDesignator* target = stmt.Target.get();
+    if (stmt.StepSuffix != StepSuffixKind::None && target && !target->PendingSource &&
+        target->HasKind(TfsCustomVariable::kVariableDesignatorKind) && target->RefItem &&
+        ReadsValueAsIs(*target->RefItem) && StoresValueAsIs(*target->RefItem)) {
+      s->target = target->RefItem;
+      s->run = stmt.StepSuffix == StepSuffixKind::Increment ? runIncrement : runDecrement;
+    }
   } else if (isExactly<TfsWhileStmt>(statement) || isExactly<TfsRepeatStmt>(statement)) {
     const std::unique_ptr<TfsExpression>& test = isExactly<TfsWhileStmt>(statement)
                                                      ? static_cast<TfsWhileStmt&>(statement).Test
@@ -207,6 +238,7 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
       s->expr = lowerNode(test->Root.get());
       s->thenList = lowerList(statement);
       s->run = isExactly<TfsWhileStmt>(statement) ? runWhile : runRepeat;
+      s->run = loopRun(*s);
     }
   } else if (isExactly<TfsCaseStmt>(statement)) {
     lowerCase(*s, static_cast<TfsCaseStmt&>(statement));

@@ -71,8 +71,13 @@ struct TfsLoweredBody::Stmt {
   const Expr* expr = nullptr;
   // A compound assignment's target op source, a counting loop's stop value.
   const Expr* expr2 = nullptr;
-  const List* thenList = nullptr;
+  // The step of BasicScript's For (nullptr: 1).
+  const Expr* expr3 = nullptr;
+  const List* thenList = nullptr;  // a loop's body
   const List* elseList = nullptr;
+  // The init and step blocks of a three-part for.
+  const List* init = nullptr;
+  const List* step = nullptr;
   TfsCustomVariable* target = nullptr;
   const Case* cases = nullptr;
 };
@@ -203,8 +208,16 @@ Stmt::Run ifIntRun(const Expr& test);  // an if comparing two integral records
 void runCase(const Stmt& s);
 void runFor(const Stmt& s);
 void runForOfOne(const Stmt& s);
+void runVbFor(const Stmt& s);
+void runCppFor(const Stmt& s);
 void runWhile(const Stmt& s);
 void runRepeat(const Stmt& s);
+// The same loop (runWhile, runRepeat, runCppFor) in a form for its test and step: a test that
+// compares two values read as they stand, and for a three-part for a step of one x++ or x--.
+Stmt::Run loopRun(const Stmt& s);
+// x++ and x-- of a plain variable (Stmt::target).
+void runIncrement(const Stmt& s);
+void runDecrement(const Stmt& s);
 void runAssignment(const Stmt& s);
 void runPlainAssignment(const Stmt& s);
 void runPlainNumericAssignment(const Stmt& s);

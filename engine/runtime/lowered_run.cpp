@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -870,6 +871,178 @@ void runForOfOne(const Stmt& s) {
   });
 }
 
+// BasicScript's For: the bounds and the step as the tree reads them, then the passes; a counter,
+// bound and step that are plain Integers compare and count without the rules (an overflow of
+// the counter takes them: it becomes a float).
+void runVbFor(const Stmt& s) {
+  auto& loop = static_cast<const TfsVbForStmt&>(*s.statement);
+  const Variant from = valueOf(*s.expr);
+  const Variant to = valueOf(*s.expr2);
+  const Variant step = s.expr3 ? valueOf(*s.expr3) : Variant(std::int32_t{1});
+  const bool upward = compareOp(CmpOp::Ge, step, Variant(std::int32_t{0}));
+  if (!loop.Enter()) return;
+  const TfsStatement::LoopScope scope(*loop.Program);
+  Variant& counter = loop.LoopVar->Value;
+  const List& body = *s.thenList;
+  Variant cur = from;
+  for (;;) {
+    const bool go = cur.type() == varInteger && to.type() == varInteger
+                        ? (upward ? cur.rawInt() <= to.rawInt() : cur.rawInt() >= to.rawInt())
+                        : compareOp(upward ? CmpOp::Le : CmpOp::Ge, cur, to);
+    if (!go) break;
+    counter = cur;
+    if (!runPass(body)) break;
+    if (!cur.quickAssign<BinOp::Add>(step)) cur = cur + step;
+  }
+}
+
+// The three-part for: the opening, the init block, then test, body and step block.
+void runCppFor(const Stmt& s) {
+  if (!s.statement->Enter()) return;
+  TfsScript& program = *s.statement->Program;
+  const TfsStatement::LoopScope scope(program);
+  runList(*s.init);
+  if (program.ExitFlag) return;
+  const List& body = *s.thenList;
+  const List& step = *s.step;
+  for (;;) {
+    if (s.expr && !testOf(*s.expr)) break;
+    if (!runPass(body)) break;
+    runList(step);
+  }
+}
+
+namespace {
+
+// x++, x--: a plain number in place when Enter would be quiet (the rules' own fast path); any
+// other case takes the statement's run, which does it all.
+template <BinOp Op>
+[[gnu::always_inline]] inline void runStep(const Stmt& s) {
+  const Variant one(std::int32_t{1});
+  Variant& v = s.target->Value;
+  if (s.statement->QuietEnter()) [[likely]] {
+    // An Integer off the end of the range it would leave: the rules make it a float.
+    constexpr std::int32_t kEdge = Op == BinOp::Add ? std::numeric_limits<std::int32_t>::max()
+                                                    : std::numeric_limits<std::int32_t>::min();
+    if (v.type() == varInteger ? v.rawInt() != kEdge && v.wrappedAssign<Op>(one)
+                               : v.quickAssign<Op>(one)) [[likely]]
+      return;
+  }
+  s.statement->Execute();
+}
+
+// A test that compares two values read as they stand (`i < n`, `i <= 10`, declared or not):
+// two plain Integers compare in place; anything else takes the test's full reading.
+template <CmpOp Op, Leaf R>
+[[gnu::always_inline]] inline bool compareInPlace(const Expr& test) {
+  std::int32_t x, y;
+  if (intLeaf<Leaf::kVar>(*test.left, x) && intLeaf<R>(*test.right, y)) [[likely]]
+    return compareAs<Op>(x, y);
+  return testOf(test);
+}
+
+// A three-part for that counts: its test compares two values read as they stand, and its step
+// block is one x++ or x--, run inline by the block rule.
+template <CmpOp Op, Leaf R, BinOp StepOp>
+void runCountingFor(const Stmt& s) {
+  if (!s.statement->Enter()) return;
+  TfsScript& program = *s.statement->Program;
+  const TfsStatement::LoopScope scope(program);
+  runList(*s.init);
+  if (program.ExitFlag) return;
+  const Expr& test = *s.expr;
+  const List& body = *s.thenList;
+  TfsScript& stepProgram = *s.step->program;
+  const Stmt* const step = s.step->items.front();
+  for (;;) {
+    if (!compareInPlace<Op, R>(test)) break;
+    if (!runPass(body)) break;
+    RunBlock(stepProgram, std::span<const Stmt* const>(&step, 1),
+             [](const Stmt* st) { runStep<StepOp>(*st); });
+  }
+}
+
+// While and repeat loops whose test compares two values read as they stand.
+template <CmpOp Op, Leaf R>
+void runWhileCompare(const Stmt& s) {
+  if (!s.statement->Enter()) return;
+  const TfsStatement::LoopScope scope(*s.statement->Program);
+  const Expr& test = *s.expr;
+  const List& body = *s.thenList;
+  for (;;) {
+    if (!compareInPlace<Op, R>(test)) break;
+    if (!runPass(body)) break;
+  }
+}
+
+template <CmpOp Op, Leaf R>
+void runRepeatCompare(const Stmt& s) {
+  if (!s.statement->Enter()) return;
+  const bool whileTrue = static_cast<const TfsRepeatStmt&>(*s.statement).LoopWhileTrue;
+  const TfsStatement::LoopScope scope(*s.statement->Program);
+  const Expr& test = *s.expr;
+  const List& body = *s.thenList;
+  for (;;) {
+    if (!runPass(body)) break;
+    const bool holds = compareInPlace<Op, R>(test);
+    if (whileTrue ? !holds : holds) break;
+  }
+}
+
+// The loop's form for its test: Loop<Op, R>::fn when the test compares two values read as they
+// stand (a variable on the left), else nullptr.
+template <template <CmpOp, Leaf> class Loop>
+Stmt::Run byTest(const Expr* test) {
+  if (test == nullptr || test->kind != ExprKind::kCompare || test->left->kind != ExprKind::kValue ||
+      test->left->intConstant || test->right->kind != ExprKind::kValue)
+    return nullptr;
+  const bool constant = leafOf(*test->right) == Leaf::kConst;
+  const auto of = [constant]<CmpOp Op>() {
+    return constant ? Loop<Op, Leaf::kConst>::fn : Loop<Op, Leaf::kVar>::fn;
+  };
+  switch (static_cast<CmpOp>(test->op)) {
+    case CmpOp::Gt:
+      return of.template operator()<CmpOp::Gt>();
+    case CmpOp::Lt:
+      return of.template operator()<CmpOp::Lt>();
+    case CmpOp::Le:
+      return of.template operator()<CmpOp::Le>();
+    case CmpOp::Ge:
+      return of.template operator()<CmpOp::Ge>();
+    case CmpOp::Ne:
+      return of.template operator()<CmpOp::Ne>();
+    default:
+      return of.template operator()<CmpOp::Eq>();
+  }
+}
+
+template <CmpOp Op, Leaf R>
+struct CountingUpOf {
+  static constexpr Stmt::Run fn = runCountingFor<Op, R, BinOp::Add>;
+};
+template <CmpOp Op, Leaf R>
+struct CountingDownOf {
+  static constexpr Stmt::Run fn = runCountingFor<Op, R, BinOp::Sub>;
+};
+template <CmpOp Op, Leaf R>
+struct WhileCompareOf {
+  static constexpr Stmt::Run fn = runWhileCompare<Op, R>;
+};
+template <CmpOp Op, Leaf R>
+struct RepeatCompareOf {
+  static constexpr Stmt::Run fn = runRepeatCompare<Op, R>;
+};
+
+}  // namespace
+
+void runIncrement(const Stmt& s) {
+  runStep<BinOp::Add>(s);
+}
+
+void runDecrement(const Stmt& s) {
+  runStep<BinOp::Sub>(s);
+}
+
 void runWhile(const Stmt& s) {
   if (!s.statement->Enter()) return;
   const TfsStatement::LoopScope scope(*s.statement->Program);
@@ -1294,6 +1467,21 @@ Stmt::Run compoundIntRun(BinOp op, const Expr& source) {
     default:
       return of.operator()<Leaf::kRecord>();
   }
+}
+
+Stmt::Run loopRun(const Stmt& s) {
+  if (s.run == runWhile)
+    if (Stmt::Run fn = byTest<WhileCompareOf>(s.expr)) return fn;
+  if (s.run == runRepeat)
+    if (Stmt::Run fn = byTest<RepeatCompareOf>(s.expr)) return fn;
+  if (s.run == runCppFor && s.step->items.size() == 1) {
+    const Stmt::Run step = s.step->items.front()->run;
+    if (step == runIncrement)
+      if (Stmt::Run fn = byTest<CountingUpOf>(s.expr)) return fn;
+    if (step == runDecrement)
+      if (Stmt::Run fn = byTest<CountingDownOf>(s.expr)) return fn;
+  }
+  return s.run;
 }
 
 Stmt::Run compoundInPlaceRun(BinOp op, bool wrap) {
