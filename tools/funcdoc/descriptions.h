@@ -155,12 +155,12 @@ inline constexpr RoutineDescription kRoutineDescriptions[] = {
     {"DiskExist", "True when the drive or file system named exists and has a size above 0; false for `''`."},
 
     // 1C:Enterprise
-    {"ConnectTo_1Cv7", "Connects to 1C:Enterprise 7.7 (a running one, or a new one started with InitLine) and gives its application object; an empty value when none can be reached."},
+    {"ConnectTo_1Cv7", "Connects to 1C:Enterprise 7.7 (a running one, or a new one started with InitLine) and gives its application object. On Linux, unless another program serves \"V77.Application\", the run-time error \"Invalid class string\"."},
     {"DisconnectFrom_1Cv7", "Lets go of the 1C:Enterprise 7.7 connection held in handle1C and empties it; true when it held one."},
     {"FindAndShow_1Cv7", "Finds the window whose caption begins with sCaption_1C (`'1С:Предприятие'` when empty), shows it and gives its handle; 0 when there is none."},
     {"CreateObject_1Cv7", "The 1C:Enterprise 7.7 object NameObj (a catalogue, a document...) made through handle1C; an empty value when not connected."},
     {"DestroyObject_1Cv7", "Lets go of the 1C object held in handleObject and empties it; true when it held one."},
-    {"GetProperty_1Cv7", "Fills ListProp with the name=value lines of the 1C:Enterprise 7.7 configuration's properties (names in capitals with YesUpCaseNameProp); gives the line count."},
+    {"GetProperty_1Cv7", "Fills ListProp with 50 name=value lines of the 1C:Enterprise 7.7 configuration's properties (names in capitals with YesUpCaseNameProp); gives the line count, 0 when not connected."},
     {"Get_Count_SbCnts_1Cv7", "The number of catalogues of the connected 1C:Enterprise 7.7 configuration; 0 when not connected."},
     {"Get_Count_Consts_1Cv7", "The number of constants of the 1C:Enterprise 7.7 configuration; 0 when not connected."},
     {"Get_Count_Regs_1Cv7", "The number of registers of the 1C:Enterprise 7.7 configuration; 0 when not connected."},
@@ -187,8 +187,8 @@ inline constexpr RoutineDescription kRoutineDescriptions[] = {
     {"Get_AttrOfSbcnt_to_List_1Cv7", "Fills List with the identifiers of the attributes of the catalogue idSbcnt; gives their number."},
     {"Get_InfoAttrOfSbcnt_to_List_1Cv7", "Fills List with name=value lines describing the attribute idAttr of the catalogue idSbcnt; gives the line count."},
     {"Get_InfoSbcnt_to_List_1Cv7", "Fills List with name=value lines describing the catalogue idSbcnt; gives the line count."},
-    {"ConnectTo_1Cv8", "Starts 1C:Enterprise 8 (the ProgID Name_1C_ole, \"V8.Application\" when empty), connects it with InitLine, shows it when Visible, and gives its application object; an empty value when it cannot be started."},
-    {"ConnectTo_1Cv8_COM", "Makes the 1C:Enterprise 8 connector (\"v8.COMConnector\" when Name_1C_ole is empty), connects it with InitLine and gives the connector; an empty value when it cannot be made."},
+    {"ConnectTo_1Cv8", "Starts 1C:Enterprise 8 (the ProgID Name_1C_ole, \"V8.Application\" when empty), connects it with InitLine, shows it when Visible, and gives its application object. On Linux, unless another program serves that ProgID, the run-time error \"Invalid class string\"."},
+    {"ConnectTo_1Cv8_COM", "Makes the 1C:Enterprise 8 connector (\"v8.COMConnector\" when Name_1C_ole is empty), connects it with InitLine and gives the connector. On Linux, unless another program serves that ProgID, the run-time error \"Invalid class string\"."},
     {"DisconnectFrom_1Cv8", "Lets go of the 1C:Enterprise 8 object held in handle1C and empties it; true when it held one."},
 
     // Variants and automation objects
@@ -198,19 +198,19 @@ inline constexpr RoutineDescription kRoutineDescriptions[] = {
     {"Get_Size_ArrayVariant", "Puts the upper bounds of a two-dimensional array into RowCount and ColCount and says whether both are at least 1; false with 0 and 0 for anything that is no array."},
 
     // Rational Rose
-    {"RRose_Open", "Starts Rational Rose (visible when YesVisible), opens the model fn_Model when one is named, read-only when YesReadOnly; gives the application, an empty value when Rose cannot be started."},
+    {"RRose_Open", "Starts Rational Rose (visible when YesVisible), opens the model fn_Model when one is named, read-only when YesReadOnly; gives the application. No Rose runs on Linux: unless another program serves \"Rose.Application\", the run-time error \"Invalid class string\"."},
     {"RRose_Close", "Unloads Rose's current model and closes Rose; nothing when the value holds no Rose."},
     {"RRose_Model_Get", "The model that Rose has open; an empty value when there is none."},
     {"RRose_Model_Load", "Opens the model file fn_Model in Rose, read-only when YesReadOnly, and gives it; an empty value when it cannot."},
     {"RRose_Model_Reset_ReadOnly", "Lets the current Rose model be changed; false when there is no model."},
     {"RRose_Model_Set_ReadOnly", "Makes the current Rose model read-only; false when there is no model."},
     {"RRose_Classes_List_Get", "The collection of classes of the model (of the category sIDRRoseCategory when given); an empty value when there is none."},
-    {"RRose_Packages_List_Get", "The collection of packages of the model (of the category sIDRRoseCategory when given); an empty value when there is none."},
+    {"RRose_Packages_List_Get", "The categories of the model (or of the category sIDRRoseCategory) that are not top-level, its packages, as a collection; an empty value without a model."},
     {"RRose_Categories_List_Get", "The collection of categories of the model (of the category sIDRRoseCategory when given); an empty value when there is none."},
 
     // Spreadsheets
     {"ConnectToExcel", "The same as `Excel_Open`."},
-    {"Excel_Open", "Starts a spreadsheet application (\"Excel.Application\"), visible when YesVisible > 0, with a new workbook when YesAddWorkBooks > 0; gives it, an empty value when it cannot be started."},
+    {"Excel_Open", "Starts a spreadsheet application (\"Excel.Application\"), visible when YesVisible > 0, with a new workbook when YesAddWorkBooks > 0, and gives it (the calculator serves its own spreadsheet application)."},
     {"Excel_GetList", "Worksheet NumList (from 1) of the active workbook; an empty value when there is no such sheet."},
     {"Excel_OpenFile", "Starts a visible spreadsheet application and opens the workbook fn in it; gives the application."},
     {"Excel_SelectFile", "Shows the dialog that picks a workbook, a sheet, the row of field names and the block of data; fills ListParam with the choices and ListFields with the field names; false on cancel or without both lists."},
