@@ -18,7 +18,7 @@ inline constexpr RoutineDescription kRoutineDescriptions[] = {
     // Message box and message window
     {"MessageDlg", "Shows Msg in a message box of the kind DlgType (`mtWarning`..`mtCustom`, another value an information box) with the buttons Buttons (`mbYes`.. or `mbYesNoCancel`, `mbOKCancel`, `mbAbortRetryIgnore`) and gives the button pressed (`mrOk`, `mrYes`, ...)."},
     {"Application_ProcessMessages", "Lets the window handle its pending events (repaints, clicks, timers) in the middle of a long script."},
-    {"Message_DeleteAllFromWindow", "Empties the message window."},
+    {"Message_DeleteAllFromWindow", "Empties the message window. Where no message window is attached, every message-window function but `Application_ProcessMessages` is the run-time error \"<name>: not available\"."},
     {"Msg_ClearAll", "Empties the message window (the same as `Message_DeleteAllFromWindow`)."},
     {"Message_AddToWindow", "Appends sMSG (trailing blanks dropped) as the last line of the message window, selecting it when YesGoTo > 0; gives the number of lines."},
     {"Msg_Writeln", "Appends sMSG as the last line of the message window and selects it; gives the number of lines. In `scriptrun --app` the line is printed."},
@@ -133,20 +133,20 @@ inline constexpr RoutineDescription kRoutineDescriptions[] = {
     {"PutToINI_StringParamW", "Writes S as the key NameParam of section NameTop of the INI file NameINI (all four trimmed); writes nothing where the file's directory cannot be written."},
     {"GetFromINI_StringParamDef", "The value of the key NameParam of section NameTop of the INI file NameINI, blank-trimmed; Def when the file or the key is missing."},
     {"GetFileAttr", "Puts the file's attribute bits into A (1 read-only, 2 hidden, 32 archive; 0 for none) and says whether any is set; false with A = 0 for a missing file."},
-    {"SetFileAttr", "Sets the file's attributes to A (1 makes it read-only); false when the file does not exist."},
+    {"SetFileAttr", "Sets the file's attributes to A (1 makes it read-only); false when the file does not exist or they cannot be set."},
     {"kvCreateFile", "Creates the file, or empties it when it exists; false when it cannot be written."},
     {"CopyFile", "Copies the file fnFrom to fnTo (replacing it); false when fnFrom cannot be read or both name the same file; a target that cannot be written is an I/O run-time error."},
     {"RenameFile", "Gives the file fnOld the name part of fnNew in the same directory; false when that name is taken, the same or empty, or the file cannot be renamed."},
     {"MoveFile", "Copies fnFrom to fnTo and deletes fnFrom; false when both are the same file or fnFrom cannot be opened for writing."},
-    {"GetUniFileName", "FileName when no such file exists, else the first free name with `'-1'`, `'-2'`, ... before the extension (digits padded with zeros to CountChar)."},
+    {"GetUniFileName", "FileName when no such file exists, else the first free name with `'-1'`, `'-2'`, ... before the extension (digits padded with zeros to CountChar); `''` when no free name is left."},
     {"GetFileSize", "The size of the file in bytes; 0 for a missing or unreadable file."},
     {"GetFilesMaskSize", "The total size in bytes of the ordinary files that match Mask (`'/data/*.txt'`)."},
-    {"GetFilesListSize", "The total size in bytes of the files named by the lines of ListFiles; each missing file counts -1; 0 for an empty list."},
+    {"GetFilesListSize", "The total size in bytes of the files named by the lines of ListFiles; a missing file counts 0."},
     {"GetListFiles", "Fills ListFiles with the full names of the files that match Mask; gives their number, 0 without a list or for an empty mask."},
     {"GetCountFiles", "The number of ordinary readable files that match Mask."},
     {"GetWindowsDirectory", "The system's configuration directory, `'/etc/'` on Linux."},
     {"DirExist", "True when the directory exists; false for `''`."},
-    {"CreateDir", "Creates the directory with every missing level above it; true only when every level was made (a level that already existed makes it false)."},
+    {"CreateDir", "Creates the directory with every missing level above it; true when the whole path is a directory at the end."},
     {"GetListDirs", "Fills List with the directories that match Mask (full names when YesFullDirName, else bare names; names starting with `'.'` left out); gives their number."},
     {"GetListDrives", "Fills List with the drives (on Linux the mounted file systems) of the types in DiskTypes (`'2,3'` with the `DRIVE_...` numbers; `''` for all), each by its name or, with YesDriveType, as name=type (`'/=3'`); gives their number."},
     {"ThisDiskIsReadOnly", "True when the place named cannot be written (a file cannot be created there)."},
@@ -195,7 +195,7 @@ inline constexpr RoutineDescription kRoutineDescriptions[] = {
     {"UnAssignedVariant", "Empties the variable V (it becomes unassigned)."},
     {"UnAssigned", "The empty (unassigned) value."},
     {"YesLinkToOLE", "True when the value holds something (an automation object, say), false when it is empty."},
-    {"Get_Size_ArrayVariant", "Puts the upper bounds of a two-dimensional array into RowCount and ColCount and says whether both are at least 1; false with 0 and 0 for anything that is no array."},
+    {"Get_Size_ArrayVariant", "Puts the upper bounds of a two-dimensional array into RowCount and ColCount and says whether both are at least 1; false with 0 and 0 for anything that is no array; a one-dimensional array is the run-time error \"Variant array index out of bounds\"."},
 
     // Rational Rose
     {"RRose_Open", "Starts Rational Rose (visible when YesVisible), opens the model fn_Model when one is named, read-only when YesReadOnly; gives the application. No Rose runs on Linux: unless another program serves \"Rose.Application\", the run-time error \"Invalid class string\"."},
@@ -238,7 +238,7 @@ inline constexpr RoutineDescription kRoutineDescriptions[] = {
 
     // Databases
     {"DB_GetFieldValue", "The value of the field fn of the first record of the table tn that matches sFilter (the text after WHERE), through the alias an; `''` when none matches or fn is empty."},
-    {"DB_GetRecValue", "Fills ListRes with the name=value lines of the first record of tn that matches sFilter, leaving out the fields named in fn_none_Load (`'ID,NOTE'`); gives the line count, 0 when none matches."},
+    {"DB_GetRecValue", "Fills ListRes with the name=value lines of the first record of tn that matches sFilter, leaving out the fields named in fn_none_Load (`'ID,NOTE'`, any letter case); gives the line count, 0 when none matches."},
     {"DB_GroupBy", "Fills ListRes with the distinct values of fn_GroupBy in tn (with fn_Count, such as `'COUNT(*)'`, as value=count lines), filtered by sFilter and sorted by sSort; gives the line count."},
     {"DB_OrderBy", "Fills ListRes with the values of the fields fn_Sel (`''` for all) of the records of tn that match sFilter, ordered by fn_OrderBy; gives the line count."},
     {"DB_GetFieldNames", "Fills List with the field names of the table tn; gives their number, 0 for an unknown table."},
@@ -259,9 +259,9 @@ inline constexpr RoutineDescription kRoutineDescriptions[] = {
     {"DB_String_to_TFieldType", "The field type named S (`'ftMemo'` is 16, any letter case); ftUnknown (0) for an unknown name."},
     {"DB_TFieldType_to_Integer", "The number of the field type T (0 to 35); -1 for any other value."},
     {"DB_GetFieldType", "The name of the field F's type (`'ftInteger'`); `'ftUnknown'` without a field."},
-    {"DB_PutFieldValue", "Sets the field fn of the records of tn that match sFilter to sValue (written as SQL, so a text needs its quotes); true when the statement ran."},
+    {"DB_PutFieldValue", "Sets the field fn of the records of tn that match sFilter to sValue (written as SQL, so a text needs its quotes); true when the statement ran, also when no record matched."},
     {"DB_PutMemoFieldValue", "Sets the memo field fn of the one record of tn that matches sFilter to the text sValue; true when it ran (nothing is written when several records match)."},
-    {"DB_UpdateRecValue", "Updates the records of tn that match sFilter with the field=value lines of ListData; true when the statement ran."},
+    {"DB_UpdateRecValue", "Updates the records of tn that match sFilter with the field=value lines of ListData; true when the statement ran, also when no record matched."},
     {"DB_InsertRecValue", "Adds a record to tn with the field=value lines of ListData; true when the statement ran."},
     {"DB_DeleteRecords", "Deletes the records of tn that match sFilter; false (and nothing deleted) for an empty filter."},
 
@@ -281,9 +281,9 @@ inline constexpr RoutineDescription kRoutineDescriptions[] = {
     {"EXE_Open", "Starts the program NameEXE with the arguments Param; false when it cannot be started (with NrErr <> 0 also a message box with the code)."},
 
     // Sound
-    {"MessageBeep", "Plays the system sound of the code Nr."},
+    {"MessageBeep", "Plays the error, question, warning or information sound for Nr 16, 32, 48 or 64, the default beep for any other code."},
     {"PlayWAVfromFile", "Plays the WAV file, waiting for its end unless YesAsync > 0; a beep and false when the file is missing or no sound device is there."},
-    {"PlayMIDIfromFile", "Starts (What > 0) or stops (What <= 0) playing the MIDI file; always false."},
+    {"PlayMIDIfromFile", "Starts (What > 0) or stops (What <= 0) playing the MIDI file; true when that was done, false for a missing file."},
     {"PlaySound", "Plays a tone of Frequency hertz for Duration milliseconds at Volume and gives the number of samples; 0 (no sound) above 6615 Hz or without a sound device."},
 
     // Drawing in the graphics window
@@ -324,7 +324,7 @@ inline constexpr RoutineDescription kRoutineDescriptions[] = {
     {"Sel_from_List", "Shows the lines of List and lets the user pick one (line IndDef selected first); gives its index (from 0) and puts its text into sSel; -1 and `''` on cancel or for an empty list."},
     {"Text_View", "Shows the lines of Text in a text window with the caption sCaption and the heading sHead; the option lines of ListInit allow editing, loading and saving; true when closed with OK."},
     {"StringGrid_View", "Shows the grid SG in a window under the heading Head; true when closed with OK, false without a grid."},
-    {"StringGrid_Clear", "Empties every cell of the grid SG."},
+    {"StringGrid_Clear", "Empties and frees the grid SG (as every `_Clear` routine frees what it is given)."},
     {"StringGrid_Cells_Put", "Writes sVal into the cell (iCol, iRow) of the grid, moving the cursor there when YesMoveCursor; false for a cell outside the grid or no grid."},
     {"StringGrid_Cells_Get", "The text of the cell (iCol, iRow) of the grid, blank-trimmed; `''` for a cell outside the grid or no grid."},
     {"StringGrid_AutoResize", "Fits the grid's column widths and row heights to its texts (measured with the characters of the codes given, rows at least MinHeight high); false without a grid."},
@@ -338,14 +338,14 @@ inline constexpr RoutineDescription kRoutineDescriptions[] = {
     {"Base64_Decode", "The text that the Base64 text stands for; characters outside the Base64 alphabet are skipped."},
     {"XOR_EncodeDecode", "The text with each byte exclusive-or'ed with the key repeated; applied twice gives the text back; `''` for an empty text or key."},
     {"Spec_EncodeDecode", "The text scrambled (YesEncode 1 or more, truncated) or unscrambled (otherwise) with the key; `''` for an empty text or key."},
-    {"GarbageInText", "The text with random filler characters put in (YesGarbage 1 or more, truncated) or taken out again (otherwise); `''` for an empty text."},
+    {"GarbageInText", "The text with random filler characters (control codes) put in (YesGarbage 1 or more, truncated) or taken out again (otherwise); `''` for an empty text."},
 
     // Regular expressions
     {"RegExpr_Exec", "True when Sx holds a match of the regular expression sRegExpr."},
     {"RegExpr_Replace", "Sx with every match of sRegExpr replaced by sReplace, taken as it is."},
 
     // System: keyboard, windows, libraries, components, screen
-    {"SYS_SetKeyboardLayout", "Switches the keyboard to the Russian (Mode <= 0), English (1) or Ukrainian (2 and above) layout when it is configured; false when it is not, or without a display."},
+    {"SYS_SetKeyboardLayout", "Switches the keyboard to the Russian (Mode <= 0) or English (Mode >= 1) layout when that layout is configured; false when it is not, or without a display."},
     {"SYS_BlockInputDevice", "Blocks the keyboard and the mouse (Yes > 0) or unblocks them; the block ends with the run that set it."},
     {"SYS_LockWorkStation", "Locks the screen and says whether that worked."},
     {"SYS_Get_hWND_Window", "The handle of the first window whose caption begins with sCaption (any letter case); 0 for `''` or when there is none."},
@@ -355,7 +355,7 @@ inline constexpr RoutineDescription kRoutineDescriptions[] = {
     {"SYS_CallFuncDLL", "Calls the entry point FuncName of the library in slot Num with Params and gives its result."},
     {"SYS_ProcFuncDLL_GetResult", "The parameter value (element IndexParam when it is an array) as the last library call left it."},
     {"SYS_UnLoadDLL", "Frees the library in slot NumDLL (0, 1 or 2) and empties the slot; false for another slot number."},
-    {"SYS_FindComponent", "The calculator window's own control named cn (any letter case), such as `'RE_MSG'` for the message window; nil when there is none."},
+    {"SYS_FindComponent", "The calculator window's own control named cn (any letter case), such as `'RE_MSG'` for the message window; nil when there is none, and always where the window is not there (`scriptrun --app`)."},
     {"SYS_ScreenWidth", "The screen's width in pixels."},
     {"SYS_ScreenHeight", "The screen's height in pixels."},
 
@@ -363,7 +363,7 @@ inline constexpr RoutineDescription kRoutineDescriptions[] = {
     {"Regress_Line", "Fits the line `y = A * x + B` through the points of ListData (lines `'x y'`; lines starting with `'*'` skipped) by least squares; false for fewer than 3 points or all x equal."},
     {"Regress_Square", "Fits the parabola `y = A * x * x + B * x + C` through the points of ListData by least squares; false for fewer than 4 points or a degenerate set."},
     {"Interpol_Line", "The value at Xx of the line through (X1, Y1) and (X2, Y2); Y1 when X1 and X2 are (nearly) equal."},
-    {"Get_Value_with_Convolution", "Puts into Res the convolution of the kernel Convolution (one number a line) with the signal SignalIN at point NumPoint; false (and Res = DefY) where the kernel does not fit."},
+    {"Get_Value_with_Convolution", "Puts into Res the convolution of the kernel Convolution (one number a line) with the signal SignalIN at point NumPoint; false (and Res = 0) where the kernel does not fit."},
     {"Treat_Signal_with_Convolution", "Fills SignalOUT with the convolution of SignalIN by the kernel Convolution, DefY where the kernel does not fit; gives the line count."},
 
     // The script's own items
