@@ -349,7 +349,7 @@ inline constexpr RoutineDescription kRoutineDescriptions[] = {
     {"SYS_BlockInputDevice", "Blocks the keyboard and the mouse (Yes > 0) or unblocks them; the block ends with the run that set it."},
     {"SYS_LockWorkStation", "Locks the screen and says whether that worked."},
     {"SYS_Get_hWND_Window", "The handle of the first window whose caption begins with sCaption (any letter case); 0 for `''` or when there is none."},
-    {"SYS_ShowWindow", "Shows, hides or restores the window WND by the show code SW_HIDE (0 to 10; 0 hides it); false for another code or no window."},
+    {"SYS_ShowWindow", "Hides (SW_HIDE 0), shows (1, 5), minimises (2, 6, 7), maximises (3) or restores (9) the X11 window WND; false for a code outside 0..10, no window or no display."},
     {"SYS_LoadDLL", "Loads the library DLL_FileName into slot NumDLL (0, 1 or 2), freeing what the slot held; false when it cannot be loaded or for another slot."},
     {"SYS_CallProcDLL", "Calls the entry point FuncName of the library in slot Num with Params as a procedure; false when there is no such entry point."},
     {"SYS_CallFuncDLL", "Calls the entry point FuncName of the library in slot Num with Params and gives its result."},
