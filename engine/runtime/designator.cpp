@@ -204,37 +204,54 @@ Variant TfsDesignator::GetValue() {
                        traitsOf(step).varParams);
   }
   if (helperCall_ && !seeded()) return CallHelper(*steps_.front());
-  if (variantElement_ && !seeded()) {
-    TfsCustomHelper& helper = PrepareVariantElement();
-    helper.NeedResult = NeedResult;
-    // An element of an array of one dimension by an Integer index in its bounds, read where
-    // it stands; anything else as the helper reads it.
-    const Variant& index = helper.Param(0)->Value;
-    if (index.type() == varInteger)
-      if (const Variant* element = helper.ParentRef->Value.findElement(index.rawInt()))
-        return *element;
-    return helper.GetValue();
-  }
-  if (variantChar_ && !seeded()) {
-    TfsCustomHelper& helper = PrepareVariantElement();
-    helper.NeedResult = NeedResult;
-    return helper.GetValue();
-  }
+  if ((variantElement_ || variantChar_) && !seeded()) return ReadVariantPart();
   return RunPath(nullptr);
 }
 
-TfsCustomHelper& TfsDesignator::PrepareVariantElement() {
-  // RunPath's steps for this path: the variable's own step reads its value and nothing else,
-  // which the string helper takes and the array helper does not (it reads the variable's
-  // stored value); then the second step's arguments, all computed before any parameter
-  // changes, and the links.
+Variant TfsDesignator::ReadVariantPart() {
+  // RunPath's steps for this path: the variable's own step reads its value and nothing else;
+  // then the second step's arguments, all computed before any parameter changes.
   CheckNativeStack();
   TfsDesignatorItem& step = *steps_[1];
-  auto* helper = static_cast<TfsCustomHelper*>(step.StepItem);
   const std::size_t argc = static_cast<std::size_t>(step.Count());
-  const std::size_t written = std::min(argc, static_cast<std::size_t>(helper->Count()));
   ArgValues values(argc);
   for (std::size_t j = 0; j < argc; ++j) values.push(step.Arg(static_cast<int>(j))->GetValue());
+  // An element of an array of one dimension, or a character of a text, by an Integer index
+  // within the bounds: read where it stands, as the helper would read it. As for the elements
+  // of array variables, the helper's parameters are then left as they are: every reader of
+  // the helper writes them first.
+  if (argc > 0 && values[0].type() == varInteger) {
+    const std::int32_t i = values[0].rawInt();
+    const Variant& held = steps_.front()->StepItem->Value;
+    if (variantElement_) {
+      if (const Variant* element = held.findElement(i)) return *element;
+    } else if (held.isString()) {
+      const std::string& text = held.str();
+      if (i >= 1 && static_cast<std::size_t>(i) <= text.size())
+        return Variant(std::string_view(&text[static_cast<std::size_t>(i) - 1], 1));
+    }
+  }
+  TfsCustomHelper& helper = LinkVariantPart(values);
+  helper.NeedResult = NeedResult;
+  return helper.GetValue();
+}
+
+TfsCustomHelper& TfsDesignator::PrepareVariantElement() {
+  CheckNativeStack();
+  TfsDesignatorItem& step = *steps_[1];
+  const std::size_t argc = static_cast<std::size_t>(step.Count());
+  ArgValues values(argc);
+  for (std::size_t j = 0; j < argc; ++j) values.push(step.Arg(static_cast<int>(j))->GetValue());
+  return LinkVariantPart(values);
+}
+
+TfsCustomHelper& TfsDesignator::LinkVariantPart(ArgValues& values) {
+  // The arguments go to the helper's parameters, then the links: the variable, and for the
+  // string helper its value (the array helper reads the variable's stored value).
+  TfsDesignatorItem& step = *steps_[1];
+  auto* helper = static_cast<TfsCustomHelper*>(step.StepItem);
+  const std::size_t written =
+      std::min(static_cast<std::size_t>(step.Count()), static_cast<std::size_t>(helper->Count()));
   for (std::size_t j = 0; j < written; ++j)
     helper->Param(static_cast<int>(j))->Take(std::move(values[j]));
   TfsCustomVariable* variable = steps_.front()->StepItem;

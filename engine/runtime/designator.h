@@ -19,6 +19,7 @@ namespace kv::engine {
 class TfsExpression;
 class TfsDesignator;
 class TfsLoweredBody;
+class ArgValues;
 
 // One step of a path. Owns its argument expressions; the item belongs to its scope.
 class TfsDesignatorItem {
@@ -144,9 +145,11 @@ class TfsDesignator : public TfsCustomVariable {
   // One step that calls a script routine, read for its value.
   Variant CallRoutine(TfsDesignatorItem& step, TfsProcVariable& routine, bool needResult,
                       bool varParams);
-  // The element step of variantElement_ or variantChar_, its arguments written into the
-  // helper's parameters and its links set: the helper, ready to read or write.
+  // The element step of variantElement_ or variantChar_: read; or its arguments written into
+  // the helper's parameters (those given) and its links set, the helper ready to read or write.
+  Variant ReadVariantPart();
   TfsCustomHelper& PrepareVariantElement();
+  TfsCustomHelper& LinkVariantPart(ArgValues& values);
   // The one step of helperCall_, read for its value.
   Variant CallHelper(TfsDesignatorItem& step);
 
