@@ -281,6 +281,8 @@ void TfsLoweredBody::lowerCompound(Stmt& s, TfsAssignmentStmt& stmt, int op) {
     whole->tryInt = intOperatorFor(binOp, true, *whole);
     whole->tryNum = numOfInt;
     s.run = compoundIntRun(binOp, *s.expr);
+  } else if (!wrap && binOp != BinOp::Div && s.expr->kind != ExprKind::kValue && s.expr->tryInt) {
+    s.run = compoundOfIntegersRun(binOp, *s.expr);
   }
   s.expr2 = whole;
   // A plain source (`s := s + i`): the statement's own in-place form.
@@ -561,9 +563,15 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
       return withInteger(withNumeric(e, arithmeticNum(op, true)), op, true);
     };
     // div, mod (without the shortcut), and, or, xor (without Boolean operands), shl, shr: the
-    // value rules, with the plain-Integer form.
+    // value rules, with the plain-Integer form. Their plain number is one only when both
+    // operands are plain Integers, so the Integer form serves undeclared operands too.
     const auto byRules = [&](BinOp op) -> Expr* {
-      return withInteger(withNumeric(binaryNode(binaryEval(op)), integerNum(op)), op, false);
+      Expr* e = withNumeric(binaryNode(binaryEval(op)), integerNum(op));
+      if (isIntegral(*e->left) && isIntegral(*e->right)) {
+        e->tryInt = intOperatorFor(op, false, *e);
+        e->tryNum = numOfInt;
+      }
+      return e;
     };
     if (type == typeid(TPlusNode)) return arithmetic(BinOp::Add);
     if (type == typeid(TMinusNode)) return arithmetic(BinOp::Sub);

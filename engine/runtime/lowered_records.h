@@ -230,6 +230,8 @@ void runElementsAssignment(const Stmt& s);
 Stmt::Run compoundRun(BinOp op, bool wrap);
 Stmt::Run compoundIntRun(BinOp op, const Expr& source);
 Stmt::Run compoundInPlaceRun(BinOp op, bool wrap);
+// The value rules' compound ("+", "-", "*") with a source of the Integer form.
+Stmt::Run compoundOfIntegersRun(BinOp op, const Expr& source);
 
 }  // namespace lowered
 

@@ -1217,8 +1217,7 @@ template <BinOp Op, bool Wrap>
 // are combined as plain numbers in place; otherwise, or for other kinds, the value rules (or
 // the integer shortcut, Wrap).
 template <BinOp Op, bool Wrap>
-void runCompound(const Stmt& s) {
-  if (!s.statement->Enter()) return;
+[[gnu::always_inline]] inline void compoundOpened(const Stmt& s) {
   Variant& target = s.target->Value;
   // The whole's plain-number form, with the target read in place.
   QuickResult a, b, r;
@@ -1228,6 +1227,26 @@ void runCompound(const Stmt& s) {
     return;
   }
   compoundByRules<Op, Wrap>(s);
+}
+
+template <BinOp Op, bool Wrap>
+void runCompound(const Stmt& s) {
+  if (!s.statement->Enter()) return;
+  compoundOpened<Op, Wrap>(s);
+}
+
+// The same by the value rules with a source that has the Integer form, read as its leaf says
+// (`s := s + i mod 7` on Variants): two plain Integers whose result fits combine in place;
+// anything else takes runCompound's way.
+template <BinOp Op, Leaf R>
+void runCompoundOfIntegers(const Stmt& s) {
+  if (!s.statement->Enter()) return;
+  Variant& target = s.target->Value;
+  std::int32_t y, r;
+  if (target.type() == varInteger && intLeaf<R>(*s.expr, y) &&
+      intRule<Op, false>(target.rawInt(), y, r) && target.wrappedAssign<Op>(Variant(y))) [[likely]]
+    return;
+  compoundOpened<Op, false>(s);
 }
 
 // The integer shortcut's compound with an integral source read as its leaf says: two plain
@@ -1482,6 +1501,27 @@ Stmt::Run loopRun(const Stmt& s) {
       if (Stmt::Run fn = byTest<CountingDownOf>(s.expr)) return fn;
   }
   return s.run;
+}
+
+Stmt::Run compoundOfIntegersRun(BinOp op, const Expr& source) {
+  const auto of = [op]<Leaf R>() -> Stmt::Run {
+    switch (op) {
+      case BinOp::Add:
+        return runCompoundOfIntegers<BinOp::Add, R>;
+      case BinOp::Sub:
+        return runCompoundOfIntegers<BinOp::Sub, R>;
+      default:
+        return runCompoundOfIntegers<BinOp::Mul, R>;
+    }
+  };
+  switch (leafOf(source)) {
+    case Leaf::kVar:
+      return of.operator()<Leaf::kVar>();
+    case Leaf::kConst:
+      return of.operator()<Leaf::kConst>();
+    default:
+      return of.operator()<Leaf::kRecord>();
+  }
 }
 
 Stmt::Run compoundInPlaceRun(BinOp op, bool wrap) {
