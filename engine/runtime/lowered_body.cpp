@@ -146,7 +146,8 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
       s->elseList = lowerList(*stmt.ElseBlock);
       s->run = runIf;
       const Expr& test = *s->expr;
-      if (isIntCompare(test))
+      if (isIntCompare(test) || (test.kind == ExprKind::kCompare && test.tryBool &&
+                                 isIntegral(*test.left) && isIntegral(*test.right)))
         s->run = ifIntRun(test);
       else if (test.kind == ExprKind::kCompare && test.left->kind == ExprKind::kValue &&
                test.right->kind == ExprKind::kValue)
@@ -553,7 +554,14 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
       return e;
     };
     const auto arithmetic = [&](BinOp op) -> Expr* {
-      if (!integer) return withNumeric(binaryNode(arithmeticEval(op)), arithmeticNum(op, false));
+      if (!integer) {
+        // Undeclared operands: the Integer form holds while both are plain Integers and the
+        // result fits; the plain-number form does the rest.
+        Expr* e = withNumeric(binaryNode(arithmeticEval(op)), arithmeticNum(op, false));
+        if (isIntegral(*e->left) && isIntegral(*e->right))
+          e->tryInt = intOperatorFor(op, false, *e);
+        return e;
+      }
       Expr* e = integerNode(integerForm(op, false));
       if (e->left->kind == ExprKind::kValue && e->right->kind == ExprKind::kValue) {
         const IntegerForm onValues = integerForm(op, true);
@@ -613,6 +621,8 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
       e->op = static_cast<std::uint8_t>(c.op);
       if (integer && isIntegral(*e->left) && isIntegral(*e->right))
         e->tryBool = intCompareFor(c.op, *e);
+      else if (isIntegral(*e->left) && isIntegral(*e->right))
+        e->tryBool = integralCompareFor(c.op, *e);
       else if (isPure(*e->left) && isPure(*e->right))
         e->tryBool = compareBool(c.op);
       return e;

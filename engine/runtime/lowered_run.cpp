@@ -336,6 +336,27 @@ bool intCompare(const Expr& e, bool& out) {
   return true;
 }
 
+// A comparison of integral records that are not both declared Integer: two plain Integers
+// compare as their leaves read them, other plain numbers as boolCompare does.
+template <CmpOp Op, Leaf L, Leaf R>
+bool intThenNumCompare(const Expr& e, bool& out) {
+  std::int32_t x, y;
+  if (intLeaf<L>(*e.left, x) && intLeaf<R>(*e.right, y)) [[likely]] {
+    out = compareAs<Op>(x, y);
+    return true;
+  }
+  return boolCompare<Op>(e, out);
+}
+
+template <CmpOp Op>
+struct IntThenNumCompareOf {
+  template <Leaf L, Leaf R>
+  struct Table {
+    using Fn = Expr::TryBool;
+    static constexpr Fn fn = intThenNumCompare<Op, L, R>;
+  };
+};
+
 template <CmpOp Op>
 struct IntCompareOf {
   template <Leaf L, Leaf R>
@@ -370,6 +391,10 @@ auto byComparison(CmpOp op, const Expr& e) {
 
 Expr::TryBool intCompareFor(CmpOp op, const Expr& e) {
   return byComparison<IntCompareOf>(op, e);
+}
+
+Expr::TryBool integralCompareFor(CmpOp op, const Expr& e) {
+  return byComparison<IntThenNumCompareOf>(op, e);
 }
 
 // The comparison is of two integral records (intCompareFor).
@@ -933,17 +958,17 @@ template <BinOp Op>
 
 // A test that compares two values read as they stand (`i < n`, `i <= 10`, declared or not):
 // two plain Integers compare in place; anything else takes the test's full reading.
-template <CmpOp Op, Leaf R>
+template <CmpOp Op, Leaf L, Leaf R>
 [[gnu::always_inline]] inline bool compareInPlace(const Expr& test) {
   std::int32_t x, y;
-  if (intLeaf<Leaf::kVar>(*test.left, x) && intLeaf<R>(*test.right, y)) [[likely]]
+  if (intLeaf<L>(*test.left, x) && intLeaf<R>(*test.right, y)) [[likely]]
     return compareAs<Op>(x, y);
   return testOf(test);
 }
 
 // A three-part for that counts: its test compares two values read as they stand, and its step
 // block is one x++ or x--, run inline by the block rule.
-template <CmpOp Op, Leaf R, BinOp StepOp>
+template <CmpOp Op, Leaf L, Leaf R, BinOp StepOp>
 void runCountingFor(const Stmt& s) {
   if (!s.statement->Enter()) return;
   TfsScript& program = *s.statement->Program;
@@ -955,7 +980,7 @@ void runCountingFor(const Stmt& s) {
   TfsScript& stepProgram = *s.step->program;
   const Stmt* const step = s.step->items.front();
   for (;;) {
-    if (!compareInPlace<Op, R>(test)) break;
+    if (!compareInPlace<Op, L, R>(test)) break;
     if (!runPass(body)) break;
     RunBlock(stepProgram, std::span<const Stmt* const>(&step, 1),
              [](const Stmt* st) { runStep<StepOp>(*st); });
@@ -963,19 +988,19 @@ void runCountingFor(const Stmt& s) {
 }
 
 // While and repeat loops whose test compares two values read as they stand.
-template <CmpOp Op, Leaf R>
+template <CmpOp Op, Leaf L, Leaf R>
 void runWhileCompare(const Stmt& s) {
   if (!s.statement->Enter()) return;
   const TfsStatement::LoopScope scope(*s.statement->Program);
   const Expr& test = *s.expr;
   const List& body = *s.thenList;
   for (;;) {
-    if (!compareInPlace<Op, R>(test)) break;
+    if (!compareInPlace<Op, L, R>(test)) break;
     if (!runPass(body)) break;
   }
 }
 
-template <CmpOp Op, Leaf R>
+template <CmpOp Op, Leaf L, Leaf R>
 void runRepeatCompare(const Stmt& s) {
   if (!s.statement->Enter()) return;
   const bool whileTrue = static_cast<const TfsRepeatStmt&>(*s.statement).LoopWhileTrue;
@@ -984,21 +1009,28 @@ void runRepeatCompare(const Stmt& s) {
   const List& body = *s.thenList;
   for (;;) {
     if (!runPass(body)) break;
-    const bool holds = compareInPlace<Op, R>(test);
+    const bool holds = compareInPlace<Op, L, R>(test);
     if (whileTrue ? !holds : holds) break;
   }
 }
 
-// The loop's form for its test: Loop<Op, R>::fn when the test compares two values read as they
-// stand (a variable on the left), else nullptr.
-template <template <CmpOp, Leaf> class Loop>
+// The loop's form for its test: Loop<Op, L, R>::fn when the test compares an integral record
+// or a variable (left) with a variable or a constant (right), else nullptr.
+template <template <CmpOp, Leaf, Leaf> class Loop>
 Stmt::Run byTest(const Expr* test) {
-  if (test == nullptr || test->kind != ExprKind::kCompare || test->left->kind != ExprKind::kValue ||
-      test->left->intConstant || test->right->kind != ExprKind::kValue)
+  if (test == nullptr || test->kind != ExprKind::kCompare || !test->left || !test->right)
     return nullptr;
-  const bool constant = leafOf(*test->right) == Leaf::kConst;
-  const auto of = [constant]<CmpOp Op>() {
-    return constant ? Loop<Op, Leaf::kConst>::fn : Loop<Op, Leaf::kVar>::fn;
+  const Expr& left = *test->left;
+  const Expr& right = *test->right;
+  if (left.kind == ExprKind::kValue ? left.intConstant : left.tryInt == nullptr) return nullptr;
+  if (right.kind != ExprKind::kValue) return nullptr;
+  const bool record = left.kind != ExprKind::kValue;
+  const bool constant = leafOf(right) == Leaf::kConst;
+  const auto of = [record, constant]<CmpOp Op>() {
+    if (record)
+      return constant ? Loop<Op, Leaf::kRecord, Leaf::kConst>::fn
+                      : Loop<Op, Leaf::kRecord, Leaf::kVar>::fn;
+    return constant ? Loop<Op, Leaf::kVar, Leaf::kConst>::fn : Loop<Op, Leaf::kVar, Leaf::kVar>::fn;
   };
   switch (static_cast<CmpOp>(test->op)) {
     case CmpOp::Gt:
@@ -1016,21 +1048,21 @@ Stmt::Run byTest(const Expr* test) {
   }
 }
 
-template <CmpOp Op, Leaf R>
+template <CmpOp Op, Leaf L, Leaf R>
 struct CountingUpOf {
-  static constexpr Stmt::Run fn = runCountingFor<Op, R, BinOp::Add>;
+  static constexpr Stmt::Run fn = runCountingFor<Op, L, R, BinOp::Add>;
 };
-template <CmpOp Op, Leaf R>
+template <CmpOp Op, Leaf L, Leaf R>
 struct CountingDownOf {
-  static constexpr Stmt::Run fn = runCountingFor<Op, R, BinOp::Sub>;
+  static constexpr Stmt::Run fn = runCountingFor<Op, L, R, BinOp::Sub>;
 };
-template <CmpOp Op, Leaf R>
+template <CmpOp Op, Leaf L, Leaf R>
 struct WhileCompareOf {
-  static constexpr Stmt::Run fn = runWhileCompare<Op, R>;
+  static constexpr Stmt::Run fn = runWhileCompare<Op, L, R>;
 };
-template <CmpOp Op, Leaf R>
+template <CmpOp Op, Leaf L, Leaf R>
 struct RepeatCompareOf {
-  static constexpr Stmt::Run fn = runRepeatCompare<Op, R>;
+  static constexpr Stmt::Run fn = runRepeatCompare<Op, L, R>;
 };
 
 }  // namespace
@@ -1415,7 +1447,10 @@ Expr::TryNum integerNum(BinOp op) {
 }
 
 Expr::TryInt intOperatorFor(BinOp op, bool wrap, const Expr& e) {
-  return wrap ? byArithmetic<WrappedIntOperatorOf>(op)(e) : byIntegerRule<IntOperatorSelect>(op)(e);
+  if (wrap) return byArithmetic<WrappedIntOperatorOf>(op)(e);
+  if (op == BinOp::Add || op == BinOp::Sub || op == BinOp::Mul)
+    return byArithmetic<IntOperatorSelect>(op)(e);
+  return byIntegerRule<IntOperatorSelect>(op)(e);
 }
 
 Expr::Eval shortCutEval(bool isAnd) {
