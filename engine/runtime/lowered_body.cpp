@@ -409,6 +409,11 @@ const Expr* TfsLoweredBody::lowerElement(TfsArrayDesignator& designator) {
   e->evalInt = intOfValue;
   if (n > 1) {
     e->eval = evalElements;
+    // A read without side effects when no index has any: the plain-number forms.
+    if (std::ranges::all_of(el->indexes, [](const Expr* index) { return isIntegral(*index); })) {
+      e->tryNum = numOfElements;
+      if (designator.TypeCode == tcInteger) e->tryInt = intOfElements;
+    }
     return e;
   }
   e->eval = evalElement;

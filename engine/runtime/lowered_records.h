@@ -202,6 +202,8 @@ Variant evalElement(const Expr& e);
 bool numOfElement(const Expr& e, QuickResult& r);
 bool intOfElement(const Expr& e, std::int32_t& out);
 Variant evalElements(const Expr& e);
+bool numOfElements(const Expr& e, QuickResult& r);  // indexes that have the Integer form
+bool intOfElements(const Expr& e, std::int32_t& out);
 
 // Statements.
 void runStatement(const Stmt& s);  // the tree's statement, run by itself

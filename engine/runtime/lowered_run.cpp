@@ -818,8 +818,38 @@ class ElementIndexes {
 
 }  // namespace
 
+namespace {
+
+// Several indexes read as plain Integers without side effects (each a plain value or of the
+// Integer form); false, with nothing run, when one is no plain Integer.
+[[gnu::always_inline]] inline const Variant* elementInPlace(const Element& el) {
+  std::array<std::int32_t, kMaxIndexes> ints;
+  const std::size_t n = el.indexes.size();
+  for (std::size_t k = 0; k < n; ++k)
+    if (!pureIndex(*el.indexes[k], ints[k])) return nullptr;
+  return el.array->Value.findElement(std::span<const std::int32_t>(ints.data(), n));
+}
+
+}  // namespace
+
+bool numOfElements(const Expr& e, QuickResult& r) {
+  const Variant* p = elementInPlace(*e.element);
+  return p && numOfVariant(*p, r);
+}
+
+bool intOfElements(const Expr& e, std::int32_t& out) {
+  const Variant* p = elementInPlace(*e.element);
+  if (!p || p->type() != varInteger) return false;
+  out = p->rawInt();
+  return true;
+}
+
 Variant evalElements(const Expr& e) {
   const Element& el = *e.element;
+  // Indexes without side effects may be read twice: in place first.
+  if (e.tryNum)
+    if (const Variant* p = elementInPlace(el)) [[likely]]
+      return *p;
   const ElementIndexes indexes(el);
   if (const auto plain = indexes.plain())
     if (const Variant* p = el.array->Value.findElement(*plain)) return *p;
