@@ -83,11 +83,6 @@ std::string_view KvoranVersion() {
   return {};
 }
 
-bool fileExists(const std::string& cp1251Name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(kv::osPath(cp1251Name), ec);
-}
-
 std::string currentDirectory() {
   std::error_code ec;
   const std::filesystem::path dir = std::filesystem::current_path(ec);
@@ -377,12 +372,12 @@ void TForm1::firstTickNormal() {
     ScriptPage& p = *page_;
     p.CurrentScriptFile = s.fnScript;
     GB_Script->setTitle(toQt(std::string(text::kScriptCaption) + p.CurrentScriptFile));
-    if (fileExists(p.CurrentScriptFile)) {
+    if (kv::isRegularFile(p.CurrentScriptFile)) {
       LoadScriptIntoEditor(p.CurrentScriptFile);
       p.SD1.fileName = p.CurrentScriptFile;
       ChangeDir(std::string(folderOf(p.CurrentScriptFile)));
     } else if (const std::string last = programFile(programDir_, files::kScriptLast);
-               fileExists(last)) {
+               kv::isRegularFile(last)) {
       LoadScriptIntoEditor(last);
       p.SD1.fileName = last;
       ChangeDir(programDir_);
@@ -423,7 +418,7 @@ void TForm1::N37Click() {
   p.CurrentScriptFile.clear();
   setWindowTitle(toQt(text::kCalcCaption));
   const std::string name = programFile(programDir_, files::kUmScript);
-  if (!fileExists(name)) {
+  if (!kv::isRegularFile(name)) {
     showMessage(std::string(conv_text::kFileNotFoundLower) + name);
     return;
   }
@@ -475,7 +470,7 @@ void TForm1::restoreCommandLineScript(const std::string& parameter) {
   TN1->setCurrentIndex(kPageRun);
   p.ClearEditor();
   const std::string name = ScriptFileOfParameter(parameter, currentDirectory());
-  if (!name.empty() && fileExists(name)) {
+  if (!name.empty() && kv::isRegularFile(name)) {
     LoadScriptIntoEditor(name);
     p.OD1.initialDir = std::string(folderOf(name));
     p.SD1.fileName = name;
