@@ -14,6 +14,7 @@
 #include "library/servers/typed_entry.h"
 #include "platform/cp1251.h"
 #include "platform/cp1251_text.h"
+#include "platform/file_io.h"
 #include "platform/sheets/files.h"
 
 namespace kv::lib::servers {
@@ -127,12 +128,6 @@ void setSheetView(SheetView* view) {
 }
 SheetView* sheetView() {
   return gView;
-}
-
-std::string osPathOf(std::string_view scriptPath) {
-  std::string p(scriptPath);
-  std::replace(p.begin(), p.end(), '\\', '/');
-  return cp1251::toUtf8(p);
 }
 
 // ---------------------------------------------------------------- Args
@@ -991,7 +986,7 @@ std::span<const Member<PicturesObject>> PicturesObject::members() {
        [](PicturesObject& p, A a, Variant* out) {
          a.atMost(2);
          sheets::Sheet& s = p.ref_.get();
-         const std::string path = osPathOf(a.text(0));
+         const std::string path = osPath(a.text(0));
          std::error_code ec;
          if (!std::filesystem::is_regular_file(path, ec)) fault("no such picture file");
          const auto [row, col] = p.ref_.book->activeCell(p.ref_.index());
@@ -1194,7 +1189,7 @@ std::span<const Member<WorkbookObject>> WorkbookObject::members() {
          if (!a.given(0)) fault("SaveAs needs a file name", engine::kOleBadParamCount);
          const std::string name = a.text(0);
          if (name.find_first_not_of(" \t") == std::string::npos) fault("an empty file name");
-         w.ref_.app->saveAs(w.ref_.get(), osPathOf(name));
+         w.ref_.app->saveAs(w.ref_.get(), osPath(name));
          answer(out, true);
        }},
       {"Save",
@@ -1210,7 +1205,7 @@ std::span<const Member<WorkbookObject>> WorkbookObject::members() {
        [](WorkbookObject& w, A a, Variant* out) {
          OpenBook& b = w.ref_.get();
          a.atMost(3);
-         if (a.given(1) && a.given(0) && a.boolean(0)) w.ref_.app->saveAs(b, osPathOf(a.text(1)));
+         if (a.given(1) && a.given(0) && a.boolean(0)) w.ref_.app->saveAs(b, osPath(a.text(1)));
          const int save = a.given(0) ? (a.boolean(0) ? 1 : 0) : -1;
          w.ref_.app->close(w.ref_.book, save);
          answer(out, true);
@@ -1265,7 +1260,7 @@ std::span<const Member<WorkbooksObject>> WorkbooksObject::members() {
        [](WorkbooksObject& w, A a, Variant* out) {
          checkRunning(*w.app_);
          if (!a.given(0)) fault("Open needs a file name", engine::kOleBadParamCount);
-         answer(out, bookValue(w.app_, w.app_->openBook(osPathOf(a.text(0)))));
+         answer(out, bookValue(w.app_, w.app_->openBook(osPath(a.text(0)))));
        }},
       {"Close",
        [](WorkbooksObject& w, A, Variant* out) {

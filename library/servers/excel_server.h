@@ -122,7 +122,4 @@ struct SpreadsheetServersScope {
   SpreadsheetServersScope& operator=(const SpreadsheetServersScope&) = delete;
 };
 
-// Script path (CP1251, '\' as a separator allowed) to an operating-system path (UTF-8).
-std::string osPathOf(std::string_view scriptPath);
-
 }  // namespace kv::lib::servers

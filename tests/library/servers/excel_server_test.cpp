@@ -353,6 +353,24 @@ TEST_F(ExcelServer, OpenFailsForAMissingOrBrokenFileAndTheErrorSaysWhy) {
   EXPECT_TRUE(call(app, "ActiveWorkbook").isEmpty());
 }
 
+TEST_F(ExcelServer, ANameWithANulNamesNoFileToOpenOrSave) {
+  // The part before the NUL is a saved workbook, or a free name: neither is used.
+  const Variant sheet = newSheet();
+  put(cell(sheet, 1, 1), "Value", {Variant("42")});
+  const std::string saved = dir / "book.xlsx";
+  call(call(app, "ActiveWorkbook"), "SaveAs", {Variant(saved)});
+  const std::string tail = std::string(1, '\0') + "tail";
+  EXPECT_FALSE(isRegularFile(saved + tail));  // as FileExists answers it
+  const Variant books = call(app, "Workbooks");
+  const std::string error = errorOf(books, "Open", {Variant(saved + tail)});
+  EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
+  EXPECT_EQ(call(books, "Count").toInt(), 1);
+
+  EXPECT_EQ(statusOf(call(app, "ActiveWorkbook"), "SaveAs", {Variant(dir / "other.xlsx" + tail)}),
+            engine::kOleException);
+  EXPECT_EQ(filesIn(dir.dir()), (std::vector<std::string>{"book.xlsx"}));
+}
+
 TEST_F(ExcelServer, ObjectsOfAClosedWorkbookOrAQuitApplicationAreGone) {
   put(app, "DisplayAlerts", {Variant(false)});
   const Variant sheet = newSheet();
