@@ -34,6 +34,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -226,6 +227,38 @@ void TForm1::guarded(const std::function<void()>& handler) {
   } catch (...) {
     if (showError) showError("Unknown error");
   }
+}
+
+void TForm1::enableEngineCommands(bool on) {
+  for (QAction* a : {N2, N10, N11})
+    if (a) a->setEnabled(on);
+  for (QToolButton* b : {SpeedButton1, SpeedButton5, SpeedButton4})
+    if (b) b->setEnabled(on);
+}
+
+void TForm1::updateBusyActions() {
+  const bool stoppable = page_ && page_->YesScriptRunning;
+  enableEngineCommands(!engine_.busy() && !stoppable);
+  if (N_Stop) N_Stop->setEnabled(stoppable);
+  if (SpeedButton_Stop) SpeedButton_Stop->setEnabled(stoppable);
+}
+
+bool TForm1::busyCommand(const std::function<void()>& handler) {
+  // While the script object is in use (an event handled between two of its steps) the
+  // command is off, as its disabled button is.
+  if (engine_.busy()) return false;
+  enableEngineCommands(false);
+  struct Restore {
+    TForm1& form;
+    ~Restore() {
+      form.updateBusyActions();
+      // A close asked for during the command goes on now that it has unwound.
+      if (form.closePending_ && !form.engine_.busy())
+        QTimer::singleShot(0, &form, [f = &form] { f->close(); });
+    }
+  } restore{*this};
+  handler();
+  return true;
 }
 
 QAction* TForm1::addItem(QMenu* menu, std::string_view caption, const char* objectName,
