@@ -9,7 +9,6 @@
 
 #include "engine/runtime/values/ole_registry.h"
 #include "library/servers/cell_address.h"
-#include "library/servers/jet_server.h"
 #include "library/servers/sheet_view.h"
 #include "library/servers/typed_entry.h"
 #include "platform/cp1251.h"
@@ -1469,10 +1468,6 @@ std::span<const Member<ExcelApplication>> ExcelApplication::members() {
 
 engine::DispatchPtr makeExcelApplication() {
   return engine::DispatchPtr(makeIntrusive<ExcelApplication>());
-}
-
-ServerFactories linkedServerFactories() {
-  return {&makeExcelApplication, &makeAdoConnection};
 }
 
 }  // namespace kv::lib::servers

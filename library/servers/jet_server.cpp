@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "library/base/user_messages.h"
-#include "library/servers/excel_server.h"
 #include "library/servers/jet_text.h"
 #include "library/servers/server_object.h"
 #include "platform/cp1251.h"

@@ -16,6 +16,7 @@
 #include "engine/runtime/values/ole_registry.h"
 #include "library/base/user_messages.h"
 #include "library/servers/excel_server.h"
+#include "library/servers/server_registration.h"
 #include "library/servers/jet_server.h"
 #include "library/servers/sheet_view.h"
 #include "platform/cp1251.h"
