@@ -195,6 +195,15 @@ struct SheetRef : BookRef {
 
 enum class RangeKind : std::uint8_t { Cells, Columns, Rows };
 
+// An object that stands on a workbook or a sheet (Ref: BookRef, SheetRef), gone with it.
+template <class T, class Ref>
+class RefObject : public TableObject<T> {
+ public:
+  explicit RefObject(Ref ref) : ref_(std::move(ref)) {}
+  bool gone() const { return ref_.gone(); }
+  Ref ref_;
+};
+
 class RangeObject;
 class SheetObject;
 class WorkbookObject;
@@ -205,11 +214,10 @@ Variant bookValue(const AppPtr& app, const BookPtr& book);
 
 // ---------------------------------------------------------------- the sheets' collection
 
-class SheetsObject : public TableObject<SheetsObject> {
+class SheetsObject : public RefObject<SheetsObject, BookRef> {
  public:
-  explicit SheetsObject(BookRef ref) : ref_(std::move(ref)) {}
+  using RefObject::RefObject;
   static std::span<const Member<SheetsObject>> members();
-  bool gone() const { return ref_.gone(); }
 
   Variant item(const Variant& which) {
     sheets::Workbook& book = ref_.get().book;
@@ -223,29 +231,23 @@ class SheetsObject : public TableObject<SheetsObject> {
     return sheetValue(ref_, book.sheet(i - 1));
   }
   Variant add(const Args& a);
-
-  BookRef ref_;
 };
 
 // ---------------------------------------------------------------- a sheet
 
-class SheetObject : public TableObject<SheetObject> {
+class SheetObject : public RefObject<SheetObject, SheetRef> {
  public:
-  explicit SheetObject(SheetRef ref) : ref_(std::move(ref)) {}
+  using RefObject::RefObject;
   static std::span<const Member<SheetObject>> members();
-  bool gone() const { return ref_.gone(); }
-
-  SheetRef ref_;
 };
 
 // ---------------------------------------------------------------- a range
 
-class RangeObject : public TableObject<RangeObject> {
+class RangeObject : public RefObject<RangeObject, SheetRef> {
  public:
   RangeObject(SheetRef ref, CellBlock block, RangeKind kind)
-      : ref_(std::move(ref)), block_(block), kind_(kind) {}
+      : RefObject(std::move(ref)), block_(block), kind_(kind) {}
   static std::span<const Member<RangeObject>> members();
-  bool gone() const { return ref_.gone(); }
 
   sheets::Sheet& sheet() const { return ref_.get(); }
   const SheetRef& ref() const { return ref_; }
@@ -273,36 +275,40 @@ class RangeObject : public TableObject<RangeObject> {
   void setValue(const Variant& v) const;
 
  private:
-  SheetRef ref_;
   CellBlock block_;
   RangeKind kind_;
+};
+
+// A part of a range (its font, interior, borders), gone with the range.
+template <class T>
+class RangePartObject : public TableObject<T> {
+ public:
+  explicit RangePartObject(IntrusivePtr<RangeObject> range) : range_(std::move(range)) {}
+  bool gone() const { return range_->gone(); }
+  IntrusivePtr<RangeObject> range_;
 };
 
 // Font, Interior, Borders and Border of a range.
 enum class FormatPart : std::uint8_t { Font, Interior, Borders };
 
-class FontObject : public TableObject<FontObject> {
+class FontObject : public RangePartObject<FontObject> {
  public:
-  explicit FontObject(IntrusivePtr<RangeObject> range) : range_(std::move(range)) {}
+  using RangePartObject::RangePartObject;
   static std::span<const Member<FontObject>> members();
-  bool gone() const { return range_->gone(); }
-  IntrusivePtr<RangeObject> range_;
 };
 
-class InteriorObject : public TableObject<InteriorObject> {
+class InteriorObject : public RangePartObject<InteriorObject> {
  public:
-  explicit InteriorObject(IntrusivePtr<RangeObject> range) : range_(std::move(range)) {}
+  using RangePartObject::RangePartObject;
   static std::span<const Member<InteriorObject>> members();
-  bool gone() const { return range_->gone(); }
-  IntrusivePtr<RangeObject> range_;
 };
 
 // One edge, or all four (edge < 0).
-class BorderObject : public TableObject<BorderObject> {
+class BorderObject : public RangePartObject<BorderObject> {
  public:
-  BorderObject(IntrusivePtr<RangeObject> range, int edge) : range_(std::move(range)), edge_(edge) {}
+  BorderObject(IntrusivePtr<RangeObject> range, int edge)
+      : RangePartObject(std::move(range)), edge_(edge) {}
   static std::span<const Member<BorderObject>> members();
-  bool gone() const { return range_->gone(); }
 
   template <class F>
   void edit(F f) const {
@@ -315,29 +321,24 @@ class BorderObject : public TableObject<BorderObject> {
     return range_->firstFormat().borders[static_cast<std::size_t>(edge_ < 0 ? 0 : edge_)];
   }
 
-  IntrusivePtr<RangeObject> range_;
   int edge_;
 };
 
-class PicturesObject : public TableObject<PicturesObject> {
+class PicturesObject : public RefObject<PicturesObject, SheetRef> {
  public:
-  explicit PicturesObject(SheetRef ref) : ref_(std::move(ref)) {}
+  using RefObject::RefObject;
   static std::span<const Member<PicturesObject>> members();
-  bool gone() const { return ref_.gone(); }
-  SheetRef ref_;
 };
 
-class PictureObject : public TableObject<PictureObject> {
+class PictureObject : public RefObject<PictureObject, SheetRef> {
  public:
-  PictureObject(SheetRef ref, std::size_t index) : ref_(std::move(ref)), index_(index) {}
+  PictureObject(SheetRef ref, std::size_t index) : RefObject(std::move(ref)), index_(index) {}
   static std::span<const Member<PictureObject>> members();
-  bool gone() const { return ref_.gone(); }
   const sheets::Picture& get() const {
     const auto& all = ref_.get().pictures();
     if (index_ >= all.size()) fault("the picture is gone");
     return all[index_];
   }
-  SheetRef ref_;
   std::size_t index_;
 };
 
@@ -349,12 +350,10 @@ class WorkbooksObject : public TableObject<WorkbooksObject> {
   AppPtr app_;
 };
 
-class WorkbookObject : public TableObject<WorkbookObject> {
+class WorkbookObject : public RefObject<WorkbookObject, BookRef> {
  public:
-  explicit WorkbookObject(BookRef ref) : ref_(std::move(ref)) {}
+  using RefObject::RefObject;
   static std::span<const Member<WorkbookObject>> members();
-  bool gone() const { return ref_.gone(); }
-  BookRef ref_;
 };
 
 Variant rangeValue(const SheetRef& at, CellBlock block, RangeKind kind) {
