@@ -22,6 +22,7 @@
 #include "platform/cp1251.h"
 #include "platform/date_serial.h"
 #include "platform/sheets/files.h"
+#include "tests/support/qt_application.h"
 #include "tests/support/temp_dir.h"
 
 namespace kv::lib::dialogs {
