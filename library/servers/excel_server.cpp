@@ -984,9 +984,8 @@ std::span<const Member<PicturesObject>> PicturesObject::members() {
        [](PicturesObject& p, A a, Variant* out) {
          a.atMost(2);
          sheets::Sheet& s = p.ref_.get();
+         if (!isRegularFile(a.text(0))) fault("no such picture file");
          const std::string path = osPath(a.text(0));
-         std::error_code ec;
-         if (!std::filesystem::is_regular_file(path, ec)) fault("no such picture file");
          const auto [row, col] = p.ref_.book->activeCell(p.ref_.index());
          if (const sheets::Status st = s.insertPicture(row, col, path); !st) fault(st.message());
          p.ref_.touched();
