@@ -8,10 +8,6 @@
 
 namespace kv::lib::servers {
 
-ServerFactories linkedServerFactories() {
-  return {&makeExcelApplication, &makeAdoConnection};
-}
-
 void registerSpreadsheetServers() {
   engine::RegisterProgId(kExcelProgId, [] { return serverFactories().excelApplication(); });
   engine::RegisterProgId(kAdoConnectionProgId, [] { return serverFactories().adoConnection(); });

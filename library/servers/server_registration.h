@@ -9,8 +9,9 @@ namespace kv::lib::servers {
 
 // The factories of the two servers. A program reaches them through its table, so that one
 // that loads its backends as modules holds none of the servers until a script creates one:
-// the table is linkedServerFactories() (linked_servers.cpp, kv_lib_servers_linked) unless the
-// program's KVORAN_BACKENDS library defines serverFactories() (see platform/db/backend.h).
+// the table is linkedServerFactories() (server_factories.cpp; chosen by linked_servers.cpp,
+// kv_lib_servers_linked) unless the program's KVORAN_BACKENDS library defines
+// serverFactories() (see platform/db/backend.h).
 struct ServerFactories {
   engine::DispatchPtr (*excelApplication)();
   engine::DispatchPtr (*adoConnection)();
