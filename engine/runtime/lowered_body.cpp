@@ -146,7 +146,8 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
       s->elseList = lowerList(*stmt.ElseBlock);
       s->run = runIf;
       const Expr& test = *s->expr;
-      if (isIntCompare(test))
+      if (isIntCompare(test) || (test.kind == ExprKind::kCompare && test.tryBool &&
+                                 isIntegral(*test.left) && isIntegral(*test.right)))
         s->run = ifIntRun(test);
       else if (test.kind == ExprKind::kCompare && test.left->kind == ExprKind::kValue &&
                test.right->kind == ExprKind::kValue)
@@ -281,6 +282,8 @@ void TfsLoweredBody::lowerCompound(Stmt& s, TfsAssignmentStmt& stmt, int op) {
     whole->tryInt = intOperatorFor(binOp, true, *whole);
     whole->tryNum = numOfInt;
     s.run = compoundIntRun(binOp, *s.expr);
+  } else if (!wrap && binOp != BinOp::Div && s.expr->kind != ExprKind::kValue && s.expr->tryInt) {
+    s.run = compoundOfIntegersRun(binOp, *s.expr);
   }
   s.expr2 = whole;
   // A plain source (`s := s + i`): the statement's own in-place form.
@@ -406,6 +409,11 @@ const Expr* TfsLoweredBody::lowerElement(TfsArrayDesignator& designator) {
   e->evalInt = intOfValue;
   if (n > 1) {
     e->eval = evalElements;
+    // A read without side effects when no index has any: the plain-number forms.
+    if (std::ranges::all_of(el->indexes, [](const Expr* index) { return isIntegral(*index); })) {
+      e->tryNum = numOfElements;
+      if (designator.TypeCode == tcInteger) e->tryInt = intOfElements;
+    }
     return e;
   }
   e->eval = evalElement;
@@ -551,7 +559,14 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
       return e;
     };
     const auto arithmetic = [&](BinOp op) -> Expr* {
-      if (!integer) return withNumeric(binaryNode(arithmeticEval(op)), arithmeticNum(op, false));
+      if (!integer) {
+        // Undeclared operands: the Integer form holds while both are plain Integers and the
+        // result fits; the plain-number form does the rest.
+        Expr* e = withNumeric(binaryNode(arithmeticEval(op)), arithmeticNum(op, false));
+        if (isIntegral(*e->left) && isIntegral(*e->right))
+          e->tryInt = intOperatorFor(op, false, *e);
+        return e;
+      }
       Expr* e = integerNode(integerForm(op, false));
       if (e->left->kind == ExprKind::kValue && e->right->kind == ExprKind::kValue) {
         const IntegerForm onValues = integerForm(op, true);
@@ -561,9 +576,15 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
       return withInteger(withNumeric(e, arithmeticNum(op, true)), op, true);
     };
     // div, mod (without the shortcut), and, or, xor (without Boolean operands), shl, shr: the
-    // value rules, with the plain-Integer form.
+    // value rules, with the plain-Integer form. Their plain number is one only when both
+    // operands are plain Integers, so the Integer form serves undeclared operands too.
     const auto byRules = [&](BinOp op) -> Expr* {
-      return withInteger(withNumeric(binaryNode(binaryEval(op)), integerNum(op)), op, false);
+      Expr* e = withNumeric(binaryNode(binaryEval(op)), integerNum(op));
+      if (isIntegral(*e->left) && isIntegral(*e->right)) {
+        e->tryInt = intOperatorFor(op, false, *e);
+        e->tryNum = numOfInt;
+      }
+      return e;
     };
     if (type == typeid(TPlusNode)) return arithmetic(BinOp::Add);
     if (type == typeid(TMinusNode)) return arithmetic(BinOp::Sub);
@@ -605,6 +626,8 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
       e->op = static_cast<std::uint8_t>(c.op);
       if (integer && isIntegral(*e->left) && isIntegral(*e->right))
         e->tryBool = intCompareFor(c.op, *e);
+      else if (isIntegral(*e->left) && isIntegral(*e->right))
+        e->tryBool = integralCompareFor(c.op, *e);
       else if (isPure(*e->left) && isPure(*e->right))
         e->tryBool = compareBool(c.op);
       return e;

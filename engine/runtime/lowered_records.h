@@ -171,7 +171,9 @@ Expr::Eval arithmeticEval(BinOp op);              // "+", "-", "*" by the value 
 Expr::Eval binaryEval(BinOp op);                  // any other operator by the value rules
 Expr::TryNum arithmeticNum(BinOp op, bool wrap);  // "+", "-", "*", "/" of plain numbers
 Expr::TryNum integerNum(BinOp op);                // div, mod, and, or, xor, shl, shr
-// The Integer form of an operator whose operands are integral records, by their leaves.
+// The Integer form of an operator whose operands are integral records, by their leaves; wrap:
+// the shortcut's ("+", "-", "*" of declared Integers), else false where the rules would give a
+// float (an overflow).
 Expr::TryInt intOperatorFor(BinOp op, bool wrap, const Expr& e);
 Expr::Eval shortCutEval(bool isAnd);  // and, or of Boolean operands
 Expr::TryBool logicalBool(bool isAnd);
@@ -180,6 +182,8 @@ Expr::TryBool logicalBool(bool isAnd);
 Variant evalCompare(const Expr& e);
 Expr::TryBool compareBool(CmpOp op);                   // of two plain numbers
 Expr::TryBool intCompareFor(CmpOp op, const Expr& e);  // of two integral records
+// Of two integral records not both declared Integer: Integers first, then other numbers.
+Expr::TryBool integralCompareFor(CmpOp op, const Expr& e);
 bool isIntCompare(const Expr& e);
 
 // Calls: of script routines (chooseCall sets the forms for the call's shape), and of the
@@ -198,6 +202,8 @@ Variant evalElement(const Expr& e);
 bool numOfElement(const Expr& e, QuickResult& r);
 bool intOfElement(const Expr& e, std::int32_t& out);
 Variant evalElements(const Expr& e);
+bool numOfElements(const Expr& e, QuickResult& r);  // indexes that have the Integer form
+bool intOfElements(const Expr& e, std::int32_t& out);
 
 // Statements.
 void runStatement(const Stmt& s);  // the tree's statement, run by itself
@@ -230,6 +236,8 @@ void runElementsAssignment(const Stmt& s);
 Stmt::Run compoundRun(BinOp op, bool wrap);
 Stmt::Run compoundIntRun(BinOp op, const Expr& source);
 Stmt::Run compoundInPlaceRun(BinOp op, bool wrap);
+// The value rules' compound ("+", "-", "*") with a source of the Integer form.
+Stmt::Run compoundOfIntegersRun(BinOp op, const Expr& source);
 
 }  // namespace lowered
 

@@ -336,6 +336,27 @@ bool intCompare(const Expr& e, bool& out) {
   return true;
 }
 
+// A comparison of integral records that are not both declared Integer: two plain Integers
+// compare as their leaves read them, other plain numbers as boolCompare does.
+template <CmpOp Op, Leaf L, Leaf R>
+bool intThenNumCompare(const Expr& e, bool& out) {
+  std::int32_t x, y;
+  if (intLeaf<L>(*e.left, x) && intLeaf<R>(*e.right, y)) [[likely]] {
+    out = compareAs<Op>(x, y);
+    return true;
+  }
+  return boolCompare<Op>(e, out);
+}
+
+template <CmpOp Op>
+struct IntThenNumCompareOf {
+  template <Leaf L, Leaf R>
+  struct Table {
+    using Fn = Expr::TryBool;
+    static constexpr Fn fn = intThenNumCompare<Op, L, R>;
+  };
+};
+
 template <CmpOp Op>
 struct IntCompareOf {
   template <Leaf L, Leaf R>
@@ -370,6 +391,10 @@ auto byComparison(CmpOp op, const Expr& e) {
 
 Expr::TryBool intCompareFor(CmpOp op, const Expr& e) {
   return byComparison<IntCompareOf>(op, e);
+}
+
+Expr::TryBool integralCompareFor(CmpOp op, const Expr& e) {
+  return byComparison<IntThenNumCompareOf>(op, e);
 }
 
 // The comparison is of two integral records (intCompareFor).
@@ -793,8 +818,38 @@ class ElementIndexes {
 
 }  // namespace
 
+namespace {
+
+// Several indexes read as plain Integers without side effects (each a plain value or of the
+// Integer form); false, with nothing run, when one is no plain Integer.
+[[gnu::always_inline]] inline const Variant* elementInPlace(const Element& el) {
+  std::array<std::int32_t, kMaxIndexes> ints;
+  const std::size_t n = el.indexes.size();
+  for (std::size_t k = 0; k < n; ++k)
+    if (!pureIndex(*el.indexes[k], ints[k])) return nullptr;
+  return el.array->Value.findElement(std::span<const std::int32_t>(ints.data(), n));
+}
+
+}  // namespace
+
+bool numOfElements(const Expr& e, QuickResult& r) {
+  const Variant* p = elementInPlace(*e.element);
+  return p && numOfVariant(*p, r);
+}
+
+bool intOfElements(const Expr& e, std::int32_t& out) {
+  const Variant* p = elementInPlace(*e.element);
+  if (!p || p->type() != varInteger) return false;
+  out = p->rawInt();
+  return true;
+}
+
 Variant evalElements(const Expr& e) {
   const Element& el = *e.element;
+  // Indexes without side effects may be read twice: in place first.
+  if (e.tryNum)
+    if (const Variant* p = elementInPlace(el)) [[likely]]
+      return *p;
   const ElementIndexes indexes(el);
   if (const auto plain = indexes.plain())
     if (const Variant* p = el.array->Value.findElement(*plain)) return *p;
@@ -933,17 +988,17 @@ template <BinOp Op>
 
 // A test that compares two values read as they stand (`i < n`, `i <= 10`, declared or not):
 // two plain Integers compare in place; anything else takes the test's full reading.
-template <CmpOp Op, Leaf R>
+template <CmpOp Op, Leaf L, Leaf R>
 [[gnu::always_inline]] inline bool compareInPlace(const Expr& test) {
   std::int32_t x, y;
-  if (intLeaf<Leaf::kVar>(*test.left, x) && intLeaf<R>(*test.right, y)) [[likely]]
+  if (intLeaf<L>(*test.left, x) && intLeaf<R>(*test.right, y)) [[likely]]
     return compareAs<Op>(x, y);
   return testOf(test);
 }
 
 // A three-part for that counts: its test compares two values read as they stand, and its step
 // block is one x++ or x--, run inline by the block rule.
-template <CmpOp Op, Leaf R, BinOp StepOp>
+template <CmpOp Op, Leaf L, Leaf R, BinOp StepOp>
 void runCountingFor(const Stmt& s) {
   if (!s.statement->Enter()) return;
   TfsScript& program = *s.statement->Program;
@@ -955,7 +1010,7 @@ void runCountingFor(const Stmt& s) {
   TfsScript& stepProgram = *s.step->program;
   const Stmt* const step = s.step->items.front();
   for (;;) {
-    if (!compareInPlace<Op, R>(test)) break;
+    if (!compareInPlace<Op, L, R>(test)) break;
     if (!runPass(body)) break;
     RunBlock(stepProgram, std::span<const Stmt* const>(&step, 1),
              [](const Stmt* st) { runStep<StepOp>(*st); });
@@ -963,19 +1018,19 @@ void runCountingFor(const Stmt& s) {
 }
 
 // While and repeat loops whose test compares two values read as they stand.
-template <CmpOp Op, Leaf R>
+template <CmpOp Op, Leaf L, Leaf R>
 void runWhileCompare(const Stmt& s) {
   if (!s.statement->Enter()) return;
   const TfsStatement::LoopScope scope(*s.statement->Program);
   const Expr& test = *s.expr;
   const List& body = *s.thenList;
   for (;;) {
-    if (!compareInPlace<Op, R>(test)) break;
+    if (!compareInPlace<Op, L, R>(test)) break;
     if (!runPass(body)) break;
   }
 }
 
-template <CmpOp Op, Leaf R>
+template <CmpOp Op, Leaf L, Leaf R>
 void runRepeatCompare(const Stmt& s) {
   if (!s.statement->Enter()) return;
   const bool whileTrue = static_cast<const TfsRepeatStmt&>(*s.statement).LoopWhileTrue;
@@ -984,21 +1039,28 @@ void runRepeatCompare(const Stmt& s) {
   const List& body = *s.thenList;
   for (;;) {
     if (!runPass(body)) break;
-    const bool holds = compareInPlace<Op, R>(test);
+    const bool holds = compareInPlace<Op, L, R>(test);
     if (whileTrue ? !holds : holds) break;
   }
 }
 
-// The loop's form for its test: Loop<Op, R>::fn when the test compares two values read as they
-// stand (a variable on the left), else nullptr.
-template <template <CmpOp, Leaf> class Loop>
+// The loop's form for its test: Loop<Op, L, R>::fn when the test compares an integral record
+// or a variable (left) with a variable or a constant (right), else nullptr.
+template <template <CmpOp, Leaf, Leaf> class Loop>
 Stmt::Run byTest(const Expr* test) {
-  if (test == nullptr || test->kind != ExprKind::kCompare || test->left->kind != ExprKind::kValue ||
-      test->left->intConstant || test->right->kind != ExprKind::kValue)
+  if (test == nullptr || test->kind != ExprKind::kCompare || !test->left || !test->right)
     return nullptr;
-  const bool constant = leafOf(*test->right) == Leaf::kConst;
-  const auto of = [constant]<CmpOp Op>() {
-    return constant ? Loop<Op, Leaf::kConst>::fn : Loop<Op, Leaf::kVar>::fn;
+  const Expr& left = *test->left;
+  const Expr& right = *test->right;
+  if (left.kind == ExprKind::kValue ? left.intConstant : left.tryInt == nullptr) return nullptr;
+  if (right.kind != ExprKind::kValue) return nullptr;
+  const bool record = left.kind != ExprKind::kValue;
+  const bool constant = leafOf(right) == Leaf::kConst;
+  const auto of = [record, constant]<CmpOp Op>() {
+    if (record)
+      return constant ? Loop<Op, Leaf::kRecord, Leaf::kConst>::fn
+                      : Loop<Op, Leaf::kRecord, Leaf::kVar>::fn;
+    return constant ? Loop<Op, Leaf::kVar, Leaf::kConst>::fn : Loop<Op, Leaf::kVar, Leaf::kVar>::fn;
   };
   switch (static_cast<CmpOp>(test->op)) {
     case CmpOp::Gt:
@@ -1016,21 +1078,21 @@ Stmt::Run byTest(const Expr* test) {
   }
 }
 
-template <CmpOp Op, Leaf R>
+template <CmpOp Op, Leaf L, Leaf R>
 struct CountingUpOf {
-  static constexpr Stmt::Run fn = runCountingFor<Op, R, BinOp::Add>;
+  static constexpr Stmt::Run fn = runCountingFor<Op, L, R, BinOp::Add>;
 };
-template <CmpOp Op, Leaf R>
+template <CmpOp Op, Leaf L, Leaf R>
 struct CountingDownOf {
-  static constexpr Stmt::Run fn = runCountingFor<Op, R, BinOp::Sub>;
+  static constexpr Stmt::Run fn = runCountingFor<Op, L, R, BinOp::Sub>;
 };
-template <CmpOp Op, Leaf R>
+template <CmpOp Op, Leaf L, Leaf R>
 struct WhileCompareOf {
-  static constexpr Stmt::Run fn = runWhileCompare<Op, R>;
+  static constexpr Stmt::Run fn = runWhileCompare<Op, L, R>;
 };
-template <CmpOp Op, Leaf R>
+template <CmpOp Op, Leaf L, Leaf R>
 struct RepeatCompareOf {
-  static constexpr Stmt::Run fn = runRepeatCompare<Op, R>;
+  static constexpr Stmt::Run fn = runRepeatCompare<Op, L, R>;
 };
 
 }  // namespace
@@ -1217,8 +1279,7 @@ template <BinOp Op, bool Wrap>
 // are combined as plain numbers in place; otherwise, or for other kinds, the value rules (or
 // the integer shortcut, Wrap).
 template <BinOp Op, bool Wrap>
-void runCompound(const Stmt& s) {
-  if (!s.statement->Enter()) return;
+[[gnu::always_inline]] inline void compoundOpened(const Stmt& s) {
   Variant& target = s.target->Value;
   // The whole's plain-number form, with the target read in place.
   QuickResult a, b, r;
@@ -1228,6 +1289,26 @@ void runCompound(const Stmt& s) {
     return;
   }
   compoundByRules<Op, Wrap>(s);
+}
+
+template <BinOp Op, bool Wrap>
+void runCompound(const Stmt& s) {
+  if (!s.statement->Enter()) return;
+  compoundOpened<Op, Wrap>(s);
+}
+
+// The same by the value rules with a source that has the Integer form, read as its leaf says
+// (`s := s + i mod 7` on Variants): two plain Integers whose result fits combine in place;
+// anything else takes runCompound's way.
+template <BinOp Op, Leaf R>
+void runCompoundOfIntegers(const Stmt& s) {
+  if (!s.statement->Enter()) return;
+  Variant& target = s.target->Value;
+  std::int32_t y, r;
+  if (target.type() == varInteger && intLeaf<R>(*s.expr, y) &&
+      intRule<Op, false>(target.rawInt(), y, r) && target.wrappedAssign<Op>(Variant(y))) [[likely]]
+    return;
+  compoundOpened<Op, false>(s);
 }
 
 // The integer shortcut's compound with an integral source read as its leaf says: two plain
@@ -1396,7 +1477,10 @@ Expr::TryNum integerNum(BinOp op) {
 }
 
 Expr::TryInt intOperatorFor(BinOp op, bool wrap, const Expr& e) {
-  return wrap ? byArithmetic<WrappedIntOperatorOf>(op)(e) : byIntegerRule<IntOperatorSelect>(op)(e);
+  if (wrap) return byArithmetic<WrappedIntOperatorOf>(op)(e);
+  if (op == BinOp::Add || op == BinOp::Sub || op == BinOp::Mul)
+    return byArithmetic<IntOperatorSelect>(op)(e);
+  return byIntegerRule<IntOperatorSelect>(op)(e);
 }
 
 Expr::Eval shortCutEval(bool isAnd) {
@@ -1482,6 +1566,27 @@ Stmt::Run loopRun(const Stmt& s) {
       if (Stmt::Run fn = byTest<CountingDownOf>(s.expr)) return fn;
   }
   return s.run;
+}
+
+Stmt::Run compoundOfIntegersRun(BinOp op, const Expr& source) {
+  const auto of = [op]<Leaf R>() -> Stmt::Run {
+    switch (op) {
+      case BinOp::Add:
+        return runCompoundOfIntegers<BinOp::Add, R>;
+      case BinOp::Sub:
+        return runCompoundOfIntegers<BinOp::Sub, R>;
+      default:
+        return runCompoundOfIntegers<BinOp::Mul, R>;
+    }
+  };
+  switch (leafOf(source)) {
+    case Leaf::kVar:
+      return of.operator()<Leaf::kVar>();
+    case Leaf::kConst:
+      return of.operator()<Leaf::kConst>();
+    default:
+      return of.operator()<Leaf::kRecord>();
+  }
 }
 
 Stmt::Run compoundInPlaceRun(BinOp op, bool wrap) {

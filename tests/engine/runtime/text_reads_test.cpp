@@ -81,7 +81,7 @@ TEST(VariantTextReads, ReadTheTextWhereItStands) {
     text.replace(text.find("{read}"), 6, c.read);
     for (const Lowering lowering : kEveryLowering) {
       const LoweringScope scope(lowering);
-      std::unique_ptr<TfsScript> script = compileScript(text, std::string(c.language));
+      std::unique_ptr<TfsScript> script = prepareScript(text, std::string(c.language));
       ASSERT_TRUE(script) << c.name;
       const std::size_t before = allocatedBytes;
       const ScriptOutcome out = runPrepared(std::move(script));
