@@ -182,7 +182,8 @@ TForm1::TForm1(Options options, QWidget* parent)
   lib::setGraphicsWindow(Dlg_ImageView.get());
   Dlg_Excel_Open = std::make_unique<lib::dialogs::TDlg_Excel_Open>(this);
   lib::setExcelOpenDialog(Dlg_Excel_Open.get());
-  Dlg_ListFunc_Scripts = std::make_unique<TDlg_ListFunc_Scripts>(programDir_, this);
+  Dlg_ListFunc_Scripts =
+      std::make_unique<TDlg_ListFunc_Scripts>(programDir_, options.shippedDir, this);
   databaseDialogs_ = std::make_unique<lib::dialogs::QtDatabaseDialogs>(this);
   lib::setDatabaseDialogs(databaseDialogs_.get());
 

@@ -22,6 +22,7 @@
 #include "app/core/settings.h"
 #include "app/dispatch/message_box.h"
 #include "library/base/user_messages.h"
+#include "platform/file_names.h"
 #include "platform/line_list.h"
 
 class QAction;
@@ -64,6 +65,8 @@ class TForm1 : public QMainWindow {
   struct Options {
     std::string programDir;  // ProgramDir, with its trailing separator
     CommandLine commandLine;
+    // Where the files that ship with the program lie when ProgramDir does not hold them.
+    std::string shippedDir = kv::executableDir();
   };
 
   explicit TForm1(Options options, QWidget* parent = nullptr);

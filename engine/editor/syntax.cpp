@@ -5,6 +5,7 @@
 #include "platform/cp1251.h"
 #include "platform/cp1251_text.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 #include "platform/line_list.h"
 
 namespace kv::editor {
@@ -139,8 +140,10 @@ std::string LoadKeywordList(TSyntaxType type, bool fromFile, std::string& dirKey
     if (!dirKeyWords.empty() && dirKeyWords.back() != '\\' && dirKeyWords.back() != '/')
       dirKeyWords += '\\';
     kv::LineList file;
-    if (auto bytes = kv::readStateFile(kv::osPath(KeywordFileName(dirKeyWords, type))))
-      file.setText(*bytes);
+    // Keyword files ship with the program: one the folder lacks is read from beside the
+    // executable.
+    const std::string name = kv::shippedFile(dirKeyWords, KeywordFileName("", type));
+    if (auto bytes = kv::readStateFile(kv::osPath(name))) file.setText(*bytes);
     if (!file.empty()) {
       std::string list;
       for (const std::string& line : file.lines()) {
