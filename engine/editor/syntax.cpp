@@ -79,16 +79,17 @@ constexpr std::string_view kMdlKeywords =
     "root,root_category,root_subsystem,root_usecase_package,subsystem,"
     "system,title,type,usecase";
 
+// BasicScript's line comments are those of its grammar: "'" and "rem".
 const std::array<SyntaxRules, kSyntaxTypeCount> kRules = {{
-    {'/', true, '(', ')', '\'', "pas", kPascalKeywords},
-    {'/', false, '/', '/', '"', "cpp", kCppKeywords},
-    {'/', false, '/', '/', '"', "js", kJsKeywords},
-    {'/', false, '/', '/', '"', "vb", kVBKeywords},
-    {'-', false, '/', '/', '"', "sql", kSQLKeywords},
-    {0, false, 0, 0, 0, "", ""},
-    {'/', false, '/', '/', '"', "php", kPHPKeywords},
-    {'/', false, '/', '/', '"', "1cv7", k1Cv7Keywords},
-    {0, false, 0, 0, '"', "MDL", kMdlKeywords},
+    {"//", "", true, '(', ')', '\'', "pas", kPascalKeywords},
+    {"//", "", false, '/', '/', '"', "cpp", kCppKeywords},
+    {"//", "", false, '/', '/', '"', "js", kJsKeywords},
+    {"'", "rem", false, '/', '/', '"', "vb", kVBKeywords},
+    {"--", "", false, '/', '/', '"', "sql", kSQLKeywords},
+    {"", "", false, 0, 0, 0, "", ""},
+    {"//", "", false, '/', '/', '"', "php", kPHPKeywords},
+    {"//", "", false, '/', '/', '"', "1cv7", k1Cv7Keywords},
+    {"", "", false, 0, 0, '"', "MDL", kMdlKeywords},
 }};
 
 bool IsTrimmed(unsigned char c) {
@@ -210,13 +211,16 @@ void ScanSyntax(std::string_view data, const SyntaxRules& rules, const KeywordMa
     const unsigned char c = at(pos);
     std::size_t end = pos + 1;
     char code = kAttrText;
-    if (IsWordStart(c)) {
-      while (end < n && IsWordChar(at(end))) ++end;
-      code = keywords.Match(data.substr(pos, end - pos)) ? kAttrKeyword : kAttrText;
-    } else if (rules.lineComment != 0 && c == static_cast<unsigned char>(rules.lineComment) &&
-               at(pos + 1) == c) {
+    const std::string_view rest = data.substr(pos);
+    const auto opens = [rest](std::string_view opener) {
+      return !opener.empty() && rest.starts_with(opener);
+    };
+    if (opens(rules.lineComment1) || opens(rules.lineComment2)) {
       while (end < n && at(end) != '\r' && at(end) != '\n') ++end;
       code = kAttrComment;
+    } else if (IsWordStart(c)) {
+      while (end < n && IsWordChar(at(end))) ++end;
+      code = keywords.Match(data.substr(pos, end - pos)) ? kAttrKeyword : kAttrText;
     } else if (rules.braceComment && c == '{') {
       std::size_t close = data.find('}', pos + 1);
       end = close == std::string_view::npos ? n : close + 1;

@@ -20,7 +20,11 @@ inline constexpr char kAttrKeyword = 4;
 inline constexpr char kAttrString = 5;
 
 struct SyntaxRules {
-  char lineComment;   // doubled to open a comment to the end of the line; 0 = none
+  // The texts that open a comment to the end of the line; empty = none. They match where a
+  // token begins, with letter case, as the engine's scanner takes them (so BasicScript's "rem"
+  // also opens a comment at the start of a longer word, as it does for the engine).
+  std::string_view lineComment1;
+  std::string_view lineComment2;
   bool braceComment;  // "{" to "}"
   char blockOpen;     // blockOpen '*' ... '*' blockClose; 0 = none
   char blockClose;
