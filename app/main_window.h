@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -154,6 +155,9 @@ class TForm1 : public QMainWindow {
   // procedures first (FormKeyDown, FormKeyPress, FormKeyUp).
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // While the window is in its normal state, the offset of its client area in its frame.
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void buildMenus();
@@ -201,7 +205,10 @@ class TForm1 : public QMainWindow {
   std::string resultText() const;
   void setResultText(std::string_view text);
   void applyResultAlignment();
+  // The bounds in frame coordinates (those move() takes): a maximized window's are those it
+  // is restored to.
   WindowBounds bounds() const;
+  void rememberFrameOffset();
   std::string iniName() const;
 
   std::string programDir_;
@@ -213,6 +220,8 @@ class TForm1 : public QMainWindow {
   // A close asked for while the engine was busy: it goes on once the engine is free.
   bool closePending_ = false;
 
+  // The client area's offset in the frame, as last seen in the normal state.
+  QPoint frameOffset_;
   // Values of the other pages that the close writes back as they were read.
   bool fileListVisible_ = false;
   // The editor's text as loaded from a stored expression that was cut to fit the editor.

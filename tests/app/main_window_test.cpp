@@ -622,6 +622,41 @@ TEST_F(MainWindowTest, CommandLineScriptIsLoadedNotRun) {
   EXPECT_FALSE(form->fileListVisible());
 }
 
+TEST_F(MainWindowTest, AStartWithAScriptLeavesTheUsersWindowAndListSettingsAsTheyWere) {
+  // The script start maximizes the window and hides the file list for itself; the close
+  // then writes the bounds the next start restores, and leaves the list's setting alone.
+  dir.file("a.pas", "begin end.");
+  dir.file("Kvoran.ini",
+           "[SCRIPT]\r\nListFiles_Visible=1\r\n[START]\r\nYesRestore=1\r\nWin_Left=100\r\n"
+           "Win_Top=90\r\nWin_Width=500\r\nWin_Height=400\r\n");
+  for (int start = 0; start < 3; ++start) {
+    auto form = this->start({dir / "a.pas"});
+    EXPECT_FALSE(form->fileListVisible());
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(key("SCRIPT", "ListFiles_Visible"), "1") << start;
+    EXPECT_EQ(key("START", "Win_Left"), "100") << start;
+    EXPECT_EQ(key("START", "Win_Top"), "90") << start;
+    EXPECT_EQ(key("START", "Win_Width"), "500") << start;
+    EXPECT_EQ(key("START", "Win_Height"), "400") << start;
+  }
+  auto plain = start();
+  EXPECT_TRUE(plain->fileListVisible());
+  // Closed while maximized (a script start without restored bounds), the window saves the
+  // frame bounds it is restored to: those of its normal state.
+  dir.file("Kvoran.ini", "[START]\r\nYesRestore=0\r\n");
+  auto maximized = open({dir / "a.pas"});
+  maximized->show();
+  const QPoint normal = maximized->pos();  // the frame's, as move() takes it
+  const QSize normalSize = maximized->size();
+  maximized->Timer1Timer();
+  ASSERT_TRUE(maximized->isMaximized());
+  EXPECT_TRUE(maximized->close());
+  EXPECT_EQ(key("START", "Win_Left"), std::to_string(normal.x()));
+  EXPECT_EQ(key("START", "Win_Top"), std::to_string(normal.y()));
+  EXPECT_EQ(key("START", "Win_Width"), std::to_string(normalSize.width()));
+  EXPECT_EQ(key("START", "Win_Height"), std::to_string(normalSize.height()));
+}
+
 TEST_F(MainWindowTest, MissingCommandLineScriptIsReportedAndTheStartGoesOn) {
   dir.file("~EvalExpr_Last.txt", "4/2\r\n");
   auto form = start({"/no/such.pas"});
