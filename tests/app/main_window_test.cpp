@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -30,6 +32,7 @@
 #include "app/core/ui_texts.h"
 #include "app/elided_label.h"
 #include "app/qt_file_dialogs.h"
+#include "app/qt_translations.h"
 #include "app/qt_user_messages.h"
 #include "engine/runtime/values/errors.h"
 #include "library/base/clipboard.h"
@@ -379,6 +382,32 @@ struct ShownBox {
   std::string caption;
   std::string text;
 };
+
+TEST(WindowBoxes, QtsOwnTextsSpeakRussianWhileItsTranslationsAreInstalled) {
+  const auto texts = [] {
+    QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::Cancel);
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setAcceptMode(QFileDialog::AcceptSave);
+    return std::vector<QString>{box.button(QMessageBox::Yes)->text(),
+                                box.button(QMessageBox::Cancel)->text(), files.windowTitle(),
+                                files.findChild<QLabel*>("fileTypeLabel")->text()};
+  };
+  const std::vector<QString> english = texts();
+  EXPECT_EQ(english[0], "&Yes");
+  {
+    const std::unique_ptr<QTranslator> russian = InstallQtTranslations();
+    ASSERT_NE(russian, nullptr) << "qtbase_ru.qm is missing (qt6-translations-l10n)";
+    const std::vector<QString> shown = texts();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_NE(shown[i], english[i]);
+      EXPECT_TRUE(std::any_of(shown[i].begin(), shown[i].end(), [](QChar c) {
+        return c.unicode() >= 0x410 && c.unicode() <= 0x44F;
+      })) << shown[i].toStdString();
+    }
+  }
+  EXPECT_EQ(texts(), english);  // the translator's end takes its texts away
+}
 
 TEST(WindowBoxes, EachKindOfBoxHasTheIconOfItsKind) {
   TempDir dir;
