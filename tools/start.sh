@@ -16,12 +16,14 @@ if [ -x "$kvoran" ] && has_display; then
   exec "$kvoran" "$@"
 elif [ -x "$kvoran" ]; then
   rel=${kvoran#"$PWD"/}
+  sample=$root/tools/samples/hello.pas
+  sample=${sample#"$PWD"/}
   cat >&2 <<MSG
 Built. There is no display here (DISPLAY and WAYLAND_DISPLAY are not set), so the window
 was not started. Start it on a virtual display (Debian's xvfb package):
-  xvfb-run -a $rel $*
+  xvfb-run -a $rel${*:+ $*}
 or run a script without the window:
-  ${scriptrun#"$PWD"/} ${*:-$root/tools/samples/hello.pas}
+  ${scriptrun#"$PWD"/} ${*:-$sample}
 MSG
 elif [ -x "$scriptrun" ]; then
   exec "$scriptrun" "${@:-$root/tools/samples/hello.pas}"
