@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTranslator>
 #include <algorithm>
 #include <cmath>
@@ -409,6 +411,40 @@ TEST(WindowBoxes, QtsOwnTextsSpeakRussianWhileItsTranslationsAreInstalled) {
   EXPECT_EQ(texts(), english);  // the translator's end takes its texts away
 }
 
+TEST(WindowBoxes, EachBoxIsWideEnoughForItsCaption) {
+  // Small boxes with captions of a few words: each is wide enough for its caption in the title
+  // bar's bold type beside the title bar's icon and buttons.
+  std::vector<std::pair<QString, int>> shown;  // caption, width
+  lib::dialogs::ScopedModalHandler record([&](QDialog& d) {
+    d.show();
+    QCoreApplication::processEvents();
+    shown.emplace_back(d.windowTitle(), d.width());
+    d.hide();
+    return static_cast<int>(QDialog::Rejected);
+  });
+  const QString calculator = QString::fromUtf8("Калькулятор");
+  const QString search = QString::fromUtf8("Поиск по вхождению");
+  QtUserMessages library;
+  const std::function<void()> boxes[] = {
+      [&] { ShowMessageBox(nullptr, calculator, "x", lib::MessageIcon::None); },
+      [&] { ShowMessageBox(nullptr, "Kvoran", "x", lib::MessageIcon::Error); },
+      [&] { (void)AskQuestionBox(nullptr, calculator, "?", lib::QuestionButtons::YesNo); },
+      [&] { (void)library.input(fromQt(search), "x", ""); },
+  };
+  for (const auto& open : boxes) {
+    shown.clear();
+    open();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_GE(shown[0].second, lib::dialogs::captionWidth(shown[0].first))
+        << shown[0].first.toStdString();
+  }
+  // A form run twice keeps one width for its caption, not two.
+  QMessageBox box(QMessageBox::NoIcon, calculator, "x");
+  for (int run = 0; run < 2; ++run) lib::dialogs::runModal(box);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[1].second, shown[2].second);
+}
+
 TEST(WindowBoxes, EachKindOfBoxHasTheIconOfItsKind) {
   TempDir dir;
   // The window's own boxes, not the fixture's collectors.
@@ -563,8 +599,18 @@ TEST(WindowBoxes, LongTextsStayInsideTheirFieldsAndTheScreen) {
   settle();
   auto* result = form.findChild<QLabel*>("Label_Res");
   EXPECT_EQ(fromQt(result->text()), longText + "  ");
-  EXPECT_TRUE(result->toolTip().contains(toQt(longText))) << "the whole result in the tooltip";
-  EXPECT_TRUE(result->toolTip().contains(toQt(text::kResHint))) << "and the hint";
+  // The tooltip holds the whole result wrapped within the screen, then the hint.
+  const QFontMetrics tipFont(QToolTip::font());
+  const auto fitsTheScreen = [&](const QString& tip) {
+    for (const QString& line : tip.split('\n'))
+      if (tipFont.horizontalAdvance(line) > area.width()) return false;
+    return true;
+  };
+  const auto unwrapped = [](QString tip) { return tip.remove('\n'); };
+  EXPECT_TRUE(unwrapped(result->toolTip()).contains(toQt(longText)))
+      << "the whole result in the tooltip";
+  EXPECT_TRUE(result->toolTip().endsWith(toQt(text::kResHint))) << "and the hint";
+  EXPECT_TRUE(fitsTheScreen(result->toolTip()));
   EXPECT_LE(form.frameGeometry().width(), area.width());
   EXPECT_EQ(form.size(), designed);
   // A short one: the hint alone.
@@ -580,7 +626,8 @@ TEST(WindowBoxes, LongTextsStayInsideTheirFieldsAndTheScreen) {
   form.findChild<QLineEdit*>("Edit_UM_Res")->setText(toQt(longText));
   form.findChild<QLineEdit*>("Edit_UM_X")->setText(toQt(longText));
   settle();
-  EXPECT_EQ(fromQt(name->toolTip()), longText);
+  EXPECT_EQ(fromQt(unwrapped(name->toolTip())), longText);
+  EXPECT_TRUE(fitsTheScreen(name->toolTip()));
   EXPECT_EQ(fromQt(form.findChild<QLineEdit*>("Edit_UM_Res")->toolTip()), longText);
   EXPECT_EQ(fromQt(form.findChild<QLineEdit*>("Edit_UM_X")->toolTip()), longText);
   EXPECT_EQ(form.size(), designed);
@@ -597,6 +644,41 @@ TEST(WindowBoxes, LongTextsStayInsideTheirFieldsAndTheScreen) {
   ASSERT_NE(list, nullptr);
   ASSERT_GT(list->count(), 0);
   EXPECT_EQ(fromQt(list->item(list->count() - 1)->toolTip()), file);
+}
+
+TEST(WindowBoxes, TooltipTextsAreWrappedToAWidth) {
+  const QFontMetrics metrics(QApplication::font());
+  const int width = metrics.horizontalAdvance(QString(20, 'x'));
+  const QString words = QString("word ").repeated(40).trimmed();
+  struct Case {
+    const char* name;
+    QString text;
+    int maxLines;
+    bool cut;  // ends in an ellipsis line
+  };
+  const Case cases[] = {
+      {"a short text stays", "12.5", 10, false},
+      {"words break after a blank", words, 100, false},
+      {"a long word breaks inside", QString(300, '7'), 100, false},
+      {"its own breaks stay", "ab\n\ncd", 10, false},
+      {"too many lines end in an ellipsis", QString(5000, '7'), 4, true},
+  };
+  for (const Case& c : cases) {
+    const QString wrapped = WrapToWidth(c.text, metrics, width, c.maxLines);
+    const QStringList lines = wrapped.split('\n');
+    EXPECT_LE(lines.size(), c.maxLines) << c.name;
+    for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), width) << c.name;
+    if (c.cut) {
+      EXPECT_EQ(lines.back(), QString(QChar(0x2026))) << c.name;
+    } else {
+      // Nothing is lost: the breaks added are all that differs.
+      EXPECT_EQ(QString(wrapped).remove('\n'), QString(c.text).remove('\n')) << c.name;
+    }
+  }
+  // Words break after their blank, never inside a word.
+  const QStringList lines = WrapToWidth(words, metrics, width, 100).split('\n');
+  ASSERT_GT(lines.size(), 1);
+  for (qsizetype i = 0; i + 1 < lines.size(); ++i) EXPECT_TRUE(lines[i].endsWith("word "));
 }
 
 TEST_F(MainWindowTest, RestoreLastAndCopyResult) {
