@@ -55,8 +55,7 @@ std::string shippedFile(std::string_view programDir, std::string_view name,
                         std::string_view shippedDir) {
   std::string own(programDir);
   own += name;
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(osPath(own), ec)) return own;
+  if (isRegularFile(own)) return own;
   std::string shipped(shippedDir);
   shipped += name;
   return shipped;
