@@ -1,6 +1,7 @@
 #include "engine/editor/syntax.h"
 
 #include <array>
+#include <cctype>
 
 #include "platform/cp1251.h"
 #include "platform/cp1251_text.h"
@@ -212,8 +213,14 @@ void ScanSyntax(std::string_view data, const SyntaxRules& rules, const KeywordMa
     std::size_t end = pos + 1;
     char code = kAttrText;
     const std::string_view rest = data.substr(pos);
-    const auto opens = [rest](std::string_view opener) {
-      return !opener.empty() && rest.starts_with(opener);
+    // A word that opens a comment ("rem") does so in any letter case and only as a whole
+    // word, as the engine's scanner takes it: "remark" is a name.
+    const auto opens = [&](std::string_view opener) {
+      if (opener.empty() || rest.size() < opener.size()) return false;
+      if (!IsWordStart(static_cast<unsigned char>(opener.front()))) return rest.starts_with(opener);
+      for (std::size_t i = 0; i < opener.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(rest[i])) != opener[i]) return false;
+      return (pos == 0 || !IsWordChar(at(pos - 1))) && !IsWordChar(at(pos + opener.size()));
     };
     if (opens(rules.lineComment1) || opens(rules.lineComment2)) {
       while (end < n && at(end) != '\r' && at(end) != '\n') ++end;

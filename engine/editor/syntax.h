@@ -21,8 +21,8 @@ inline constexpr char kAttrString = 5;
 
 struct SyntaxRules {
   // The texts that open a comment to the end of the line; empty = none. They match where a
-  // token begins, with letter case, as the engine's scanner takes them (so BasicScript's "rem"
-  // also opens a comment at the start of a longer word, as it does for the engine).
+  // token begins; a word ("rem") matches in any letter case and only as a whole word, as the
+  // engine's scanner takes it.
   std::string_view lineComment1;
   std::string_view lineComment2;
   bool braceComment;  // "{" to "}"
