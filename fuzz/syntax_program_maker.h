@@ -35,15 +35,15 @@ class SyntaxProgramMaker {
             "Dim y\nDim v, w\nDim s As String\n";
         break;
     }
-    for (std::string_view init : {"a = 0", "b = 0", "i = 0", "k = 0", "g = 0", "x = 0", "y = 0",
-                                  "v = 0", "w = 0"})
+    for (std::string_view init :
+         {"a = 0", "b = 0", "i = 0", "k = 0", "g = 0", "x = 0", "y = 0", "v = 0", "w = 0"})
       line(out, 1, std::string(init));
     line(out, 1, "s = " + quoted(""));
     block(out, 1, 3);
     line(out, 1,
          "ShowMessage(" + text("a") + cat() + text("b") + cat() + text("i") + cat() + text("k") +
-             cat() + text("x") + cat() + text("y") + cat() + text("v") + cat() + text("w") +
-             cat() + "s)");
+             cat() + text("x") + cat() + text("y") + cat() + text("v") + cat() + text("w") + cat() +
+             "s)");
     if (syntax_ == Syntax::Cpp) out += "}\n";
     return out;
   }
@@ -87,13 +87,13 @@ class SyntaxProgramMaker {
   }
   std::string variantVar() { return pick(2) ? "v" : "w"; }
   std::string constant() {
-    static constexpr std::string_view kValues[] = {"0", "1", "2", "3", "7", "10", "0.5", "2.5",
-                                                   "65536", "2147483647", "(-1)", "(-3)"};
+    static constexpr std::string_view kValues[] = {
+        "0", "1", "2", "3", "7", "10", "0.5", "2.5", "65536", "2147483647", "(-1)", "(-3)"};
     return oneOf(kValues);
   }
   std::string intConstant() {
-    static constexpr std::string_view kValues[] = {"0",     "1",          "2",    "3",   "7", "10",
-                                                   "65536", "2147483647", "(-1)", "(-3)"};
+    static constexpr std::string_view kValues[] = {"0",  "1",     "2",          "3",    "7",
+                                                   "10", "65536", "2147483647", "(-1)", "(-3)"};
     return oneOf(kValues);
   }
   std::string mod() const { return basic() ? " Mod " : " % "; }
@@ -198,8 +198,8 @@ class SyntaxProgramMaker {
         const std::string var = pick(2) ? "i" : "k";
         const bool integer = declaredInteger(var);
         const std::string from = integer ? intConstant() : constant();
-        const std::string to = integer ? (pick(2) ? intConstant() : intVar())
-                                       : (pick(2) ? constant() : numVar());
+        const std::string to =
+            integer ? (pick(2) ? intConstant() : intVar()) : (pick(2) ? constant() : numVar());
         if (basic()) {
           out += pad + "For " + var + " = " + from + " To " + to +
                  (pick(2) ? " Step " + (integer ? oneOf(kIntSteps) : oneOf(kSteps)) : "") + "\n";

@@ -940,6 +940,22 @@ void runVbFor(const Stmt& s) {
   Variant& counter = loop.LoopVar->Value;
   const List& body = *s.thenList;
   Variant cur = from;
+  if (from.type() == varInteger && to.type() == varInteger && step.type() == varInteger) {
+    // Counted in 64 bits while the counter is an Integer; one that leaves the range is the
+    // float the rules' sum gives (exact at that size), and the loop goes on by the rules.
+    const std::int64_t end = to.rawInt(), delta = step.rawInt();
+    std::int64_t c = from.rawInt();
+    for (;;) {
+      if (upward ? c > end : c < end) return;
+      counter = Variant(static_cast<std::int32_t>(c));
+      if (!runPass(body)) return;
+      c += delta;
+      if (c > std::numeric_limits<std::int32_t>::max() ||
+          c < std::numeric_limits<std::int32_t>::min())
+        break;
+    }
+    cur = Variant(static_cast<double>(c));
+  }
   for (;;) {
     const bool go = cur.type() == varInteger && to.type() == varInteger
                         ? (upward ? cur.rawInt() <= to.rawInt() : cur.rawInt() >= to.rawInt())

@@ -95,6 +95,10 @@ const LoopCase kCases[] = {
      "Dim r, i\nr = 0\nFor i = 2147483646 To 2147483648\n  r = r + 1\nNext\nr = r * 10000000000 + "
      "i",
      "32147483648", ""},
+    {"Integer bounds at the end of the range", "BasicScript",
+     "Dim r, i\nr = 0\nFor i = 2147483640 To 2147483647 Step 5\n  r = r + 1\nNext\n"
+     "For i = -2147483647 To -2147483647 - 1 Step -1\n  r = r + 10\nNext\nr = r & \" \" & i",
+     "22 -2147483648", ""},
     {"typed counter and bounds", "BasicScript",
      "Dim r As Integer\nDim i As Integer\nr = 0\nFor i = 10 To 1 Step -3\n  r = r * 100 + i\nNext",
      "10070401", ""},
