@@ -196,15 +196,15 @@ void IniFile::setText(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c != '\r' && c != '\n') continue;
-    const std::size_t endLength = c == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+    const bool crlf = c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
     lines_.emplace_back(text.substr(start, i - start));
-    ends_.emplace_back(text.substr(i, endLength));
-    i += endLength - 1;
+    ends_.push_back(crlf ? LineEnd::CrLf : c == '\n' ? LineEnd::Lf : LineEnd::Cr);
+    i += crlf ? 1 : 0;
     start = i + 1;
   }
   if (start < text.size()) {
     lines_.emplace_back(text.substr(start));
-    ends_.emplace_back();
+    ends_.push_back(LineEnd::None);
   }
 }
 
@@ -217,7 +217,7 @@ void IniFile::replaceLine(std::string& line, std::string text) {
 void IniFile::insertLine(std::size_t index, std::string line) {
   ++changes_;
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), std::move(line));
-  ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(index), std::string(kNewLineEnd));
+  ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(index), LineEnd::CrLf);
   if (!index_ || index + 1 == lines_.size()) return;  // nothing stands after an added last line
   // The lines from index on moved one down; a section's end moves with the line before it.
   for (Index::Section& at : index_->sections) {
@@ -304,6 +304,20 @@ const IniFile::Index* IniFile::index() const {
   return &*index_;
 }
 
+std::string_view IniFile::endText(LineEnd end) {
+  switch (end) {
+    case LineEnd::None:
+      break;
+    case LineEnd::CrLf:
+      return kNewLineEnd;
+    case LineEnd::Lf:
+      return "\n";
+    case LineEnd::Cr:
+      return "\r";
+  }
+  return {};
+}
+
 std::string IniFile::text() const {
   std::size_t size = 0;
   for (std::size_t i = 0; i < lines_.size(); ++i) size += lines_[i].size() + 2;
@@ -312,7 +326,7 @@ std::string IniFile::text() const {
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     out += lines_[i];
     // A last line read without an end that is no longer last gets one.
-    out += ends_[i].empty() && i + 1 < lines_.size() ? kNewLineEnd : std::string_view(ends_[i]);
+    out += ends_[i] == LineEnd::None && i + 1 < lines_.size() ? kNewLineEnd : endText(ends_[i]);
   }
   return out;
 }

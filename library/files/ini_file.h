@@ -80,7 +80,9 @@ class IniFile {
   void replaceLine(std::string& line, std::string text);
 
   std::vector<std::string> lines_;
-  std::vector<std::string> ends_;  // the end each line was read with ('' after a last line)
+  enum class LineEnd : unsigned char { None, CrLf, Lf, Cr };
+  static std::string_view endText(LineEnd end);
+  std::vector<LineEnd> ends_;  // the end each line was read with (None after a last line)
   mutable std::optional<Index> index_;
   mutable int lookups_ = 0;
   std::size_t changes_ = 0;
