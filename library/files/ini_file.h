@@ -17,6 +17,26 @@
 
 namespace kv::lib {
 
+// The index of an IniFile's lines: every section by its folded name (its first header, and
+// the line after the last non-empty line of its first part, where a new key goes), and the
+// first entry of every key in an open-addressed table of its section and the hash of its
+// folded name (the line itself holds the name).
+struct IniIndex {
+  struct Section {
+    std::size_t header = 0;
+    std::size_t firstEnd = 0;
+  };
+  struct Entry {
+    std::uint64_t hash = 0;
+    std::uint32_t line = 0;  // the line's number plus one; 0 in a free slot
+    std::uint32_t section = 0;
+  };
+  std::unordered_map<std::string, std::uint32_t> sectionIds;  // folded name -> id
+  std::vector<Section> sections;                              // by id
+  std::vector<Entry> entries;  // a power of two slots, at most half of them used
+  std::size_t used = 0;
+};
+
 class IniFile {
  public:
   IniFile() = default;
@@ -47,27 +67,10 @@ class IniFile {
  private:
   // The end of a line the writer adds.
   static constexpr std::string_view kNewLineEnd = "\r\n";
-  // Where the lookups find their lines once a text has been asked more than a few times:
-  // every section by its folded name (its first header, and the line after the last
-  // non-empty line of its first part, where a new key goes), and the first entry of every
-  // key in an open-addressed table of its section and the hash of its folded name (the line
-  // itself holds the name). Built by the kWalkedLookups-th lookup, kept up to date by write,
-  // dropped by setText.
-  struct Index {
-    struct Section {
-      std::size_t header = 0;
-      std::size_t firstEnd = 0;
-    };
-    struct Entry {
-      std::uint64_t hash = 0;
-      std::uint32_t line = 0;  // the line's number plus one; 0 in a free slot
-      std::uint32_t section = 0;
-    };
-    std::unordered_map<std::string, std::uint32_t> sectionIds;  // folded name -> id
-    std::vector<Section> sections;                              // by id
-    std::vector<Entry> entries;  // a power of two slots, at most half of them used
-    std::size_t used = 0;
-  };
+  // Where the lookups find their lines once a text has been asked more than a few times
+  // (see IniIndex). Built by the kWalkedLookups-th lookup, kept up to date by write, dropped
+  // by setText.
+  using Index = IniIndex;
   static constexpr int kWalkedLookups = 32;
   static constexpr std::size_t kMaxIndexedLines = 0x7FFFFFFF;
   // The slot of the key's entry, or the free slot where it would go.
