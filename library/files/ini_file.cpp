@@ -426,17 +426,6 @@ bool IniFile::writeIndexed(std::string_view section, std::string_view key, std::
   return true;
 }
 
-bool IniFile::hasSection(std::string_view section) const {
-  section = trimBlanks(section);
-  if (section.find(']') != std::string_view::npos) return false;
-  if (const Index* ix = index()) return ix->sectionIds.contains(sectionKey(section));
-  for (const std::string& line : lines_) {
-    std::string_view name;
-    if (sectionOf(line, name) && kv::cp1251::sameText(name, section)) return true;
-  }
-  return false;
-}
-
 std::vector<std::string> IniFile::sections() const {
   std::vector<std::string> out;
   std::unordered_set<std::string> seen;

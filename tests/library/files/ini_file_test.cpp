@@ -145,8 +145,6 @@ TEST(IniFile, ManyLookupsAnswerAsOneWalk) {
     ASSERT_EQ(many.text(), once.text());
     for (const auto& [rs, rk] : reads)
       EXPECT_EQ(many.read(rs, rk), IniFile(many.text()).read(rs, rk)) << rs << "/" << rk;
-    for (const char* name : {"Main", "Fresh", "Other", "None"})
-      EXPECT_EQ(many.hasSection(name), IniFile(many.text()).hasSection(name)) << name;
   }
   EXPECT_EQ(many.sections().size(), 5u);
   EXPECT_EQ(many.keys("main"),
