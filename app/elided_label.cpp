@@ -2,10 +2,52 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QScreen>
+#include <QStringList>
 #include <QStyle>
+#include <QToolTip>
 #include <algorithm>
 
 namespace kv::app {
+
+namespace {
+
+// Room a tooltip takes beside its text (its frame and margins), and its distance from the
+// screen's edges.
+constexpr int kTipAllowance = 32;
+
+}  // namespace
+
+QString WrapToWidth(const QString& text, const QFontMetrics& metrics, int width, int maxLines) {
+  width = std::max(width, metrics.horizontalAdvance(QLatin1Char('W')));
+  QStringList lines;
+  const auto add = [&](QString line) {
+    if (lines.size() < maxLines) lines << std::move(line);
+  };
+  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    qsizetype start = 0;
+    do {
+      // The longest run from start that fits, and its last blank.
+      int used = 0;
+      qsizetype end = start, blank = -1;
+      while (end < paragraph.size()) {
+        const int w = metrics.horizontalAdvance(paragraph[end]);
+        if (used + w > width && end > start) break;
+        used += w;
+        if (paragraph[end] == QLatin1Char(' ')) blank = end;
+        ++end;
+      }
+      if (end < paragraph.size() && blank > start) end = blank + 1;
+      add(paragraph.mid(start, end - start));
+      start = end;
+    } while (start < paragraph.size() && lines.size() < maxLines);
+    if (lines.size() >= maxLines) break;
+  }
+  // The whole text did not fit: the last line says so.
+  if (lines.size() >= maxLines && lines.join(QLatin1Char('\n')).size() < text.size())
+    lines.back() = QString(QChar(0x2026));
+  return lines.join(QLatin1Char('\n'));
+}
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
   // The layout gives the width; the text asks for none beyond a few characters.
@@ -79,7 +121,18 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 
 void ElidedLabel::refreshToolTip() {
   QString tip = hint_;
-  if (elided()) tip = hint_.isEmpty() ? text() : text() + QLatin1Char('\n') + hint_;
+  if (elided()) {
+    // Qt does not wrap a plain tooltip: a long text would run past the screen's edge.
+    QString whole = text();
+    if (const QScreen* s = screen()) {
+      const QRect area = s->availableGeometry();
+      const QFontMetrics metrics(QToolTip::font());
+      whole =
+          WrapToWidth(whole, metrics, area.width() - 2 * kTipAllowance,
+                      std::max(1, (area.height() - 2 * kTipAllowance) / metrics.lineSpacing() - 1));
+    }
+    tip = hint_.isEmpty() ? whole : whole + QLatin1Char('\n') + hint_;
+  }
   QLabel::setToolTip(tip);
 }
 

@@ -1,11 +1,19 @@
 // A one-line label whose text never widens its window: a text longer than the label is shown
 // cut with an ellipsis, and the whole text is its tooltip (after the label's own hint, which
-// is the tooltip while the text fits). text() stays the whole text.
+// is the tooltip while the text fits), wrapped within the label's screen. text() stays the
+// whole text.
 #pragma once
 
 #include <QLabel>
 
+class QFontMetrics;
+
 namespace kv::app {
+
+// The text broken into lines of at most width pixels in that font: after the last blank that
+// fits, or inside a word longer than a line; its own line breaks stay. Past maxLines the last
+// line is an ellipsis.
+QString WrapToWidth(const QString& text, const QFontMetrics& metrics, int width, int maxLines);
 
 class ElidedLabel : public QLabel {
   Q_OBJECT

@@ -34,9 +34,11 @@ constexpr int kLinesBeforeBottom = 5;
 
 }  // namespace
 
-TDlg_ListFunc_Scripts::TDlg_ListFunc_Scripts(std::string programDir, QWidget* parent)
+TDlg_ListFunc_Scripts::TDlg_ListFunc_Scripts(std::string programDir, std::string shippedDir,
+                                             QWidget* parent)
     : QDialog(parent),
       programDir_(std::move(programDir)),
+      shippedDir_(std::move(shippedDir)),
       model_(HelpPrompts{[this](std::string_view text) {
                            switch (AskQuestionBox(this, windowTitle(), text,
                                                   lib::QuestionButtons::YesNoCancel)) {
@@ -61,7 +63,8 @@ TDlg_ListFunc_Scripts::TDlg_ListFunc_Scripts(std::string programDir, QWidget* pa
                              return std::nullopt;
                            return kv::fromQt(dialog.textValue());
                          },
-                         [](std::string_view text) { lib::Put_to_Clipboard_from_String(text); }}),
+                         [](std::string_view text) { lib::Put_to_Clipboard_from_String(text); },
+                         [this] { present(); }}),
       Timer1(this) {
   setObjectName("Dlg_ListFunc_Scripts");
   setWindowTitle(kv::toQt(kCaption));
@@ -168,7 +171,7 @@ TDlg_ListFunc_Scripts::TDlg_ListFunc_Scripts(std::string programDir, QWidget* pa
 }
 
 bool TDlg_ListFunc_Scripts::Execute(std::string_view SearchText) {
-  model_.Execute(programDir_, SearchText);
+  model_.Execute(programDir_, SearchText, shippedDir_);
   syncing_ = true;
   ListFunc->clear();
   for (const std::string& line : model_.listLines()) ListFunc->addItem(kv::toQt(line));
@@ -193,6 +196,13 @@ void TDlg_ListFunc_Scripts::command(const std::function<void()>& run) {
     ShowMessageBox(this, windowTitle(), engine::ExceptionText(e), lib::MessageIcon::Error);
   }
   refresh();
+}
+
+void TDlg_ListFunc_Scripts::present() {
+  refresh();
+  // Painted now: the question that follows blocks the event loop.
+  ListFunc->viewport()->repaint();
+  RE_Func->viewport()->repaint();
 }
 
 void TDlg_ListFunc_Scripts::refresh() {

@@ -23,7 +23,8 @@ class TDlg_ListFunc_Scripts : public QDialog {
   Q_OBJECT
 
  public:
-  TDlg_ListFunc_Scripts(std::string programDir, QWidget* parent = nullptr);
+  // The help files are read from programDir when it holds them, else from shippedDir.
+  TDlg_ListFunc_Scripts(std::string programDir, std::string shippedDir, QWidget* parent = nullptr);
 
   // True when closed with OK.
   bool Execute(std::string_view SearchText);
@@ -39,9 +40,12 @@ class TDlg_ListFunc_Scripts : public QDialog {
   // Shows the model's state: the list's selection, the description's selection and
   // scrolling, the pane with the focus and the pop-up's items.
   void refresh();
+  // The same, painted at once (before a question about the hit shown).
+  void present();
   void command(const std::function<void()>& run);
 
   std::string programDir_;
+  std::string shippedDir_;
   HelpBrowser model_;
   QListWidget* ListFunc = nullptr;
   QPlainTextEdit* RE_Func = nullptr;

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QMessageBox>
+#include <QTranslator>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "app/main_window.h"
 #include "app/qt_clipboard.h"
 #include "app/qt_file_dialogs.h"
+#include "app/qt_translations.h"
 #include "app/qt_user_messages.h"
 #include "engine/engine_init.h"
 #include "engine/runtime/values/ole_registry.h"
@@ -85,6 +88,8 @@ int main(int argc, char* argv[]) {
   kv::PrepareProcessForScripts();
   kv::engine::EngineScope engine;
   QApplication application(argc, argv);
+  // The standard dialogs and buttons speak Russian like the rest of the window.
+  const std::unique_ptr<QTranslator> qtTexts = kv::app::InstallQtTranslations();
 
   // The one pseudo-random generator is seeded once per run; event sounds go to the desktop.
   kv::RandomizeFromClock();

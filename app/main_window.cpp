@@ -27,8 +27,10 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
@@ -175,7 +177,8 @@ TForm1::TForm1(Options options, QWidget* parent)
   lib::setGraphicsWindow(Dlg_ImageView.get());
   Dlg_Excel_Open = std::make_unique<lib::dialogs::TDlg_Excel_Open>(this);
   lib::setExcelOpenDialog(Dlg_Excel_Open.get());
-  Dlg_ListFunc_Scripts = std::make_unique<TDlg_ListFunc_Scripts>(programDir_, this);
+  Dlg_ListFunc_Scripts =
+      std::make_unique<TDlg_ListFunc_Scripts>(programDir_, options.shippedDir, this);
   databaseDialogs_ = std::make_unique<lib::dialogs::QtDatabaseDialogs>(this);
   lib::setDatabaseDialogs(databaseDialogs_.get());
 
@@ -594,9 +597,27 @@ int TForm1::showScriptMessageBox(const MessageBoxRequest& request) {
 // ---- the close
 
 WindowBounds TForm1::bounds() const {
-  // A maximized window keeps the bounds it is restored to.
-  const QRect r = isMaximized() ? normalGeometry() : QRect(pos(), size());
-  return {r.x(), r.y(), r.width(), r.height()};
+  if (!isMaximized()) return {x(), y(), width(), height()};
+  // A maximized window keeps the bounds it is restored to. Those are the client area's; the
+  // start restores the frame's (as move() takes them), so the frame's offset comes off, else
+  // each close while maximized would move the window by its frame.
+  const QRect r = normalGeometry();
+  return {r.x() - frameOffset_.x(), r.y() - frameOffset_.y(), r.width(), r.height()};
+}
+
+void TForm1::rememberFrameOffset() {
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
+  frameOffset_ = geometry().topLeft() - frameGeometry().topLeft();
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  rememberFrameOffset();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  rememberFrameOffset();
 }
 
 bool TForm1::FormCloseQuery() {
@@ -628,7 +649,10 @@ void TForm1::saveAtClose() {
   // One read and one atomic write of the settings file for the whole close, under its lock.
   IniWrites writes;
   writes.putInteger(ini::kScript, ini::kSyntax, page_->syntaxIndex());
-  writes.putBoolean(ini::kScript, ini::kListFilesVisible, fileListVisible());
+  // A start with a script on the command line hid the list for its own session only: the
+  // user's setting stays as it was.
+  if (!commandLine_.scriptParameter)
+    writes.putBoolean(ini::kScript, ini::kListFilesVisible, fileListVisible());
   writes.putString(ini::kAbout, "DATE_STOP", NowDateTimeText());
   writes.putBoolean(ini::kEval, ini::kClearEvalExpr, CheckBox1->isChecked());
   writes.putBoolean(ini::kEval, ini::kToClipboardRes, CheckBox2->isChecked());

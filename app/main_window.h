@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "app/core/settings.h"
 #include "app/dispatch/message_box.h"
 #include "library/base/user_messages.h"
+#include "platform/file_names.h"
 #include "platform/line_list.h"
 
 class QAction;
@@ -66,6 +68,8 @@ class TForm1 : public QMainWindow {
   struct Options {
     std::string programDir;  // ProgramDir, with its trailing separator
     CommandLine commandLine;
+    // Where the files that ship with the program lie when ProgramDir does not hold them.
+    std::string shippedDir = kv::executableDir();
   };
 
   explicit TForm1(Options options, QWidget* parent = nullptr);
@@ -153,6 +157,9 @@ class TForm1 : public QMainWindow {
   // procedures first (FormKeyDown, FormKeyPress, FormKeyUp).
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // While the window is in its normal state, the offset of its client area in its frame.
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void buildMenus();
@@ -205,7 +212,10 @@ class TForm1 : public QMainWindow {
   std::string resultText() const;
   void setResultText(std::string_view text);
   void applyResultAlignment();
+  // The bounds in frame coordinates (those move() takes): a maximized window's are those it
+  // is restored to.
   WindowBounds bounds() const;
+  void rememberFrameOffset();
   std::string iniName() const;
 
   std::string programDir_;
@@ -220,6 +230,8 @@ class TForm1 : public QMainWindow {
   // A close asked for while the engine was busy: it goes on once the engine is free.
   bool closePending_ = false;
 
+  // The client area's offset in the frame, as last seen in the normal state.
+  QPoint frameOffset_;
   // Values of the other pages that the close writes back as they were read.
   bool fileListVisible_ = false;
   // The editor's text as loaded from a stored expression that was cut to fit the editor.

@@ -229,8 +229,13 @@ void MessagePanel::Clipboard1Click() {
 void MessagePanel::N44Click() {
   if (model_.count() == 0) return;
   const std::string dir(kv::folderOf(sd2FileName));
-  lib::FileDialogRequest request = lib::MakeFileDialogRequest(
-      lib::FileDialogRequest::Kind::Save, dir, sd2FileName, std::string(kSd2Filter), {});
+  // SD2 is the window's own dialog: its filter goes to it as it stands, not through the
+  // scripts' save routine, which puts a label of its own in front.
+  lib::FileDialogRequest request;
+  request.kind = lib::FileDialogRequest::Kind::Save;
+  request.initialDir = dir;
+  request.fileName = sd2FileName;
+  request.filter = std::string(kSd2Filter);
   request.defaultExt = "txt";
   lib::FileDialogs* dialogs = lib::fileDialogs();
   if (!dialogs) return;

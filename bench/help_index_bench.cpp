@@ -98,7 +98,7 @@ void BM_HelpClickInTheWindow(benchmark::State& state) {
   kv::bench::ensureQtApplication();
   const kv::bench::ProgramDir dir;
   writeHelpFiles(dir);
-  kv::app::TDlg_ListFunc_Scripts window(dir.dir());
+  kv::app::TDlg_ListFunc_Scripts window(dir.dir(), dir.dir());
   window.model().prompts() = answeringYes();
   // The timed clicks run while the window is open; then it closes.
   window.runModal = [&state](QDialog& d) {

@@ -52,4 +52,16 @@ std::string executablePath();
 // KVORAN_PROGRAM_DIR, when set, stands in for it.
 std::string programDir();
 
+// The directory the executable itself lies in, whatever KVORAN_PROGRAM_DIR says: where the
+// build puts the files that ship with the program. Absolute, CP1251, with a trailing '/'.
+std::string executableDir();
+
+// A file that ships with the program (help, keyword files and the like): the one in the
+// program's directory (programDir, with its separator) when it is there, else the one in
+// shippedDir, beside the executable by default. The settings and state the program writes
+// stay in the program's directory; this is for reading what came with it.
+std::string shippedFile(std::string_view programDir, std::string_view name);
+std::string shippedFile(std::string_view programDir, std::string_view name,
+                        std::string_view shippedDir);
+
 }  // namespace kv

@@ -18,6 +18,7 @@ run_packages=(
   libasound2-dev libsndfile1-dev libfluidsynth-dev libcanberra-dev  # sound routines
   libqt6sql6-sqlite libqt6sql6-psql  # Qt's SQL drivers: SQLite files, PostgreSQL servers (client only)
   fonts-dejavu-core fonts-liberation  # the fixed-pitch and the dialog fonts
+  qt6-translations-l10n  # Qt's own texts in Russian: the file dialogs, the standard buttons
   timgm6mb-soundfont sound-theme-freedesktop  # the instruments of MIDI files; event sounds
   ca-certificates xdg-utils dbus  # TLS downloads; documents opened by xdg-open; the session bus
   libdbus-1-dev  # the automation service sets its bus connection's limits through libdbus

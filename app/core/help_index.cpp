@@ -42,18 +42,19 @@ bool listMatches(std::string_view entry, const std::string& upperText, int mode)
 
 HelpBrowser::HelpBrowser(HelpPrompts prompts) : prompts_(std::move(prompts)) {}
 
-void HelpBrowser::Execute(const std::string& programDir, std::string_view SearchText_) {
+void HelpBrowser::Execute(const std::string& programDir, std::string_view SearchText_,
+                          const std::string& shippedDir) {
   InitialSearch.clear();
   ChosenIndex = -1;
   selectedIndex = -1;
   descriptionSelection = {};
   activePane = HelpPane::List;
   // A missing file shows its pane's design text, at every opening.
-  if (std::optional<LineList> names = readLines(programDir + std::string(kListFile)))
+  if (std::optional<LineList> names = readLines(kv::shippedFile(programDir, kListFile, shippedDir)))
     list_ = std::move(names->lines());
   else
     list_ = {std::string(kNotFound), std::string(), std::string(kListFileLine)};
-  if (std::optional<LineList> text = readLines(programDir + std::string(kFuncFile)))
+  if (std::optional<LineList> text = readLines(kv::shippedFile(programDir, kFuncFile, shippedDir)))
     description_ = joinLines(text->lines());
   else
     description_ = std::string(kNotFound) + "\n\n" + std::string(kFuncFileLine);
@@ -83,6 +84,11 @@ int HelpBrowser::entryOf(std::string_view name) const {
   if (trimmed.empty()) return -1;
   const std::size_t p = upperDescription_.find("[" + lib::UpCaseCyrLatStr(trimmed) + "]");
   return p == std::string::npos ? -1 : static_cast<int>(p);
+}
+
+HelpAnswer HelpBrowser::askFound() {
+  if (prompts_.present) prompts_.present();
+  return prompts_.ask ? prompts_.ask(kFound) : HelpAnswer::Cancel;
 }
 
 std::string HelpBrowser::selectedDescriptionText() const {
@@ -125,7 +131,7 @@ int HelpBrowser::Search(int Mode, std::string_view Text) {
     if (!listMatches(list_[i], upperText, Mode)) continue;
     selectedIndex = static_cast<int>(i);
     ShowDescription();
-    const HelpAnswer answer = prompts_.ask ? prompts_.ask(kFound) : HelpAnswer::Cancel;
+    const HelpAnswer answer = askFound();
     if (answer == HelpAnswer::Yes) {
       accepted = selectedIndex;
       break;
@@ -150,7 +156,7 @@ int HelpBrowser::FindInDescription(std::string_view Text) {
     descriptionSelection = {static_cast<int>(p), static_cast<int>(Text.size())};
     activePane = HelpPane::Description;
     scrollRequest = true;
-    const HelpAnswer answer = prompts_.ask ? prompts_.ask(kFound) : HelpAnswer::Cancel;
+    const HelpAnswer answer = askFound();
     if (answer != HelpAnswer::No) return static_cast<int>(p);
     from = p + 1;
   }

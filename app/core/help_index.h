@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/cp1251_text.h"
+#include "platform/file_names.h"
 
 namespace kv::app {
 
@@ -62,6 +63,9 @@ struct HelpPrompts {
       input;
   // Puts a text on the clipboard.
   std::function<void(std::string_view text)> toClipboard;
+  // Shows the panes' state at once: called before each question, which asks about what the
+  // panes show.
+  std::function<void()> present;
 };
 
 class HelpBrowser {
@@ -77,7 +81,10 @@ class HelpBrowser {
 
   // Execute's steps 1 to 3 (the modal run is the window's): the panes hold the files' lines,
   // or their design texts where a file is missing; the search text is kept for Timer1Timer.
-  void Execute(const std::string& programDir, std::string_view SearchText);
+  // The help files ship with the program: each is read from programDir when it holds it, else
+  // from shippedDir (beside the executable).
+  void Execute(const std::string& programDir, std::string_view SearchText,
+               const std::string& shippedDir = kv::executableDir());
   // Steps 4 and 5: what OK takes goes to the clipboard; both panes are emptied.
   void close(bool ok);
 
@@ -122,6 +129,8 @@ class HelpBrowser {
 
  private:
   void searchWithInput(int mode, std::string_view caption);
+  // Shows the hit, then asks about it.
+  HelpAnswer askFound();
   std::string selectedDescriptionText() const;
 
   HelpPrompts prompts_;

@@ -317,7 +317,10 @@ std::pair<TextPos, TextPos> SyntaxMemoModel::Ordered() const {
 
 SyntaxMemoModel::Range SyntaxMemoModel::SelectionRange() const {
   auto [start, end] = Ordered();
-  if (start.X > Length(start.Y)) start = {1, start.Y + 1};
+  // A start after its line's end takes nothing of that line, not even its break; column 1
+  // is the line's own start, also on an empty line, whose break is then taken (else Select All
+  // over a text that begins with an empty line would leave that line standing).
+  if (start.X > 1 && start.X > Length(start.Y)) start = {1, start.Y + 1};
   // The last character taken is the one before the end, at most the end line's last one;
   // column 0 stands for the line break before the end line.
   const int last = std::min(end.X - 1, Length(end.Y));

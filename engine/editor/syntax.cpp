@@ -1,10 +1,12 @@
 #include "engine/editor/syntax.h"
 
 #include <array>
+#include <cctype>
 
 #include "platform/cp1251.h"
 #include "platform/cp1251_text.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 #include "platform/line_list.h"
 
 namespace kv::editor {
@@ -78,16 +80,17 @@ constexpr std::string_view kMdlKeywords =
     "root,root_category,root_subsystem,root_usecase_package,subsystem,"
     "system,title,type,usecase";
 
+// BasicScript's line comments are those of its grammar: "'" and "rem".
 const std::array<SyntaxRules, kSyntaxTypeCount> kRules = {{
-    {'/', true, '(', ')', '\'', "pas", kPascalKeywords},
-    {'/', false, '/', '/', '"', "cpp", kCppKeywords},
-    {'/', false, '/', '/', '"', "js", kJsKeywords},
-    {'/', false, '/', '/', '"', "vb", kVBKeywords},
-    {'-', false, '/', '/', '"', "sql", kSQLKeywords},
-    {0, false, 0, 0, 0, "", ""},
-    {'/', false, '/', '/', '"', "php", kPHPKeywords},
-    {'/', false, '/', '/', '"', "1cv7", k1Cv7Keywords},
-    {0, false, 0, 0, '"', "MDL", kMdlKeywords},
+    {"//", "", true, '(', ')', '\'', "pas", kPascalKeywords},
+    {"//", "", false, '/', '/', '"', "cpp", kCppKeywords},
+    {"//", "", false, '/', '/', '"', "js", kJsKeywords},
+    {"'", "rem", false, '/', '/', '"', "vb", kVBKeywords},
+    {"--", "", false, '/', '/', '"', "sql", kSQLKeywords},
+    {"", "", false, 0, 0, 0, "", ""},
+    {"//", "", false, '/', '/', '"', "php", kPHPKeywords},
+    {"//", "", false, '/', '/', '"', "1cv7", k1Cv7Keywords},
+    {"", "", false, 0, 0, '"', "MDL", kMdlKeywords},
 }};
 
 bool IsTrimmed(unsigned char c) {
@@ -139,8 +142,10 @@ std::string LoadKeywordList(TSyntaxType type, bool fromFile, std::string& dirKey
     if (!dirKeyWords.empty() && dirKeyWords.back() != '\\' && dirKeyWords.back() != '/')
       dirKeyWords += '\\';
     kv::LineList file;
-    if (auto bytes = kv::readStateFile(kv::osPath(KeywordFileName(dirKeyWords, type))))
-      file.setText(*bytes);
+    // Keyword files ship with the program: one the folder lacks is read from beside the
+    // executable.
+    const std::string name = kv::shippedFile(dirKeyWords, KeywordFileName("", type));
+    if (auto bytes = kv::readStateFile(kv::osPath(name))) file.setText(*bytes);
     if (!file.empty()) {
       std::string list;
       for (const std::string& line : file.lines()) {
@@ -207,13 +212,22 @@ void ScanSyntax(std::string_view data, const SyntaxRules& rules, const KeywordMa
     const unsigned char c = at(pos);
     std::size_t end = pos + 1;
     char code = kAttrText;
-    if (IsWordStart(c)) {
-      while (end < n && IsWordChar(at(end))) ++end;
-      code = keywords.Match(data.substr(pos, end - pos)) ? kAttrKeyword : kAttrText;
-    } else if (rules.lineComment != 0 && c == static_cast<unsigned char>(rules.lineComment) &&
-               at(pos + 1) == c) {
+    const std::string_view rest = data.substr(pos);
+    // A word that opens a comment ("rem") does so in any letter case and only as a whole
+    // word, as the engine's scanner takes it: "remark" is a name.
+    const auto opens = [&](std::string_view opener) {
+      if (opener.empty() || rest.size() < opener.size()) return false;
+      if (!IsWordStart(static_cast<unsigned char>(opener.front()))) return rest.starts_with(opener);
+      for (std::size_t i = 0; i < opener.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(rest[i])) != opener[i]) return false;
+      return (pos == 0 || !IsWordChar(at(pos - 1))) && !IsWordChar(at(pos + opener.size()));
+    };
+    if (opens(rules.lineComment1) || opens(rules.lineComment2)) {
       while (end < n && at(end) != '\r' && at(end) != '\n') ++end;
       code = kAttrComment;
+    } else if (IsWordStart(c)) {
+      while (end < n && IsWordChar(at(end))) ++end;
+      code = keywords.Match(data.substr(pos, end - pos)) ? kAttrKeyword : kAttrText;
     } else if (rules.braceComment && c == '{') {
       std::size_t close = data.find('}', pos + 1);
       end = close == std::string_view::npos ? n : close + 1;

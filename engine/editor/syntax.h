@@ -20,7 +20,11 @@ inline constexpr char kAttrKeyword = 4;
 inline constexpr char kAttrString = 5;
 
 struct SyntaxRules {
-  char lineComment;   // doubled to open a comment to the end of the line; 0 = none
+  // The texts that open a comment to the end of the line; empty = none. They match where a
+  // token begins; a word ("rem") matches in any letter case and only as a whole word, as the
+  // engine's scanner takes it.
+  std::string_view lineComment1;
+  std::string_view lineComment2;
   bool braceComment;  // "{" to "}"
   char blockOpen;     // blockOpen '*' ... '*' blockClose; 0 = none
   char blockClose;
@@ -34,9 +38,10 @@ const SyntaxRules& RulesOf(TSyntaxType type);
 // "Ordelin_KW_synt-" + extension + ".txt" appended to the folder as given.
 std::string KeywordFileName(std::string_view dir, TSyntaxType type);
 
-// Builds the keyword list: from the keyword file in dirKeyWords when fromFile is set and the
-// file exists with at least one line, otherwise the built-in list in lower case. While a
-// file is looked up, dirKeyWords is trimmed and given a final backslash (written back).
+// Builds the keyword list: from the keyword file in dirKeyWords (or, when that folder lacks
+// it, beside the executable) when fromFile is set and the file exists with at least one line,
+// otherwise the built-in list in lower case. While a file is looked up, dirKeyWords is trimmed
+// and given a final backslash (written back).
 std::string LoadKeywordList(TSyntaxType type, bool fromFile, std::string& dirKeyWords);
 
 // The keyword list as a set of lower-cased entries, for one lookup per scanned word.

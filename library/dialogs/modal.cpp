@@ -1,11 +1,18 @@
 #include "library/dialogs/modal.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSpacerItem>
+#include <algorithm>
 #include <iostream>
 #include <utility>
 
@@ -35,7 +42,50 @@ QString textOf(const QDialog& dialog) {
   return {};
 }
 
+// The width no layout may go below: the caption's, so that the title bar shows it whole.
+class CaptionSpacer : public QSpacerItem {
+ public:
+  explicit CaptionSpacer(int width) : QSpacerItem(width, 0, QSizePolicy::Fixed) {}
+};
+
 }  // namespace
+
+int captionWidth(const QString& caption) {
+  // Title bars write their caption in bold, beside the window's icon and its buttons.
+  QFont font = QApplication::font();
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(caption) + kTitleBarFurniture;
+}
+
+void fitCaption(QDialog& dialog) {
+  int width = captionWidth(dialog.windowTitle());
+  if (const QScreen* screen = dialog.screen())
+    width = std::min(width, screen->availableGeometry().width());
+  // An input box builds its layout when first asked for its size.
+  (void)dialog.minimumSizeHint();
+  QLayout* layout = dialog.layout();
+  if (!layout) {
+    dialog.setMinimumWidth(std::max(dialog.minimumWidth(), width));
+    return;
+  }
+  // A spacer in the layout: boxes that size themselves from it (a message box fixes its size,
+  // an input box sets its minimum from its layout) take the width too.
+  const QMargins margins = layout->contentsMargins();
+  const int inner = std::max(0, width - margins.left() - margins.right());
+  for (int i = 0; i < layout->count(); ++i) {
+    if (auto* spacer = dynamic_cast<CaptionSpacer*>(layout->itemAt(i))) {
+      spacer->changeSize(inner, 0, QSizePolicy::Fixed);
+      layout->invalidate();
+      return;
+    }
+  }
+  if (auto* grid = qobject_cast<QGridLayout*>(layout))
+    grid->addItem(new CaptionSpacer(inner), grid->rowCount(), 0, 1,
+                  std::max(1, grid->columnCount()));
+  else
+    layout->addItem(new CaptionSpacer(inner));
+  layout->invalidate();
+}
 
 ModalHandler setModalHandler(ModalHandler handler) {
   return std::exchange(installed(), std::move(handler));
@@ -55,6 +105,7 @@ std::string headlessReport(const QDialog& dialog) {
 }
 
 int runModal(QDialog& dialog) {
+  fitCaption(dialog);
   // A copy: the handler may open a nested form, which runs through the same hook.
   const ModalHandler handler = installed();
   if (handler) return handler(dialog);

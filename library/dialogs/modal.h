@@ -12,6 +12,7 @@
 #include <string>
 
 class QDialog;
+class QString;
 
 namespace kv::lib::dialogs {
 
@@ -32,6 +33,12 @@ int execModal(QDialog& dialog);
 // box's text, an input box's prompt, a file dialog's folder, else a form's first label), one
 // line each, as UTF-8.
 std::string headlessReport(const QDialog& dialog);
+
+// Every run first makes the form wide enough for its caption: the caption in bold, and room
+// for the title bar's icon and buttons (kTitleBarFurniture pixels), at most the screen's width.
+inline constexpr int kTitleBarFurniture = 128;
+int captionWidth(const QString& caption);
+void fitCaption(QDialog& dialog);
 
 // Installs a handler for one scope and puts the previous one back.
 class ScopedModalHandler {

@@ -45,7 +45,7 @@ class HelpWindows : public ::testing::Test {
         << "[Get_WordFromString]\r\nfunction Get_WordFromString(...)\r\n\r\n"
            "[List_Get_Word]\r\nfunction List_Get_Word(...)\r\n\r\n[IntToStr]\r\nfunction "
            "IntToStr(i: Integer): String\r\n";
-    form = std::make_unique<TForm1>(TForm1::Options{dir.dir(), {}});
+    form = std::make_unique<TForm1>(TForm1::Options{dir.dir(), {}, shipped.dir()});
     form->showMessage = [](std::string_view) {};
     form->showError = form->showMessage;  // errors are kept with the messages
     lib::clipboard().clear();
@@ -76,6 +76,7 @@ class HelpWindows : public ::testing::Test {
   }
 
   TempDir dir;
+  TempDir shipped;  // beside the executable
   std::unique_ptr<TForm1> form;
   std::vector<std::string> asked, shown;
 };
@@ -143,6 +144,57 @@ TEST_F(HelpWindows, WithoutFilesTheDesignTextsShowAtEveryOpening) {
     EXPECT_EQ(listText, qt(kNotFound) + "|" + qt(kListFileLine));
     EXPECT_EQ(descriptionText, qt(kNotFound) + "\n\n" + qt(kFuncFileLine));
   }
+}
+
+TEST_F(HelpWindows, HelpFilesTheProgramDirectoryLacksAreReadFromBesideTheExecutable) {
+  // The program directory is the user's (KVORAN_PROGRAM_DIR): it holds no help files.
+  for (std::string_view name : {kListFile, kFuncFile})
+    std::filesystem::rename(dir / std::string(name), shipped / std::string(name));
+  QString first, heading;
+  whileOpen([&](TDlg_ListFunc_Scripts&) {
+    first = list()->item(0)->text();
+    heading = description()->textCursor().selectedText();
+    return int(QDialog::Rejected);
+  });
+  form->ShowHelpBrowser("");
+  EXPECT_EQ(first, "Get_WordFromString");
+  EXPECT_EQ(heading, "[Get_WordFromString]");
+  // A file of the program directory's own comes first.
+  dir.file(std::string(kListFile), "IntToStr\r\n");
+  form->ShowHelpBrowser("");
+  EXPECT_EQ(first, "IntToStr");
+  EXPECT_EQ(heading, "[IntToStr]");
+}
+
+TEST_F(HelpWindows, EachHitShowsBeforeTheQuestionAsksAboutIt) {
+  // At each question: the list's selected row, the description's selection and whether the
+  // heading lies in the description's visible part.
+  struct Seen {
+    int row;
+    QString selected;
+    bool visible;
+  };
+  std::vector<Seen> seen;
+  TDlg_ListFunc_Scripts& browser = form->helpBrowser();
+  // A description long enough to scroll: the last entry's heading starts below the view.
+  std::string text = "[Get_WordFromString]\r\n";
+  for (int i = 0; i < 200; ++i) text += "line\r\n";
+  text += "[IntToStr]\r\nfunction IntToStr(i: Integer): String\r\n";
+  dir.file(std::string(kFuncFile), text);
+  browser.model().prompts().ask = [&](std::string_view) {
+    QPlainTextEdit* d = description();
+    seen.push_back({list()->currentRow(), d->textCursor().selectedText(),
+                    d->viewport()->rect().contains(d->cursorRect())});
+    return HelpAnswer::No;
+  };
+  whileOpen([&](TDlg_ListFunc_Scripts&) { return int(QDialog::Rejected); });
+  form->ShowHelpBrowser("Str");
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].row, 0);
+  EXPECT_EQ(seen[0].selected, "[Get_WordFromString]");
+  EXPECT_EQ(seen[1].row, 2);
+  EXPECT_EQ(seen[1].selected, "[IntToStr]");
+  EXPECT_TRUE(seen[1].visible);
 }
 
 TEST_F(HelpWindows, TheAboutBoxShowsTheVersionAndOpensTheAddress) {

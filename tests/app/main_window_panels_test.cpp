@@ -15,10 +15,14 @@
 #include "app/core/script_file_list.h"
 #include "app/dispatch/message_window.h"
 #include "app/main_window.h"
+#include "app/qt_file_dialogs.h"
 #include "app/script_panels.h"
 #include "engine/editor/memo_widget.h"
 #include "library/desktop/viewers.h"
+#include "library/files/file_dialogs.h"
+#include "platform/cp1251_text.h"
 #include "platform/file_io.h"
+#include "platform/qt_text.h"
 #include "tests/app/window_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -84,6 +88,43 @@ TEST_F(PanelsTest, ARunWritesIntoTheHiddenMessageWindow) {
   form->messagePanel().N40Click();
   EXPECT_EQ(text->toPlainText(), "");
   EXPECT_EQ(form->messageWindow().count(), 0);
+}
+
+// Answers every file dialog with one name and keeps the request.
+class OneNameDialogs : public lib::FileDialogs {
+ public:
+  explicit OneNameDialogs(std::string name) : name_(std::move(name)) {}
+  std::optional<std::string> selectFile(const lib::FileDialogRequest& r) override {
+    request = r;
+    return name_;
+  }
+  std::optional<std::string> selectFolder(const std::string&) override { return std::nullopt; }
+  std::optional<std::string> selectFolderWithCreate(const std::string&) override {
+    return std::nullopt;
+  }
+  lib::FileDialogRequest request;
+
+ private:
+  std::string name_;
+};
+
+TEST_F(PanelsTest, SavingTheMessageWindowOffersEachTypeUnderItsOwnLabel) {
+  auto form = start();
+  form->messageWindow().append("one");
+  form->messageWindow().append("two");
+  OneNameDialogs dialogs(dir / "saved.txt");
+  lib::setFileDialogs(&dialogs);
+  form->messagePanel().N44Click();
+  lib::setFileDialogs(nullptr);
+  using namespace kv::cp1251::literals;
+  const QStringList expected = {toQt("Файлы окна сообщений (KvoranWM*.txt)"_cp1251),
+                                toQt("Текстовые файлы (*.txt)"_cp1251),
+                                toQt("Все файлы (*.*)"_cp1251)};
+  EXPECT_EQ(QtNameFilters(dialogs.request.filter), expected);
+  EXPECT_EQ(dialogs.request.fileName, dir / "KvoranWM_001.txt");
+  EXPECT_EQ(dialogs.request.initialDir, dir.dir());
+  EXPECT_EQ(dialogs.request.defaultExt, "txt");
+  EXPECT_EQ(lib::test::TempDir::read(dir / "saved.txt"), "one\r\ntwo\r\n");
 }
 
 TEST_F(PanelsTest, TheWindowMarksTheWholeLineOfTheSelection) {

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,8 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
+#include <QTranslator>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -30,6 +34,7 @@
 #include "app/core/ui_texts.h"
 #include "app/elided_label.h"
 #include "app/qt_file_dialogs.h"
+#include "app/qt_translations.h"
 #include "app/qt_user_messages.h"
 #include "engine/runtime/values/errors.h"
 #include "library/base/clipboard.h"
@@ -375,6 +380,66 @@ struct ShownBox {
   std::string text;
 };
 
+TEST(WindowBoxes, QtsOwnTextsSpeakRussianWhileItsTranslationsAreInstalled) {
+  const auto texts = [] {
+    QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::Cancel);
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setAcceptMode(QFileDialog::AcceptSave);
+    return std::vector<QString>{box.button(QMessageBox::Yes)->text(),
+                                box.button(QMessageBox::Cancel)->text(), files.windowTitle(),
+                                files.findChild<QLabel*>("fileTypeLabel")->text()};
+  };
+  const std::vector<QString> english = texts();
+  EXPECT_EQ(english[0], "&Yes");
+  {
+    const std::unique_ptr<QTranslator> russian = InstallQtTranslations();
+    ASSERT_NE(russian, nullptr) << "qtbase_ru.qm is missing (qt6-translations-l10n)";
+    const std::vector<QString> shown = texts();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_NE(shown[i], english[i]);
+      EXPECT_TRUE(std::any_of(shown[i].begin(), shown[i].end(), [](QChar c) {
+        return c.unicode() >= 0x410 && c.unicode() <= 0x44F;
+      })) << shown[i].toStdString();
+    }
+  }
+  EXPECT_EQ(texts(), english);  // the translator's end takes its texts away
+}
+
+TEST(WindowBoxes, EachBoxIsWideEnoughForItsCaption) {
+  // Small boxes with captions of a few words: each is wide enough for its caption in the title
+  // bar's bold type beside the title bar's icon and buttons.
+  std::vector<std::pair<QString, int>> shown;  // caption, width
+  lib::dialogs::ScopedModalHandler record([&](QDialog& d) {
+    d.show();
+    QCoreApplication::processEvents();
+    shown.emplace_back(d.windowTitle(), d.width());
+    d.hide();
+    return static_cast<int>(QDialog::Rejected);
+  });
+  const QString calculator = QString::fromUtf8("Калькулятор");
+  const QString search = QString::fromUtf8("Поиск по вхождению");
+  QtUserMessages library;
+  const std::function<void()> boxes[] = {
+      [&] { ShowMessageBox(nullptr, calculator, "x", lib::MessageIcon::None); },
+      [&] { ShowMessageBox(nullptr, "Kvoran", "x", lib::MessageIcon::Error); },
+      [&] { (void)AskQuestionBox(nullptr, calculator, "?", lib::QuestionButtons::YesNo); },
+      [&] { (void)library.input(fromQt(search), "x", ""); },
+  };
+  for (const auto& open : boxes) {
+    shown.clear();
+    open();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_GE(shown[0].second, lib::dialogs::captionWidth(shown[0].first))
+        << shown[0].first.toStdString();
+  }
+  // A form run twice keeps one width for its caption, not two.
+  QMessageBox box(QMessageBox::NoIcon, calculator, "x");
+  for (int run = 0; run < 2; ++run) lib::dialogs::runModal(box);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[1].second, shown[2].second);
+}
+
 TEST(WindowBoxes, EachKindOfBoxHasTheIconOfItsKind) {
   TempDir dir;
   // The window's own boxes, not the fixture's collectors.
@@ -529,8 +594,18 @@ TEST(WindowBoxes, LongTextsStayInsideTheirFieldsAndTheScreen) {
   settle();
   auto* result = form.findChild<QLabel*>("Label_Res");
   EXPECT_EQ(fromQt(result->text()), longText + "  ");
-  EXPECT_TRUE(result->toolTip().contains(toQt(longText))) << "the whole result in the tooltip";
-  EXPECT_TRUE(result->toolTip().contains(toQt(text::kResHint))) << "and the hint";
+  // The tooltip holds the whole result wrapped within the screen, then the hint.
+  const QFontMetrics tipFont(QToolTip::font());
+  const auto fitsTheScreen = [&](const QString& tip) {
+    for (const QString& line : tip.split('\n'))
+      if (tipFont.horizontalAdvance(line) > area.width()) return false;
+    return true;
+  };
+  const auto unwrapped = [](QString tip) { return tip.remove('\n'); };
+  EXPECT_TRUE(unwrapped(result->toolTip()).contains(toQt(longText)))
+      << "the whole result in the tooltip";
+  EXPECT_TRUE(result->toolTip().endsWith(toQt(text::kResHint))) << "and the hint";
+  EXPECT_TRUE(fitsTheScreen(result->toolTip()));
   EXPECT_LE(form.frameGeometry().width(), area.width());
   EXPECT_EQ(form.size(), designed);
   // A short one: the hint alone.
@@ -546,7 +621,8 @@ TEST(WindowBoxes, LongTextsStayInsideTheirFieldsAndTheScreen) {
   form.findChild<QLineEdit*>("Edit_UM_Res")->setText(toQt(longText));
   form.findChild<QLineEdit*>("Edit_UM_X")->setText(toQt(longText));
   settle();
-  EXPECT_EQ(fromQt(name->toolTip()), longText);
+  EXPECT_EQ(fromQt(unwrapped(name->toolTip())), longText);
+  EXPECT_TRUE(fitsTheScreen(name->toolTip()));
   EXPECT_EQ(fromQt(form.findChild<QLineEdit*>("Edit_UM_Res")->toolTip()), longText);
   EXPECT_EQ(fromQt(form.findChild<QLineEdit*>("Edit_UM_X")->toolTip()), longText);
   EXPECT_EQ(form.size(), designed);
@@ -563,6 +639,41 @@ TEST(WindowBoxes, LongTextsStayInsideTheirFieldsAndTheScreen) {
   ASSERT_NE(list, nullptr);
   ASSERT_GT(list->count(), 0);
   EXPECT_EQ(fromQt(list->item(list->count() - 1)->toolTip()), file);
+}
+
+TEST(WindowBoxes, TooltipTextsAreWrappedToAWidth) {
+  const QFontMetrics metrics(QApplication::font());
+  const int width = metrics.horizontalAdvance(QString(20, 'x'));
+  const QString words = QString("word ").repeated(40).trimmed();
+  struct Case {
+    const char* name;
+    QString text;
+    int maxLines;
+    bool cut;  // ends in an ellipsis line
+  };
+  const Case cases[] = {
+      {"a short text stays", "12.5", 10, false},
+      {"words break after a blank", words, 100, false},
+      {"a long word breaks inside", QString(300, '7'), 100, false},
+      {"its own breaks stay", "ab\n\ncd", 10, false},
+      {"too many lines end in an ellipsis", QString(5000, '7'), 4, true},
+  };
+  for (const Case& c : cases) {
+    const QString wrapped = WrapToWidth(c.text, metrics, width, c.maxLines);
+    const QStringList lines = wrapped.split('\n');
+    EXPECT_LE(lines.size(), c.maxLines) << c.name;
+    for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), width) << c.name;
+    if (c.cut) {
+      EXPECT_EQ(lines.back(), QString(QChar(0x2026))) << c.name;
+    } else {
+      // Nothing is lost: the breaks added are all that differs.
+      EXPECT_EQ(QString(wrapped).remove('\n'), QString(c.text).remove('\n')) << c.name;
+    }
+  }
+  // Words break after their blank, never inside a word.
+  const QStringList lines = WrapToWidth(words, metrics, width, 100).split('\n');
+  ASSERT_GT(lines.size(), 1);
+  for (qsizetype i = 0; i + 1 < lines.size(); ++i) EXPECT_TRUE(lines[i].endsWith("word "));
 }
 
 TEST_F(MainWindowTest, RestoreLastAndCopyResult) {
@@ -615,6 +726,41 @@ TEST_F(MainWindowTest, CommandLineScriptIsLoadedNotRun) {
   EXPECT_EQ(child<QTabWidget>(*form, "TN1")->currentIndex(), 1);
   EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
   EXPECT_FALSE(form->fileListVisible());
+}
+
+TEST_F(MainWindowTest, AStartWithAScriptLeavesTheUsersWindowAndListSettingsAsTheyWere) {
+  // The script start maximizes the window and hides the file list for itself; the close
+  // then writes the bounds the next start restores, and leaves the list's setting alone.
+  dir.file("a.pas", "begin end.");
+  dir.file("Kvoran.ini",
+           "[SCRIPT]\r\nListFiles_Visible=1\r\n[START]\r\nYesRestore=1\r\nWin_Left=100\r\n"
+           "Win_Top=90\r\nWin_Width=500\r\nWin_Height=400\r\n");
+  for (int start = 0; start < 3; ++start) {
+    auto form = this->start({dir / "a.pas"});
+    EXPECT_FALSE(form->fileListVisible());
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(key("SCRIPT", "ListFiles_Visible"), "1") << start;
+    EXPECT_EQ(key("START", "Win_Left"), "100") << start;
+    EXPECT_EQ(key("START", "Win_Top"), "90") << start;
+    EXPECT_EQ(key("START", "Win_Width"), "500") << start;
+    EXPECT_EQ(key("START", "Win_Height"), "400") << start;
+  }
+  auto plain = start();
+  EXPECT_TRUE(plain->fileListVisible());
+  // Closed while maximized (a script start without restored bounds), the window saves the
+  // frame bounds it is restored to: those of its normal state.
+  dir.file("Kvoran.ini", "[START]\r\nYesRestore=0\r\n");
+  auto maximized = open({dir / "a.pas"});
+  maximized->show();
+  const QPoint normal = maximized->pos();  // the frame's, as move() takes it
+  const QSize normalSize = maximized->size();
+  maximized->Timer1Timer();
+  ASSERT_TRUE(maximized->isMaximized());
+  EXPECT_TRUE(maximized->close());
+  EXPECT_EQ(key("START", "Win_Left"), std::to_string(normal.x()));
+  EXPECT_EQ(key("START", "Win_Top"), std::to_string(normal.y()));
+  EXPECT_EQ(key("START", "Win_Width"), std::to_string(normalSize.width()));
+  EXPECT_EQ(key("START", "Win_Height"), std::to_string(normalSize.height()));
 }
 
 TEST_F(MainWindowTest, MissingCommandLineScriptIsReportedAndTheStartGoesOn) {

@@ -1,8 +1,13 @@
 #include "platform/file_names.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "platform/cp1251_text.h"
+#include "platform/file_io.h"
 
 namespace kv {
 namespace {
@@ -71,6 +76,26 @@ TEST(FileNames, TheProgramsDirectoryHoldsTheProgram) {
   const std::string exe = executablePath();
   EXPECT_EQ(nameOf(exe), "platform_tests");
   EXPECT_EQ(programDir(), folderOf(exe));
+}
+
+TEST(FileNames, ShippedFilesComeFromTheProgramDirectoryElseFromBesideTheExecutable) {
+  const std::filesystem::path base =
+      std::filesystem::temp_directory_path() / ("kv_shipped_" + std::to_string(::getpid()));
+  const std::string own = (base / "own").string() + "/", shipped = (base / "exe").string() + "/";
+  // A folder is no file of that name.
+  std::filesystem::create_directories(base / "own" / "folder.txt");
+  std::filesystem::create_directories(base / "exe");
+  writeFileBytes(own + "help.txt", "own");
+  EXPECT_EQ(shippedFile(own, "help.txt", shipped), own + "help.txt");
+  EXPECT_EQ(shippedFile(own, "keys.txt", shipped), shipped + "keys.txt");
+  EXPECT_EQ(shippedFile(own, "folder.txt", shipped), shipped + "folder.txt");
+  // The executable's directory is the build's, whatever stands in for the program's.
+  ::setenv("KVORAN_PROGRAM_DIR", own.c_str(), 1);
+  EXPECT_EQ(programDir(), own);
+  EXPECT_EQ(executableDir(), folderOf(executablePath()));
+  EXPECT_EQ(shippedFile(own, "keys.txt"), executableDir() + "keys.txt");
+  ::unsetenv("KVORAN_PROGRAM_DIR");
+  std::filesystem::remove_all(base);
 }
 
 }  // namespace

@@ -7,31 +7,45 @@
 //   languages  the list of the script languages (a modal list viewer)
 //   help       the help browser, opened on the help files of the program directory
 //   about      the about box
+// These show the whole screen (a box over its window) and end the program once it is written:
+//   help-search   the help browser searching "Str": its first hit and the question about it
+//   open-dialog   the script page's open dialog
+//   save-messages the message window's save dialog
+//   cleared       the editor after Ctrl+A and Backspace over a long script, then "Z" typed
+#include <unistd.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "app/core/script_file_list.h"
+#include "app/dispatch/message_window.h"
 #include "app/main_window.h"
 #include "app/qt_clipboard.h"
+#include "app/qt_file_dialogs.h"
+#include "app/qt_translations.h"
+#include "app/script_panels.h"
 #include "engine/editor/memo_widget.h"
 #include "engine/engine_init.h"
 #include "library/base/clipboard.h"
 #include "library/desktop/viewers.h"
 #include "library/dialogs/qt_viewers.h"
+#include "library/files/file_dialogs.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/file_names.h"
@@ -106,6 +120,7 @@ QWidget& shown(QWidget& form) {
 int main(int argc, char** argv) {
   kv::engine::EngineScope engine;
   QApplication app(argc, argv);
+  const std::unique_ptr<QTranslator> qtTexts = kv::app::InstallQtTranslations();
   const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : "kvoran.png";
   // A second argument names another page or a scene to show instead of the evaluation.
   const std::string scene = argc > 2 ? argv[2] : "0";
@@ -123,9 +138,13 @@ int main(int argc, char** argv) {
   kv::app::QtClipboard clipboard;
   kv::lib::setClipboard(&clipboard);
   kv::lib::dialogs::installQtViewers();  // the language list
+  const bool wholeScreen = scene == "help-search" || scene == "open-dialog" ||
+                           scene == "save-messages" || scene == "cleared";
   int code = 1;
   {
     kv::app::TForm1 form({kv::programDir(), {}});
+    kv::app::QtFileDialogs fileDialogs(&form);
+    kv::lib::setFileDialogs(&fileDialogs);
     form.showMessage = [](std::string_view) {};  // the stop's box would wait for a click
     form.show();
     QTimer::singleShot(600, [&] {
@@ -153,6 +172,38 @@ int main(int argc, char** argv) {
         form.findChild<QAction*>("N11")->trigger();
         return;
       }
+      if (scene == "help-search") return form.ShowHelpBrowser("Str");
+      if (scene == "open-dialog") {
+        pages->setCurrentIndex(1);
+        return form.N7Click();
+      }
+      if (scene == "save-messages") {
+        pages->setCurrentIndex(1);
+        form.N47Click();
+        for (int i = 1; i <= 8; ++i) form.messageWindow().append("line " + std::to_string(i));
+        form.messagePanel().mirror();
+        return form.messagePanel().N44Click();
+      }
+      if (scene == "cleared") {
+        pages->setCurrentIndex(1);
+        const std::string name = kv::programDir() + "long.pas";
+        std::string text = "\r\n";  // a script that starts with an empty line
+        for (int i = 1; i <= 60; ++i)
+          text += "  Msg_Writeln('line " + std::to_string(i) + "');\r\n";
+        kv::writeFileBytes(kv::osPath(name), text);
+        form.scriptPage().LoadScriptIntoEditor(name);
+        auto* memo = form.findChild<kv::editor::TfsSyntaxMemo*>("fsSyntaxMemo1");
+        memo->setFocus();
+        const auto key = [memo](int k, Qt::KeyboardModifiers m, const QString& t = {}) {
+          QKeyEvent press(QEvent::KeyPress, k, m, t);
+          QCoreApplication::sendEvent(memo, &press);
+        };
+        key(Qt::Key_End, Qt::ControlModifier);  // the view scrolled to the end
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_Backspace, Qt::NoModifier);
+        key(Qt::Key_Z, Qt::ShiftModifier, "Z");
+        return;
+      }
       // The modal forms run from here until the shot closes them.
       if (scene == "languages") return form.N52Click();
       if (scene == "help") return form.ShowHelpBrowser({});
@@ -176,12 +227,15 @@ int main(int argc, char** argv) {
     });
     QTimer::singleShot(1400, [&] {
       QWidget& window = shown(form);
-      const QRect frame = window.frameGeometry();
+      const QRect frame =
+          wholeScreen ? QGuiApplication::primaryScreen()->geometry() : window.frameGeometry();
       const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
           0, frame.x(), frame.y(), frame.width(), frame.height());
       const bool ok = shot.save(out, "PNG");
       std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "could not write", qPrintable(out));
       code = ok ? 0 : 1;
+      // A box still waits in its own loop: the picture is all these scenes are for.
+      if (wholeScreen) _exit(code);
       if (page == 1 && scene != "messages") form.findChild<QAction*>("N_Stop")->trigger();
       if (&window != &form) window.close();
       app.exit(code);
@@ -189,6 +243,7 @@ int main(int argc, char** argv) {
     app.exec();
   }
   kv::lib::setViewers(nullptr);
+  kv::lib::setFileDialogs(nullptr);
   kv::lib::setClipboard(nullptr);
   return code;
 }

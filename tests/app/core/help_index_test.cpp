@@ -18,15 +18,18 @@ namespace {
 
 using namespace help_text;
 
-// Prompts that answer from a queue and record what they were asked and shown.
+// Prompts that answer from a queue and record what they were asked and shown. Every question
+// must come after the panes were shown with the hit it asks about.
 struct Script {
   std::deque<HelpAnswer> answers;
   std::deque<std::optional<std::string>> inputs;
   std::vector<std::string> asked, shown, inputCaptions, clipboard;
+  int presented = 0;
 
   HelpPrompts prompts() {
     return {[this](std::string_view text) {
               asked.emplace_back(text);
+              EXPECT_EQ(presented, static_cast<int>(asked.size())) << "asked before it showed";
               if (answers.empty()) return HelpAnswer::Cancel;
               const HelpAnswer a = answers.front();
               answers.pop_front();
@@ -41,7 +44,8 @@ struct Script {
               inputs.pop_front();
               return a;
             },
-            [this](std::string_view text) { clipboard.emplace_back(text); }};
+            [this](std::string_view text) { clipboard.emplace_back(text); },
+            [this] { ++presented; }};
   }
 };
 

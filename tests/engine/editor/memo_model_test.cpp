@@ -160,6 +160,9 @@ TEST(SelectionTest, SelectedText) {
       {"start just after the line end", "ab|cd", {3, 1}, {3, 2}, "cd"},
       {"only virtual space", "ab", {5, 1}, {9, 1}, ""},
       {"empty end line", "ab|", {1, 1}, {4, 2}, "ab\r\n"},
+      {"from the start of an empty line", "ab||cd", {1, 2}, {2, 3}, "\r\nc"},
+      {"from the start of a blank line", "  |cd", {1, 1}, {2, 2}, "  \r\nc"},
+      {"from inside a blank line's blanks", "  |cd", {2, 1}, {2, 2}, "c"},
       {"anchor equals end", "abc", {2, 1}, {2, 1}, ""},
   };
   for (const SelCase& c : cases) {
@@ -176,6 +179,29 @@ TEST(SelectionTest, SelectAllCoversTheText) {
   m.KeyDown('A', kCtrl);
   EXPECT_EQ(m.GetSelText(), "ab\r\ncd");
   EXPECT_EQ(m.GetPos(), (TextPos{3, 2}));
+}
+
+TEST(SelectionTest, ClearingTheWholeTextLeavesOneEmptyLine) {
+  // Ctrl+A and then Backspace or Delete, over texts of every shape: one empty line stays, the
+  // caret at (1, 1), the view at the top with no scroll bar, and what is typed next is line 1.
+  const char* texts[] = {"begin|end.", "begin|  end.|",  "|begin", "  |x", "x",
+                         "",           "a|b|c|d|e|f|g|h"};
+  for (int key : {kKeyBackspace, kKeyDelete}) {
+    for (const char* text : texts) {
+      SyntaxMemoModel m;
+      m.SetViewSize(40, 5);
+      test::Load(m, text);
+      m.SetPos(1, m.LineCount());  // a long text scrolls the view down
+      m.KeyDown('A', kCtrl);
+      m.KeyDown(key, 0);
+      EXPECT_EQ(m.LineCount(), 1) << text;
+      EXPECT_EQ(m.GetPos(), (TextPos{1, 1})) << text;
+      EXPECT_EQ(m.TopLine(), 0) << text;
+      EXPECT_FALSE(m.ScrollBar().visible) << text;
+      m.KeyPress('Z');
+      EXPECT_EQ(TextOf(m), "Z") << text;
+    }
+  }
 }
 
 // --- Editing ---

@@ -56,7 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{stCpp, "\"a\\\"b", "ssss."}, ScanCase{stCpp, "/* x */int {y}", "ccccccckkk...."},
         ScanCase{stCpp, "/*/ int", "ccc.kkk"},
         ScanCase{stJs, "var s = 'x' // c", "kkk.........cccc"},
-        ScanCase{stVB, "dim x // c", "kkk...cccc"},
+        // BasicScript: "'" and "rem" open line comments, as its grammar's scanner reads them
+        // ("rem" in any letter case, as a whole word only); "//" is no comment there, and a
+        // quote inside a string stays string.
+        ScanCase{stVB, "dim x ' c|end", "kkk...ccc|kkk"}, ScanCase{stVB, "'imports", "cccccccc"},
+        ScanCase{stVB, "x = 1 rem c|x", "......ccccc|."}, ScanCase{stVB, "remark x", "........"},
+        ScanCase{stVB, "xrem REM c", ".....ccccc"}, ScanCase{stVB, "Rem c", "ccccc"},
+        ScanCase{stVB, "dim x // c", "kkk......."},
+        ScanCase{stVB, "s = \"it's\" ' c", "....ssssss.ccc"},
         // SQL: "--" is the line comment, "//" is not.
         ScanCase{stSQL, "select -- c", "kkkkkk.cccc"}, ScanCase{stSQL, "from // x", "kkkk....."},
         ScanCase{stSQL, "/*a*/ null", "ccccc.kkkk"},
