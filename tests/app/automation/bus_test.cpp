@@ -418,6 +418,17 @@ TEST_F(Bus, BatchesStatusesAndErrorsByName) {
        {},
        "org.freedesktop.DBus.Error.UnknownMethod"},
   };
+  // An empty dimension empties the array wherever it stands: both orders are the same value.
+  for (const std::vector<std::pair<int, int>>& bounds :
+       {std::vector<std::pair<int, int>>{{0, -1}, {INT_MIN, INT_MAX}},
+        std::vector<std::pair<int, int>>{{INT_MIN, INT_MAX}, {0, -1}}}) {
+    SCOPED_TRACE(bounds[0].first);
+    const QDBusMessage r =
+        call(path, kTools, QStringLiteral("DisconnectFrom_1Cv7"),
+             {QVariant::fromValue(WireValue{0x200C, 'a', 0, 0, {}, bounds, {}})});
+    ASSERT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
+    EXPECT_EQ(r.arguments()[0].toInt(), 1);
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QDBusMessage r = call(c.path, c.iface, c.member, c.args);
