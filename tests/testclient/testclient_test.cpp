@@ -477,9 +477,11 @@ bool prepare(Environment& e) {
   qputenv("XDG_DATA_HOME", data.toLocal8Bit());
   qputenv("KVORAN_PROGRAM_DIR", program.toLocal8Bit());
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  e.daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                  QStringLiteral("--print-address=1")});
+  // The bus's socket in the folder too, which goes after the bus has ended.
+  e.daemon.start(
+      QStringLiteral("dbus-daemon"),
+      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+       QStringLiteral("--address=unix:dir=") + e.dir.path()});
   if (!e.daemon.waitForStarted(5000)) return false;
   QByteArray address;
   while (!address.contains('\n') && e.daemon.waitForReadyRead(5000)) {
