@@ -9,14 +9,27 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM=offscreen
 
 failed=()
-times=()
-# stage NAME COMMAND...: runs one stage, records its time and whether it failed.
+report=()
+# The CPU seconds (user and system) of the script's finished children so far, into $cpu: on a
+# busy machine a stage's CPU time says more of its cost than its wall time. `times` runs in this
+# shell (a command substitution would count its own children only).
+cpu_file=$(mktemp)
+trap 'rm -f "$cpu_file"' EXIT
+read_cpu() {
+  times >"$cpu_file"
+  cpu=$(awk 'NR == 2 { split($1, u, "m"); split($2, s, "m")
+    printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$cpu_file")
+}
+# stage NAME COMMAND...: runs one stage, records its times and whether it failed.
 stage() {
-  local name=$1 start=$SECONDS
+  local name=$1 start=$SECONDS before
   shift
+  read_cpu
+  before=$cpu
   echo "=== stage: $name"
   if ! "$@"; then failed+=("$name"); fi
-  times+=("$name: $((SECONDS - start)) s")
+  read_cpu
+  report+=("$name: $((SECONDS - start)) s, CPU $((cpu - before)) s")
 }
 ran_ok() { [[ " ${failed[*]} " != *" $1 "* ]]; }
 suite() { (cd "$1" && shift && ctest --output-on-failure -j"$(nproc)" "$@"); }
@@ -37,7 +50,7 @@ if [ "${KVORAN_SKIP_FUZZ:-0}" != 1 ]; then
   stage fuzz env FUZZ_SECONDS="${FUZZ_SECONDS:-9}" "$root/tools/fuzz.sh"
 fi
 
-printf '%s\n' "${times[@]}"
+printf "%s\n" "${report[@]}"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED stages: ${failed[*]}"
   exit 1
