@@ -58,7 +58,7 @@ class BusRig {
     std::istringstream lines(
         output("dbus-daemon --session --fork --print-address=1 --print-pid=1 "
                "--address=unix:dir=" +
-               quoted(dir_)));
+               dir_));
     std::string address;
     std::getline(lines, address);
     lines >> daemon_;

@@ -178,7 +178,8 @@ void Counter::read(const QDBusArgument& a) {
 
 void Counter::variant(const QVariant& inner) {
   if (inner.metaType() == QMetaType::fromType<QDBusArgument>()) {
-    signature(std::size_t(static_cast<const QDBusArgument*>(inner.constData())->currentSignature().size()));
+    signature(std::size_t(
+        static_cast<const QDBusArgument*>(inner.constData())->currentSignature().size()));
   } else if (const char* sig = QDBusMetaType::typeToSignature(inner.metaType())) {
     signature(std::strlen(sig));
   } else {
