@@ -37,13 +37,15 @@ sanitized_suite() {
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 suite "$@"
 }
 
+# Both builds keep only line tables as debug information (enough for every stack a test or a
+# sanitizer prints), which saves a third of the compile time.
+common=(-DKVORAN_WERROR=ON -DKVORAN_LINE_TABLES=ON -DKVORAN_TESTS=ON)
 stage format "$root/tools/format.sh"
-stage build "$root/tools/build.sh" "$root/build" -DKVORAN_WERROR=ON -DKVORAN_TESTS=ON \
-  -DKVORAN_BENCH=ON
+stage build "$root/tools/build.sh" "$root/build" "${common[@]}" -DKVORAN_BENCH=ON
 ran_ok build && stage suite suite "$root/build"
 if [ "${KVORAN_SKIP_SANITIZE:-0}" != 1 ]; then
   stage sanitizer-build env BUILD_TYPE=Debug "$root/tools/build.sh" "$root/build-asan" \
-    -DKVORAN_WERROR=ON -DKVORAN_SANITIZE=ON -DKVORAN_TESTS=ON -DKVORAN_BENCH=OFF
+    "${common[@]}" -DKVORAN_SANITIZE=ON -DKVORAN_BENCH=OFF
   ran_ok sanitizer-build && stage sanitizer-suite sanitized_suite "$root/build-asan"
 fi
 if [ "${KVORAN_SKIP_FUZZ:-0}" != 1 ]; then
