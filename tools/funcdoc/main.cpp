@@ -1,6 +1,6 @@
 // Writes the users' list of the calculator's script vocabulary (docs/functions.md) from the
-// registration table: the routines by area with their declarations, the constants, the
-// enumeration sets and the control classes.
+// registration table: the routines by area, each declaration with its line of plain words
+// (descriptions.h), the constants, the enumeration sets and the control classes.
 //
 //   funcdoc FILE           writes FILE
 //   funcdoc --check FILE   exits 1, saying how to regenerate it, when FILE is not what
@@ -11,10 +11,12 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "app/dispatch/binding_table.h"
 #include "app/dispatch/function_table.h"
 #include "platform/file_io.h"
+#include "tools/funcdoc/descriptions.h"
 
 namespace {
 
@@ -111,11 +113,21 @@ std::string valueText(const kv::app::ScriptConstantEntry& constant) {
   return std::visit(Visitor{}, constant.value);
 }
 
+// The description of each routine by its registration index; empty where the table has none.
+std::vector<std::string_view> descriptionsByIndex() {
+  std::vector<std::string_view> texts(kv::app::scriptFunctions().size());
+  for (const auto& d : kv::tools::kRoutineDescriptions) texts[d.routine.index()] = d.text;
+  return texts;
+}
+
+// Markdown text of a declaration in inline code: backquotes do not occur in the prototypes.
 std::string areaRoutines(std::size_t begin, std::size_t end) {
   const auto functions = kv::app::scriptFunctions();
-  std::string text = "```pascal\n";
-  for (std::size_t i = begin; i < end; ++i) text += std::string(functions[i].prototype) + "\n";
-  return text + "```\n";
+  const auto texts = descriptionsByIndex();
+  std::string text;
+  for (std::size_t i = begin; i < end; ++i)
+    text += "- `" + std::string(functions[i].prototype) + "`  \n  " + std::string(texts[i]) + "\n";
+  return text;
 }
 
 std::string constantsTable(std::size_t begin, std::size_t end) {
@@ -153,7 +165,9 @@ std::string document() {
       "order; an argument with a default value (`= ...`) may be left out at the end, and a `var` "
       "parameter gives its new value back to the variable passed. Within an area the "
       "functions stand in the order they are registered, the order `fs_GetList` lists them "
-      "in.\n\n"
+      "in. Under each declaration a line says what the function gives, and what it gives for "
+      "input it cannot use. Lists (`TStrings`) are string lists the script makes "
+      "(`TStringList.Create`) and frees.\n\n"
       "## Functions by area\n\n";
   for (std::size_t a = 0; a < std::size(kAreas); ++a) {
     const std::size_t begin = kAreas[a].first.index();
@@ -212,6 +226,26 @@ std::string document() {
   return text;
 }
 
+// Each routine has exactly one description, and none is empty.
+bool everyRoutineDescribed() {
+  std::vector<int> seen(kv::app::scriptFunctions().size());
+  bool ok = true;
+  for (const auto& d : kv::tools::kRoutineDescriptions) {
+    if (++seen[d.routine.index()] > 1 || d.text.empty()) {
+      std::fprintf(stderr, "funcdoc: %s is described twice or with an empty text\n",
+                   std::string(kv::app::scriptFunctions()[d.routine.index()].name).c_str());
+      ok = false;
+    }
+  }
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    if (seen[i] == 0) {
+      std::fprintf(stderr, "funcdoc: %s has no description in tools/funcdoc/descriptions.h\n",
+                   std::string(kv::app::scriptFunctions()[i].name).c_str());
+      ok = false;
+    }
+  return ok;
+}
+
 // Areas in registration order, the first at the first routine: every routine is in one area.
 bool areasCoverTheTable() {
   if (kAreas[0].first.index() != 0) return false;
@@ -239,6 +273,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "funcdoc: the areas or constant groups are out of registration order\n");
     return 1;
   }
+  if (!everyRoutineDescribed()) return 1;
   const std::string path = argv[argc - 1];
   const std::string text = document();
   if (check) {

@@ -1,12 +1,14 @@
 // The database tests' fixture: a program directory with the alias file, recording viewers and
-// messages, and the statements seen; the table T made afresh for each test. Built with
-// KV_DB_POSTGRES, the alias TEST names a PostgreSQL server that the program starts once
-// (credentials from a pgpass file the fixture writes); otherwise an SQLite file.
+// messages, and the statements seen; the table T made afresh for each test. Run with
+// KVORAN_TEST_POSTGRES set, the alias TEST names a PostgreSQL server that the program starts
+// once (credentials from a pgpass file the fixture writes); otherwise an SQLite file. One build
+// of the tests serves both.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,17 +16,14 @@
 #include "library/base/user_messages.h"
 #include "library/db/db_aliases.h"
 #include "library/desktop/viewers.h"
+#include "pg_server.h"
 #include "platform/db/connection.h"
 #include "platform/line_list.h"
 #include "tests/support/temp_dir.h"
-#ifdef KV_DB_POSTGRES
-#include "pg_server.h"
-#endif
 
 namespace kv::lib::test {
 
-#ifdef KV_DB_POSTGRES
-constexpr bool kPostgres = true;
+inline const bool kPostgres = std::getenv("KVORAN_TEST_POSTGRES") != nullptr;
 inline PgServer* server = nullptr;
 class ServerEnvironment : public ::testing::Environment {
  public:
@@ -36,10 +35,9 @@ class ServerEnvironment : public ::testing::Environment {
   PgServer server_;
 };
 inline ServerEnvironment* environment =
-    static_cast<ServerEnvironment*>(::testing::AddGlobalTestEnvironment(new ServerEnvironment));
-#else
-constexpr bool kPostgres = false;
-#endif
+    kPostgres ? static_cast<ServerEnvironment*>(
+                    ::testing::AddGlobalTestEnvironment(new ServerEnvironment))
+              : nullptr;
 
 // Keeps every viewer request.
 struct RecordingViewers : Viewers {
@@ -69,22 +67,22 @@ inline std::string joined(const std::vector<std::string>& lines) {
 class Database : public ::testing::Test {
  protected:
   void SetUp() override {
-#ifdef KV_DB_POSTGRES
-    if (::testing::Test::HasFailure()) return;
-    if (PgServer::binDir().empty())
-      GTEST_SKIP() << "PostgreSQL binaries absent: install postgresql";
-    ASSERT_TRUE(environment->started_) << server->error();
-    // Credentials from a pgpass file the test writes, never from the alias.
-    const std::string pgpass = dir_ / "pgpass";
-    std::ofstream(pgpass) << "127.0.0.1:" << server->port() << ":*:" << server->user() << ":"
-                          << PgServer::kPassword << "\n";
-    ::chmod(pgpass.c_str(), 0600);
-    ::setenv("PGPASSFILE", pgpass.c_str(), 1);
-    writeAliases("[TEST]\r\nDRIVER=QPSQL\r\nDATABASE=postgres\r\nHOST=127.0.0.1\r\nPORT=" +
-                 std::to_string(server->port()) + "\r\nUSER NAME=" + server->user() + "\r\n");
-#else
-    writeAliases("[TEST]\r\nDATABASE=test.sqlite\r\n");
-#endif
+    if (kPostgres) {
+      if (::testing::Test::HasFailure()) return;
+      if (PgServer::binDir().empty())
+        GTEST_SKIP() << "PostgreSQL binaries absent: install postgresql";
+      ASSERT_TRUE(environment->started_) << server->error();
+      // Credentials from a pgpass file the test writes, never from the alias.
+      const std::string pgpass = dir_ / "pgpass";
+      std::ofstream(pgpass) << "127.0.0.1:" << server->port() << ":*:" << server->user() << ":"
+                            << PgServer::kPassword << "\n";
+      ::chmod(pgpass.c_str(), 0600);
+      ::setenv("PGPASSFILE", pgpass.c_str(), 1);
+      writeAliases("[TEST]\r\nDRIVER=QPSQL\r\nDATABASE=postgres\r\nHOST=127.0.0.1\r\nPORT=" +
+                   std::to_string(server->port()) + "\r\nUSER NAME=" + server->user() + "\r\n");
+    } else {
+      writeAliases("[TEST]\r\nDATABASE=test.sqlite\r\n");
+    }
     previousViewers_ = setViewers(&viewers_);
     previousMessages_ = setUserMessages(&messages_);
     db::setStatementObserver(
@@ -108,19 +106,13 @@ class Database : public ::testing::Test {
     db::closeAllConnections();
   }
 
-  void writeAliases(const std::string& text) {
-    dir_.file(kAliasFileName, text);
-  }
-  void exec(const std::string& sql) {
-    db::runStatement("TEST", sql);
-  }
+  void writeAliases(const std::string& text) { dir_.file(kAliasFileName, text); }
+  void exec(const std::string& sql) { db::runStatement("TEST", sql); }
   std::string value(const std::string& sql) {
     const db::ResultSet rs = db::runStatement("TEST", sql);
     return rs.rows.empty() || !rs.rows[0][0] ? "" : *rs.rows[0][0];
   }
-  int count() {
-    return std::stoi(value("SELECT COUNT(*) FROM T"));
-  }
+  int count() { return std::stoi(value("SELECT COUNT(*) FROM T")); }
 
   TempDir dir_;
   AliasRegistryScope aliases_{dir_.dir()};

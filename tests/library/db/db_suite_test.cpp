@@ -1,6 +1,6 @@
 // The database helpers and SQL builders on a real database: SQLite files the test makes, or
-// (built with KV_DB_POSTGRES) a PostgreSQL server the test starts. Every builder's lines are
-// seen as run through the statement observer, with their effect on the data.
+// (run with KVORAN_TEST_POSTGRES set) a PostgreSQL server the test starts. Every builder's
+// lines are seen as run through the statement observer, with their effect on the data.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
