@@ -13,7 +13,6 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
-#include <filesystem>
 #include <vector>
 
 #include "app/core/calculator_engine.h"
@@ -34,11 +33,6 @@ namespace kv::app {
 namespace {
 
 constexpr int kNodeTextRole = Qt::UserRole;  // the node's CP1251 text
-
-bool fileExists(const std::string& cp1251Name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(kv::osPath(cp1251Name), ec);
-}
 
 // Sets a field's text shown from its start, as the platform's edit shows a text set by code.
 void setFieldText(QLineEdit* edit, const QString& text) {
@@ -255,7 +249,7 @@ void ConvertPage::TN1Change() {
   engine_.ResetAndRegister();
   clearTree(conv_text::kNodeTreeNotFound);
   const std::string script = programFile(programDir_, files::kUmScript);
-  if (fileExists(script)) {
+  if (kv::isRegularFile(script)) {
     engine::TfsScript& s = engine_.script();
     // The script may have been saved by an editor in UTF-8, as the script page reads it.
     if (const std::optional<TextFile> file = readTextFile(osPath(script)))
@@ -274,7 +268,7 @@ void ConvertPage::TN1Change() {
       if (hooks_.showMessage) hooks_.showMessage(ScriptErrorMessage(error));
     }
     const std::string tree = programFile(programDir_, files::kUmTree);
-    if ((!CB_UM_YesLoadFunc || CB_UM_YesLoadFunc->isChecked()) && fileExists(tree)) {
+    if ((!CB_UM_YesLoadFunc || CB_UM_YesLoadFunc->isChecked()) && kv::isRegularFile(tree)) {
       loadTree(tree);
       restoreSelection();
     }
@@ -293,7 +287,8 @@ void ConvertPage::FirstTickTree() {
   clearTree(conv_text::kNodeTreeNotFound);
   const std::string tree = programFile(programDir_, files::kUmTree);
   try {
-    if ((!CB_UM_YesLoadFunc || CB_UM_YesLoadFunc->isChecked()) && fileExists(tree)) loadTree(tree);
+    if ((!CB_UM_YesLoadFunc || CB_UM_YesLoadFunc->isChecked()) && kv::isRegularFile(tree))
+      loadTree(tree);
   } catch (const std::exception& e) {
     // The start goes on; the nodes read before the error stay.
     if (hooks_.showError) hooks_.showError(engine::ExceptionText(e));

@@ -59,8 +59,6 @@ class ConvertPage : public QWidget {
 
   // The precision field's text and whether it holds a number.
   std::string precisionText() const;
-  // The clipboard as the page reads it (fetched only after a change where that is signalled).
-  const WatchedClipboard& watchedClipboard() const { return clipboard_; }
 
   QTimer Timer2;
 

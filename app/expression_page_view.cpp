@@ -120,17 +120,13 @@ void TForm1::applyResultAlignment() {
 }
 
 void TForm1::SpeedButton1Click() {
-  // While the script object is in use (an event handled between two of its steps) the
-  // command is off, as a disabled button would be.
-  if (engine_.busy()) return;
   // A run-time error leaves here: the label keeps its text and nothing below runs.
   engine::Variant result;
-  busyCommand([&] {
-    for (QAction* a : {N2, N10, N11}) a->setEnabled(false);
-    for (QToolButton* b : {SpeedButton1, SpeedButton5, SpeedButton4}) b->setEnabled(false);
-    engine_.context().currentScriptFile = page_->CurrentScriptFile;
-    result = engine_.EvaluateExpression(PrepareExpressionText(expressionLines()));
-  });
+  if (!busyCommand([&] {
+        engine_.context().currentScriptFile = page_->CurrentScriptFile;
+        result = engine_.EvaluateExpression(PrepareExpressionText(expressionLines()));
+      }))
+    return;
   setResultText(ResultCaption(result));
   if (CheckBox1->isChecked()) {
     kv::LineList lines = expressionLines();

@@ -34,6 +34,7 @@
 #include "library/dialogs/sheet_window.h"
 #include "library/files/file_dialogs.h"
 #include "library/servers/excel_server.h"
+#include "library/servers/server_registration.h"
 #include "platform/cp1251.h"
 #include "platform/desktop_event_sounds.h"
 #include "platform/file_io.h"

@@ -34,6 +34,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -81,11 +82,6 @@ std::string_view KvoranVersion() {
   for (const ScriptConstantEntry& c : scriptConstants())
     if (c.name == "Kvoran_Version") return std::get<std::string_view>(c.value);
   return {};
-}
-
-bool fileExists(const std::string& cp1251Name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(kv::osPath(cp1251Name), ec);
 }
 
 std::string currentDirectory() {
@@ -233,6 +229,38 @@ void TForm1::guarded(const std::function<void()>& handler) {
   }
 }
 
+void TForm1::enableEngineCommands(bool on) {
+  for (QAction* a : {N2, N10, N11})
+    if (a) a->setEnabled(on);
+  for (QToolButton* b : {SpeedButton1, SpeedButton5, SpeedButton4})
+    if (b) b->setEnabled(on);
+}
+
+void TForm1::updateBusyActions() {
+  const bool stoppable = page_ && page_->YesScriptRunning;
+  enableEngineCommands(!engine_.busy() && !stoppable);
+  if (N_Stop) N_Stop->setEnabled(stoppable);
+  if (SpeedButton_Stop) SpeedButton_Stop->setEnabled(stoppable);
+}
+
+bool TForm1::busyCommand(const std::function<void()>& handler) {
+  // While the script object is in use (an event handled between two of its steps) the
+  // command is off, as its disabled button is.
+  if (engine_.busy()) return false;
+  enableEngineCommands(false);
+  struct Restore {
+    TForm1& form;
+    ~Restore() {
+      form.updateBusyActions();
+      // A close asked for during the command goes on now that it has unwound.
+      if (form.closePending_ && !form.engine_.busy())
+        QTimer::singleShot(0, &form, [f = &form] { f->close(); });
+    }
+  } restore{*this};
+  handler();
+  return true;
+}
+
 QAction* TForm1::addItem(QMenu* menu, std::string_view caption, const char* objectName,
                          const QKeySequence& shortcut, std::function<void()> handler) {
   QAction* action = menu->addAction(toQt(caption));
@@ -377,12 +405,12 @@ void TForm1::firstTickNormal() {
     ScriptPage& p = *page_;
     p.CurrentScriptFile = s.fnScript;
     GB_Script->setTitle(toQt(std::string(text::kScriptCaption) + p.CurrentScriptFile));
-    if (fileExists(p.CurrentScriptFile)) {
+    if (kv::isRegularFile(p.CurrentScriptFile)) {
       LoadScriptIntoEditor(p.CurrentScriptFile);
       p.SD1.fileName = p.CurrentScriptFile;
       ChangeDir(std::string(folderOf(p.CurrentScriptFile)));
     } else if (const std::string last = programFile(programDir_, files::kScriptLast);
-               fileExists(last)) {
+               kv::isRegularFile(last)) {
       LoadScriptIntoEditor(last);
       p.SD1.fileName = last;
       ChangeDir(programDir_);
@@ -423,7 +451,7 @@ void TForm1::N37Click() {
   p.CurrentScriptFile.clear();
   setWindowTitle(toQt(text::kCalcCaption));
   const std::string name = programFile(programDir_, files::kUmScript);
-  if (!fileExists(name)) {
+  if (!kv::isRegularFile(name)) {
     showMessage(std::string(conv_text::kFileNotFoundLower) + name);
     return;
   }
@@ -475,7 +503,7 @@ void TForm1::restoreCommandLineScript(const std::string& parameter) {
   TN1->setCurrentIndex(kPageRun);
   p.ClearEditor();
   const std::string name = ScriptFileOfParameter(parameter, currentDirectory());
-  if (!name.empty() && fileExists(name)) {
+  if (!name.empty() && kv::isRegularFile(name)) {
     LoadScriptIntoEditor(name);
     p.OD1.initialDir = std::string(folderOf(name));
     p.SD1.fileName = name;

@@ -166,9 +166,10 @@ class TForm1 : public QMainWindow {
   // The commands that reset the engine (F5, F8, F9) are off while it is busy, and the stop is
   // on only while a run of the script page executes.
   void updateBusyActions();
+  void enableEngineCommands(bool on);
   // Runs a command that uses the engine with those commands off; a close asked for meanwhile
-  // goes on after it.
-  void busyCommand(const std::function<void()>& handler);
+  // goes on after it. False, and nothing run, while the engine is busy.
+  bool busyCommand(const std::function<void()>& handler);
   class PageView;
   // Defined beside the page view, so that only that file needs the class whole.
   struct PageViewDeleter {

@@ -6,6 +6,7 @@
 #include "library/dialogs/modal.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 #include "platform/qt_text.h"
 
 namespace kv::app {
@@ -60,9 +61,7 @@ std::optional<std::string> QtFileDialogs::selectFile(const lib::FileDialogReques
   if (!chosen) return std::nullopt;
   std::string name = std::move(chosen->fileName);
   // Callers of the plain form expect the default extension on a name typed without one.
-  const std::size_t slash = name.find_last_of('/');
-  if (!request.defaultExt.empty() &&
-      name.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
+  if (!request.defaultExt.empty() && kv::extensionOf(name).empty())
     name += "." + request.defaultExt;
   return name;
 }

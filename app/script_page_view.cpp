@@ -212,33 +212,6 @@ void TForm1::setSyntaxCombo(int index) {
   CB_syntax->setCurrentIndex(page_->syntaxIndex());
 }
 
-void TForm1::updateBusyActions() {
-  const bool stoppable = page_ && page_->YesScriptRunning;
-  const bool free = !engine_.busy() && !stoppable;
-  for (QAction* a : {N2, N10, N11})
-    if (a) a->setEnabled(free);
-  for (QToolButton* b : {SpeedButton1, SpeedButton5, SpeedButton4})
-    if (b) b->setEnabled(free);
-  if (N_Stop) N_Stop->setEnabled(stoppable);
-  if (SpeedButton_Stop) SpeedButton_Stop->setEnabled(stoppable);
-}
-
-void TForm1::busyCommand(const std::function<void()>& handler) {
-  // While the script object is in use (an event handled between two of its steps) the
-  // command is off, as its disabled button is.
-  if (engine_.busy()) return;
-  struct Restore {
-    TForm1& form;
-    ~Restore() {
-      form.updateBusyActions();
-      // A close asked for during the command goes on now that it has unwound.
-      if (form.closePending_ && !form.engine_.busy())
-        QTimer::singleShot(0, &form, [f = &form] { f->close(); });
-    }
-  } restore{*this};
-  handler();
-}
-
 void TForm1::N9Click() {
   page_->N9Click();
 }

@@ -13,6 +13,7 @@
 #include "library/files/file_dialogs.h"
 #include "platform/cp1251_text.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 #include "platform/line_list.h"
 #include "platform/qt_text.h"
 
@@ -227,9 +228,7 @@ void MessagePanel::Clipboard1Click() {
 
 void MessagePanel::N44Click() {
   if (model_.count() == 0) return;
-  const std::size_t slash = sd2FileName.find_last_of('/');
-  const std::string dir =
-      slash == std::string::npos ? std::string() : sd2FileName.substr(0, slash + 1);
+  const std::string dir(kv::folderOf(sd2FileName));
   lib::FileDialogRequest request = lib::MakeFileDialogRequest(
       lib::FileDialogRequest::Kind::Save, dir, sd2FileName, std::string(kSd2Filter), {});
   request.defaultExt = "txt";

@@ -11,6 +11,7 @@
 
 #include "engine/runtime/values/dispatch.h"
 #include "library/servers/excel_server.h"
+#include "library/servers/server_registration.h"
 #include "library/sheets/spreadsheet.h"
 #include "platform/cp1251.h"
 

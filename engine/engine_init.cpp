@@ -78,8 +78,4 @@ void ShutdownEngine() {
   FreeEngineGlobals();
 }
 
-bool EngineStarted() {
-  return state().started;
-}
-
 }  // namespace kv::engine

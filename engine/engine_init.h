@@ -24,7 +24,6 @@ std::span<const EngineModule> EngineModules();
 void StartEngine(std::span<const EngineModule> extraModules = {});
 // Stops the modules, frees GlobalScript and the global event list, sets the shutdown mark.
 void ShutdownEngine();
-bool EngineStarted();
 
 // Starts the engine for its lifetime and shuts it down at its end (the program's main, a
 // test environment).

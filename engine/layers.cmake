@@ -2,60 +2,38 @@
 
 # kvoran_engine_layer(NAME LIBRARY FOLDERS... [USES LAYERS...]) is one row of the table: it makes
 # the layer's library and links it to the libraries of the layers it uses, which stand above it.
+# The row is also the row engine_NAME of the tree's table (layers.cmake), over platform, whose
+# check holds the layer's includes.
 function(kvoran_engine_layer name library)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "USES")
   add_library(${library} STATIC)
   target_include_directories(${library} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${library} PUBLIC kv_platform)
-  set(allowed ${arg_UNPARSED_ARGUMENTS})
   foreach(used IN LISTS arg_USES)
     get_property(used_library GLOBAL PROPERTY kv_engine_library_${used})
     if(NOT used_library)
       message(FATAL_ERROR "The engine layer ${name} uses ${used}, which is no layer above it")
     endif()
-    get_property(used_folders GLOBAL PROPERTY kv_engine_folders_${used})
     target_link_libraries(${library} PUBLIC ${used_library})
-    list(APPEND allowed ${used_folders})
   endforeach()
+  set(tree_uses)
+  foreach(used IN LISTS arg_USES)
+    list(APPEND tree_uses engine_${used})
+  endforeach()
+  kvoran_layer(engine_${name} ${arg_UNPARSED_ARGUMENTS} USES platform ${tree_uses})
   set_property(GLOBAL APPEND PROPERTY kv_engine_layers ${name})
   set_property(GLOBAL PROPERTY kv_engine_library_${name} ${library})
   set_property(GLOBAL PROPERTY kv_engine_folders_${name} ${arg_UNPARSED_ARGUMENTS})
-  set_property(GLOBAL PROPERTY kv_engine_allowed_${name} ${allowed})
-endfunction()
-
-# kvoran_check_engine_includes(FOLDER [RECURSE] ALLOWED FOLDERS...) fails the configuration when
-# a header or source of FOLDER (and of its sub-folders, with RECURSE) includes a header of the
-# engine that stands in none of the allowed folders.
-function(kvoran_check_engine_includes folder)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "RECURSE" "" "ALLOWED")
-  set(glob GLOB)
-  if(arg_RECURSE)
-    set(glob GLOB_RECURSE)
-  endif()
-  file(${glob} files ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
-  foreach(file IN LISTS files)
-    file(STRINGS ${file} lines REGEX "^#include \"engine/")
-    foreach(line IN LISTS lines)
-      string(REGEX REPLACE "^#include \"(([^\"]*)/[^/\"]*)\".*" "\\1;\\2" header "${line}")
-      list(POP_BACK header header_folder)
-      if(NOT header_folder IN_LIST arg_ALLOWED)
-        message(FATAL_ERROR "${file} includes ${header}, outside the engine folders it may "
-                            "include: ${arg_ALLOWED}")
-      endif()
-    endforeach()
-  endforeach()
 endfunction()
 
 # Checks every layer of the table, once the folders have given the libraries their sources: each
-# source stands in a folder of its layer, each file includes only what its layer may include,
-# and each layer links with every object of its own and only the layers it uses (an upward
-# call is an undefined symbol there).
+# source stands in a folder of its layer, and each layer links with every object of its own and
+# only the layers it uses (an upward call is an undefined symbol there).
 function(kvoran_check_engine_layers)
   get_property(layers GLOBAL PROPERTY kv_engine_layers)
   foreach(layer IN LISTS layers)
     get_property(library GLOBAL PROPERTY kv_engine_library_${layer})
     get_property(folders GLOBAL PROPERTY kv_engine_folders_${layer})
-    get_property(allowed GLOBAL PROPERTY kv_engine_allowed_${layer})
     get_target_property(sources ${library} SOURCES)
     get_target_property(source_dir ${library} SOURCE_DIR)
     foreach(source IN LISTS sources)
@@ -66,9 +44,6 @@ function(kvoran_check_engine_layers)
         message(FATAL_ERROR "${source} is built into ${library}, outside the folders of the "
                             "${layer} layer (${folders})")
       endif()
-    endforeach()
-    foreach(folder IN LISTS folders)
-      kvoran_check_engine_includes(${folder} ALLOWED ${allowed})
     endforeach()
     add_executable(${library}_link_check ${PROJECT_SOURCE_DIR}/engine/link_check.cpp)
     target_link_libraries(${library}_link_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")

@@ -29,6 +29,12 @@ std::string fromOsPath(std::string_view p) {
   return cp1251::fromUtf8(p);
 }
 
+bool isRegularFile(std::string_view cp1251Name) {
+  const std::string path = osPath(cp1251Name);
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
 std::optional<std::string> readFileBytes(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;

@@ -16,6 +16,10 @@ std::string osPath(std::string_view cp1251Path);
 // UTF-8 operating-system path -> CP1251 text.
 std::string fromOsPath(std::string_view utf8Path);
 
+// True when a CP1251 name leads (links followed) to a regular file: not a directory, a
+// device or a pipe. The empty name and a name that holds a NUL byte lead to none.
+bool isRegularFile(std::string_view cp1251Name);
+
 std::optional<std::string> readFileBytes(const std::string& path);
 
 // The files the program keeps for itself (settings, state, lists, help texts) are regular

@@ -59,7 +59,6 @@ class X11Desktop {
   // until released. Grabbing twice is harmless.
   bool grabInput();
   void releaseInput();
-  bool inputGrabbed() const { return grabbed_; }
 
  private:
   struct Connection;

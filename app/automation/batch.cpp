@@ -1,8 +1,6 @@
 #include "app/automation/batch.h"
 
 #include <array>
-#include <filesystem>
-#include <system_error>
 
 #include "app/dispatch/user_constants.h"
 #include "library/base/message_pump.h"
@@ -120,8 +118,7 @@ bool RunBatchFile(ToolsHost& host, int idLang, std::string_view fileName, std::s
     return false;
   }
   const std::string path = osPath(name);
-  std::error_code ec;
-  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+  if (!isRegularFile(name)) {
     st = kStatusFileNotFound;
     return false;
   }

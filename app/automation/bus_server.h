@@ -69,7 +69,6 @@ class ToolsBusServer : public QObject {
 
   // Live instances (the window's close asks before it ends them).
   int instanceCount() const { return static_cast<int>(instances_.size()); }
-  int exportedObjectCount() const { return static_cast<int>(objects_.size()); }
 
   // The message handler of the object tree (public for the tree object only).
   bool handle(const QDBusMessage& message, const QDBusConnection& connection);

@@ -44,7 +44,7 @@ std::string toolsInterface() {
   x += annotation("Kvoran.ClassHelpString", kToolsClassHelp, "    ");
   x += annotation("Kvoran.ProgId", kProgId, "    ");
   for (const ToolsEntry& e : ToolsEntries()) {
-    const std::string id = std::to_string(e.dispId);
+    const std::string id = std::to_string(e.id());
     if (e.kind == EntryKind::PropertyPut) continue;  // one readwrite property for both halves
     if (e.kind == EntryKind::PropertyGet) {
       x += "    <property name=\"" + std::string(e.name) + "\" type=\"" +

@@ -35,6 +35,37 @@ enum class ParamType : std::uint8_t { Text, Long, ULong, Variant };
 // A method, or one half of a read-write property.
 enum class EntryKind : std::uint8_t { Method, PropertyGet, PropertyPut };
 
+// The members' dispatch ids, fixed by the interface; the table names each once.
+enum class DispId : int {
+  Visible = 1,
+  GetListFiles = 2,
+  ConnectTo_1Cv7 = 3,
+  FindAndShow_1Cv7 = 4,
+  SYS_ShowWindow = 5,
+  Get_SbCnts_to_List_1Cv7 = 6,
+  Get_Count_SbCnts_1Cv7 = 7,
+  EvalExpr = 8,
+  Get_CountAttrOfSbcnt_1Cv7 = 9,
+  Get_AttrOfSbcnt_to_List_1Cv7 = 10,
+  Get_InfoSbcnt_to_List_1Cv7 = 11,
+  Get_InfoAttrOfSbcnt_to_List_1Cv7 = 12,
+  DisconnectFrom_1Cv7 = 13,
+  Get_TypeDocs_to_List_1Cv7 = 14,
+  Get_Regs_to_List_1Cv7 = 15,
+  Get_Consts_to_List_1Cv7 = 16,
+  Get_Count_TypeDocs_1Cv7 = 17,
+  Get_Count_Regs_1Cv7 = 18,
+  Get_Count_Consts_1Cv7 = 19,
+  CreateObject_1Cv7 = 20,
+  DestroyObject_1Cv7 = 21,
+  GetProperty_1Cv7 = 22,
+  ExecuteBatch = 23,
+  ExecuteBatchF = 24,
+  ExecuteBatch_Result = 25,
+  fs_GetVal = 26,
+  StayOnTop = 27,
+};
+
 struct ToolsParam {
   std::string_view name;  // '' for the unnamed value of a property write
   ParamType type;
@@ -42,7 +73,7 @@ struct ToolsParam {
 };
 
 struct ToolsEntry {
-  int dispId;
+  DispId dispId;
   std::string_view name;
   EntryKind kind;
   std::array<ToolsParam, 3> params;
@@ -53,6 +84,7 @@ struct ToolsEntry {
   // "Res" for methods, "Value" for property reads.
   std::string_view resultName;
 
+  constexpr int id() const { return static_cast<int>(dispId); }
   std::span<const ToolsParam> parameters() const {
     return {params.data(), std::size_t(paramCount)};
   }
@@ -74,7 +106,8 @@ int DispIdOfName(std::string_view name);
 const ToolsEntry* EntryOf(int dispId, EntryKind kind);
 // The two read-write properties.
 inline bool IsProperty(int dispId) {
-  return dispId == 1 || dispId == 27;
+  return dispId == static_cast<int>(DispId::Visible) ||
+         dispId == static_cast<int>(DispId::StayOnTop);
 }
 
 }  // namespace kv::app::automation

@@ -33,7 +33,7 @@ LineList linesOfText(std::string_view text) {
 // is the result, a count routine gives its count, the rest their own results.
 // ORDER: any; looked up by id.
 struct OneCMember {
-  int dispId;
+  DispId dispId;
   Variant (*call)(const Variant* a);
 };
 
@@ -49,60 +49,65 @@ Variant count(int n) {
 }
 
 constexpr OneCMember kOneCMembers[] = {
-    {3,
+    {DispId::ConnectTo_1Cv7,
      [](const Variant* a) {
        return lib::ConnectTo_1Cv7(a[0].toString(), a[1].toString(), a[2].toString());
      }},
-    {4,
+    {DispId::FindAndShow_1Cv7,
      [](const Variant* a) {
        return Variant::fromLongWord(lib::FindAndShow_1Cv7(a[0].toString()));
      }},
-    {6,
+    {DispId::Get_SbCnts_to_List_1Cv7,
      [](const Variant* a) {
        return listText([&](LineList* l) { lib::Get_SbCnts_to_List_1Cv7(a[0], l); });
      }},
-    {7, [](const Variant* a) { return count(lib::Get_Count_SbCnts_1Cv7(a[0])); }},
-    {9,
+    {DispId::Get_Count_SbCnts_1Cv7,
+     [](const Variant* a) { return count(lib::Get_Count_SbCnts_1Cv7(a[0])); }},
+    {DispId::Get_CountAttrOfSbcnt_1Cv7,
      [](const Variant* a) { return count(lib::Get_CountAttrOfSbcnt_1Cv7(a[0], a[1].toString())); }},
-    {10,
+    {DispId::Get_AttrOfSbcnt_to_List_1Cv7,
      [](const Variant* a) {
        return listText(
            [&](LineList* l) { lib::Get_AttrOfSbcnt_to_List_1Cv7(a[0], a[1].toString(), l); });
      }},
-    {11,
+    {DispId::Get_InfoSbcnt_to_List_1Cv7,
      [](const Variant* a) {
        return listText(
            [&](LineList* l) { lib::Get_InfoSbcnt_to_List_1Cv7(a[0], a[1].toString(), l); });
      }},
-    {12,
+    {DispId::Get_InfoAttrOfSbcnt_to_List_1Cv7,
      [](const Variant* a) {
        return listText([&](LineList* l) {
          lib::Get_InfoAttrOfSbcnt_to_List_1Cv7(a[0], a[1].toString(), a[2].toString(), l);
        });
      }},
-    {14,
+    {DispId::Get_TypeDocs_to_List_1Cv7,
      [](const Variant* a) {
        return listText([&](LineList* l) { lib::Get_TypeDocs_to_List_1Cv7(a[0], l); });
      }},
-    {15,
+    {DispId::Get_Regs_to_List_1Cv7,
      [](const Variant* a) {
        return listText([&](LineList* l) { lib::Get_Regs_to_List_1Cv7(a[0], a[1].toInt(), l); });
      }},
-    {16,
+    {DispId::Get_Consts_to_List_1Cv7,
      [](const Variant* a) {
        return listText([&](LineList* l) { lib::Get_Consts_to_List_1Cv7(a[0], l); });
      }},
-    {17, [](const Variant* a) { return count(lib::Get_Count_TypeDocs_1Cv7(a[0])); }},
-    {18, [](const Variant* a) { return count(lib::Get_Count_Regs_1Cv7(a[0])); }},
-    {19, [](const Variant* a) { return count(lib::Get_Count_Consts_1Cv7(a[0])); }},
-    {20, [](const Variant* a) { return lib::CreateObject_1Cv7(a[0], a[1].toString()); }},
-    {22,
+    {DispId::Get_Count_TypeDocs_1Cv7,
+     [](const Variant* a) { return count(lib::Get_Count_TypeDocs_1Cv7(a[0])); }},
+    {DispId::Get_Count_Regs_1Cv7,
+     [](const Variant* a) { return count(lib::Get_Count_Regs_1Cv7(a[0])); }},
+    {DispId::Get_Count_Consts_1Cv7,
+     [](const Variant* a) { return count(lib::Get_Count_Consts_1Cv7(a[0])); }},
+    {DispId::CreateObject_1Cv7,
+     [](const Variant* a) { return lib::CreateObject_1Cv7(a[0], a[1].toString()); }},
+    {DispId::GetProperty_1Cv7,
      [](const Variant* a) {
        return listText([&](LineList* l) { lib::GetProperty_1Cv7(a[0], l, a[1].toInt() > 0); });
      }},
 };
 
-const OneCMember* oneCMember(int dispId) {
+const OneCMember* oneCMember(DispId dispId) {
   for (const OneCMember& m : kOneCMembers)
     if (m.dispId == dispId) return &m;
   return nullptr;
@@ -186,7 +191,7 @@ Variant ToolsObject::callMember(int memberId, CallKind kind, std::span<Variant> 
                           memberText(entry, "Invalid number of parameters"));
   if (host_.nestedCalls >= kMaxNestedCalls) {
     // A batch answers as it does while the engine is busy; the other members are refused.
-    if (entry.dispId == 23 || entry.dispId == 24) {
+    if (entry.dispId == DispId::ExecuteBatch || entry.dispId == DispId::ExecuteBatchF) {
       host_.setBatchStatus(kStatusBusy);
       return Variant(0);
     }
@@ -213,7 +218,7 @@ Variant ToolsObject::call(const ToolsEntry& entry, std::span<Variant> args) {
   engine::TfsScript& script = host_.calculator().script();
 
   switch (entry.dispId) {
-    case 1:  // Visible
+    case DispId::Visible:
       if (entry.kind == EntryKind::PropertyGet) return Variant(host_.windowVisible() ? 1 : 0);
       if (num(0) <= 0) {
         host_.setWindowVisible(false);
@@ -225,7 +230,7 @@ Variant ToolsObject::call(const ToolsEntry& entry, std::span<Variant> args) {
         host_.setWindowStayOnTop(false);
       }
       return Variant();
-    case 27:  // StayOnTop
+    case DispId::StayOnTop:
       if (entry.kind == EntryKind::PropertyGet) return Variant(host_.windowStayOnTop() ? 1 : 0);
       if (num(0) <= 0) {
         host_.setWindowStayOnTop(false);
@@ -234,20 +239,20 @@ Variant ToolsObject::call(const ToolsEntry& entry, std::span<Variant> args) {
         host_.setWindowStayOnTop(true);
       }
       return Variant();
-    case 2: {  // GetListFiles
+    case DispId::GetListFiles: {
       LineList files;
       const lib::BorrowedList borrowed(files);
       lib::GetListFiles(lib::Trim(text(0)), borrowed.id());
       return Variant(files.text());
     }
-    case 5: {  // SYS_ShowWindow
+    case DispId::SYS_ShowWindow: {
       const std::uint32_t wnd = static_cast<std::uint32_t>(a[0].toInt64());
       const int flag = num(1);
       if (wnd == 0 || flag < 0 || flag > 10) return Variant(0);
       host_.showDesktopWindow(wnd, flag);
       return Variant(1);
     }
-    case 8: {  // EvalExpr
+    case DispId::EvalExpr: {
       const std::string expr = text(0);
       if (lib::AllTrim(expr).empty()) return Variant();
       host_.calculator().RegisterIfNeeded();
@@ -260,17 +265,17 @@ Variant ToolsObject::call(const ToolsEntry& entry, std::span<Variant> args) {
       const ClientRunScope running(host_, script);
       return script.Evaluate(lib::Trim(expr));
     }
-    case 13:  // DisconnectFrom_1Cv7: the variant goes back unassigned
+    case DispId::DisconnectFrom_1Cv7:  // the variant goes back unassigned
       return Variant(lib::DisconnectFrom_1Cv7(args[0]) ? 1 : 0);
-    case 21:  // DestroyObject_1Cv7
+    case DispId::DestroyObject_1Cv7:
       return Variant(lib::DestroyObject_1Cv7(args[0]) ? 1 : 0);
-    case 23:
-    case 24: {  // ExecuteBatch, ExecuteBatchF
+    case DispId::ExecuteBatch:
+    case DispId::ExecuteBatchF: {
       std::string status(kStatusUnknown);
       host_.setBatchStatus(status);
       const LineList consts = linesOfText(text(2));
       bool ok;
-      if (entry.dispId == 23) {
+      if (entry.dispId == DispId::ExecuteBatch) {
         const LineList lines = linesOfText(text(0));
         ok = RunBatch(host_, num(1), &lines, status, &consts);
       } else {
@@ -278,9 +283,9 @@ Variant ToolsObject::call(const ToolsEntry& entry, std::span<Variant> args) {
       }
       return Variant(ok ? 1 : 0);
     }
-    case 25:  // ExecuteBatch_Result
+    case DispId::ExecuteBatch_Result:
       return Variant(host_.batchStatus());
-    case 26:  // fs_GetVal
+    case DispId::fs_GetVal:
       host_.calculator().RegisterIfNeeded();
       return ScriptItemValue(&script, text(0));
     default:

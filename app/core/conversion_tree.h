@@ -26,7 +26,6 @@ class ConversionTree {
   int count() const { return static_cast<int>(nodes_.size()); }
   bool empty() const { return nodes_.empty(); }
   const Node& node(int id) const { return nodes_[static_cast<std::size_t>(id)]; }
-  const std::vector<int>& roots() const { return roots_; }
 
   void clear();
   // Appends a node under parent (-1: top level) and returns its id.

@@ -32,9 +32,7 @@ std::string ForceFloatLiteral(std::string_view S) {
 }
 
 std::string PrepareExpressionText(const kv::LineList& lines) {
-  kv::LineList copy = lines;
-  BorrowedList list(copy);
-  return ForceFloatLiteral(Convert_List_to_String(0, "", list.id()));
+  return ForceFloatLiteral(joinLines(lines, 0, ""));
 }
 
 std::string ResultCaption(const engine::Variant& value) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <system_error>
 
 #include "app/core/settings.h"
@@ -34,10 +33,6 @@ constexpr std::string_view kFileNotFoundClose = ">  не найден !"_cp1251;
 constexpr std::array<std::string_view, 6> kMasks = {"*.pas", "*.cpp", "*.vb",
                                                     "*.js",  "*.sql", "*.txt"};
 
-bool fileExists(const std::string& name) {
-  std::error_code ec;
-  return !name.empty() && std::filesystem::is_regular_file(kv::osPath(name), ec);
-}
 int indexIn(const std::vector<std::string>& names, std::string_view name) {
   const auto it = std::find(names.begin(), names.end(), name);
   return it == names.end() ? -1 : static_cast<int>(it - names.begin());
@@ -130,7 +125,7 @@ void ScriptFileList::clearEditor() {
 }
 
 bool ScriptFileList::loadListed(const std::string& name) {
-  if (!fileExists(name)) return false;
+  if (!kv::isRegularFile(name)) return false;
   page_.OD1.fileName = name;
   page_.OD1.initialDir = std::string(folderOf(name));
   page_.LoadScriptIntoEditor(name);
@@ -211,7 +206,7 @@ void ScriptFileList::N34Click() {
 }
 
 void ScriptFileList::N31Click() {
-  if (fileExists(page_.CurrentScriptFile))
+  if (kv::isRegularFile(page_.CurrentScriptFile))
     PutToINI_StringParamW(programFile(programDir_, files::kIni), ini::kScript, ini::kFnScript,
                           page_.CurrentScriptFile);
   else

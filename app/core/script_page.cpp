@@ -46,11 +46,6 @@ constexpr std::string_view kCannotCreate = "Cannot create file %s";
 // A name read with '\' would name another file: refused, never changed.
 constexpr std::string_view kBadFileName = "Invalid file name: %s";
 
-bool fileExists(const std::string& name) {
-  std::error_code ec;
-  return !name.empty() && std::filesystem::is_regular_file(kv::osPath(name), ec);
-}
-
 // Save as's default extension by the dialog's filter index (2, 3, 4: "c", "vb", "js").
 constexpr std::array<std::string_view, 5> kExtensionOfIndex = {"pas", "pas", "c", "vb", "js"};
 
@@ -355,7 +350,7 @@ void ScriptPage::N8Click() {
 
 void ScriptPage::N15Click() {
   const editor::TextPos caret = memo_.GetPos();
-  if (YesSaveWithoutDialog && fileExists(SD1.fileName))
+  if (YesSaveWithoutDialog && kv::isRegularFile(SD1.fileName))
     saveTo(SD1.fileName);
   else
     N8Click();

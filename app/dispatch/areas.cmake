@@ -2,7 +2,8 @@
 #
 # Every area is listed once, below, in wiring order: its name, its source and its wire
 # function; MODULE marks an area that the command-line runner may load as a module
-# ("kvoran_<name>"). Each area is a library of its own, kv_area_<name>, over kv_dispatch_core;
+# ("kvoran_<name>"); LIBRARY names the library folders it wires, the only ones its source may
+# include (layers.cmake holds it to them). Each area is a library of its own, kv_area_<name>, over kv_dispatch_core;
 # kv_dispatch links them all.
 #
 # A program names its areas with kvoran_area_table(<program> [AREAS <name>...] [LOADED
@@ -14,49 +15,54 @@
 # names no table holds every area, linked.
 set(KVORAN_AREAS)
 macro(kvoran_area name source wire)
+  cmake_parse_arguments(_area "MODULE" "" "LIBRARY" ${ARGN})
   list(APPEND KVORAN_AREAS ${name})
   set(KVORAN_AREA_SOURCE_${name} ${source})
   set(KVORAN_AREA_WIRE_${name} ${wire})
-  set(KVORAN_AREA_MODULE_${name} OFF)
-  if("${ARGN}" STREQUAL "MODULE")
-    set(KVORAN_AREA_MODULE_${name} ON)
-  endif()
+  set(KVORAN_AREA_MODULE_${name} ${_area_MODULE})
+  set(KVORAN_AREA_LIBRARY_${name} ${_area_LIBRARY})
+  kvoran_include_only(app/dispatch/${source} UNDER library ${_area_LIBRARY})
 endmacro()
 
 # Trims, words, conversions, lists.
-kvoran_area(strings wire_strings.cpp wireStringFunctions)
+kvoran_area(strings wire_strings.cpp wireStringFunctions LIBRARY library/strings)
 # Dates, files, directories, drives, INI files.
-kvoran_area(files wire_files.cpp wireDateAndFileFunctions)
+kvoran_area(files wire_files.cpp wireDateAndFileFunctions LIBRARY library/files library/strings)
 # The dispatcher's own: message box, string edits, file names, maths, units, library slots.
 kvoran_area(own wire_own.cpp wireOwnFunctions)
 # The items of the served script.
-kvoran_area(introspection wire_introspection.cpp wireIntrospectionFunctions)
+kvoran_area(introspection wire_introspection.cpp wireIntrospectionFunctions LIBRARY library/strings)
 # Database helpers and SQL builders.
-kvoran_area(database wire_database.cpp wireDatabaseFunctions)
+kvoran_area(database wire_database.cpp wireDatabaseFunctions LIBRARY library/db library/strings)
 # The list, text and grid viewers and the string-grid routines.
-kvoran_area(viewers wire_viewers.cpp wireViewerFunctions)
+kvoran_area(viewers wire_viewers.cpp wireViewerFunctions
+            LIBRARY library/desktop library/sheets library/strings)
 # Network, shell and system: names, downloads, documents, programs, windows, keyboard, lock.
-kvoran_area(net wire_net.cpp wireNetFunctions MODULE)
+kvoran_area(net wire_net.cpp wireNetFunctions MODULE LIBRARY library/desktop library/strings)
 # The drawing functions on the graphics window's picture.
-kvoran_area(graphics wire_graphics.cpp wireGraphicsFunctions MODULE)
+kvoran_area(graphics wire_graphics.cpp wireGraphicsFunctions MODULE
+            LIBRARY library/graphics library/strings)
 # The tone, WAV and MIDI files.
-kvoran_area(sound wire_sound.cpp wireSoundFunctions MODULE)
+kvoran_area(sound wire_sound.cpp wireSoundFunctions MODULE LIBRARY library/desktop)
 # MD5, Base64 and the scramblers.
-kvoran_area(encodings wire_encodings.cpp wireEncodingFunctions MODULE)
+kvoran_area(encodings wire_encodings.cpp wireEncodingFunctions MODULE LIBRARY library/encodings)
 # Beeps, the screen's size and the main window's components.
 kvoran_area(desktop wire_desktop.cpp wireDesktopFunctions)
 # The message window's lines and the event pump.
-kvoran_area(message_window wire_message_window.cpp wireMessageWindowFunctions)
+kvoran_area(message_window wire_message_window.cpp wireMessageWindowFunctions
+            LIBRARY library/base library/files)
 # The 1C:Enterprise bridge.
-kvoran_area(1c wire_1c.cpp wire1CFunctions MODULE)
+kvoran_area(1c wire_1c.cpp wire1CFunctions MODULE LIBRARY library/bridges library/strings)
 # The spreadsheet bridge, Jet workbook files and the import settings dialog.
-kvoran_area(spreadsheet wire_spreadsheet.cpp wireSpreadsheetFunctions)
+kvoran_area(spreadsheet wire_spreadsheet.cpp wireSpreadsheetFunctions
+            LIBRARY library/sheets library/strings)
 # The Rational Rose bridge.
-kvoran_area(rose wire_rose.cpp wireRoseFunctions)
+kvoran_area(rose wire_rose.cpp wireRoseFunctions LIBRARY library/bridges)
 # Random numbers, rounding, interpolation, the fits and the convolution.
-kvoran_area(numeric wire_numeric.cpp wireNumericFunctions)
+kvoran_area(numeric wire_numeric.cpp wireNumericFunctions LIBRARY library/strings)
 # The variant helpers and the controls scripts create.
-kvoran_area(variants wire_variants.cpp wireVariantFunctions)
+kvoran_area(variants wire_variants.cpp wireVariantFunctions
+            LIBRARY library/controls library/strings)
 
 set(KVORAN_MODULE_AREAS)
 foreach(area IN LISTS KVORAN_AREAS)

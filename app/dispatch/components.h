@@ -42,7 +42,6 @@ class ScriptComponent : public Component {
   virtual void setEnabled(bool enabled) = 0;
 };
 
-const engine::HostClass& componentHostClass();
 const engine::HostClass& controlHostClass();
 
 // Adds TControl to the script (the parent of the window's script object); a class of the

@@ -47,9 +47,6 @@ Variant constantValue(const ScriptConstantEntry& c, const RegistrationContext& c
 
 }  // namespace
 
-const engine::HostClass& radioGroupClass() {
-  return scriptControlClass("TRadioGroup");
-}
 const engine::HostClass& stringGridClass() {
   return scriptControlClass("TStringGrid");
 }

@@ -43,13 +43,11 @@ bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispat
 // order.
 std::span<const std::unique_ptr<engine::TfsCustomVariable>> parsedScriptFunctions();
 
-// The class descriptors registered for TRadioGroup and TStringGrid (control_classes.h); their
-// ancestors TCustomRadioGroup and TCustomGrid, with TControl, TWinControl, TForm and TSplitter,
-// are registered before them.
-const engine::HostClass& radioGroupClass();
 // The dataset classes TDataSet, TQuery, TTable, TField and its classes, registered into the
 // parent script with the control classes.
 void RegisterDatabaseClasses(engine::TfsScript& parent);
+// The class descriptor registered for TStringGrid (control_classes.h); its ancestor
+// TCustomGrid, with TControl, TWinControl, TForm and TSplitter, is registered before it.
 const engine::HostClass& stringGridClass();
 
 }  // namespace kv::app

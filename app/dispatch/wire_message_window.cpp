@@ -1,7 +1,5 @@
 // The message-window functions: each shows the window first and lets the window handle its
 // events once at the end. Texts are right-trimmed; invalid line numbers change nothing.
-#include <filesystem>
-#include <system_error>
 
 #include "app/dispatch/binding_table.h"
 #include "app/dispatch/dispatcher.h"
@@ -55,9 +53,8 @@ bool saveToFile(MessageWindow& window, const std::string& FileName) {
 bool loadFromFile(MessageWindow& window, const std::string& FileName) {
   if (FileName.empty()) return false;
   window.clear();
+  if (!kv::isRegularFile(FileName)) return false;
   const std::string path = kv::osPath(FileName);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
   const std::optional<std::string> bytes = kv::readFileBytes(path);
   if (!bytes) engine::raise(kCannotOpen, FileName);
   window.setText(*bytes);

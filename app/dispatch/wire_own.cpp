@@ -33,6 +33,8 @@ std::string extractFileExt(std::string_view fn) {
   return std::string(extensionOf(fn, kFolderOrDriveSeparators));
 }
 
+// Anything of that name but a directory counts, a device or a pipe too, as the function is
+// defined; the program's own files ask kv::isRegularFile.
 bool fileExists(const std::string& fn) {
   if (fn.empty()) return false;
   std::error_code ec;

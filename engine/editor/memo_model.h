@@ -288,7 +288,6 @@ class SyntaxMemoModel {
   void ExtendSelection();
   void ClearSelection();
   void Repaint();
-  void SelectWordAtCaret();
 
   std::vector<LinePtr> lines_;
   std::string attrCodes_;               // one code per character of the whole text

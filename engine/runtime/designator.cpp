@@ -85,16 +85,6 @@ TfsDesignatorItem* TfsDesignator::AddStep(std::unique_ptr<TfsDesignatorItem> ste
   return steps_.push_back(std::move(step));
 }
 
-void TfsDesignator::RemoveLastStep() {
-  forgetLoweredCall();
-  if (!steps_.empty()) steps_.pop_back();
-}
-
-TfsDesignatorItem* TfsDesignator::InsertStep(int index, std::unique_ptr<TfsDesignatorItem> step) {
-  forgetLoweredCall();
-  return steps_.insert(static_cast<std::size_t>(index), std::move(step));
-}
-
 void TfsDesignator::FinishDesignator() {
   forgetLoweredCall();
   if (steps_.empty()) return;

@@ -81,10 +81,6 @@ class TfsDesignator : public TfsCustomVariable {
   int StepCount() const { return static_cast<int>(steps_.size()); }
   TfsDesignatorItem* Step(int i) const { return steps_[static_cast<std::size_t>(i)].get(); }
   TfsDesignatorItem* AddStep(std::unique_ptr<TfsDesignatorItem> step);
-  // Removes and frees the last step.
-  void RemoveLastStep();
-  // Puts a step in front of the given place.
-  TfsDesignatorItem* InsertStep(int index, std::unique_ptr<TfsDesignatorItem> step);
 
   // Called after the last step: type, read-only flag and kind from the steps.
   void FinishDesignator();

@@ -85,7 +85,6 @@ class HostClass {
   // True when this class is `other` or descends from it.
   bool inheritsFrom(const HostClass& other) const;
   bool isInstance(const HandleObject& object) const { return isInstance_ && isInstance_(object); }
-  bool canAllocate() const { return static_cast<bool>(allocate_); }
   // A new object of the class, its constructor member not run yet; nullptr when the class
   // cannot be allocated.
   std::unique_ptr<HandleObject> allocate() const { return allocate_ ? allocate_() : nullptr; }
@@ -93,7 +92,6 @@ class HostClass {
   // Published members declared on this class itself, in declaration order.
   HostClass& publish(PublishedProperty property);
   HostClass& publishEvent(PublishedEvent event);
-  const std::vector<PublishedProperty>& ownProperties() const { return properties_; }
 
   // The class's whole property list as the type information gives it: the ancestors'
   // properties first, then this class's own.

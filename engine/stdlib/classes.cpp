@@ -894,28 +894,6 @@ void FreeObject(HandleObject& object) {
   if (id) table.release(id);
 }
 
-// ---- the handlers ------------------------------------------------------------------------------
-
-Variant TClassBindings::CallMethod(HandleObject* instance, const HostClass* classType,
-                                   std::string_view upperName, Variant& params) {
-  const Branch run = branchOf(Handler::Method, classType, upperName);
-  return run ? run(Call{instance, params}) : Variant(0);
-}
-
-Variant TClassBindings::GetProperty(HandleObject* instance, const HostClass* classType,
-                                    std::string_view upperName) {
-  const Branch run = branchOf(Handler::Get, classType, upperName);
-  Variant params = Variant::null();
-  return run ? run(Call{instance, params}) : Variant(0);
-}
-
-void TClassBindings::SetProperty(HandleObject* instance, const HostClass* classType,
-                                 std::string_view upperName, const Variant& value) {
-  const Branch run = branchOf(Handler::Set, classType, upperName);
-  Variant params = Variant::null();
-  if (run) run(Call{instance, params, &value});
-}
-
 TClassBindings::TClassBindings() {
   TfsScript* g = GlobalScript();
   if (!g) return;

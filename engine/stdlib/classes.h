@@ -32,14 +32,6 @@ class TClassBindings : public EngineService {
   ~TClassBindings() override;
   TClassBindings(const TClassBindings&) = delete;
   TClassBindings& operator=(const TClassBindings&) = delete;
-
-  // The three handlers. Instance nullptr raises "Object reference is nil" except for Free.
-  static Variant CallMethod(HandleObject* instance, const HostClass* classType,
-                            std::string_view upperName, Variant& params);
-  static Variant GetProperty(HandleObject* instance, const HostClass* classType,
-                             std::string_view upperName);
-  static void SetProperty(HandleObject* instance, const HostClass* classType,
-                          std::string_view upperName, const Variant& value);
 };
 
 // The engine module entry of the bindings.

@@ -248,10 +248,6 @@ bool refused(const Variant& answer) {
 
 }  // namespace
 
-std::span<const std::string_view> OneCPropertyNames() {
-  return kProperties;
-}
-
 // ---- connections and objects
 
 Variant ConnectTo_1Cv7(std::string_view Name_1C_ole, std::string_view InitLine,

@@ -17,7 +17,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "engine/runtime/values/variant.h"
@@ -103,8 +102,5 @@ int Get_InfoSbcnt_to_List_1Cv7(const OneCHandle& handle1C, std::string_view idSb
                                kv::LineList* List);
 int Get_InfoAttrOfSbcnt_to_List_1Cv7(const OneCHandle& handle1C, std::string_view idSbcnt,
                                      std::string_view idAttr, kv::LineList* List);
-
-// The 50 property names of GetProperty_1Cv7, in order.
-std::span<const std::string_view> OneCPropertyNames();
 
 }  // namespace kv::lib

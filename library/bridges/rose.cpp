@@ -1,7 +1,6 @@
 #include "library/bridges/rose.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <system_error>
@@ -49,14 +48,6 @@ void setModifiable(const Variant& model, bool on) {
   call(model, "Modifiable", args);
 }
 
-// A model file is opened only when it is there: a file, not a folder.
-bool existingFile(const std::string& name) {
-  if (name.empty()) return false;
-  std::error_code ec;
-  const auto st = std::filesystem::status(kv::osPath(name), ec);
-  return !ec && std::filesystem::is_regular_file(st);
-}
-
 // The current model of a linked application; empty otherwise.
 Variant currentModel(const Variant& app) {
   return linked(app) ? call(app, "CurrentModel") : Variant();
@@ -92,7 +83,7 @@ std::int32_t countOf(const Variant& collection) {
 Variant RRose_Open(bool YesVisible, std::string_view fn_Model, bool YesReadOnly) {
   Variant app = engine::CreateOleObject(kProgId);
   const std::string fn = Trim(fn_Model);
-  if (existingFile(fn)) {
+  if (kv::isRegularFile(fn)) {
     Variant args[] = {Variant::fromOleStr(fn), Variant(false)};
     setModifiable(call(app, "OpenRoseModel", args, 0b01), !YesReadOnly);
   }
@@ -115,7 +106,7 @@ Variant RRose_Model_Get(const Variant& RRose) {
 Variant RRose_Model_Load(const Variant& RRose, std::string_view fn_Model, bool YesReadOnly) {
   if (!linked(RRose)) return Variant();
   const std::string fn = Trim(fn_Model);
-  if (!existingFile(fn)) return Variant();
+  if (!kv::isRegularFile(fn)) return Variant();
   Variant model = callWithText(RRose, "OpenModel", fn);
   setModifiable(model, !YesReadOnly);
   return model;

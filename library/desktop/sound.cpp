@@ -219,11 +219,6 @@ BackgroundSlot& backgroundSlot() {
   return slot;
 }
 
-bool isRegularFile(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
-
 // ---- MIDI ----
 
 struct FluidSettingsFree {
@@ -376,7 +371,7 @@ std::int32_t PlaySound(std::int32_t Frequency, std::int32_t Duration, std::int32
 bool PlayWAVfromFile(std::string_view FileNameWAV, bool YesAsync) {
   const std::string path = osPath(FileNameWAV);
   std::optional<WaveFile> wave;
-  if (isRegularFile(path)) wave = openWave(path);
+  if (isRegularFile(FileNameWAV)) wave = openWave(path);
   if (!wave) {
     defaultBeep();
     return false;
@@ -397,7 +392,7 @@ bool PlayWAVfromFile(std::string_view FileNameWAV, bool YesAsync) {
 bool PlayMIDIfromFile(std::string_view FileNameMIDI, bool Play) {
   const std::string name = AllTrim(FileNameMIDI);
   const std::string path = osPath(name);
-  if (name.empty() || !isRegularFile(path)) return false;
+  if (!isRegularFile(name)) return false;
   std::lock_guard lock(midiMutex());
   std::unique_ptr<MidiSession>& session = midiSession();
   if (!Play) {

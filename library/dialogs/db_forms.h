@@ -30,8 +30,6 @@ class QtDatabaseDialogs : public DatabaseDialogs {
   bool tableEdit(const std::string& Head, const std::string& an, const std::string& tn,
                  const std::string& index, const std::string& filter) override;
 
-  TDlgView_Query_1& queryViewer() { return *query_; }
-  TDlgEdit_Table_2& tableEditor() { return *table_; }
   TDlg_EditMemo& memoEditor() { return *memo_; }
 
  private:

@@ -1,13 +1,22 @@
 #include "library/dialogs/form_widgets.h"
 
+#include <QFont>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "library/sheets/string_grid.h"
 #include "platform/line_list.h"
 
 namespace kv::lib::dialogs {
+
+QFont toQFont(const GridFont& font) {
+  QFont f(toQt(font.name), font.size);
+  f.setBold(font.bold);
+  f.setItalic(font.italic);
+  return f;
+}
 
 std::vector<std::string> linesOf(const QPlainTextEdit& memo) {
   const QString text = memo.toPlainText();

@@ -10,10 +10,15 @@
 
 #include "platform/qt_text.h"
 
+class QFont;
 class QGroupBox;
 class QPlainTextEdit;
 class QToolButton;
 class QWidget;
+
+namespace kv::lib {
+struct GridFont;
+}
 
 namespace kv::lib::dialogs {
 
@@ -26,6 +31,9 @@ void setLines(QPlainTextEdit& memo, const std::vector<std::string>& lines);
 // caption when one is given in its place.
 QToolButton* speedButton(QWidget* parent, const char* name, std::string_view hint,
                          QStyle::StandardPixmap icon, const char* caption = nullptr);
+
+// The grid's font as Qt draws it.
+QFont toQFont(const GridFont& font);
 
 // A titled frame around one widget.
 QGroupBox* box(std::string_view title, QWidget* inside, QWidget* parent);

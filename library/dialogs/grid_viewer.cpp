@@ -14,7 +14,6 @@
 
 #include "library/desktop/viewer_texts.h"
 #include "library/dialogs/form_widgets.h"
-#include "library/dialogs/qt_viewers.h"
 #include "library/dialogs/spin_edit.h"
 
 namespace kv::lib::dialogs {

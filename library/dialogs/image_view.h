@@ -43,8 +43,6 @@ class TDlg_ImageView : public QDialog, public GraphicsWindow {
   void SpeedButton2Click();  // paste a bitmap from the clipboard
   void SpeedButton5Click();  // copy the picture to the clipboard
 
-  // The file name the load and save dialogs last chose (CP1251).
-  const std::string& lastFileName() const { return lastFile_; }
   // Loads or saves a picture file; a failure shows the file and the reason and changes
   // nothing. Saving writes a 24-bit BMP to a temporary file and renames it over the target.
   bool loadPicture(const std::string& fileName);

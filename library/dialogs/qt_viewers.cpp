@@ -53,13 +53,6 @@ bool QtViewers::runExport(const ExportRequest& request) {
   return dialogs::runExport(request, owner());
 }
 
-QFont toQFont(const GridFont& font) {
-  QFont f(toQt(font.name), font.size);
-  f.setBold(font.bold);
-  f.setItalic(font.italic);
-  return f;
-}
-
 int QtTextMeasurer::textWidth(const GridFont& font, std::string_view text) const {
   return QFontMetrics(toQFont(font)).horizontalAdvance(toQt(text));
 }

@@ -24,8 +24,6 @@ class QtTextMeasurer : public TextMeasurer {
   int textHeight(const GridFont& font, std::string_view text) const override;
 };
 
-QFont toQFont(const GridFont& font);
-
 // Installs the Qt viewers, the measurer and the primary screen's size (for the run).
 void installQtViewers();
 // Makes the primary screen the size every part asks for (platform/screen_size.h): the main

@@ -257,15 +257,6 @@ bool IniFile::write(std::string_view section, std::string_view key, std::string_
   return true;
 }
 
-bool IniFile::hasSection(std::string_view section) const {
-  section = trimBlanks(section);
-  for (const std::string& line : lines_) {
-    std::string_view name;
-    if (sectionOf(line, name) && kv::cp1251::sameText(name, section)) return true;
-  }
-  return false;
-}
-
 std::vector<std::string> IniFile::sections() const {
   std::vector<std::string> out;
   for (const std::string& line : lines_) {

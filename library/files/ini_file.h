@@ -32,7 +32,6 @@ class IniFile {
   // False, changing nothing, for a section or key that could not be read back as written
   // (empty, a line end inside, ']' in a section, '=' in a key) or a value with a line end.
   bool write(std::string_view section, std::string_view key, std::string_view value);
-  bool hasSection(std::string_view section) const;
   std::vector<std::string> sections() const;
   // The distinct keys of a section (every section of that name), in file order, spelled as
   // first written.

@@ -9,11 +9,11 @@
 
 #include "engine/runtime/values/ole_registry.h"
 #include "library/servers/cell_address.h"
-#include "library/servers/jet_server.h"
 #include "library/servers/sheet_view.h"
 #include "library/servers/typed_entry.h"
 #include "platform/cp1251.h"
 #include "platform/cp1251_text.h"
+#include "platform/file_io.h"
 #include "platform/sheets/files.h"
 
 namespace kv::lib::servers {
@@ -129,12 +129,6 @@ SheetView* sheetView() {
   return gView;
 }
 
-std::string osPathOf(std::string_view scriptPath) {
-  std::string p(scriptPath);
-  std::replace(p.begin(), p.end(), '\\', '/');
-  return cp1251::toUtf8(p);
-}
-
 // ---------------------------------------------------------------- Args
 
 void answer(Variant* result, Variant&& v) {
@@ -201,6 +195,15 @@ struct SheetRef : BookRef {
 
 enum class RangeKind : std::uint8_t { Cells, Columns, Rows };
 
+// An object that stands on a workbook or a sheet (Ref: BookRef, SheetRef), gone with it.
+template <class T, class Ref>
+class RefObject : public TableObject<T> {
+ public:
+  explicit RefObject(Ref ref) : ref_(std::move(ref)) {}
+  bool gone() const { return ref_.gone(); }
+  Ref ref_;
+};
+
 class RangeObject;
 class SheetObject;
 class WorkbookObject;
@@ -211,11 +214,10 @@ Variant bookValue(const AppPtr& app, const BookPtr& book);
 
 // ---------------------------------------------------------------- the sheets' collection
 
-class SheetsObject : public TableObject<SheetsObject> {
+class SheetsObject : public RefObject<SheetsObject, BookRef> {
  public:
-  explicit SheetsObject(BookRef ref) : ref_(std::move(ref)) {}
+  using RefObject::RefObject;
   static std::span<const Member<SheetsObject>> members();
-  bool gone() const { return ref_.gone(); }
 
   Variant item(const Variant& which) {
     sheets::Workbook& book = ref_.get().book;
@@ -229,29 +231,23 @@ class SheetsObject : public TableObject<SheetsObject> {
     return sheetValue(ref_, book.sheet(i - 1));
   }
   Variant add(const Args& a);
-
-  BookRef ref_;
 };
 
 // ---------------------------------------------------------------- a sheet
 
-class SheetObject : public TableObject<SheetObject> {
+class SheetObject : public RefObject<SheetObject, SheetRef> {
  public:
-  explicit SheetObject(SheetRef ref) : ref_(std::move(ref)) {}
+  using RefObject::RefObject;
   static std::span<const Member<SheetObject>> members();
-  bool gone() const { return ref_.gone(); }
-
-  SheetRef ref_;
 };
 
 // ---------------------------------------------------------------- a range
 
-class RangeObject : public TableObject<RangeObject> {
+class RangeObject : public RefObject<RangeObject, SheetRef> {
  public:
   RangeObject(SheetRef ref, CellBlock block, RangeKind kind)
-      : ref_(std::move(ref)), block_(block), kind_(kind) {}
+      : RefObject(std::move(ref)), block_(block), kind_(kind) {}
   static std::span<const Member<RangeObject>> members();
-  bool gone() const { return ref_.gone(); }
 
   sheets::Sheet& sheet() const { return ref_.get(); }
   const SheetRef& ref() const { return ref_; }
@@ -279,36 +275,40 @@ class RangeObject : public TableObject<RangeObject> {
   void setValue(const Variant& v) const;
 
  private:
-  SheetRef ref_;
   CellBlock block_;
   RangeKind kind_;
+};
+
+// A part of a range (its font, interior, borders), gone with the range.
+template <class T>
+class RangePartObject : public TableObject<T> {
+ public:
+  explicit RangePartObject(IntrusivePtr<RangeObject> range) : range_(std::move(range)) {}
+  bool gone() const { return range_->gone(); }
+  IntrusivePtr<RangeObject> range_;
 };
 
 // Font, Interior, Borders and Border of a range.
 enum class FormatPart : std::uint8_t { Font, Interior, Borders };
 
-class FontObject : public TableObject<FontObject> {
+class FontObject : public RangePartObject<FontObject> {
  public:
-  explicit FontObject(IntrusivePtr<RangeObject> range) : range_(std::move(range)) {}
+  using RangePartObject::RangePartObject;
   static std::span<const Member<FontObject>> members();
-  bool gone() const { return range_->gone(); }
-  IntrusivePtr<RangeObject> range_;
 };
 
-class InteriorObject : public TableObject<InteriorObject> {
+class InteriorObject : public RangePartObject<InteriorObject> {
  public:
-  explicit InteriorObject(IntrusivePtr<RangeObject> range) : range_(std::move(range)) {}
+  using RangePartObject::RangePartObject;
   static std::span<const Member<InteriorObject>> members();
-  bool gone() const { return range_->gone(); }
-  IntrusivePtr<RangeObject> range_;
 };
 
 // One edge, or all four (edge < 0).
-class BorderObject : public TableObject<BorderObject> {
+class BorderObject : public RangePartObject<BorderObject> {
  public:
-  BorderObject(IntrusivePtr<RangeObject> range, int edge) : range_(std::move(range)), edge_(edge) {}
+  BorderObject(IntrusivePtr<RangeObject> range, int edge)
+      : RangePartObject(std::move(range)), edge_(edge) {}
   static std::span<const Member<BorderObject>> members();
-  bool gone() const { return range_->gone(); }
 
   template <class F>
   void edit(F f) const {
@@ -321,29 +321,24 @@ class BorderObject : public TableObject<BorderObject> {
     return range_->firstFormat().borders[static_cast<std::size_t>(edge_ < 0 ? 0 : edge_)];
   }
 
-  IntrusivePtr<RangeObject> range_;
   int edge_;
 };
 
-class PicturesObject : public TableObject<PicturesObject> {
+class PicturesObject : public RefObject<PicturesObject, SheetRef> {
  public:
-  explicit PicturesObject(SheetRef ref) : ref_(std::move(ref)) {}
+  using RefObject::RefObject;
   static std::span<const Member<PicturesObject>> members();
-  bool gone() const { return ref_.gone(); }
-  SheetRef ref_;
 };
 
-class PictureObject : public TableObject<PictureObject> {
+class PictureObject : public RefObject<PictureObject, SheetRef> {
  public:
-  PictureObject(SheetRef ref, std::size_t index) : ref_(std::move(ref)), index_(index) {}
+  PictureObject(SheetRef ref, std::size_t index) : RefObject(std::move(ref)), index_(index) {}
   static std::span<const Member<PictureObject>> members();
-  bool gone() const { return ref_.gone(); }
   const sheets::Picture& get() const {
     const auto& all = ref_.get().pictures();
     if (index_ >= all.size()) fault("the picture is gone");
     return all[index_];
   }
-  SheetRef ref_;
   std::size_t index_;
 };
 
@@ -355,12 +350,10 @@ class WorkbooksObject : public TableObject<WorkbooksObject> {
   AppPtr app_;
 };
 
-class WorkbookObject : public TableObject<WorkbookObject> {
+class WorkbookObject : public RefObject<WorkbookObject, BookRef> {
  public:
-  explicit WorkbookObject(BookRef ref) : ref_(std::move(ref)) {}
+  using RefObject::RefObject;
   static std::span<const Member<WorkbookObject>> members();
-  bool gone() const { return ref_.gone(); }
-  BookRef ref_;
 };
 
 Variant rangeValue(const SheetRef& at, CellBlock block, RangeKind kind) {
@@ -991,9 +984,8 @@ std::span<const Member<PicturesObject>> PicturesObject::members() {
        [](PicturesObject& p, A a, Variant* out) {
          a.atMost(2);
          sheets::Sheet& s = p.ref_.get();
-         const std::string path = osPathOf(a.text(0));
-         std::error_code ec;
-         if (!std::filesystem::is_regular_file(path, ec)) fault("no such picture file");
+         if (!isRegularFile(a.text(0))) fault("no such picture file");
+         const std::string path = osPath(a.text(0));
          const auto [row, col] = p.ref_.book->activeCell(p.ref_.index());
          if (const sheets::Status st = s.insertPicture(row, col, path); !st) fault(st.message());
          p.ref_.touched();
@@ -1194,7 +1186,7 @@ std::span<const Member<WorkbookObject>> WorkbookObject::members() {
          if (!a.given(0)) fault("SaveAs needs a file name", engine::kOleBadParamCount);
          const std::string name = a.text(0);
          if (name.find_first_not_of(" \t") == std::string::npos) fault("an empty file name");
-         w.ref_.app->saveAs(w.ref_.get(), osPathOf(name));
+         w.ref_.app->saveAs(w.ref_.get(), osPath(name));
          answer(out, true);
        }},
       {"Save",
@@ -1210,7 +1202,7 @@ std::span<const Member<WorkbookObject>> WorkbookObject::members() {
        [](WorkbookObject& w, A a, Variant* out) {
          OpenBook& b = w.ref_.get();
          a.atMost(3);
-         if (a.given(1) && a.given(0) && a.boolean(0)) w.ref_.app->saveAs(b, osPathOf(a.text(1)));
+         if (a.given(1) && a.given(0) && a.boolean(0)) w.ref_.app->saveAs(b, osPath(a.text(1)));
          const int save = a.given(0) ? (a.boolean(0) ? 1 : 0) : -1;
          w.ref_.app->close(w.ref_.book, save);
          answer(out, true);
@@ -1265,7 +1257,7 @@ std::span<const Member<WorkbooksObject>> WorkbooksObject::members() {
        [](WorkbooksObject& w, A a, Variant* out) {
          checkRunning(*w.app_);
          if (!a.given(0)) fault("Open needs a file name", engine::kOleBadParamCount);
-         answer(out, bookValue(w.app_, w.app_->openBook(osPathOf(a.text(0)))));
+         answer(out, bookValue(w.app_, w.app_->openBook(osPath(a.text(0)))));
        }},
       {"Close",
        [](WorkbooksObject& w, A, Variant* out) {
@@ -1474,10 +1466,6 @@ std::span<const Member<ExcelApplication>> ExcelApplication::members() {
 
 engine::DispatchPtr makeExcelApplication() {
   return engine::DispatchPtr(makeIntrusive<ExcelApplication>());
-}
-
-ServerFactories linkedServerFactories() {
-  return {&makeExcelApplication, &makeAdoConnection};
 }
 
 }  // namespace kv::lib::servers

@@ -99,30 +99,4 @@ class ExcelApplication : public TableObject<ExcelApplication> {
 
 engine::DispatchPtr makeExcelApplication();
 
-// The factories of the two servers. A program reaches them through its table, so that one
-// that loads its backends as modules holds none of the servers until a script creates one:
-// the table is linkedServerFactories() (linked_servers.cpp, kv_servers_linked) unless the
-// program's KVORAN_BACKENDS library defines serverFactories() (see platform/db/backend.h).
-struct ServerFactories {
-  engine::DispatchPtr (*excelApplication)();
-  engine::DispatchPtr (*adoConnection)();
-};
-ServerFactories serverFactories();  // the program's
-ServerFactories linkedServerFactories();
-
-// Registers "Excel.Application" and "ADODB.Connection" with the ProgID registry, made by the
-// program's factories (a null object: "Server execution failed"); the scope registers at
-// construction and removes both at its end.
-void registerSpreadsheetServers();
-void unregisterSpreadsheetServers();
-struct SpreadsheetServersScope {
-  SpreadsheetServersScope() { registerSpreadsheetServers(); }
-  ~SpreadsheetServersScope() { unregisterSpreadsheetServers(); }
-  SpreadsheetServersScope(const SpreadsheetServersScope&) = delete;
-  SpreadsheetServersScope& operator=(const SpreadsheetServersScope&) = delete;
-};
-
-// Script path (CP1251, '\' as a separator allowed) to an operating-system path (UTF-8).
-std::string osPathOf(std::string_view scriptPath);
-
 }  // namespace kv::lib::servers

@@ -5,11 +5,11 @@
 #include <system_error>
 
 #include "library/base/user_messages.h"
-#include "library/servers/excel_server.h"
 #include "library/servers/jet_text.h"
 #include "library/servers/server_object.h"
 #include "platform/cp1251.h"
 #include "platform/cp1251_text.h"
+#include "platform/file_io.h"
 #include "platform/sheets/files.h"
 
 namespace kv::lib::servers {
@@ -77,7 +77,7 @@ class AdoConnection : public TableObject<AdoConnection> {
     std::string why;
     auto parsed = parseConnectionText(text, why);
     if (!parsed) fault(why);
-    const std::string path = osPathOf(parsed->dataSource);
+    const std::string path = osPath(parsed->dataSource);
     sheets::Workbook book;
     if (const sheets::Status st = sheets::loadWorkbook(path, book, {}, pumpWhileConverting); !st)
       fileFault(st);

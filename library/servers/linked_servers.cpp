@@ -1,5 +1,5 @@
-// The server factories of a program that links the servers (see excel_server.h).
-#include "library/servers/excel_server.h"
+// The server factories of a program that links the servers (see server_registration.h).
+#include "library/servers/server_registration.h"
 
 namespace kv::lib::servers {
 

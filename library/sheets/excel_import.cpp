@@ -1,7 +1,6 @@
 #include "library/sheets/excel_import.h"
 
 #include <array>
-#include <filesystem>
 
 #include "engine/runtime/values/dispatch.h"
 #include "library/base/user_messages.h"
@@ -59,10 +58,6 @@ constexpr std::array<Synonyms, 3> kSynonyms = {{
 
 int intOf(const std::string& text) {
   return kvStrToInt(text, 0);
-}
-bool fileExists(std::string_view name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(osPath(name), ec);
 }
 // The spin edit repair of an exit: an invalid text or a value below `least` becomes `to`.
 void repair(std::string& spin, int least, int to) {
@@ -253,7 +248,7 @@ void ExcelOpenDialog::SpeedButton5Click() {
   CloseExcel();
   const std::string name = Trim(Edit_Excel_FN);
   if (name.empty()) return;
-  if (!fileExists(name)) {
+  if (!isRegularFile(name)) {
     showUserMessage(kNotFound);
     return;
   }

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <exception>
-#include <filesystem>
 
 #include "engine/runtime/values/dispatch.h"
 #include "engine/runtime/values/ole_registry.h"
@@ -19,11 +18,6 @@ using engine::Variant;
 namespace {
 
 constexpr std::string_view kConnectionProgId = "ADODB.Connection";
-
-bool fileExists(std::string_view name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(osPath(name), ec);
-}
 
 TSetOfChars commas() {
   TSetOfChars s;
@@ -92,7 +86,7 @@ bool buildWorkbook(std::string_view fnIn, std::string_view Names, bool YesRewrit
   const std::string fn = Trim(fnIn);
   const std::string table = JetTableName(prefix, NumSheet);
   if (fn.empty()) return false;
-  if (fileExists(fn) && !YesRewrite) return false;
+  if (isRegularFile(fn) && !YesRewrite) return false;
   if (!ThisDiskIsWritable(fn)) return false;
 
   Variant excel = Excel_Open(YesVisible ? 1 : 0, 1);
@@ -136,7 +130,7 @@ Variant JetOLEDB40_Create_to_Excel(std::string_view fn, std::string_view Names, 
   (void)buildWorkbook(fn, Names, YesRewrite, NumSheet, NumRow_ColNames, NumFirstCol_ColNames,
                       prefixSheetName, YesVisible);
   const std::string name = Trim(fn);
-  if (!fileExists(name)) return {};
+  if (!isRegularFile(name)) return {};
   Variant cnn = engine::CreateOleObject(kConnectionProgId);
   std::array<Variant, 1> text{Variant::fromOleStr(JetConnectionText(name))};
   call(cnn, "Open", text, false);

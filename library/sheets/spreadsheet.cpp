@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
-#include <filesystem>
 #include <initializer_list>
 #include <vector>
 
@@ -68,10 +67,6 @@ bool flag(int v) {
 // A cell's value as text; Null and empty read as ''.
 std::string valueText(const Variant& v) {
   return v.isEmpty() || v.isNull() ? std::string() : v.toString();
-}
-bool fileExists(std::string_view name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(osPath(name), ec);
 }
 int adjustBorder(int num) {
   return num < 0 ? 1 : num > 4 ? 4 : num;
@@ -140,7 +135,7 @@ Variant Excel_OpenFile(std::string_view fn) {
 
 Variant Excel_OpenExistingFile(std::string_view fn) {
   const std::string name = AllTrim(fn);
-  if (name.empty() || !fileExists(name)) return {};
+  if (name.empty() || !isRegularFile(name)) return {};
   Variant excel = Excel_Open(1, 0);
   if (YesLinkToOLE(excel)) run(read(excel, "WorkBooks"), "Open", {text(name)});
   return excel;
@@ -171,7 +166,7 @@ std::string Excel_GetListName(const Variant& Excel, int NumList) {
 bool Excel_SaveFile(const Variant& Excel, std::string_view fn, bool YesRewrite, bool YesAlert) {
   const std::string name = Trim(fn);
   if (name.empty() || !YesLinkToOLE(Excel)) return false;
-  if (fileExists(name) && !YesRewrite) return false;
+  if (isRegularFile(name) && !YesRewrite) return false;
   put(Excel, "DisplayAlerts", Variant(YesAlert));
   run(read(Excel, "ActiveWorkbook"), "SaveAs", {text(name)}, 1);
   return true;
@@ -230,7 +225,7 @@ std::string Excel_GetValue_from_Cell(const Variant& ListExcel, int NRow, int NCo
 Variant Excel_PutPicture_to_Cell(const Variant& ListExcel, int NRow, int NCol,
                                  std::string_view fnPict) {
   const std::string name = AllTrim(fnPict);
-  if (name.empty() || !YesLinkToOLE(ListExcel) || NRow < 1 || NCol < 1 || !fileExists(name))
+  if (name.empty() || !YesLinkToOLE(ListExcel) || NRow < 1 || NCol < 1 || !isRegularFile(name))
     return {};
   run(cellOf(ListExcel, NRow, NCol), "Select");
   return read(read(ListExcel, "Pictures"), "Insert", {text(name)}, 1);

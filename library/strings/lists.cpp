@@ -11,9 +11,7 @@
 #include "platform/cp1251.h"
 
 namespace kv::lib {
-namespace {
 
-// Sep before each non-empty blank-trimmed line; see Convert_List_to_String.
 std::string joinLines(const kv::LineList& list, int maxLen, std::string_view sep) {
   std::string out;
   for (const std::string& raw : list.lines()) {
@@ -28,6 +26,8 @@ std::string joinLines(const kv::LineList& list, int maxLen, std::string_view sep
     out.resize(static_cast<std::size_t>(maxLen));
   return out;
 }
+
+namespace {
 
 // The platform's comma-text split: blanks and control characters separate fields, a field
 // in double quotes may hold them ("" is one quote), a comma followed by the end adds an

@@ -49,6 +49,8 @@ int List_DeleteEmptyLines(ListId List);
 // Sep + line for each non-empty blank-trimmed line, the whole blank-trimmed; with MaxLen > 0
 // no line is taken once the text is that long, and the text is cut to MaxLen.
 std::string Convert_List_to_String(int MaxLen, std::string_view Sep, ListId List);
+// The same of a list the caller holds.
+std::string joinLines(const kv::LineList& list, int maxLen, std::string_view sep);
 // Index of the first line matching S (both blank-trimmed, neither empty): YesWhole equal
 // (with YesBegin the line's first length(S) characters equal), else S anywhere in the line;
 // YesUpCase compares upper-cased. -1 when none.

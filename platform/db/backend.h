@@ -1,7 +1,7 @@
 // The database connection behind connection.h as a table of functions. connection.h's
 // functions call through the program's table, so a program chooses its backend by what it
 // links, never by the order of its libraries:
-//   - the Qt SQL backend (connection.cpp, kv_db_qt): every program, by default;
+//   - the Qt SQL backend (connection.cpp, kv_platform_db_qt): every program, by default;
 //   - a table whose entries load the Qt SQL backend from its module on first use: a program
 //     whose KVORAN_BACKENDS property names the library that defines backend() (the
 //     command-line runner, app/dispatch/modules).
@@ -29,7 +29,7 @@ struct DbBackend {
 // KVORAN_BACKENDS names).
 const DbBackend& backend();
 
-// The Qt SQL backend (kv_db_qt).
+// The Qt SQL backend (kv_platform_db_qt).
 const DbBackend& qtSqlBackend();
 
 }  // namespace kv::db

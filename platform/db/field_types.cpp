@@ -31,30 +31,29 @@ struct ClassRow {
   std::string_view name;
   FieldClass parent;  // TField for TField itself
   FieldType type;     // the type of a field of the class
-  bool sized;
 };
 using enum FieldType;
 // ORDER: FieldClass.
 constexpr std::array<ClassRow, kFieldClassCount> kFieldClasses = {{
-    {"TField", FieldClass::TField, ftUnknown, false},
-    {"TStringField", FieldClass::TField, ftString, true},
-    {"TSmallintField", FieldClass::TIntegerField, ftSmallint, false},
-    {"TIntegerField", FieldClass::TField, ftInteger, false},
-    {"TWordField", FieldClass::TIntegerField, ftWord, false},
-    {"TLargeintField", FieldClass::TField, ftLargeint, false},
-    {"TAutoIncField", FieldClass::TIntegerField, ftAutoInc, false},
-    {"TFloatField", FieldClass::TField, ftFloat, false},
-    {"TCurrencyField", FieldClass::TFloatField, ftCurrency, false},
-    {"TBCDField", FieldClass::TField, ftBCD, true},
-    {"TBooleanField", FieldClass::TField, ftBoolean, false},
-    {"TDateTimeField", FieldClass::TField, ftDateTime, false},
-    {"TDateField", FieldClass::TDateTimeField, ftDate, false},
-    {"TTimeField", FieldClass::TDateTimeField, ftTime, false},
-    {"TBytesField", FieldClass::TField, ftBytes, true},
-    {"TVarBytesField", FieldClass::TBytesField, ftVarBytes, true},
-    {"TBlobField", FieldClass::TField, ftBlob, true},
-    {"TMemoField", FieldClass::TBlobField, ftMemo, true},
-    {"TGraphicField", FieldClass::TBlobField, ftGraphic, true},
+    {"TField", FieldClass::TField, ftUnknown},
+    {"TStringField", FieldClass::TField, ftString},
+    {"TSmallintField", FieldClass::TIntegerField, ftSmallint},
+    {"TIntegerField", FieldClass::TField, ftInteger},
+    {"TWordField", FieldClass::TIntegerField, ftWord},
+    {"TLargeintField", FieldClass::TField, ftLargeint},
+    {"TAutoIncField", FieldClass::TIntegerField, ftAutoInc},
+    {"TFloatField", FieldClass::TField, ftFloat},
+    {"TCurrencyField", FieldClass::TFloatField, ftCurrency},
+    {"TBCDField", FieldClass::TField, ftBCD},
+    {"TBooleanField", FieldClass::TField, ftBoolean},
+    {"TDateTimeField", FieldClass::TField, ftDateTime},
+    {"TDateField", FieldClass::TDateTimeField, ftDate},
+    {"TTimeField", FieldClass::TDateTimeField, ftTime},
+    {"TBytesField", FieldClass::TField, ftBytes},
+    {"TVarBytesField", FieldClass::TBytesField, ftVarBytes},
+    {"TBlobField", FieldClass::TField, ftBlob},
+    {"TMemoField", FieldClass::TBlobField, ftMemo},
+    {"TGraphicField", FieldClass::TBlobField, ftGraphic},
 }};
 
 const ClassRow& row(FieldClass c) {
@@ -150,10 +149,6 @@ FieldClass fieldClassOfType(FieldType t) {
 
 FieldType fieldTypeOfClass(FieldClass c) {
   return row(c).type;
-}
-
-bool isSizedClass(FieldClass c) {
-  return row(c).sized;
 }
 
 std::optional<DeclaredType> typeOfDeclaration(std::string_view declared) {

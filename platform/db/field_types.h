@@ -88,8 +88,6 @@ bool inheritsFrom(FieldClass c, FieldClass base);
 // The class the layer makes for a column of type t, and the type of a field of class c.
 FieldClass fieldClassOfType(FieldType t);
 FieldType fieldTypeOfClass(FieldClass c);
-// True for the classes whose Size means something: strings, BCD, blobs and byte fields.
-bool isSizedClass(FieldClass c);
 
 // A column's type from its declared SQL type ("varchar(30)", "INTEGER", "timestamp with time
 // zone"); nullopt for an empty declaration (the first value's kind decides then).

@@ -78,10 +78,6 @@ void setLine(Border& b, LineKind kind) {
   b.weight = row.weight;
 }
 
-std::string_view lineName(LineKind kind) {
-  return kLines[static_cast<std::size_t>(kind)].name;
-}
-
 std::optional<LineKind> lineByName(std::string_view name) {
   for (const LineRow& row : kLines)
     if (row.name == name) return row.kind;

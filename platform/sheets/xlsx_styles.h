@@ -29,8 +29,7 @@ enum class LineKind : std::uint8_t {
 };
 
 LineKind lineKind(const Border& b);
-void setLine(Border& b, LineKind kind);    // line style and weight, colour untouched
-std::string_view lineName(LineKind kind);  // "thin", "mediumDashed"...
+void setLine(Border& b, LineKind kind);  // line style and weight, colour untouched
 std::optional<LineKind> lineByName(std::string_view name);
 
 // The built-in number format with this id; empty for General and for ids without one.

@@ -23,6 +23,7 @@
 #include "platform/cp1251.h"
 #include "platform/handle_table.h"
 #include "platform/screen_size.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace kv::app {
@@ -192,12 +193,9 @@ TEST(ScreenUnderXvfb, TheScreenSizeIsXvfbs) {
   const std::string command = "ASAN_OPTIONS=detect_leaks=0 DISPLAY=:" + display +
                               " QT_QPA_PLATFORM=xcb KVORAN_EXPECT_SCREEN=1152x864 '" + self.data() +
                               "' --gtest_filter=WindowScripts.ScreenProbe 2>&1";
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    std::array<char, 512> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
-    EXPECT_EQ(::pclose(p), 0) << out;
-  }
+  const kv::test::CommandResult r = kv::test::runCommand(command);
+  const std::string& out = r.out;
+  EXPECT_EQ(r.exitCode, 0) << out;
   ::kill(xvfb, SIGTERM);
   ::waitpid(xvfb, nullptr, 0);
   EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;

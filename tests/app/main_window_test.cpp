@@ -40,6 +40,7 @@
 #include "platform/qt_text.h"
 #include "tests/app/test_environment.h"
 #include "tests/app/window_fixture.h"
+#include "tests/support/qt_application.h"
 #include "tests/support/temp_dir.h"
 
 namespace kv::app {
@@ -50,21 +51,15 @@ using lib::test::TempDir;
 class WindowEnvironment : public test::EngineEnvironment {
  public:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "app_tests";
-    static char* argv[] = {name, nullptr};
-    application_ = std::make_unique<QApplication>(argc, argv);
     test::EngineEnvironment::SetUp();
     lib::setClipboard(&clipboard_);
   }
   void TearDown() override {
     lib::setClipboard(nullptr);
     test::EngineEnvironment::TearDown();
-    application_.reset();
   }
 
  private:
-  std::unique_ptr<QApplication> application_;
   lib::MemoryClipboard clipboard_;
 };
 

@@ -35,6 +35,34 @@ TEST(FileIo, PathsAndProgramDir) {
   EXPECT_EQ(dir.front(), '/');
 }
 
+TEST(FileIo, IsRegularFileFollowsLinksAndRefusesOtherKindsAndNulNames) {
+  fs::path dir = fs::temp_directory_path() / ("kv_regular_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "folder");
+  const std::string file = (dir / "\xD0\x9F.txt").string();  // "П.txt" in UTF-8
+  ASSERT_TRUE(kv::writeFileAtomic(file, "x"));
+  fs::create_symlink(file, dir / "link");
+  fs::create_symlink(dir / "none", dir / "dangling");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  const std::string d = kv::fromOsPath(dir.string()) + "/";
+  struct Case {
+    std::string name;
+    bool regular;
+  };
+  const Case cases[] = {
+      {d + "\xCF.txt", true},
+      {d + "link", true},
+      {kv::fromOsPath(dir.string()) + "\\\xCF.txt", true},  // '\' as the separator
+      {d + "dangling", false},
+      {d + "folder", false},
+      {d + "pipe", false},
+      {"/dev/null", false},
+      {"", false},
+      {d + "\xCF.txt" + std::string(1, '\0') + "tail", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kv::isRegularFile(c.name), c.regular) << c.name;
+  fs::remove_all(dir);
+}
+
 namespace {
 
 // A list of n numbered lines, about 8 bytes each.

@@ -13,14 +13,12 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/run_command.h"
 #include "tests/support/small_disk.h"
 
 namespace {
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-};
+using Result = kv::test::CommandResult;
 
 // A fresh directory per run, holding the script; files the script makes land there.
 Result runScript(const std::string& body, bool app) {
@@ -32,14 +30,7 @@ Result runScript(const std::string& body, bool app) {
   }
   const std::string command =
       "cd '" + dir + "' && '" + KVORAN_SCRIPTRUN + "' " + (app ? "--app " : "") + "s.pas 2>&1";
-  Result r;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return r;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
-  const int status = ::pclose(pipe);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const Result r = kv::test::runCommand(command);
   std::system(("rm -rf '" + dir + "'").c_str());
   return r;
 }
@@ -415,13 +406,7 @@ TEST(ClassesOnAFullDisk, SaveToFileKeepsTheOldFileWhole) {
           std::ofstream(dir + "/" + name, std::ios::binary) << "old contents of " << name;
           std::ofstream(dir + "/s.pas", std::ios::binary) << fill << save;
           const std::string command = "cd '" + dir + "' && '" + KVORAN_SCRIPTRUN + "' s.pas 2>&1";
-          std::string out;
-          if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            std::array<char, 4096> buf;
-            std::size_t n;
-            while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-            ::pclose(pipe);
-          }
+          const std::string out = kv::test::runCommand(command).out;
           if (out != std::string("exception: Cannot create file ") + name + "\n")
             return std::string(name) + ": the script said " + out;
           std::ifstream in(dir + "/" + name, std::ios::binary);

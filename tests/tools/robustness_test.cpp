@@ -13,6 +13,7 @@
 #include <string>
 
 #include "library/files/ini_file.h"
+#include "tests/support/run_command.h"
 
 namespace {
 
@@ -22,25 +23,14 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
-struct Result {
-  int exitCode = -1;  // -1 for a process ended by a signal
-  std::string out;
-};
+using Result = kv::test::CommandResult;
 
 // Runs scriptrun in data/robust after the shell command `limits` (ulimit settings).
 Result scriptrun(const std::string& limits, const std::string& args) {
   const std::string command = "cd '" + std::string(KVORAN_TEST_DATA) + "/robust' && " +
                               (limits.empty() ? "" : limits + " && ") + "'" + KVORAN_SCRIPTRUN +
                               "' " + args + " 2>&1";
-  Result r;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return r;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
-  const int status = ::pclose(pipe);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return kv::test::runCommand(command);
 }
 
 struct Case {

@@ -13,26 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_command.h"
+
 namespace {
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-};
+using Result = kv::test::CommandResult;
 
 // Runs scriptrun in the data folder (used files are found from there).
 Result scriptrun(const std::string& args) {
   const std::string command =
       std::string("cd '") + KVORAN_TEST_DATA + "' && '" + KVORAN_SCRIPTRUN + "' " + args + " 2>&1";
-  Result r;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return r;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
-  const int status = ::pclose(pipe);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return kv::test::runCommand(command);
 }
 
 struct Case {

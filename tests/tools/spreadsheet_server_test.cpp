@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/file_io.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -17,14 +18,7 @@ namespace {
 using kv::lib::test::TempDir;
 
 std::string run(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-  ::pclose(pipe);
-  return out;
+  return kv::test::runCommand(command).out;
 }
 
 TEST(SpreadsheetServer, AScriptsWorkbooksReadBackInLibreOffice) {

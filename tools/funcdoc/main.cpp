@@ -1,18 +1,20 @@
 // Writes the users' list of the calculator's script vocabulary (docs/functions.md) from the
-// registration table: the routines by area, each declaration with its line of plain words
-// (descriptions.h), the constants, the enumeration sets and the control classes.
+// registration table: the routines by area of script functions, each declaration with its line of
+// plain words (descriptions.h), the constants, the enumeration sets and the control classes.
 //
 //   funcdoc FILE           writes FILE
 //   funcdoc --check FILE   exits 1, saying how to regenerate it, when FILE is not what
 //                          funcdoc would write
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "app/dispatch/areas.h"
 #include "app/dispatch/binding_table.h"
 #include "app/dispatch/function_table.h"
 #include "platform/file_io.h"
@@ -20,39 +22,76 @@
 
 namespace {
 
-using kv::app::RegisteredRoutine;
-
-// An area is a run of the registration order: it starts at its first routine and ends where
-// the next area starts. The routines of an area stand together in the table, so no routine is
-// named twice here; a misspelt first routine does not compile.
-struct Area {
-  RegisteredRoutine first;
+// The headings of the areas of script functions (app/dispatch/areas.cmake), by area name: an
+// area's section lists the routines its wire function binds, in registration order.
+struct AreaTitle {
+  std::string_view area;
   std::string_view title;
 };
 
-constexpr Area kAreas[] = {
-    {"MessageDlg", "Message box and message window"},
-    {"LTrim", "Strings, words, line lists and the clipboard"},
-    {"IsNumber", "Checks of numbers and dates, dates"},
-    {"kvStrToInt", "Conversions between texts and numbers, rounding, comparison"},
-    {"Log10", "Mathematics, units and random numbers"},
-    {"SelectFile_Open", "Files, directories, drives and INI files"},
-    {"ConnectTo_1Cv7", "1C:Enterprise"},
-    {"UnAssignedVariant", "Variants and automation objects"},
-    {"RRose_Open", "Rational Rose"},
-    {"ConnectToExcel", "Spreadsheets"},
-    {"DB_GetFieldValue", "Databases"},
-    {"NET_GetThisCompName", "Network, documents and programs"},
-    {"MessageBeep", "Sound"},
-    {"BMP_Show", "Drawing in the graphics window"},
-    {"List_Clear", "Lists, viewers and string grids"},
-    {"MD5", "Checksums, Base64 and scramblers"},
-    {"RegExpr_Exec", "Regular expressions"},
-    {"SYS_SetKeyboardLayout", "System: keyboard, windows, libraries, components, screen"},
-    {"Regress_Line", "Numeric methods: fits, interpolation, convolution"},
-    {"fs_GetListVars", "The script's own items"},
-    {"fs_Create_RadioGroup", "Controls"},
+constexpr AreaTitle kAreaTitles[] = {
+    {"strings", "Strings, words, conversions and line lists"},
+    {"files", "Dates, files, directories, drives and INI files"},
+    {"own",
+     "Message box, string edits, file names, mathematics, units, regular expressions and "
+     "libraries"},
+    {"introspection", "The script's own items"},
+    {"database", "Databases"},
+    {"viewers", "Lists, viewers and string grids"},
+    {"net", "Network, shell and system"},
+    {"graphics", "Drawing in the graphics window"},
+    {"sound", "Sound"},
+    {"encodings", "Checksums, Base64 and scramblers"},
+    {"desktop", "Beeps, the screen and the main window's components"},
+    {"message_window", "The message window and the event pump"},
+    {"1c", "1C:Enterprise"},
+    {"spreadsheet", "Spreadsheets"},
+    {"rose", "Rational Rose"},
+    {"numeric", "Random numbers, rounding and numeric methods"},
+    {"variants", "Variants and controls"},
 };
+
+struct AreaSection {
+  std::string_view title;
+  std::vector<std::size_t> routines;  // registration indexes
+};
+
+// Each area's routines, found by wiring the area alone; nothing when an area has no title, or
+// a routine is bound by no area or by two (the message says which).
+std::optional<std::vector<AreaSection>> areaSections() {
+  std::vector<AreaSection> sections;
+  std::vector<int> boundBy(kv::app::scriptFunctions().size(), -1);
+  for (const kv::app::AreaWiring& area : kv::app::areaWirings()) {
+    const AreaTitle* title = nullptr;
+    for (const AreaTitle& t : kAreaTitles)
+      if (t.area == area.name) title = &t;
+    if (!title) {
+      std::fprintf(stderr, "funcdoc: the area %s has no heading\n", std::string(area.name).c_str());
+      return std::nullopt;
+    }
+    kv::app::BindingTable table;
+    area.wire(table);
+    AreaSection section{title->title, {}};
+    for (std::size_t i = 0; i < boundBy.size(); ++i) {
+      if (!table.at(i).call) continue;
+      if (boundBy[i] >= 0) {
+        std::fprintf(stderr, "funcdoc: %s is bound by two areas\n",
+                     std::string(kv::app::scriptFunctions()[i].name).c_str());
+        return std::nullopt;
+      }
+      boundBy[i] = static_cast<int>(sections.size());
+      section.routines.push_back(i);
+    }
+    sections.push_back(std::move(section));
+  }
+  for (std::size_t i = 0; i < boundBy.size(); ++i)
+    if (boundBy[i] < 0) {
+      std::fprintf(stderr, "funcdoc: %s is bound by no area\n",
+                   std::string(kv::app::scriptFunctions()[i].name).c_str());
+      return std::nullopt;
+    }
+  return sections;
+}
 
 // The constants' groups, the same way: a group runs from its first constant to the next.
 struct ConstantGroup {
@@ -121,11 +160,11 @@ std::vector<std::string_view> descriptionsByIndex() {
 }
 
 // Markdown text of a declaration in inline code: backquotes do not occur in the prototypes.
-std::string areaRoutines(std::size_t begin, std::size_t end) {
+std::string areaRoutines(const std::vector<std::size_t>& routines) {
   const auto functions = kv::app::scriptFunctions();
   const auto texts = descriptionsByIndex();
   std::string text;
-  for (std::size_t i = begin; i < end; ++i)
+  for (std::size_t i : routines)
     text += "- `" + std::string(functions[i].prototype) + "`  \n  " + std::string(texts[i]) + "\n";
   return text;
 }
@@ -146,7 +185,7 @@ std::size_t constantIndex(std::string_view name) {
   return constants.size();
 }
 
-std::string document() {
+std::string document(const std::vector<AreaSection>& areas) {
   const std::size_t functionCount = kv::app::scriptFunctions().size();
   const std::size_t constantCount = kv::app::scriptConstants().size();
   std::string text =
@@ -169,19 +208,13 @@ std::string document() {
       "input it cannot use. Lists (`TStrings`) are string lists the script makes "
       "(`TStringList.Create`) and frees.\n\n"
       "## Functions by area\n\n";
-  for (std::size_t a = 0; a < std::size(kAreas); ++a) {
-    const std::size_t begin = kAreas[a].first.index();
-    const std::size_t end = a + 1 < std::size(kAreas) ? kAreas[a + 1].first.index() : functionCount;
-    text += "- [" + std::string(kAreas[a].title) + "](#" + anchorOf(kAreas[a].title) + ") (" +
-            std::to_string(end - begin) + ")\n";
-  }
+  for (const AreaSection& area : areas)
+    text += "- [" + std::string(area.title) + "](#" + anchorOf(area.title) + ") (" +
+            std::to_string(area.routines.size()) + ")\n";
   text += "- [Constants](#constants) (" + std::to_string(constantCount) + ")\n";
   text += "- [Enumeration sets](#enumeration-sets)\n- [Control classes](#control-classes)\n";
-  for (std::size_t a = 0; a < std::size(kAreas); ++a) {
-    const std::size_t begin = kAreas[a].first.index();
-    const std::size_t end = a + 1 < std::size(kAreas) ? kAreas[a + 1].first.index() : functionCount;
-    text += "\n### " + std::string(kAreas[a].title) + "\n\n" + areaRoutines(begin, end);
-  }
+  for (const AreaSection& area : areas)
+    text += "\n### " + std::string(area.title) + "\n\n" + areaRoutines(area.routines);
 
   text += "\n## Constants\n";
   for (std::size_t g = 0; g < std::size(kConstantGroups); ++g) {
@@ -246,11 +279,8 @@ bool everyRoutineDescribed() {
   return ok;
 }
 
-// Areas in registration order, the first at the first routine: every routine is in one area.
-bool areasCoverTheTable() {
-  if (kAreas[0].first.index() != 0) return false;
-  for (std::size_t a = 1; a < std::size(kAreas); ++a)
-    if (kAreas[a].first.index() <= kAreas[a - 1].first.index()) return false;
+// Constant groups in registration order, the first at the first constant.
+bool groupsCoverTheConstants() {
   std::size_t previous = 0;
   for (std::size_t g = 0; g < std::size(kConstantGroups); ++g) {
     const std::size_t at = constantIndex(kConstantGroups[g].first);
@@ -269,13 +299,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: funcdoc [--check] FILE\n");
     return 64;
   }
-  if (!areasCoverTheTable()) {
-    std::fprintf(stderr, "funcdoc: the areas or constant groups are out of registration order\n");
+  if (!groupsCoverTheConstants()) {
+    std::fprintf(stderr, "funcdoc: the constant groups are out of registration order\n");
     return 1;
   }
+  const std::optional<std::vector<AreaSection>> areas = areaSections();
+  if (!areas) return 1;
   if (!everyRoutineDescribed()) return 1;
   const std::string path = argv[argc - 1];
-  const std::string text = document();
+  const std::string text = document(*areas);
   if (check) {
     if (kv::readFileBytes(path) == text) return 0;
     std::fprintf(stderr,

@@ -41,6 +41,7 @@
 #include "library/db/db_aliases.h"
 #include "library/desktop/viewers.h"
 #include "library/servers/excel_server.h"
+#include "library/servers/server_registration.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/file_names.h"

@@ -21,6 +21,7 @@
 #include "engine/runtime/values/ole_registry.h"
 #include "library/dialogs/sheet_window.h"
 #include "library/servers/excel_server.h"
+#include "library/servers/server_registration.h"
 #include "platform/cp1251.h"
 
 namespace {

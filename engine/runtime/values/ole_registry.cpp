@@ -37,10 +37,6 @@ void UnregisterProgId(std::string_view progId) {
   tables().factories.erase(cp1251::upperAscii(progId));
 }
 
-bool ProgIdRegistered(std::string_view progId) {
-  return factoryOf(progId) != nullptr;
-}
-
 OleStatus LookupClass(std::string_view progId) {
   if (factoryOf(progId)) return kOleOk;
   const OleResolver& r = tables().resolver;

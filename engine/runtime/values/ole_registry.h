@@ -26,7 +26,6 @@ using OleFactory = std::function<DispatchPtr()>;
 // Registers or replaces the factory of a ProgID.
 void RegisterProgId(std::string_view progId, OleFactory factory);
 void UnregisterProgId(std::string_view progId);
-bool ProgIdRegistered(std::string_view progId);
 
 // The class lookup (the platform's ProgID-to-class step): kOleOk when a factory or the
 // resolver serves the name, kOleInvalidClass otherwise.

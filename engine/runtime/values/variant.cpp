@@ -86,7 +86,6 @@ struct VariantAccess {
     if (o) o->addRef();
     return v;
   }
-  static void setType(Variant& v, VarType t) { v.type_ = t; }
 };
 
 namespace {

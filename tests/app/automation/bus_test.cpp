@@ -36,6 +36,7 @@
 #include "engine/stdlib/functions.h"
 #include "platform/file_io.h"
 #include "tests/app/test_environment.h"
+#include "tests/support/run_command.h"
 
 namespace kv::app::automation {
 namespace {
@@ -53,21 +54,12 @@ QCoreApplication& app() {
   return a;
 }
 
-std::string shellQuoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using kv::test::shellQuoted;
 
 // Runs a shell command line; its standard output and exit status.
 std::pair<std::string, int> run(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return {"", -1};
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  const int status = pclose(p);
-  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  kv::test::CommandResult r = kv::test::runCommand(command + " 2>&1");
+  return {std::move(r.out), r.exitCode};
 }
 
 std::string fileText(const char* path) {

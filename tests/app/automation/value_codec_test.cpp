@@ -181,7 +181,7 @@ TEST(InterfaceXml, ThePublishedFileIsTheServersDescription) {
         e.kind == EntryKind::Method ? "<method name=\"" : "<property name=\"";
     const auto at = xml.find(element + std::string(e.name) + "\"");
     ASSERT_NE(at, std::string::npos) << e.name;
-    EXPECT_EQ(xml.find("Kvoran.DispId\" value=\"" + std::to_string(e.dispId) + "\"", at),
+    EXPECT_EQ(xml.find("Kvoran.DispId\" value=\"" + std::to_string(e.id()) + "\"", at),
               xml.find("Kvoran.DispId", at))
         << e.name;
   }

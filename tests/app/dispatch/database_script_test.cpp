@@ -17,6 +17,7 @@
 #include "platform/db/dataset.h"
 #include "platform/handle_table.h"
 #include "platform/line_list.h"
+#include "tests/support/run_command.h"
 
 namespace {
 
@@ -52,15 +53,9 @@ TEST(DatabaseScript, AScriptMakesOpensAndFreesItsOwnQuery) {
   const std::string command = "KVORAN_PROGRAM_DIR='" + dir + "/' '" KVORAN_SCRIPTRUN "' --app " +
                               "--var v --var n --var first --var dead --var cast '" KVORAN_TEST_DATA
                               "/database.pas' 2>&1";
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-  const int status = ::pclose(pipe);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
-  EXPECT_EQ(out, "v=Petr\nn=2\nfirst=1\ndead=dead\ncast=refused\n");
+  const kv::test::CommandResult r = kv::test::runCommand(command);
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(r.out, "v=Petr\nn=2\nfirst=1\ndead=dead\ncast=refused\n");
   // The default alias is the SQLite file in ProgramDir.
   struct stat st {};
   EXPECT_EQ(::stat((dir + "/Kvoran.sqlite").c_str(), &st), 0);

@@ -23,6 +23,7 @@
 #include "engine/runtime/values/dispatch.h"
 #include "engine/runtime/values/errors.h"
 #include "engine/runtime/values/format_settings.h"
+#include "tests/support/run_command.h"
 
 namespace kv::app {
 namespace {
@@ -242,14 +243,10 @@ TEST(DllScriptrun, TheRunnerLoadsAndCallsALibrary) {
                          "end.\n";
   const std::string command =
       std::string(KVORAN_SCRIPTRUN) + " --app --var s --var n " + file.string() + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string out;
-  std::array<char, 256> buf{};
-  while (pipe && std::fgets(buf.data(), buf.size(), pipe)) out += buf.data();
-  const int status = pipe ? ::pclose(pipe) : -1;
+  const kv::test::CommandResult r = kv::test::runCommand(command);
   std::filesystem::remove(file);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
-  EXPECT_EQ(out, "s=str 3:abc\nn=10\n");
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(r.out, "s=str 3:abc\nn=10\n");
 }
 
 }  // namespace

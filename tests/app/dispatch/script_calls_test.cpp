@@ -19,6 +19,7 @@
 #include "engine/runtime/values/errors.h"
 #include "engine/runtime/values/format_settings.h"
 #include "platform/cp1251.h"
+#include "tests/support/run_command.h"
 
 namespace kv::app {
 namespace {
@@ -234,14 +235,10 @@ TEST_F(ScriptCalls, DatabaseClassMembersOnNilRaiseTheNilObjectError) {
 
 // The command-line runner, as a user runs it.
 std::string runScriptrun(const std::string& args, int& exitCode) {
-  const std::string command = std::string(KVORAN_SCRIPTRUN) + " " + args + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string out;
-  std::array<char, 256> buf{};
-  while (pipe && std::fgets(buf.data(), buf.size(), pipe)) out += buf.data();
-  const int status = pipe ? ::pclose(pipe) : -1;
-  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
+  const kv::test::CommandResult r =
+      kv::test::runCommand(std::string(KVORAN_SCRIPTRUN) + " " + args + " 2>&1");
+  exitCode = r.exitCode;
+  return r.out;
 }
 
 TEST(ScriptrunApp, RunsScriptsThatCallTheCalculatorsFunctions) {

@@ -20,6 +20,7 @@
 #include "platform/cp1251.h"
 #include "platform/event_sound.h"
 #include "platform/random.h"
+#include "tests/support/run_command.h"
 
 namespace kv::app {
 namespace {
@@ -128,13 +129,7 @@ TEST_F(SoundCalls, NamesAreTrimmedAndFailuresBeep) {
 
 // The command-line runner, as a user runs it.
 std::string runScriptrun(const std::string& args) {
-  const std::string command = std::string(KVORAN_SCRIPTRUN) + " " + args + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string out;
-  std::array<char, 256> buf{};
-  while (pipe && std::fgets(buf.data(), buf.size(), pipe)) out += buf.data();
-  if (pipe) ::pclose(pipe);
-  return out;
+  return kv::test::runCommand(std::string(KVORAN_SCRIPTRUN) + " " + args + " 2>&1").out;
 }
 
 TEST(EncodingCallsInScriptrun, RoundTripsOfCyrillicTexts) {

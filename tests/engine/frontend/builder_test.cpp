@@ -191,7 +191,7 @@ class HostPaths : public ::testing::Test {
   testing::ScriptOutcome run(const std::string& body) {
     testing::ScriptOutcome out;
     out.script =
-        testing::compileScript("var b: TBox; v: Variant; n, m: Integer; s: String;\n" + body);
+        testing::prepareScript("var b: TBox; v: Variant; n, m: Integer; s: String;\n" + body);
     out.compiled = out.script->Compile();
     if (!out.compiled) {
       out.error = out.script->ErrorMsg + " at " + out.script->ErrorPos;
@@ -266,7 +266,7 @@ TEST_F(HostPaths, AFailedDeferredBuildRaisesOnEveryUse) {
 }
 
 TEST_F(HostPaths, CompilingCallsNoRoutine) {
-  auto script = testing::compileScript("var m: Integer; begin m := Unknown.Size; end.");
+  auto script = testing::prepareScript("var m: Integer; begin m := Unknown.Size; end.");
   ASSERT_TRUE(script->Compile()) << script->ErrorMsg;
   EXPECT_TRUE(unknown_.calls.empty());
   // At the first use the value decides: the host's 0 is no object.

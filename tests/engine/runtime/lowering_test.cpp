@@ -41,7 +41,7 @@ Trace traceRun(std::string_view text, std::string_view language, Lowering loweri
   const LoweringScope scope(lowering);
   Trace t;
   SetShowMessageHook([&t](std::string_view shown) { t.shown.emplace_back(shown); });
-  auto script = compileScript(text, language);
+  auto script = prepareScript(text, language);
   if (prepare) prepare(*script);
   if (reportLines)
     script->OnRunLine = [&t](TfsScript&, std::string_view unit, std::string_view pos) {

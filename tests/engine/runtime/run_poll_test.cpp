@@ -17,7 +17,7 @@ namespace {
 // A script that stops itself on its third poll, counting the polls.
 struct StoppingScript {
   explicit StoppingScript(std::string_view text, std::string_view language = "PascalScript")
-      : script(testing::compileScript(text, language)) {
+      : script(testing::prepareScript(text, language)) {
     script->OnPoll = [this] {
       if (++polls == 3) script->RequestStop();
     };
@@ -112,7 +112,7 @@ TEST(RunPoll, AStopReachesStatementsOfRoutinesAndOfScriptsBelow) {
 }
 
 TEST(RunPoll, ARequestIsTakenOnceAndCanBeWithdrawn) {
-  auto script = testing::compileScript("var n: Integer; begin n := 1; end.");
+  auto script = testing::prepareScript("var n: Integer; begin n := 1; end.");
   ASSERT_TRUE(script->Compile());
   script->RequestStop();
   EXPECT_TRUE(script->StopRequested());
@@ -126,7 +126,7 @@ TEST(RunPoll, ARequestIsTakenOnceAndCanBeWithdrawn) {
 }
 
 TEST(RunPoll, StatementsRunInsideThePollDoNotPollAgain) {
-  auto script = testing::compileScript(
+  auto script = testing::prepareScript(
       "var turns: Integer;\r\n"
       "procedure Inner; var i: Integer; begin for i := 1 to 200000 do turns := turns + 1; end;\r\n"
       "begin while true do ; end.");
@@ -146,7 +146,7 @@ TEST(RunPoll, StatementsRunInsideThePollDoNotPollAgain) {
 }
 
 TEST(RunPoll, ARunBegunInsideThePollPollsAndStopsOnItsOwn) {
-  auto script = testing::compileScript(
+  auto script = testing::prepareScript(
       "var turns: Integer;\r\n"
       "procedure Inner; begin while true do turns := turns + 1; end;\r\n"
       "begin while true do ; end.");
@@ -178,7 +178,7 @@ TEST(RunPoll, ARunBegunInsideThePollPollsAndStopsOnItsOwn) {
 }
 
 TEST(RunPoll, APollThatRaisesEndsTheRunWithItsError) {
-  auto script = testing::compileScript("begin while true do ; end.");
+  auto script = testing::prepareScript("begin while true do ; end.");
   ASSERT_TRUE(script->Compile());
   script->OnPoll = [] { throw ScriptError("from the host"); };
   try {

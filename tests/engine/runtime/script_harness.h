@@ -78,7 +78,7 @@ inline void startTestEngine() {
   StartEngine();
 }
 
-inline std::unique_ptr<TfsScript> compileScript(std::string_view text,
+inline std::unique_ptr<TfsScript> prepareScript(std::string_view text,
                                                 std::string_view language = "PascalScript") {
   startTestEngine();
   auto script = std::make_unique<TfsScript>();
@@ -107,7 +107,7 @@ inline ScriptOutcome runPrepared(std::unique_ptr<TfsScript> script) {
 }
 
 inline ScriptOutcome runScript(std::string_view text, std::string_view language = "PascalScript") {
-  return runPrepared(compileScript(text, language));
+  return runPrepared(prepareScript(text, language));
 }
 
 }  // namespace kv::engine::testing

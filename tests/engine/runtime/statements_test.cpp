@@ -384,7 +384,7 @@ TEST_P(ScriptRun, TryHandlesScriptErrorsOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto script = testing::compileScript(
+    auto script = testing::prepareScript(
         "var caught, cleaned: Boolean; begin "
         "try try Fail; except caught := true; end; finally cleaned := true; end; end.");
     script->AddMethod("procedure Fail",
@@ -411,7 +411,7 @@ TEST_P(ScriptRun, AHostErrorKeepsItsTextAndAnAllocationFailureIsOutOfMemory) {
   for (const auto& [fail, text] : std::vector<std::pair<std::function<void()>, std::string>>{
            {[] { throw std::runtime_error("Stream read error"); }, "Stream read error"},
            {[] { throw std::bad_alloc(); }, "Out of memory"}}) {
-    auto script = testing::compileScript("begin Fail; end.");
+    auto script = testing::prepareScript("begin Fail; end.");
     script->AddMethod(
         "procedure Fail",
         [&fail](HandleObject*, const HostClass*, std::string_view, Variant&) -> Variant {
@@ -429,7 +429,7 @@ TEST_P(ScriptRun, AHostErrorKeepsItsTextAndAnAllocationFailureIsOutOfMemory) {
 }
 
 TEST_P(ScriptRun, ProgressIsReportedBeforeEachStatement) {
-  auto script = testing::compileScript("var a: Integer;\nbegin\n  a := 1;\n  a := 2;\nend.");
+  auto script = testing::prepareScript("var a: Integer;\nbegin\n  a := 1;\n  a := 2;\nend.");
   ASSERT_TRUE(script->Compile()) << script->ErrorMsg;
   std::vector<std::string> lines;
   script->OnRunLine = [&](TfsScript&, std::string_view, std::string_view pos) {
@@ -442,7 +442,7 @@ TEST_P(ScriptRun, ProgressIsReportedBeforeEachStatement) {
 TEST_P(ScriptRun, CaseReadsItsSelectorBeforeTheProgressReportAndIfAfterIt) {
   // The progress handler counts reports in seen: the case statement's, its branch's, the if
   // statement's.
-  auto script = testing::compileScript(
+  auto script = testing::prepareScript(
       "var seen, r, q: Integer;\nbegin\n  case seen of 0: r := 1; else r := 2; end;\n"
       "  if seen = 3 then q := 1 else q := 2;\nend.");
   ASSERT_TRUE(script->Compile()) << script->ErrorMsg;

@@ -40,7 +40,7 @@ inline void PrintTo(const Outcome& o, std::ostream* os) {
 inline Outcome runBothWays(const std::string& text) {
   Outcome o;
   for (bool reporting : {false, true}) {
-    std::unique_ptr<TfsScript> script = compileScript(text);
+    std::unique_ptr<TfsScript> script = prepareScript(text);
     std::string place;
     if (reporting)
       script->OnRunLine = [&place](TfsScript&, std::string_view, std::string_view pos) {

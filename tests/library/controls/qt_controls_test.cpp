@@ -29,19 +29,16 @@
 #include "library/base/user_messages.h"
 #include "library/controls/controls.h"
 #include "library/dialogs/modal.h"
+#include "tests/support/qt_application.h"
 
 namespace kv::controls {
 namespace {
 
 using lib::StringGrid;
 
-class QtEnvironment : public ::testing::Environment {
+class ViewsEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "library_qt_controls_tests";
-    static char* argv[] = {name, nullptr};
-    application_ = std::make_unique<QApplication>(argc, argv);
     engine::setFormatSettings(engine::FormatSettings::fixed());
     engine_ = std::make_unique<engine::EngineScope>();
     installQtViews();
@@ -49,16 +46,14 @@ class QtEnvironment : public ::testing::Environment {
   void TearDown() override {
     removeQtViews();
     engine_.reset();
-    application_.reset();
   }
 
  private:
-  std::unique_ptr<QApplication> application_;
   std::unique_ptr<engine::EngineScope> engine_;
 };
 
-[[maybe_unused]] ::testing::Environment* const kQt =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] ::testing::Environment* const kViews =
+    ::testing::AddGlobalTestEnvironment(new ViewsEnvironment);
 
 QDialog* formTitled(const QString& title) {
   for (QWidget* w : QApplication::topLevelWidgets())

@@ -26,27 +26,13 @@
 #include "library/dialogs/modal.h"
 #include "library/dialogs/spin_edit.h"
 #include "platform/cp1251.h"
+#include "tests/support/qt_application.h"
 
 namespace kv::lib::test {
 namespace {
 
 using kv::fromQt;
 using kv::toQt;
-
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "library_db_forms_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  std::unique_ptr<QApplication> app_;
-};
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 std::string cp(std::string_view utf8) {
   return cp1251::fromUtf8(utf8);

@@ -20,6 +20,7 @@
 #include "library/strings/lists.h"
 #include "platform/cp1251.h"
 #include "platform/handle_table.h"
+#include "tests/support/run_command.h"
 
 namespace kv::lib::test {
 namespace {
@@ -55,13 +56,9 @@ std::optional<std::string> phpLint(const LineList& page, const std::string& path
   if (std::system("command -v php > /dev/null 2>&1") != 0) return std::nullopt;
   std::ofstream(path, std::ios::binary) << page.text();
   const std::string command = "php -n -l '" + path + "' 2>&1";
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    if (::pclose(p) == 0) return std::string();
-  }
-  return out.empty() ? std::string("php failed") : out;
+  const kv::test::CommandResult r = kv::test::runCommand(command);
+  if (r.exitCode == 0) return std::string();
+  return r.out.empty() ? std::string("php failed") : r.out;
 }
 
 class Results : public Database {

@@ -11,6 +11,7 @@
 #include "db_fixture.h"
 #include "library/base/message_pump.h"
 #include "library/servers/excel_server.h"
+#include "library/servers/server_registration.h"
 #include "library/sheets/spreadsheet.h"
 #include "platform/db/dataset.h"
 #include "tests/support/onec_standin.h"

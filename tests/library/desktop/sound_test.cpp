@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/event_sound.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace kv::lib {
@@ -115,13 +116,7 @@ TEST(ToneImage, VolumeWrapsInTheLibrary) {
 // ---- Recorded through the file PCM ----
 
 std::string run(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 512> buf{};
-  while (std::fgets(buf.data(), buf.size(), pipe)) out += buf.data();
-  ::pclose(pipe);
-  return out;
+  return kv::test::runCommand(command + " 2>&1").out;
 }
 
 std::string quoted(const fs::path& p) {

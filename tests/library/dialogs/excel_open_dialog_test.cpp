@@ -19,6 +19,7 @@
 #include "library/dialogs/modal.h"
 #include "library/dialogs/spin_edit.h"
 #include "tests/support/onec_standin.h"
+#include "tests/support/qt_application.h"
 #include "tests/support/temp_dir.h"
 
 namespace kv::lib::dialogs {
@@ -26,22 +27,6 @@ namespace {
 
 using kv::testing::ExcelStandIn;
 using kv::testing::W;
-
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "library_excel_dialog_tests";
-    static char* argv[] = {name, nullptr};
-    application_ = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { application_.reset(); }
-
- private:
-  std::unique_ptr<QApplication> application_;
-};
-[[maybe_unused]] ::testing::Environment* const kQt =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 template <class W>
 W* child(QWidget& form, const char* name) {

@@ -30,27 +30,13 @@
 #include "library/dialogs/qt_viewers.h"
 #include "library/dialogs/spin_edit.h"
 #include "platform/cp1251_text.h"
+#include "tests/support/qt_application.h"
 #include "tests/support/temp_dir.h"
 
 namespace kv::lib::dialogs {
 namespace {
 
 namespace vt = viewer_text;
-
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "library_dialogs_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  std::unique_ptr<QApplication> app_;
-};
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 template <class T>
 T* child(QWidget& form, const char* name) {

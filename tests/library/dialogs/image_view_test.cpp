@@ -16,26 +16,10 @@
 #include "library/base/user_messages.h"
 #include "library/files/file_dialogs.h"
 #include "platform/file_io.h"
+#include "tests/support/qt_application.h"
 
 namespace kv::lib {
 namespace {
-
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "library_dialogs_tests";
-    static char* argv[] = {name, nullptr};
-    application_ = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { application_.reset(); }
-
- private:
-  std::unique_ptr<QApplication> application_;
-};
-
-[[maybe_unused]] ::testing::Environment* const kQt =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 // File dialogs that answer with a name the test sets.
 class ScriptedDialogs : public FileDialogs {

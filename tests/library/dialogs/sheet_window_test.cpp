@@ -18,9 +18,11 @@
 #include "library/dialogs/modal.h"
 #include "library/dialogs/sheet_window.h"
 #include "library/servers/excel_server.h"
+#include "library/servers/server_registration.h"
 #include "platform/cp1251.h"
 #include "platform/date_serial.h"
 #include "platform/sheets/files.h"
+#include "tests/support/qt_application.h"
 #include "tests/support/temp_dir.h"
 
 namespace kv::lib::dialogs {

@@ -9,6 +9,7 @@
 #include "engine/runtime/values/dispatch.h"
 #include "library/base/message_pump.h"
 #include "library/servers/excel_server.h"
+#include "library/servers/server_registration.h"
 #include "library/sheets/jet.h"
 #include "library/sheets/spreadsheet.h"
 #include "library/sheets/tree_view.h"

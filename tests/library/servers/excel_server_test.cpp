@@ -17,6 +17,7 @@
 #include "library/base/user_messages.h"
 #include "library/servers/excel_server.h"
 #include "library/servers/jet_server.h"
+#include "library/servers/server_registration.h"
 #include "library/servers/sheet_view.h"
 #include "platform/cp1251.h"
 #include "platform/date_serial.h"
@@ -351,6 +352,24 @@ TEST_F(ExcelServer, OpenFailsForAMissingOrBrokenFileAndTheErrorSaysWhy) {
   }
   EXPECT_EQ(call(books, "Count").toInt(), 0);
   EXPECT_TRUE(call(app, "ActiveWorkbook").isEmpty());
+}
+
+TEST_F(ExcelServer, ANameWithANulNamesNoFileToOpenOrSave) {
+  // The part before the NUL is a saved workbook, or a free name: neither is used.
+  const Variant sheet = newSheet();
+  put(cell(sheet, 1, 1), "Value", {Variant("42")});
+  const std::string saved = dir / "book.xlsx";
+  call(call(app, "ActiveWorkbook"), "SaveAs", {Variant(saved)});
+  const std::string tail = std::string(1, '\0') + "tail";
+  EXPECT_FALSE(isRegularFile(saved + tail));  // as FileExists answers it
+  const Variant books = call(app, "Workbooks");
+  const std::string error = errorOf(books, "Open", {Variant(saved + tail)});
+  EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
+  EXPECT_EQ(call(books, "Count").toInt(), 1);
+
+  EXPECT_EQ(statusOf(call(app, "ActiveWorkbook"), "SaveAs", {Variant(dir / "other.xlsx" + tail)}),
+            engine::kOleException);
+  EXPECT_EQ(filesIn(dir.dir()), (std::vector<std::string>{"book.xlsx"}));
 }
 
 TEST_F(ExcelServer, ObjectsOfAClosedWorkbookOrAQuitApplicationAreGone) {
