@@ -3,7 +3,9 @@
 // of ShowMessage, the same error text, the same place of the last statement reported, the
 // same values left in the script's variables. A difference is a finding. The first byte
 // chooses: 0 to 3 (modulo 8), the rest is a script in that language; 4 to 7, the rest is the
-// choices of a PascalScript program made by PascalProgramMaker, which nearly always compiles.
+// choices of a program that nearly always compiles, in the language the byte's next two bits
+// name (divided by 8, modulo 4): PascalScript's by PascalProgramMaker, the others' by
+// SyntaxProgramMaker.
 //
 // With a line handler, a run is bounded by statements, so that both executors stop at the
 // same one: the handler asks for a stop after kStatementBudget statements. Every run is also
@@ -26,6 +28,7 @@
 #include "engine/stdlib/functions.h"
 #include "fuzz_support.h"
 #include "pascal_program_maker.h"
+#include "syntax_program_maker.h"
 
 using namespace kv::engine;
 
@@ -171,9 +174,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool fixedFormats = (setFormatSettings(FormatSettings::fixed()), true);
   (void)fixedFormats;
   const bool made = data[0] % 8 >= 4;
-  const int language = made ? 0 : data[0] % 4;
-  const std::string madeSource =
-      made ? kv::fuzz::PascalProgramMaker(data + 1, size - 1).make() : std::string();
+  const int language = made ? data[0] / 8 % 4 : data[0] % 4;
+  std::string madeSource;
+  if (made && language == 0) madeSource = kv::fuzz::PascalProgramMaker(data + 1, size - 1).make();
+  if (made && language != 0) {
+    // kLanguages: PascalScript, C++Script, JScript, BasicScript.
+    using Syntax = kv::fuzz::SyntaxProgramMaker::Syntax;
+    constexpr Syntax kSyntaxes[] = {Syntax::Cpp, Syntax::Cpp, Syntax::JScript, Syntax::Basic};
+    madeSource = kv::fuzz::SyntaxProgramMaker(kSyntaxes[language], data + 1, size - 1).make();
+  }
   const std::string_view source = made ? madeSource : kv::fuzz::AsText(data + 1, size - 1);
   if (!repeatable(source)) return 0;
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Checks (default) or applies (--fix) the project's .clang-format on every tracked C++ source.
-# Scripts of the engine's own C++Script syntax (test data, samples) are not C++ and are left out.
+# Scripts of the engine's own C++Script syntax (test data, samples, the benchmark programs) are
+# not C++ and are left out.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.hpp' '*.cc' |
-  grep -Ev '(^|/)(data|scripts|samples)/')
+  grep -Ev '(^|/)(data|scripts|samples)/|^bench/cppscript/')
 if [ "${1:-}" = --fix ]; then
   clang-format -i "${files[@]}"
 else

@@ -105,6 +105,11 @@ void TfsDesignator::FinishDesignator() {
   helperCall_ = steps_.size() == 1 && first && first->HasKind(kHelperKind) &&
                 !first->HasKind(kArrayHelperKind) && !hasVarParams(*first);
   TfsCustomVariable* variable = first && first->HasKind(kVariableKind) ? first : nullptr;
+  const bool plainVariableStep = steps_.size() == 2 && variable &&
+                                 !variable->HasKind(kStringVariableKind) &&
+                                 steps_.front()->Count() == 0 && steps_[1]->StepItem;
+  variantElement_ = plainVariableStep && steps_[1]->StepItem->HasKind(kArrayHelperKind);
+  variantChar_ = plainVariableStep && typeid(*steps_[1]->StepItem) == typeid(TfsStringHelper);
   if (steps_.size() == 1 && variable) {
     Kind = dkVariable;
     RefItem = variable;
@@ -140,6 +145,8 @@ void TfsDesignator::AdoptDesignator(TfsDesignator& other) {
   RefItem = other.RefItem;
   std::swap(routineCall_, other.routineCall_);
   std::swap(helperCall_, other.helperCall_);
+  std::swap(variantElement_, other.variantElement_);
+  std::swap(variantChar_, other.variantChar_);
   deferred_.swap(other.deferred_);
 }
 
@@ -187,7 +194,44 @@ Variant TfsDesignator::GetValue() {
                        traitsOf(step).varParams);
   }
   if (helperCall_ && !seeded()) return CallHelper(*steps_.front());
+  if (variantElement_ && !seeded()) {
+    TfsCustomHelper& helper = PrepareVariantElement();
+    helper.NeedResult = NeedResult;
+    // An element of an array of one dimension by an Integer index in its bounds, read where
+    // it stands; anything else as the helper reads it.
+    const Variant& index = helper.Param(0)->Value;
+    if (index.type() == varInteger)
+      if (const Variant* element = helper.ParentRef->Value.findElement(index.rawInt()))
+        return *element;
+    return helper.GetValue();
+  }
+  if (variantChar_ && !seeded()) {
+    TfsCustomHelper& helper = PrepareVariantElement();
+    helper.NeedResult = NeedResult;
+    return helper.GetValue();
+  }
   return RunPath(nullptr);
+}
+
+TfsCustomHelper& TfsDesignator::PrepareVariantElement() {
+  // RunPath's steps for this path: the variable's own step reads its value and nothing else,
+  // which the string helper takes and the array helper does not (it reads the variable's
+  // stored value); then the second step's arguments, all computed before any parameter
+  // changes, and the links.
+  CheckNativeStack();
+  TfsDesignatorItem& step = *steps_[1];
+  auto* helper = static_cast<TfsCustomHelper*>(step.StepItem);
+  const std::size_t argc = static_cast<std::size_t>(step.Count());
+  const std::size_t written = std::min(argc, static_cast<std::size_t>(helper->Count()));
+  ArgValues values(argc);
+  for (std::size_t j = 0; j < argc; ++j) values.push(step.Arg(static_cast<int>(j))->GetValue());
+  for (std::size_t j = 0; j < written; ++j)
+    helper->Param(static_cast<int>(j))->Take(std::move(values[j]));
+  TfsCustomVariable* variable = steps_.front()->StepItem;
+  helper->ParentRef = variable;
+  helper->Program = Program;
+  helper->ParentValue = variantChar_ ? variable->Value : Variant::null();
+  return *helper;
 }
 
 Variant TfsDesignator::CallHelper(TfsDesignatorItem& step) {
@@ -219,6 +263,19 @@ Variant TfsDesignator::CallHelper(TfsDesignatorItem& step) {
 void TfsDesignator::SetValue(const Variant& value) {
   if (PendingSource || failed()) [[unlikely]]
     BuildPending();
+  if (variantElement_ && !seeded()) {
+    TfsCustomHelper& helper = PrepareVariantElement();
+    const Variant& index = helper.Param(0)->Value;
+    if (index.type() == varInteger &&
+        helper.ParentRef->Value.putElementInPlace(index.rawInt(), value))
+      return;
+    helper.SetValue(value);
+    return;
+  }
+  if (variantChar_ && !seeded()) {
+    PrepareVariantElement().SetValue(value);
+    return;
+  }
   RunPath(&value);
 }
 

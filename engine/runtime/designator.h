@@ -121,6 +121,11 @@ class TfsDesignator : public TfsCustomVariable {
   // The path is one step that calls a host routine or helper (not the array helper) without
   // by-reference parameters: a read goes straight to CallHelper.
   bool helperCall_ = false;
+  // The path is a plain variable and an element of the array or a character of the text it
+  // holds (a Variant indexed, as JScript and BasicScript variables are): read and written
+  // without the general run.
+  bool variantElement_ = false;
+  bool variantChar_ = false;
 
  public:
   TfsScript* Program;
@@ -135,6 +140,9 @@ class TfsDesignator : public TfsCustomVariable {
   // One step that calls a script routine, read for its value.
   Variant CallRoutine(TfsDesignatorItem& step, TfsProcVariable& routine, bool needResult,
                       bool varParams);
+  // The element step of variantElement_ or variantChar_, its arguments written into the
+  // helper's parameters and its links set: the helper, ready to read or write.
+  TfsCustomHelper& PrepareVariantElement();
   // The one step of helperCall_, read for its value.
   Variant CallHelper(TfsDesignatorItem& step);
 

@@ -392,7 +392,8 @@ Variant TMulNode::GetValue() {
 }
 
 Variant TDivFloatNode::GetValue() {
-  return binary(BinOp::Div, *this);
+  Variant l = Left->GetValue();
+  return divideOp(l, Right->GetValue());
 }
 
 Variant TDivIntNode::GetValue() {
@@ -400,7 +401,8 @@ Variant TDivIntNode::GetValue() {
     const std::int32_t a = Left->GetValue().toInt();
     return Variant(IntegerDivision<BinOp::IntDiv>(a, Right->GetValue().toInt()));
   }
-  return binary(BinOp::IntDiv, *this);
+  Variant l = Left->GetValue();
+  return IntegerDivisionOp<BinOp::IntDiv>(l, Right->GetValue());
 }
 
 Variant TModNode::GetValue() {
@@ -408,7 +410,8 @@ Variant TModNode::GetValue() {
     const std::int32_t a = Left->GetValue().toInt();
     return Variant(IntegerDivision<BinOp::Mod>(a, Right->GetValue().toInt()));
   }
-  return binary(BinOp::Mod, *this);
+  Variant l = Left->GetValue();
+  return IntegerDivisionOp<BinOp::Mod>(l, Right->GetValue());
 }
 
 Variant TOrNode::GetValue() {
@@ -605,6 +608,35 @@ TfsCustomVariable* SingleOperand(TfsExpression& expression) {
   return nullptr;
 }
 
+namespace {
+
+// The subtree reads only constants and plain variables: evaluating it changes nothing, so it
+// may be evaluated after the target is read.
+bool readsOnly(const TfsExpressionNode* node) {
+  if (node == nullptr) return true;
+  switch (node->NodeKind) {
+    case nkConstant:
+      return true;
+    case nkDesignator:
+      return static_cast<const TfsDesignatorNode*>(node)->Designator->HasKind(
+          TfsCustomVariable::kVariableDesignatorKind);
+    case nkOperator:
+      return readsOnly(node->Left.get()) && readsOnly(node->Right.get());
+    case nkSet:
+      break;
+  }
+  return false;
+}
+
+// e + x and e * x give x + e and x * e, read target first, only as 32-bit Integers of the
+// shortcut from an e without side effects: two texts join in their order, and a Variant or a
+// Double may hold a text at run time.
+bool commutesWithTarget(const TfsOperatorNode& root) {
+  return root.IntegerOperands && readsOnly(root.Left.get());
+}
+
+}  // namespace
+
 AssignOp SplitSelfAssignment(TfsExpression& expression, TfsDesignator& target) {
   if (!target.HasKind(TfsCustomVariable::kVariableDesignatorKind)) return AssignOp::Plain;
   TfsExpressionNode* root = expression.Root.get();
@@ -636,7 +668,8 @@ AssignOp SplitSelfAssignment(TfsExpression& expression, TfsDesignator& target) {
   std::unique_ptr<TfsExpressionNode> rest;
   if (sameVariable(root->Left.get()) && root->Right)
     rest = std::move(root->Right);
-  else if ((op == AssignOp::Add || op == AssignOp::Mul) && sameVariable(root->Right.get()))
+  else if ((op == AssignOp::Add || op == AssignOp::Mul) && sameVariable(root->Right.get()) &&
+           commutesWithTarget(*rootOp))
     rest = std::move(root->Left);
   else
     return AssignOp::Plain;

@@ -285,8 +285,9 @@ TfsCustomVariable* SingleOperand(TfsExpression& expression);
 // The operator of an assignment: plain, or the compound forms x += e, x -= e, x *= e, x /= e.
 enum class AssignOp : std::uint8_t { Plain, Add, Sub, Mul, Div };
 
-// Rewrites x := x op e (op one of + - * /, and e op x for + and *) to the compound form:
-// the root is removed and the operator returned; Plain when nothing is rewritten.
+// Rewrites x := x op e (op one of + - * /) to the compound form: the root is removed and the
+// operator returned; Plain when nothing is rewritten. e + x and e * x are rewritten only where
+// the order cannot show: both operands declared Integer and e without side effects.
 AssignOp SplitSelfAssignment(TfsExpression& expression, TfsDesignator& target);
 
 }  // namespace kv::engine

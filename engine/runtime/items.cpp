@@ -335,8 +335,14 @@ std::size_t charIndex(const TfsCustomVariable& helper, const std::string& text) 
 }  // namespace
 
 Variant TfsStringHelper::GetValue() {
+  // A text is read where it stands: a character loop over a Variant text must not copy the
+  // whole text at every step.
+  if (ParentValue.isString()) {
+    const std::string& text = ParentValue.str();
+    return Variant(std::string_view(&text[charIndex(*this, text)], 1));
+  }
   const std::string text = ParentValue.toString();
-  return Variant(std::string(1, text[charIndex(*this, text)]));
+  return Variant(std::string_view(&text[charIndex(*this, text)], 1));
 }
 
 void TfsStringHelper::SetValue(const Variant& value) {

@@ -1,1165 +1,26 @@
+// The lowering: a routine's body, a one-step call or a main block made into the records of
+// lowered_records.h, which lowered_run.cpp runs; and when the lowering choice says to make them.
 #include "engine/runtime/lowered_body.h"
 
-#include <new>
-
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
-#include <span>
-#include <string>
-#include <string_view>
-#include <type_traits>
 #include <typeinfo>
-#include <utility>
 #include <vector>
 
-#include "engine/runtime/caller_frame.h"
 #include "engine/runtime/designator.h"
 #include "engine/runtime/expression.h"
-#include "engine/runtime/run_poll.h"
-#include "engine/runtime/script.h"
+#include "engine/runtime/lowered_records.h"
 #include "engine/runtime/statements.h"
-#include "engine/runtime/values/errors.h"
-#include "engine/runtime/values/integer_division.h"
-#include "engine/runtime/values/stack_guard.h"
 
 namespace kv::engine {
 
-// How a record computes its value. kValue reads the Value of its item as it stands (a constant
-// node, or a plain variable or parameter), which has no side effect: operators with two such
-// operands compare or combine them in place. kInteger always gives a plain Integer (the integer
-// shortcut of an operator, or an Integer computed from them): evalInt gives it without a
-// Variant.
-enum class ExprKind : std::uint8_t { kValue, kCompare, kInteger, kOther };
-
-struct TfsLoweredBody::Expr {
-  using Eval = Variant (*)(const Expr&);
-  // The value as toInt() reads it: a record of the integer shortcut's operands computes it
-  // without making a Variant.
-  using EvalInt = std::int32_t (*)(const Expr&);
-  // The value as a plain number, for a record whose computation has no side effect (plain
-  // values, constants, operators, library routines of a numeric form), so that it may run
-  // again: false, with nothing changed, when a value on the way is no plain Integer or
-  // Double, or where the rules would take another way (an overflow recomputed as a float, a
-  // division by zero, a float error). The caller then runs eval, which does it all.
-  using TryNum = bool (*)(const Expr&, QuickResult&);
-  // The same for a test read as a Boolean.
-  using TryBool = bool (*)(const Expr&, bool&);
-  // tryNum of a record whose plain number is always an Integer (operands declared Integer).
-  using TryInt = bool (*)(const Expr&, std::int32_t&);
-  Eval eval = nullptr;
-  EvalInt evalInt = nullptr;
-  TryNum tryNum = nullptr;
-  TryInt tryInt = nullptr;
-  TryBool tryBool = nullptr;
-  ExprKind kind = ExprKind::kOther;
-  std::uint8_t op = 0;  // CmpOp of a comparison
-  // A value record of an Integer constant: its value, read without the Variant.
-  bool intConstant = false;
-  std::int32_t imm = 0;
-  TfsCustomVariable* item = nullptr;
-  const Expr* left = nullptr;
-  const Expr* right = nullptr;
-  const Call* call = nullptr;
-  TfsMethodHelper::NumericForm numeric = nullptr;  // of a library routine's call
-  TfsMethodHelper::TextForm texts = nullptr;       // the same
-  const Element* element = nullptr;                // of an array element
-};
-
-struct TfsLoweredBody::List {
-  TfsScript* program = nullptr;
-  std::vector<const Stmt*> items;
-};
-
-struct TfsLoweredBody::Stmt {
-  using Run = void (*)(const Stmt&);
-  Run run = nullptr;
-  TfsStatement* statement = nullptr;
-  const Expr* expr = nullptr;
-  // A compound assignment's target op source, a counting loop's stop value.
-  const Expr* expr2 = nullptr;
-  const List* thenList = nullptr;
-  const List* elseList = nullptr;
-  TfsCustomVariable* target = nullptr;
-  const Case* cases = nullptr;
-};
-
-// The selectors of a case statement, lowered: each one's list, and its values as Integer
-// ranges when every value is an Integer constant (then a plain Integer is matched without the
-// set's walk; any other value walks the set as the tree does).
-struct TfsLoweredBody::Case {
-  struct Range {
-    std::int32_t lo;
-    std::int32_t hi;
-  };
-  struct Selector {
-    TfsCaseSelector* selector = nullptr;
-    const List* list = nullptr;
-    std::vector<Range> ranges;
-  };
-  std::vector<Selector> selectors;
-  bool integerRanges = true;
-  // When the Integer ranges span few values: the first selector that holds low + k, at k
-  // (-1: none), so that a plain Integer finds its list in one look.
-  std::int32_t low = 0;
-  std::vector<std::int16_t> dense;
-  static constexpr std::int64_t kMaxDense = 1024;
-};
-
-// A one-step path that calls a script routine without by-reference parameters, as the
-// designator's own call path runs it (TfsDesignator::CallRoutine).
-struct TfsLoweredBody::Call {
-  TfsDesignator* designator = nullptr;
-  TfsDesignatorItem* step = nullptr;
-  TfsProcVariable* routine = nullptr;
-  std::vector<const Expr*> args;
-  // The parameters the arguments are written to (the first `written` of the routine's).
-  std::vector<TfsParamItem*> params;
-};
-
-// An element of a script array variable (a[i], a[i, j]), read or written in place of its
-// path: its index records (the one of a[i] is also the record's left), and the path itself,
-// which does everything but an element at plain Integer indexes within the bounds.
-struct TfsLoweredBody::Element {
-  TfsArrayDesignator* designator = nullptr;
-  TfsCustomVariable* array = nullptr;  // the variable that holds the array
-  std::vector<const Expr*> indexes;
-};
+using namespace lowered;
 
 namespace {
-
-using Expr = TfsLoweredBody::Expr;
-using Stmt = TfsLoweredBody::Stmt;
-using List = TfsLoweredBody::List;
-using Call = TfsLoweredBody::Call;
-using Case = TfsLoweredBody::Case;
-using Element = TfsLoweredBody::Element;
-
-// ---- expressions ----
-
-inline Variant valueOf(const Expr& e) {
-  if (e.kind == ExprKind::kValue) return e.item->Value;
-  return e.eval(e);
-}
-
-inline std::int32_t intOf(const Expr& e) {
-  return e.kind == ExprKind::kValue ? e.item->Value.toInt() : e.evalInt(e);
-}
-
-// ---- plain numbers ----
-
-[[gnu::always_inline]] inline bool numOfVariant(const Variant& v, QuickResult& r) {
-  if (v.type() == varInteger) {
-    r.isInteger = true;
-    r.i = v.rawInt();
-    return true;
-  }
-  if (v.type() != varDouble) return false;
-  r.isInteger = false;
-  r.d = v.rawDouble();
-  return true;
-}
-
-bool numOfValue(const Expr& e, QuickResult& r) {
-  return numOfVariant(e.item->Value, r);
-}
-
-[[gnu::always_inline]] inline bool numOf(const Expr& e, QuickResult& r) {
-  if (e.kind == ExprKind::kValue) return numOfVariant(e.item->Value, r);
-  return e.tryNum(e, r);
-}
-
-// An operator of two Integers: with the shortcut's wrap (Wrap) or, for "+", "-" and "*",
-// false on an overflow (the rules give a float); div and mod raise on a zero divisor and on
-// the one quotient that overflows, there.
-template <BinOp Op, bool Wrap>
-[[gnu::always_inline]] inline bool intRule(std::int32_t x, std::int32_t y, std::int32_t& out) {
-  if constexpr (Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul) {
-    if constexpr (Wrap) {
-      out = WrappedIntegerOp<Op>(x, y);
-      return true;
-    }
-    return !(Op == BinOp::Add   ? __builtin_add_overflow(x, y, &out)
-             : Op == BinOp::Sub ? __builtin_sub_overflow(x, y, &out)
-                                : __builtin_mul_overflow(x, y, &out));
-  } else if constexpr (Op == BinOp::IntDiv || Op == BinOp::Mod) {
-    return TryIntegerDivision<Op>(x, y, out);
-  } else if constexpr (Op == BinOp::Shl || Op == BinOp::Shr) {
-    const auto ux = static_cast<std::uint32_t>(x);
-    const unsigned n = static_cast<unsigned>(y) & 31u;
-    out = static_cast<std::int32_t>(Op == BinOp::Shl ? ux << n : ux >> n);
-    return true;
-  } else {
-    out = Op == BinOp::And ? (x & y) : Op == BinOp::Or ? (x | y) : (x ^ y);
-    return true;
-  }
-}
-
-// How an Integer operator reads an operand, chosen when it is lowered: a value record's Variant
-// in place (it may hold another kind at run time: then false), an Integer constant held in
-// the record, or another record's tryInt. A leaf costs a load and a test, not a call.
-enum class Leaf : std::uint8_t { kVar, kConst, kRecord };
-
-template <Leaf K>
-[[gnu::always_inline]] inline bool intLeaf(const Expr& e, std::int32_t& out) {
-  if constexpr (K == Leaf::kConst) {
-    out = e.imm;
-    return true;
-  } else if constexpr (K == Leaf::kVar) {
-    const Variant& v = e.item->Value;
-    if (v.type() != varInteger) return false;
-    out = v.rawInt();
-    return true;
-  } else {
-    return e.tryInt(e, out);
-  }
-}
-
-// An operator of two Integers read as their leaves say. A constant divisor of div and mod is
-// a kConst leaf only when it is neither 0 nor -1 (see leafOf): its quotient needs no check.
-template <BinOp Op, bool Wrap, Leaf L, Leaf R>
-bool intOperator(const Expr& e, std::int32_t& out) {
-  std::int32_t x, y;
-  if (!intLeaf<L>(*e.left, x) || !intLeaf<R>(*e.right, y)) return false;
-  if constexpr ((Op == BinOp::IntDiv || Op == BinOp::Mod) && R == Leaf::kConst) {
-    out = Op == BinOp::IntDiv ? x / y : x % y;
-    return true;
-  }
-  return intRule<Op, Wrap>(x, y, out);
-}
-
-// The leaf of an integral record (isIntegral). divisor: the right operand of div or mod.
-Leaf leafOf(const Expr& e, bool divisor = false) {
-  if (e.kind != ExprKind::kValue) return Leaf::kRecord;
-  if (e.intConstant && !(divisor && (e.imm == 0 || e.imm == -1))) return Leaf::kConst;
-  return Leaf::kVar;
-}
-
-// fn<L, R> for the leaves of a record's operands, from a table of six: a constant on the left
-// (rare: the translator folds two constants) is read as a variable.
-template <template <Leaf, Leaf> class Table>
-auto byLeaves(Leaf l, Leaf r) {
-  using T = Table<Leaf::kVar, Leaf::kVar>;
-  constexpr typename T::Fn kTable[2][3] = {
-      {Table<Leaf::kVar, Leaf::kVar>::fn, Table<Leaf::kVar, Leaf::kConst>::fn,
-       Table<Leaf::kVar, Leaf::kRecord>::fn},
-      {Table<Leaf::kRecord, Leaf::kVar>::fn, Table<Leaf::kRecord, Leaf::kConst>::fn,
-       Table<Leaf::kRecord, Leaf::kRecord>::fn},
-  };
-  return kTable[l == Leaf::kRecord ? 1 : 0][static_cast<std::size_t>(r)];
-}
-
-template <BinOp Op, bool Wrap>
-struct IntOperatorOf {
-  template <Leaf L, Leaf R>
-  struct Table {
-    using Fn = Expr::TryInt;
-    static constexpr Fn fn = intOperator<Op, Wrap, L, R>;
-  };
-};
-
-// The Integer form of an operator whose operands are integral records.
-template <BinOp Op, bool Wrap>
-Expr::TryInt intOperatorFor(const Expr& e) {
-  const bool division = Op == BinOp::IntDiv || Op == BinOp::Mod;
-  return byLeaves<IntOperatorOf<Op, Wrap>::template Table>(leafOf(*e.left),
-                                                           leafOf(*e.right, division));
-}
-
-bool numOfInt(const Expr& e, QuickResult& r) {
-  r.isInteger = true;
-  return e.tryInt(e, r.i);
-}
-
-inline double asDouble(const QuickResult& r) {
-  return r.isInteger ? r.i : r.d;
-}
-
-inline Variant variantOf(const QuickResult& r) {
-  return r.isInteger ? Variant(r.i) : Variant(r.d);
-}
-
-// "+", "-", "*": two Integers as quickArith takes them (an overflow goes to the rules, which
-// give a float), or with the integer shortcut's wrap (Wrap; a Double operand is rounded by
-// the shortcut: the rules' way); anything with a Double as a finite Double. "/": always a
-// real division; a zero divisor or a result that is not finite raises there.
-template <BinOp Op, bool Wrap>
-[[gnu::always_inline]] inline bool combine(const QuickResult& a, const QuickResult& b,
-                                           QuickResult& r) {
-  if constexpr (Op == BinOp::Div) {
-    const double y = asDouble(b);
-    if (y == 0) return false;
-    r.isInteger = false;
-    r.d = asDouble(a) / y;
-    return std::isfinite(r.d);
-  } else {
-    if (a.isInteger && b.isInteger) {
-      r.isInteger = true;
-      return intRule<Op, Wrap>(a.i, b.i, r.i);
-    }
-    if constexpr (Wrap) return false;
-    const double x = asDouble(a), y = asDouble(b);
-    r.isInteger = false;
-    r.d = Op == BinOp::Add ? x + y : Op == BinOp::Sub ? x - y : x * y;
-    return std::isfinite(r.d);
-  }
-}
-
-template <BinOp Op, bool Wrap>
-bool numArithmetic(const Expr& e, QuickResult& r) {
-  QuickResult a, b;
-  return numOf(*e.left, a) && numOf(*e.right, b) && combine<Op, Wrap>(a, b, r);
-}
-
-bool numDivide(const Expr& e, QuickResult& r) {
-  return numArithmetic<BinOp::Div, false>(e, r);
-}
-
-// div, mod, and, or, xor, shl, shr of two Integers (the shortcut and the rules agree on them);
-// a zero divisor and the one quotient that overflows raise there.
-template <BinOp Op>
-bool numInteger(const Expr& e, QuickResult& r) {
-  QuickResult a, b;
-  if (!numOf(*e.left, a) || !numOf(*e.right, b) || !a.isInteger || !b.isInteger) return false;
-  r.isInteger = true;
-  return intRule<Op, false>(a.i, b.i, r.i);
-}
-
-// Unary minus: an Integer wraps, a Double changes its sign.
-bool numNegate(const Expr& e, QuickResult& r) {
-  if (!numOf(*e.left, r)) return false;
-  if (r.isInteger)
-    r.i = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(r.i));
-  else
-    r.d = -r.d;
-  return true;
-}
-
-// A library routine of one argument with a numeric form.
-bool numCall(const Expr& e, QuickResult& r) {
-  QuickResult a;
-  return numOf(*e.left, a) && e.numeric(a, r);
-}
-
-Variant evalLibraryCall(const Expr& e);
-Variant evalItem(const Expr& e);
-
-// At most this many arguments take a routine's text form.
-constexpr std::size_t kMaxTexts = 4;
-
-// The record reads a text where it stands, without a Variant: a value record (a constant, a
-// plain variable), or a string variable's tree part, whose value is always its own text.
-bool readsTextInPlace(const Expr& e) {
-  return e.kind == ExprKind::kValue ||
-         (e.eval == evalItem && typeid(*e.item) == typeid(TfsstringVariable));
-}
-
-// The text a record of readsTextInPlace gives now; nullptr when a value record holds no text.
-inline const std::string* textInPlace(const Expr& e) {
-  if (e.kind != ExprKind::kValue) return &static_cast<TfsstringVariable*>(e.item)->Str;
-  return e.item->Value.isString() ? &e.item->Value.str() : nullptr;
-}
-
-// A library routine of texts with a text form, every argument read in place: its Integer.
-bool intOfTexts(const Expr& e, std::int32_t& out) {
-  const Call& c = *e.call;
-  const std::size_t n = c.args.size();
-  std::array<std::string_view, kMaxTexts> texts;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::string* text = textInPlace(*c.args[i]);
-    if (!text) return false;
-    texts[i] = *text;
-  }
-  out = e.texts(std::span<const std::string_view>(texts.data(), n));
-  return true;
-}
-
-bool numOfTexts(const Expr& e, QuickResult& r) {
-  r.isInteger = true;
-  return intOfTexts(e, r.i);
-}
-
-// The same read for its value: the text form when every argument is a text, otherwise the
-// call.
-Variant evalTextsCall(const Expr& e) {
-  std::int32_t i;
-  if (intOfTexts(e, i)) return Variant(i);
-  return evalLibraryCall(e);
-}
-
-std::int32_t intOfTextsCall(const Expr& e) {
-  std::int32_t i;
-  if (intOfTexts(e, i)) return i;
-  return evalLibraryCall(e).toInt();
-}
-
-template <CmpOp Op, class T>
-inline bool compareAs(T x, T y) {
-  return Op == CmpOp::Gt   ? x > y
-         : Op == CmpOp::Lt ? x < y
-         : Op == CmpOp::Le ? x <= y
-         : Op == CmpOp::Ge ? x >= y
-         : Op == CmpOp::Ne ? x != y
-                           : x == y;
-}
-
-// A comparison of two plain numbers: as Integers, or as floats when one is a Double (a NaN
-// raises there).
-template <CmpOp Op>
-bool boolCompare(const Expr& e, bool& out) {
-  QuickResult a, b;
-  if (!numOf(*e.left, a) || !numOf(*e.right, b)) return false;
-  if (a.isInteger && b.isInteger) {
-    out = compareAs<Op>(a.i, b.i);
-    return true;
-  }
-  const double x = asDouble(a), y = asDouble(b);
-  if (std::isnan(x) || std::isnan(y)) return false;
-  out = compareAs<Op>(x, y);
-  return true;
-}
-
-template <CmpOp Op, Leaf L, Leaf R>
-bool intCompare(const Expr& e, bool& out) {
-  std::int32_t x, y;
-  if (!intLeaf<L>(*e.left, x) || !intLeaf<R>(*e.right, y)) return false;
-  out = compareAs<Op>(x, y);
-  return true;
-}
-
-template <CmpOp Op>
-struct IntCompareOf {
-  template <Leaf L, Leaf R>
-  struct Table {
-    using Fn = Expr::TryBool;
-    static constexpr Fn fn = intCompare<Op, L, R>;
-  };
-};
-
-// Of<Op>::Table<L, R>::fn for a comparison of two integral records, by its operator and its
-// operands' leaves.
-template <template <CmpOp> class Of>
-auto byComparison(CmpOp op, const Expr& e) {
-  const Leaf l = leafOf(*e.left), r = leafOf(*e.right);
-  switch (op) {
-    case CmpOp::Gt:
-      return byLeaves<Of<CmpOp::Gt>::template Table>(l, r);
-    case CmpOp::Lt:
-      return byLeaves<Of<CmpOp::Lt>::template Table>(l, r);
-    case CmpOp::Le:
-      return byLeaves<Of<CmpOp::Le>::template Table>(l, r);
-    case CmpOp::Ge:
-      return byLeaves<Of<CmpOp::Ge>::template Table>(l, r);
-    case CmpOp::Ne:
-      return byLeaves<Of<CmpOp::Ne>::template Table>(l, r);
-    default:
-      return byLeaves<Of<CmpOp::Eq>::template Table>(l, r);
-  }
-}
-
-Expr::TryBool intCompareFor(CmpOp op, const Expr& e) {
-  return byComparison<IntCompareOf>(op, e);
-}
-
-// The comparison is of two integral records (intCompareFor).
-bool isIntCompare(const Expr& e) {
-  return e.kind == ExprKind::kCompare && e.tryBool != nullptr &&
-         e.tryBool == intCompareFor(static_cast<CmpOp>(e.op), e);
-}
-
-constexpr Expr::TryBool kBoolCompare[] = {boolCompare<CmpOp::Gt>, boolCompare<CmpOp::Lt>,
-                                          boolCompare<CmpOp::Le>, boolCompare<CmpOp::Ge>,
-                                          boolCompare<CmpOp::Ne>, boolCompare<CmpOp::Eq>};
-
-// A plain Boolean value.
-bool boolOfValue(const Expr& e, bool& out) {
-  const Variant& v = e.item->Value;
-  if (v.type() != varBoolean) return false;
-  out = v.rawBool();
-  return true;
-}
-
-// and, or of Boolean operands: both sides have no side effect, so the short cut of the tree
-// gives the same.
-template <bool And>
-bool boolLogical(const Expr& e, bool& out) {
-  bool a, b;
-  if (!e.left->tryBool(*e.left, a) || !e.right->tryBool(*e.right, b)) return false;
-  out = And ? a && b : a || b;
-  return true;
-}
-
-// The record's value made in place (an argument in its call's frame).
-[[gnu::always_inline]] inline void makeValue(const Expr& e, Variant* to) {
-  if (e.kind == ExprKind::kValue)
-    new (to) Variant(e.item->Value);
-  else if (e.kind == ExprKind::kInteger)
-    new (to) Variant(e.evalInt(e));
-  else
-    new (to) Variant(e.eval(e));
-}
-
-Variant evalValue(const Expr& e) {
-  return e.item->Value;
-}
-
-// A tree part the lowering does not know: its own GetValue.
-Variant evalItem(const Expr& e) {
-  return e.item->GetValue();
-}
-
-// The integer reading of a record that gives a Variant.
-std::int32_t intOfValue(const Expr& e) {
-  return e.eval(e).toInt();
-}
-
-// The Variant of a kInteger record.
-template <Expr::EvalInt F>
-Variant asVariant(const Expr& e) {
-  return Variant(F(e));
-}
-
-// The integer shortcut: both operands declared Integer, read as integers left first, and 32
-// bits that wrap (WrappedIntegerOp, which the tree's operator nodes use too).
-template <BinOp Op>
-std::int32_t intArithmetic(const Expr& e) {
-  const std::int32_t a = intOf(*e.left);
-  return WrappedIntegerOp<Op>(a, intOf(*e.right));
-}
-
-// The same with both operands value records (`n - 1`): two plain integers in place, anything
-// else read by toInt() out of line.
-template <BinOp Op>
-std::int32_t intArithmeticOnValues(const Expr& e) {
-  const Variant& a = e.left->item->Value;
-  const Variant& b = e.right->item->Value;
-  if (a.type() != varInteger || b.type() != varInteger) [[unlikely]]
-    return intArithmetic<Op>(e);
-  return WrappedIntegerOp<Op>(a.rawInt(), b.rawInt());
-}
-
-// "div" and "mod" of the integer shortcut, left operand first.
-template <BinOp Op>
-std::int32_t intDivision(const Expr& e) {
-  const std::int32_t a = intOf(*e.left);
-  return IntegerDivision<Op>(a, intOf(*e.right));
-}
-
-template <BinOp Op>
-Variant evalArithmetic(const Expr& e) {
-  if (e.left->kind == ExprKind::kValue && e.right->kind == ExprKind::kValue)
-    return arithmeticOp<Op>(e.left->item->Value, e.right->item->Value);
-  const Variant l = valueOf(*e.left);
-  return arithmeticOp<Op>(l, valueOf(*e.right));
-}
-
-inline bool compareNow(const Expr& e) {
-  const auto op = static_cast<CmpOp>(e.op);
-  if (e.left->kind == ExprKind::kValue && e.right->kind == ExprKind::kValue)
-    return compareOp(op, e.left->item->Value, e.right->item->Value);
-  const Variant l = valueOf(*e.left);
-  return compareOp(op, l, valueOf(*e.right));
-}
-
-Variant evalCompare(const Expr& e) {
-  return Variant(compareNow(e));
-}
-
-inline bool testOf(const Expr& e) {
-  bool b;
-  if (e.tryBool && e.tryBool(e, b)) return b;
-  return e.kind == ExprKind::kCompare ? compareNow(e) : valueOf(e).toBool();
-}
-
-Variant evalNegate(const Expr& e) {
-  return negate(valueOf(*e.left));
-}
-
-template <BinOp Op>
-Variant evalBinary(const Expr& e) {
-  const Variant l = valueOf(*e.left);
-  return binaryOp(Op, l, valueOf(*e.right));
-}
-
-// and, or of Boolean operands: the right operand is evaluated only when the left one does not
-// decide, and the deciding value is the result as it is.
-template <bool And>
-Variant evalShortCut(const Expr& e) {
-  Variant l = valueOf(*e.left);
-  if (l.toBool() != And) return l;
-  return valueOf(*e.right);
-}
-
-// Nesting of script routine runs: runaway recursion ends in "Stack overflow" at this depth
-// or when the thread's native stack runs short, whichever comes first.
-constexpr int kMaxCallDepth = 1000;
-int callDepth = 0;
-
-// Counts one routine run; the native stack is checked by the caller.
-class CallDepthGuard {
- public:
-  CallDepthGuard() {
-    if (callDepth >= kMaxCallDepth) raise(msg::kStackOverflow);
-    ++callDepth;
-  }
-  ~CallDepthGuard() { --callDepth; }
-  CallDepthGuard(const CallDepthGuard&) = delete;
-  CallDepthGuard& operator=(const CallDepthGuard&) = delete;
-};
-
-// A call's frame on the stack: at most kMaxFrame arguments and kMaxFrame locals (longer ones
-// take the designator's own call path).
-constexpr std::size_t kMaxFrame = 8;
-
-// Raw room for a frame's values, made in place and destroyed by their owner.
-struct FrameStorage {
-  Variant* at(std::size_t i) { return std::launder(reinterpret_cast<Variant*>(storage_)) + i; }
-  alignas(Variant) unsigned char storage_[kMaxFrame * sizeof(Variant)];
-};
-
-// A call's arguments, computed in order before any parameter changes: N of them, or (N = -1)
-// as many as the call has.
-template <int N>
-class Args : FrameStorage {
- public:
-  [[gnu::always_inline]] explicit Args(const Call& c) {
-    const Expr* const* args = c.args.data();
-    if constexpr (N >= 0) {
-      static_assert(N <= 2);
-      if constexpr (N >= 1) makeValue(*args[0], at(0));
-      if constexpr (N == 2) {
-        try {
-          makeValue(*args[1], at(1));
-        } catch (...) {
-          std::destroy_at(at(0));
-          throw;
-        }
-      }
-    } else {
-      const std::size_t n = c.args.size();
-      try {
-        for (; size_ < n; ++size_) makeValue(*args[size_], at(size_));
-      } catch (...) {
-        std::destroy_n(at(0), size_);
-        throw;
-      }
-    }
-  }
-  ~Args() { std::destroy_n(at(0), size()); }
-  Args(const Args&) = delete;
-  Args& operator=(const Args&) = delete;
-
-  std::size_t size() const {
-    if constexpr (N >= 0)
-      return N;
-    else
-      return size_;
-  }
-  // The arguments where they stand (a library routine's call by position).
-  std::span<Variant> values() { return {at(0), size()}; }
-  // Moves the first `written` arguments to their parameters.
-  [[gnu::always_inline]] void WriteTo(TfsParamItem* const* params, std::size_t written) {
-    for (std::size_t j = 0; j < written; ++j) params[j]->Take(std::move(*at(j)));
-  }
-
- private:
-  std::size_t size_ = 0;
-};
-
-// The shape of a call of one argument that is a plain Integer (kInteger, `Fib(n - 1)`): the
-// argument is computed as an integer and becomes the parameter's value without a frame.
-constexpr int kOneInteger = -2;
-
-template <>
-class Args<kOneInteger> {
- public:
-  [[gnu::always_inline]] explicit Args(const Call& c)
-      : value_(c.args.front()->evalInt(*c.args.front())) {}
-  [[gnu::always_inline]] void WriteTo(TfsParamItem* const* params, std::size_t) {
-    params[0]->TakeInt(value_);
-  }
-
- private:
-  std::int32_t value_;
-};
-
-// The call can run as lowered: the caller's frame fits (anything else takes the designator's
-// own way). The path itself stays as lowered: only a path built whole, with no build or seed
-// pending, is lowered as a call, and nothing changes its steps afterwards.
-[[gnu::always_inline]] inline bool callFits(const Call& c,
-                                            std::span<const TfsProcVariable::LocalSlot>& locals) {
-  TfsProcVariable& routine = *c.routine;
-  if (!routine.IsExecuting) return true;
-  locals = routine.LocalSlots();
-  return locals.size() <= kMaxFrame;
-}
-
-// What a call gives: the routine's result as a Variant, or read as an integer (an operand of
-// the integer shortcut), without a Variant in between.
-template <class R>
-[[gnu::always_inline]] inline R resultOf(TfsProcVariable& routine) {
-  if constexpr (std::is_same_v<R, Variant>)
-    return routine.ResultValue();
-  else
-    return routine.ResultInt();
-}
-
-// The call of a routine without by-reference parameters, once callFits said yes, with N
-// arguments (-1: any number; kOneInteger: one, an integer): the arguments first, then the
-// caller's frame of every call path (CallerFrame). Inline in each caller.
-template <class R, int N>
-[[gnu::always_inline]] inline R runFitting(const Call& c,
-                                           std::span<const TfsProcVariable::LocalSlot> locals) {
-  TfsProcVariable& routine = *c.routine;
-  CheckNativeStack();
-  Args<N> args(c);
-  routine.NeedResult = c.designator->NeedResult;
-  TfsParamItem* const* params = c.params.data();
-  const std::size_t written = N >= 0 ? static_cast<std::size_t>(N) : c.params.size();
-  if (!routine.IsExecuting) {
-    args.WriteTo(params, written);
-    routine.RunBody();
-    return resultOf<R>(routine);
-  }
-  // A call that raises leaves the frame to put the caller's values back.
-  CallerFrame frame(locals, &routine);
-  args.WriteTo(params, written);
-  routine.RunBody();
-  R result = resultOf<R>(routine);
-  frame.Restore();
-  return result;
-}
-
-// A library routine's call by position (TfsMethodHelper::CallByPosition), as the designator's
-// CallHelper runs it: every argument made in the call's frame, then the helper's links and
-// the call, the values where they stand.
-Variant evalLibraryCall(const Expr& e) {
-  const Call& c = *e.call;
-  CheckNativeStack();
-  Args<-1> args(c);
-  auto* helper = static_cast<TfsMethodHelper*>(c.step->StepItem);
-  helper->ParentRef = nullptr;
-  helper->Program = c.designator->Program;
-  helper->ParentValue = Variant::null();
-  helper->NeedResult = c.designator->NeedResult;
-  return helper->CallByPosition(args.values());
-}
-
-template <int N>
-Variant evalCall(const Expr& e) {
-  const Call& c = *e.call;
-  std::span<const TfsProcVariable::LocalSlot> locals;
-  if (!callFits(c, locals)) [[unlikely]]
-    return c.designator->GetValue();
-  return runFitting<Variant, N>(c, locals);
-}
-
-template <int N>
-std::int32_t intOfCall(const Expr& e) {
-  const Call& c = *e.call;
-  std::span<const TfsProcVariable::LocalSlot> locals;
-  if (!callFits(c, locals)) [[unlikely]]
-    return c.designator->GetValue().toInt();
-  return runFitting<std::int32_t, N>(c, locals);
-}
-
-// A one-step path's call lowered (RunCall), into result; false when it does not fit. One
-// function for each count of arguments, each with the call inline.
-template <int N>
-bool runCallInto(const Call& c, Variant& result) {
-  std::span<const TfsProcVariable::LocalSlot> locals;
-  if (!callFits(c, locals)) return false;
-  result = runFitting<Variant, N>(c, locals);
-  return true;
-}
-
-// The arguments of a call as the templates above take them: kOneInteger, or their count, 0 to
-// 2, when every argument is written to a parameter; -1 otherwise.
-int callShape(const Call& c) {
-  const std::size_t n = c.args.size();
-  if (n != c.params.size() || n > 2) return -1;
-  if (n == 1 && c.args.front()->kind == ExprKind::kInteger) return kOneInteger;
-  return static_cast<int>(n);
-}
-
-// ---- array elements ----
-
-// The most indexes an element record takes (the array helper's most).
-constexpr std::size_t kMaxIndexes = 3;
-
-// An index as a plain Integer: true with i, or false with nothing run when it may be no plain
-// Integer (its value is then computed once by the caller).
-[[gnu::always_inline]] inline bool plainIndex(const Expr& index, std::int32_t& i) {
-  switch (index.kind) {
-    case ExprKind::kValue: {
-      const Variant& x = index.item->Value;
-      if (x.type() != varInteger) return false;
-      i = x.rawInt();
-      return true;
-    }
-    case ExprKind::kInteger:
-      i = index.evalInt(index);
-      return true;
-    default:
-      // A record with the Integer form has no side effects: false leaves nothing run.
-      return index.tryInt && index.tryInt(index, i);
-  }
-}
-
-// The same for a read without side effects (tryNum, tryInt), which gives up when the index is
-// no plain Integer. Only for an index that is a plain value or has the Integer form.
-[[gnu::always_inline]] inline bool pureIndex(const Expr& index, std::int32_t& i) {
-  if (index.kind == ExprKind::kValue) return intLeaf<Leaf::kVar>(index, i);
-  return intLeaf<Leaf::kRecord>(index, i);
-}
-
-// The record's item is the variable that holds the array; its path does everything but an
-// element found in place.
-Variant evalElement(const Expr& e) {
-  std::int32_t i;
-  if (!plainIndex(*e.left, i)) return e.element->designator->ReadAt(valueOf(*e.left));
-  if (const Variant* p = e.item->Value.findElement(i)) [[likely]]
-    return *p;
-  return e.element->designator->ReadAt(Variant(i));
-}
-
-bool numOfElement(const Expr& e, QuickResult& r) {
-  std::int32_t i;
-  if (!pureIndex(*e.left, i)) return false;
-  const Variant* p = e.item->Value.findElement(i);
-  return p && numOfVariant(*p, r);
-}
-
-bool intOfElement(const Expr& e, std::int32_t& out) {
-  std::int32_t i;
-  if (!pureIndex(*e.left, i)) return false;
-  const Variant* p = e.item->Value.findElement(i);
-  if (!p || p->type() != varInteger) return false;
-  out = p->rawInt();
-  return true;
-}
-
-// Several indexes: all of them first, in order, then the element.
-class ElementIndexes {
- public:
-  explicit ElementIndexes(const Element& el) : count_(el.indexes.size()) {
-    for (std::size_t k = 0; k < count_; ++k) {
-      values_[k] = valueOf(*el.indexes[k]);
-      if (values_[k].type() == varInteger)
-        ints_[k] = values_[k].rawInt();
-      else
-        plain_ = false;
-    }
-  }
-  // The indexes as plain Integers, when they all are.
-  std::optional<std::span<const std::int32_t>> plain() const {
-    if (!plain_) return std::nullopt;
-    return std::span<const std::int32_t>(ints_.data(), count_);
-  }
-  std::span<const Variant> values() const { return {values_.data(), count_}; }
-
- private:
-  std::size_t count_;
-  bool plain_ = true;
-  std::array<Variant, kMaxIndexes> values_;
-  std::array<std::int32_t, kMaxIndexes> ints_{};
-};
-
-Variant evalElements(const Expr& e) {
-  const Element& el = *e.element;
-  const ElementIndexes indexes(el);
-  if (const auto plain = indexes.plain())
-    if (const Variant* p = el.array->Value.findElement(*plain)) return *p;
-  return el.designator->ReadAt(indexes.values());
-}
-
-// target := source with an element as the target: the source first, then the indexes.
-void runElementAssignment(const Stmt& s) {
-  if (!s.statement->Enter()) return;
-  const Variant value = valueOf(*s.expr);
-  const Expr& target = *s.expr2;
-  std::int32_t i;
-  if (!plainIndex(*target.left, i))
-    return target.element->designator->WriteAt(valueOf(*target.left), value);
-  if (target.item->Value.putElementInPlace(i, value)) [[likely]]
-    return;
-  target.element->designator->WriteAt(Variant(i), value);
-}
-
-void runElementsAssignment(const Stmt& s) {
-  if (!s.statement->Enter()) return;
-  const Variant value = valueOf(*s.expr);
-  const Element& el = *s.expr2->element;
-  const ElementIndexes indexes(el);
-  if (const auto plain = indexes.plain())
-    if (el.array->Value.putElementInPlace(*plain, value)) return;
-  el.designator->WriteAt(indexes.values(), value);
-}
-
-// ---- statements ----
-
-// A list by the block rule, which the tree's lists keep too (RunBlock).
-[[gnu::always_inline]] inline void runList(const List& list) {
-  RunBlock(*list.program, std::span<const Stmt* const>(list.items),
-           [](const Stmt* s) { s->run(*s); });
-}
-
-// One pass of a loop's body by the loop pass rule, which the tree's loops keep too.
-[[gnu::always_inline]] inline bool runPass(const List& list) {
-  return RunLoopPass(*list.program, std::span<const Stmt* const>(list.items),
-                     [](const Stmt* s) { s->run(*s); });
-}
-
-void runStatement(const Stmt& s) {
-  s.statement->Execute();
-}
-
-// The counting loop: the bounds, the opening, then the passes of the tree's rule.
-void runFor(const Stmt& s) {
-  auto& loop = static_cast<const TfsForStmt&>(*s.statement);
-  const std::int64_t from = intOf(*s.expr);
-  const std::int64_t to = intOf(*s.expr2);
-  if (!loop.Enter()) return;
-  const List& body = *s.thenList;
-  loop.RunPasses(from, to, [&body] { return runPass(body); });
-}
-
-// The same with a body of one statement: that statement's run is the pass, without the list's
-// walk (the block rule as a list of one keeps it).
-void runForOfOne(const Stmt& s) {
-  auto& loop = static_cast<const TfsForStmt&>(*s.statement);
-  const std::int64_t from = intOf(*s.expr);
-  const std::int64_t to = intOf(*s.expr2);
-  if (!loop.Enter()) return;
-  TfsScript& program = *s.thenList->program;
-  const Stmt* const only = s.thenList->items.front();
-  loop.RunPasses(from, to, [&program, only] {
-    return RunLoopPass(program, std::span<const Stmt* const>(&only, 1),
-                       [](const Stmt* st) { st->run(*st); });
-  });
-}
-
-void runWhile(const Stmt& s) {
-  if (!s.statement->Enter()) return;
-  const TfsStatement::LoopScope scope(*s.statement->Program);
-  for (;;) {
-    if (!testOf(*s.expr)) break;
-    if (!runPass(*s.thenList)) break;
-  }
-}
-
-void runRepeat(const Stmt& s) {
-  if (!s.statement->Enter()) return;
-  const bool whileTrue = static_cast<const TfsRepeatStmt&>(*s.statement).LoopWhileTrue;
-  const TfsStatement::LoopScope scope(*s.statement->Program);
-  for (;;) {
-    if (!runPass(*s.thenList)) break;
-    const bool test = testOf(*s.expr);
-    if (whileTrue ? !test : test) break;
-  }
-}
-
-// The case statement: the value first, then the opening.
-void runCase(const Stmt& s) {
-  const Case& c = *s.cases;
-  const Expr& test = *s.expr;
-  QuickResult n;
-  bool numeric = false;
-  if (c.integerRanges && test.tryInt)
-    numeric = test.tryInt(test, n.i);
-  else if (c.integerRanges && test.tryNum)
-    numeric = test.tryNum(test, n) && n.isInteger;
-  const Variant value = numeric ? Variant() : valueOf(test);
-  if (!s.statement->Enter()) return;
-  const bool integer = c.integerRanges && (numeric || value.type() == varInteger);
-  const std::int32_t x = numeric ? n.i : integer ? value.rawInt() : 0;
-  if (integer && !c.dense.empty()) {
-    const std::uint32_t k = static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(c.low);
-    const int at = k < c.dense.size() ? c.dense[k] : -1;
-    runList(at >= 0 ? *c.selectors[static_cast<std::size_t>(at)].list : *s.elseList);
-    return;
-  }
-  for (const Case::Selector& selector : c.selectors) {
-    bool found = false;
-    if (integer) {
-      for (const Case::Range& r : selector.ranges) found = found || (x >= r.lo && x <= r.hi);
-    } else {
-      found = selector.selector->Values->SetContains(value);
-    }
-    if (found) {
-      runList(*selector.list);
-      return;
-    }
-  }
-  runList(*s.elseList);
-}
-
-// Each branch ends in a jump of its own (see runIfOnValues).
-void runIf(const Stmt& s) {
-  if (!s.statement->Enter()) return;
-  if (testOf(*s.expr)) {
-    runList(*s.thenList);
-    return;
-  }
-  runList(*s.elseList);
-}
-
-// An if whose test compares two values read as they stand (plain variables, parameters,
-// constants): two plain integers compared in place when Enter would be quiet; any other case
-// takes runIf, which does it all.
-template <CmpOp Op>
-void runIfOnValues(const Stmt& s) {
-  const Expr& test = *s.expr;
-  const Variant& a = test.left->item->Value;
-  const Variant& b = test.right->item->Value;
-  if (!s.statement->QuietEnter() || a.type() != varInteger || b.type() != varInteger) [[unlikely]]
-    return runIf(s);
-  const std::int32_t x = a.rawInt(), y = b.rawInt();
-  const bool holds = Op == CmpOp::Gt   ? x > y
-                     : Op == CmpOp::Lt ? x < y
-                     : Op == CmpOp::Le ? x <= y
-                     : Op == CmpOp::Ge ? x >= y
-                     : Op == CmpOp::Ne ? x != y
-                                       : x == y;
-  // Each branch ends in a jump of its own: one jump to two statements that alternate would be
-  // mispredicted about as often as the test's outcome changes.
-  if (holds) {
-    runList(*s.thenList);
-    return;
-  }
-  runList(*s.elseList);
-}
-
-// An if whose test compares two integral records: the comparison in place (its leaves read
-// as they say); a value of another kind takes the test's full reading.
-template <CmpOp Op, Leaf L, Leaf R>
-void runIfInt(const Stmt& s) {
-  if (!s.statement->Enter()) return;
-  const Expr& test = *s.expr;
-  std::int32_t x, y;
-  const bool holds =
-      intLeaf<L>(*test.left, x) && intLeaf<R>(*test.right, y) ? compareAs<Op>(x, y) : testOf(test);
-  if (holds) {
-    runList(*s.thenList);
-    return;
-  }
-  runList(*s.elseList);
-}
-
-template <CmpOp Op>
-struct IfIntOf {
-  template <Leaf L, Leaf R>
-  struct Table {
-    using Fn = Stmt::Run;
-    static constexpr Fn fn = runIfInt<Op, L, R>;
-  };
-};
-
-constexpr Stmt::Run kIfOnValues[] = {runIfOnValues<CmpOp::Gt>, runIfOnValues<CmpOp::Lt>,
-                                     runIfOnValues<CmpOp::Le>, runIfOnValues<CmpOp::Ge>,
-                                     runIfOnValues<CmpOp::Ne>, runIfOnValues<CmpOp::Eq>};
-
-void runPlainAssignment(const Stmt& s) {
-  if (!s.statement->Enter()) return;
-  s.target->Value = valueOf(*s.expr);
-}
-
-// The source is a plain number most often: it is stored without the Variant operators.
-void runPlainNumericAssignment(const Stmt& s) {
-  if (!s.statement->Enter()) return;
-  const Expr& e = *s.expr;
-  QuickResult r;
-  if (e.tryNum(e, r)) [[likely]] {
-    s.target->Value = variantOf(r);
-    return;
-  }
-  s.target->Value = e.eval(e);
-}
-
-void runPlainIntAssignment(const Stmt& s) {
-  if (!s.statement->Enter()) return;
-  const Expr& e = *s.expr;
-  std::int32_t i;
-  if (e.tryInt(e, i)) [[likely]] {
-    s.target->Value = Variant(i);
-    return;
-  }
-  s.target->Value = e.eval(e);
-}
-
-// target op source by the value rules (or the integer shortcut, Wrap): target read first.
-template <BinOp Op, bool Wrap>
-[[gnu::noinline]] void compoundByRules(const Stmt& s) {
-  Variant& target = s.target->Value;
-  const Variant v = target;
-  const Variant w = valueOf(*s.expr);
-  if constexpr (Op == BinOp::Div)
-    target = v / w;
-  else if constexpr (Wrap)
-    target = Variant(WrappedIntegerOp<Op>(v.toInt(), w.toInt()));
-  else
-    target = arithmeticOp<Op>(v, w);
-}
-
-// target := target op source (a compound assignment of a plain target), as the tree's: the
-// target is read before the source is evaluated. expr2 is target op source as one record:
-// when it has a plain-number form (the source has no side effect), the target and the source
-// are combined as plain numbers in place; otherwise, or for other kinds, the value rules (or
-// the integer shortcut, Wrap).
-template <BinOp Op, bool Wrap>
-void runCompound(const Stmt& s) {
-  if (!s.statement->Enter()) return;
-  Variant& target = s.target->Value;
-  // The whole's plain-number form, with the target read in place.
-  QuickResult a, b, r;
-  if (s.expr2->tryNum && numOfVariant(target, a) && numOf(*s.expr, b) && combine<Op, Wrap>(a, b, r))
-      [[likely]] {
-    target = variantOf(r);
-    return;
-  }
-  compoundByRules<Op, Wrap>(s);
-}
-
-// The integer shortcut's compound with an integral source read as its leaf says: two plain
-// Integers combine in place; anything else takes the rules.
-template <BinOp Op, Leaf R>
-void runCompoundInt(const Stmt& s) {
-  if (!s.statement->Enter()) return;
-  Variant& target = s.target->Value;
-  std::int32_t y;
-  // Two plain Integers: the target's payload changes in place.
-  if (intLeaf<R>(*s.expr, y) && target.wrappedAssign<Op>(Variant(y))) [[likely]]
-    return;
-  compoundByRules<Op, true>(s);
-}
-
-// A plain source (`s := s + i`): the statement's own in-place form, without its call; any
-// other case takes the statement's run, which does it all.
-template <BinOp Op, bool Wrap>
-void runCompoundInPlace(const Stmt& s) {
-  Variant& target = s.target->Value;
-  const Variant& source = s.expr->item->Value;
-  if (s.statement->QuietEnter() &&
-      (Wrap ? target.wrappedAssign<Op>(source) : target.quickAssign<Op>(source))) [[likely]]
-    return;
-  s.statement->Execute();
-}
-
-// The source always gives a plain Integer.
-void runPlainIntegerAssignment(const Stmt& s) {
-  if (!s.statement->Enter()) return;
-  s.target->Value = Variant(s.expr->evalInt(*s.expr));
-}
-
-void runAssignment(const Stmt& s) {
-  if (!s.statement->Enter()) return;
-  s.target->SetValue(valueOf(*s.expr));
-}
 
 template <class T>
 bool isExactly(const TfsStatement& statement) {
@@ -1172,78 +33,6 @@ bool isExactly(const TfsCustomVariable& item) {
 }
 
 }  // namespace
-
-// ---- the routine's run ----
-
-// Inline in the runs of a routine and of a main block, its only callers.
-[[gnu::always_inline]] inline void TfsLoweredBody::Run() const {
-  runList(*body_);
-}
-
-namespace {
-
-// The end of a routine's run, also when it raises. A function rather than a closure: a closure
-// would be written to the stack on every call.
-[[gnu::always_inline]] inline void endRun(TfsScript& scope, TfsScript* reporter,
-                                          TfsScript* previousScope, bool& isExecuting,
-                                          bool wasExecuting) {
-  scope.ExitFlag = false;
-  scope.IsRunning = false;
-  if (reporter) [[unlikely]]
-    reporter->RunningScope = previousScope;
-  isExecuting = wasExecuting;
-}
-
-}  // namespace
-
-Variant TfsProcVariable::GetValue() {
-  CheckNativeStack();
-  RunBody();
-  return ResultValue();
-}
-
-[[gnu::always_inline]] inline void TfsProcVariable::RunBody() {
-  const CallDepthGuard depth;
-  TfsScript& scope = *LocalScript;
-  const bool wasExecuting = IsExecuting;
-  // The first script of the chain that reports progress learns which routine runs.
-  TfsScript* reporter = scope.LineReporter();
-  TfsScript* previousScope = nullptr;
-  if (reporter) [[unlikely]] {
-    previousScope = reporter->RunningScope;
-    reporter->RunningScope = &scope;
-  }
-  IsExecuting = true;
-  scope.BreakFlag = scope.ContinueFlag = scope.ExitFlag = false;
-  scope.IsRunning = true;
-  try {
-    // The main block's list: the tree until the lowering choice says to lower it.
-    if (lowered_) [[likely]] {
-      lowered_->Run();
-    } else if (TfsLoweredBody::LowerNow(runsBeforeLowering_, &scope.MainBlock())) {
-      lowered_ = std::make_unique<TfsLoweredBody>(scope.MainBlock());
-      lowered_->Run();
-    } else {
-      scope.MainBlock().ExecuteList();
-    }
-  } catch (...) {
-    endRun(scope, reporter, previousScope, IsExecuting, wasExecuting);
-    throw;
-  }
-  endRun(scope, reporter, previousScope, IsExecuting, wasExecuting);
-}
-
-// The own "Result" variable keeps its value as it is: read without the virtual call.
-[[gnu::always_inline]] inline Variant TfsProcVariable::ResultValue() {
-  if (!IsFunction || !RefItem) return Variant::null();
-  return RefItem == resultVariable_ ? resultVariable_->Value : RefItem->GetValue();
-}
-
-[[gnu::always_inline]] inline std::int32_t TfsProcVariable::ResultInt() {
-  if (RefItem == resultVariable_ && IsFunction && RefItem) [[likely]]
-    return resultVariable_->Value.toInt();
-  return ResultValue().toInt();
-}
 
 namespace {
 
@@ -1272,14 +61,6 @@ bool TfsLoweredBody::LowerNow(std::uint8_t& runs, const TfsStatement* block) {
 
 TfsLoweredBody::TfsLoweredBody(TfsStatement& block) : body_(lowerList(block)) {}
 
-void TfsScript::runMainBlock() {
-  // A main block runs once: lowered when the lowering choice says so at a first run.
-  std::uint8_t runs = 0;
-  if (!TfsLoweredBody::LowerNow(runs, &mainBlock_)) return mainBlock_.Execute();
-  const TfsLoweredBody lowered(mainBlock_);
-  lowered.Run();
-}
-
 bool TfsLoweredBody::HasLoop(const TfsStatement& block) {
   for (int i = 0; i < block.Count(); ++i) {
     const TfsStatement& s = *block.Item(i);
@@ -1307,20 +88,6 @@ std::unique_ptr<TfsLoweredBody> TfsLoweredBody::LowerCall(TfsDesignator& path) {
   if (e->call == nullptr || e->call->routine == nullptr) return nullptr;
   lowered->call_ = e;
   return lowered;
-}
-
-bool TfsLoweredBody::RunCall(Variant& result) const {
-  const Call& c = *call_->call;
-  switch (callShape(c)) {
-    case 1:
-      return runCallInto<1>(c, result);
-    case 2:
-      return runCallInto<2>(c, result);
-    case kOneInteger:
-      return runCallInto<kOneInteger>(c, result);
-    default:
-      return runCallInto<-1>(c, result);
-  }
 }
 
 TfsLoweredBody::~TfsLoweredBody() = default;
@@ -1379,11 +146,12 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
       s->elseList = lowerList(*stmt.ElseBlock);
       s->run = runIf;
       const Expr& test = *s->expr;
-      if (isIntCompare(test))
-        s->run = byComparison<IfIntOf>(static_cast<CmpOp>(test.op), test);
+      if (isIntCompare(test) || (test.kind == ExprKind::kCompare && test.tryBool &&
+                                 isIntegral(*test.left) && isIntegral(*test.right)))
+        s->run = ifIntRun(test);
       else if (test.kind == ExprKind::kCompare && test.left->kind == ExprKind::kValue &&
                test.right->kind == ExprKind::kValue)
-        s->run = kIfOnValues[test.op];
+        s->run = ifOnValuesRun(static_cast<CmpOp>(test.op));
     }
   } else if (isExactly<TfsAssignmentStmt>(statement)) {
     auto& stmt = static_cast<TfsAssignmentStmt&>(statement);
@@ -1432,6 +200,37 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
                               [](const Stmt* item) { return item->run == runStatement; }))
         s->run = runStatement;
     }
+  } else if (isExactly<TfsVbForStmt>(statement)) {
+    auto& stmt = static_cast<TfsVbForStmt&>(statement);
+    if (stmt.StartValue && stmt.StartValue->Root && stmt.StopValue && stmt.StopValue->Root &&
+        (!stmt.StepValue || stmt.StepValue->Root) && stmt.LoopVar) {
+      s->expr = lowerNode(stmt.StartValue->Root.get());
+      s->expr2 = lowerNode(stmt.StopValue->Root.get());
+      if (stmt.StepValue) s->expr3 = lowerNode(stmt.StepValue->Root.get());
+      s->thenList = lowerList(stmt);
+      s->run = runVbFor;
+    }
+  } else if (isExactly<TfsCppForStmt>(statement)) {
+    auto& stmt = static_cast<TfsCppForStmt&>(statement);
+    if (stmt.InitBlock && isExactly<TfsStatement>(*stmt.InitBlock) && stmt.StepBlock &&
+        isExactly<TfsStatement>(*stmt.StepBlock) && (!stmt.Test || stmt.Test->Root)) {
+      if (stmt.Test) s->expr = lowerNode(stmt.Test->Root.get());
+      s->init = lowerList(*stmt.InitBlock);
+      s->thenList = lowerList(stmt);
+      s->step = lowerList(*stmt.StepBlock);
+      s->run = runCppFor;
+      s->run = loopRun(*s);
+    }
+  } else if (isExactly<TfsCallStmt>(statement)) {
+    // x++, x-- of a plain variable.
+    auto& stmt = static_cast<TfsCallStmt&>(statement);
+    TfsDesignator* target = stmt.Target.get();
+    if (stmt.StepSuffix != StepSuffixKind::None && target && !target->PendingSource &&
+        target->HasKind(TfsCustomVariable::kVariableDesignatorKind) && target->RefItem &&
+        ReadsValueAsIs(*target->RefItem) && StoresValueAsIs(*target->RefItem)) {
+      s->target = target->RefItem;
+      s->run = stmt.StepSuffix == StepSuffixKind::Increment ? runIncrement : runDecrement;
+    }
   } else if (isExactly<TfsWhileStmt>(statement) || isExactly<TfsRepeatStmt>(statement)) {
     const std::unique_ptr<TfsExpression>& test = isExactly<TfsWhileStmt>(statement)
                                                      ? static_cast<TfsWhileStmt&>(statement).Test
@@ -1440,13 +239,14 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
       s->expr = lowerNode(test->Root.get());
       s->thenList = lowerList(statement);
       s->run = isExactly<TfsWhileStmt>(statement) ? runWhile : runRepeat;
+      s->run = loopRun(*s);
     }
   } else if (isExactly<TfsCaseStmt>(statement)) {
     lowerCase(*s, static_cast<TfsCaseStmt&>(statement));
   } else if (isExactly<TfsStatement>(statement)) {
     // A nested plain block: its list by the block rule.
     s->thenList = lowerList(statement);
-    s->run = [](const Stmt& st) { runList(*st.thenList); };
+    s->run = runBlock;
   }
   return s;
 }
@@ -1474,55 +274,21 @@ void TfsLoweredBody::lowerCompound(Stmt& s, TfsAssignmentStmt& stmt, int op) {
   whole->right = s.expr;
   const bool pure = isPure(*s.expr);
   const bool wrap = stmt.IntegerOperands && op != static_cast<int>(BinOp::Div);
-  switch (static_cast<BinOp>(op)) {
-    case BinOp::Add:
-      s.run = wrap ? runCompound<BinOp::Add, true> : runCompound<BinOp::Add, false>;
-      if (pure)
-        whole->tryNum = wrap ? numArithmetic<BinOp::Add, true> : numArithmetic<BinOp::Add, false>;
-      break;
-    case BinOp::Sub:
-      s.run = wrap ? runCompound<BinOp::Sub, true> : runCompound<BinOp::Sub, false>;
-      if (pure)
-        whole->tryNum = wrap ? numArithmetic<BinOp::Sub, true> : numArithmetic<BinOp::Sub, false>;
-      break;
-    case BinOp::Mul:
-      s.run = wrap ? runCompound<BinOp::Mul, true> : runCompound<BinOp::Mul, false>;
-      if (pure)
-        whole->tryNum = wrap ? numArithmetic<BinOp::Mul, true> : numArithmetic<BinOp::Mul, false>;
-      break;
-    default:
-      s.run = runCompound<BinOp::Div, false>;
-      if (pure) whole->tryNum = numDivide;
-  }
+  const auto binOp = static_cast<BinOp>(op);
+  s.run = compoundRun(binOp, wrap);
+  if (pure) whole->tryNum = arithmeticNum(binOp, wrap);
   // Both declared Integer: the shortcut's in-place record, with the source read as its leaf.
-  const auto integer = [&]<BinOp Op>() {
-    whole->tryInt = intOperatorFor<Op, true>(*whole);
-    whole->tryNum = numOfInt;
-    switch (leafOf(*s.expr)) {
-      case Leaf::kVar:
-        s.run = runCompoundInt<Op, Leaf::kVar>;
-        break;
-      case Leaf::kConst:
-        s.run = runCompoundInt<Op, Leaf::kConst>;
-        break;
-      case Leaf::kRecord:
-        s.run = runCompoundInt<Op, Leaf::kRecord>;
-    }
-  };
   if (wrap && isIntegral(*s.expr)) {
-    if (op == static_cast<int>(BinOp::Add)) integer.operator()<BinOp::Add>();
-    if (op == static_cast<int>(BinOp::Sub)) integer.operator()<BinOp::Sub>();
-    if (op == static_cast<int>(BinOp::Mul)) integer.operator()<BinOp::Mul>();
+    whole->tryInt = intOperatorFor(binOp, true, *whole);
+    whole->tryNum = numOfInt;
+    s.run = compoundIntRun(binOp, *s.expr);
+  } else if (!wrap && binOp != BinOp::Div && s.expr->kind != ExprKind::kValue && s.expr->tryInt) {
+    s.run = compoundOfIntegersRun(binOp, *s.expr);
   }
   s.expr2 = whole;
   // A plain source (`s := s + i`): the statement's own in-place form.
   if (stmt.PlainSource && op != static_cast<int>(BinOp::Div)) {
-    const auto inPlace = [&]<BinOp Op>() {
-      s.run = stmt.IntegerOperands ? runCompoundInPlace<Op, true> : runCompoundInPlace<Op, false>;
-    };
-    if (op == static_cast<int>(BinOp::Add)) inPlace.operator()<BinOp::Add>();
-    if (op == static_cast<int>(BinOp::Sub)) inPlace.operator()<BinOp::Sub>();
-    if (op == static_cast<int>(BinOp::Mul)) inPlace.operator()<BinOp::Mul>();
+    s.run = compoundInPlaceRun(binOp, stmt.IntegerOperands);
     return;
   }
   // Another source read as it stands, or a tree part as the source: the statement's own run
@@ -1643,6 +409,11 @@ const Expr* TfsLoweredBody::lowerElement(TfsArrayDesignator& designator) {
   e->evalInt = intOfValue;
   if (n > 1) {
     e->eval = evalElements;
+    // A read without side effects when no index has any: the plain-number forms.
+    if (std::ranges::all_of(el->indexes, [](const Expr* index) { return isIntegral(*index); })) {
+      e->tryNum = numOfElements;
+      if (designator.TypeCode == tcInteger) e->tryInt = intOfElements;
+    }
     return e;
   }
   e->eval = evalElement;
@@ -1723,28 +494,8 @@ const Expr* TfsLoweredBody::lowerDesignator(TfsDesignator& designator) {
   const int written = std::min(step->Count(), routine->Count());
   for (int j = 0; j < written; ++j) c->params.push_back(routine->Param(j));
   Expr* e = newExpr();
-  switch (callShape(*c)) {
-    case 0:
-      e->eval = evalCall<0>;
-      e->evalInt = intOfCall<0>;
-      break;
-    case 1:
-      e->eval = evalCall<1>;
-      e->evalInt = intOfCall<1>;
-      break;
-    case 2:
-      e->eval = evalCall<2>;
-      e->evalInt = intOfCall<2>;
-      break;
-    case kOneInteger:
-      e->eval = evalCall<kOneInteger>;
-      e->evalInt = intOfCall<kOneInteger>;
-      break;
-    default:
-      e->eval = evalCall<-1>;
-      e->evalInt = intOfCall<-1>;
-  }
   e->call = c;
+  chooseCall(*e);
   return e;
 }
 
@@ -1761,10 +512,10 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
     return e;
   };
   // An operator of the integer shortcut: a plain Integer from two integer readings.
-  const auto integerNode = [&]<Expr::EvalInt F>() -> Expr* {
-    Expr* e = binaryNode(asVariant<F>);
+  const auto integerNode = [&](IntegerForm form) -> Expr* {
+    Expr* e = binaryNode(form.eval);
     e->kind = ExprKind::kInteger;
-    e->evalInt = F;
+    e->evalInt = form.evalInt;
     return e;
   };
   const bool twoOperands = node->Left && node->Right;
@@ -1800,53 +551,63 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
       return e;
     };
     // Operands declared Integer whose plain numbers are Integers: the Integer form.
-    const auto withInteger = [&](Expr* e, Expr::TryInt (*tryIntFor)(const Expr&)) -> Expr* {
+    const auto withInteger = [&](Expr* e, BinOp op, bool wrap) -> Expr* {
       if (integer && isIntegral(*e->left) && isIntegral(*e->right)) {
-        e->tryInt = tryIntFor(*e);
+        e->tryInt = intOperatorFor(op, wrap, *e);
         e->tryNum = numOfInt;
       }
       return e;
     };
-    const auto arithmetic = [&]<BinOp Op>() -> Expr* {
-      if (!integer) return withNumeric(binaryNode(evalArithmetic<Op>), numArithmetic<Op, false>);
-      Expr* e = integerNode.operator()<intArithmetic<Op>>();
-      if (e->left->kind == ExprKind::kValue && e->right->kind == ExprKind::kValue) {
-        e->eval = asVariant<intArithmeticOnValues<Op>>;
-        e->evalInt = intArithmeticOnValues<Op>;
+    const auto arithmetic = [&](BinOp op) -> Expr* {
+      if (!integer) {
+        // Undeclared operands: the Integer form holds while both are plain Integers and the
+        // result fits; the plain-number form does the rest.
+        Expr* e = withNumeric(binaryNode(arithmeticEval(op)), arithmeticNum(op, false));
+        if (isIntegral(*e->left) && isIntegral(*e->right))
+          e->tryInt = intOperatorFor(op, false, *e);
+        return e;
       }
-      return withInteger(withNumeric(e, numArithmetic<Op, true>), intOperatorFor<Op, true>);
+      Expr* e = integerNode(integerForm(op, false));
+      if (e->left->kind == ExprKind::kValue && e->right->kind == ExprKind::kValue) {
+        const IntegerForm onValues = integerForm(op, true);
+        e->eval = onValues.eval;
+        e->evalInt = onValues.evalInt;
+      }
+      return withInteger(withNumeric(e, arithmeticNum(op, true)), op, true);
     };
     // div, mod (without the shortcut), and, or, xor (without Boolean operands), shl, shr: the
-    // value rules, with the plain-Integer form.
-    const auto byRules = [&]<BinOp Op>() -> Expr* {
-      return withInteger(withNumeric(binaryNode(evalBinary<Op>), numInteger<Op>),
-                         intOperatorFor<Op, false>);
+    // value rules, with the plain-Integer form. Their plain number is one only when both
+    // operands are plain Integers, so the Integer form serves undeclared operands too.
+    const auto byRules = [&](BinOp op) -> Expr* {
+      Expr* e = withNumeric(binaryNode(binaryEval(op)), integerNum(op));
+      if (isIntegral(*e->left) && isIntegral(*e->right)) {
+        e->tryInt = intOperatorFor(op, false, *e);
+        e->tryNum = numOfInt;
+      }
+      return e;
     };
-    if (type == typeid(TPlusNode)) return arithmetic.operator()<BinOp::Add>();
-    if (type == typeid(TMinusNode)) return arithmetic.operator()<BinOp::Sub>();
-    if (type == typeid(TMulNode)) return arithmetic.operator()<BinOp::Mul>();
+    if (type == typeid(TPlusNode)) return arithmetic(BinOp::Add);
+    if (type == typeid(TMinusNode)) return arithmetic(BinOp::Sub);
+    if (type == typeid(TMulNode)) return arithmetic(BinOp::Mul);
     if (type == typeid(TDivFloatNode))
-      return withNumeric(binaryNode(evalBinary<BinOp::Div>), numDivide);
-    if (integer && type == typeid(TDivIntNode))
-      return withInteger(withNumeric(integerNode.operator()<intDivision<BinOp::IntDiv>>(),
-                                     numInteger<BinOp::IntDiv>),
-                         intOperatorFor<BinOp::IntDiv, false>);
-    if (integer && type == typeid(TModNode))
-      return withInteger(
-          withNumeric(integerNode.operator()<intDivision<BinOp::Mod>>(), numInteger<BinOp::Mod>),
-          intOperatorFor<BinOp::Mod, false>);
-    if (type == typeid(TDivIntNode)) return byRules.operator()<BinOp::IntDiv>();
-    if (type == typeid(TModNode)) return byRules.operator()<BinOp::Mod>();
-    if (type == typeid(TXorNode)) return byRules.operator()<BinOp::Xor>();
-    if (type == typeid(TShlNode)) return byRules.operator()<BinOp::Shl>();
-    if (type == typeid(TShrNode)) return byRules.operator()<BinOp::Shr>();
-    if (!boolean && type == typeid(TAndNode)) return byRules.operator()<BinOp::And>();
-    if (!boolean && type == typeid(TOrNode)) return byRules.operator()<BinOp::Or>();
+      return withNumeric(binaryNode(binaryEval(BinOp::Div)), arithmeticNum(BinOp::Div, false));
+    if (integer && (type == typeid(TDivIntNode) || type == typeid(TModNode))) {
+      const BinOp op = type == typeid(TDivIntNode) ? BinOp::IntDiv : BinOp::Mod;
+      return withInteger(withNumeric(integerNode(integerForm(op, false)), integerNum(op)), op,
+                         false);
+    }
+    if (type == typeid(TDivIntNode)) return byRules(BinOp::IntDiv);
+    if (type == typeid(TModNode)) return byRules(BinOp::Mod);
+    if (type == typeid(TXorNode)) return byRules(BinOp::Xor);
+    if (type == typeid(TShlNode)) return byRules(BinOp::Shl);
+    if (type == typeid(TShrNode)) return byRules(BinOp::Shr);
+    if (!boolean && type == typeid(TAndNode)) return byRules(BinOp::And);
+    if (!boolean && type == typeid(TOrNode)) return byRules(BinOp::Or);
     if (boolean && (type == typeid(TAndNode) || type == typeid(TOrNode))) {
       const bool isAnd = type == typeid(TAndNode);
-      Expr* e = binaryNode(isAnd ? evalShortCut<true> : evalShortCut<false>);
+      Expr* e = binaryNode(shortCutEval(isAnd));
       if (e->left->tryBool && e->right->tryBool && isPure(*e->left) && isPure(*e->right))
-        e->tryBool = isAnd ? boolLogical<true> : boolLogical<false>;
+        e->tryBool = logicalBool(isAnd);
       return e;
     }
     struct Comparison {
@@ -1865,8 +626,10 @@ const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {
       e->op = static_cast<std::uint8_t>(c.op);
       if (integer && isIntegral(*e->left) && isIntegral(*e->right))
         e->tryBool = intCompareFor(c.op, *e);
+      else if (isIntegral(*e->left) && isIntegral(*e->right))
+        e->tryBool = integralCompareFor(c.op, *e);
       else if (isPure(*e->left) && isPure(*e->right))
-        e->tryBool = kBoolCompare[static_cast<std::size_t>(c.op)];
+        e->tryBool = compareBool(c.op);
       return e;
     }
   }

@@ -9,6 +9,7 @@
 #include "engine/runtime/designator.h"
 #include "engine/runtime/expression.h"
 #include "engine/runtime/run_poll.h"
+#include "engine/runtime/run_rules.h"
 #include "engine/runtime/script.h"
 #include "engine/runtime/values/alloc_limits.h"
 #include "engine/runtime/values/owned_array.h"
@@ -183,8 +184,9 @@ template <BinOp Op>
     binaryOpAssign(Op, TargetItem->Value, SourceItem->Value);
     return;
   }
+  // Only a text variable joins in place, and it is never a plain target.
   if constexpr (Op == BinOp::Add)
-    if (!IntegerOperands && joinText()) return;
+    if (!IntegerOperands && !PlainTarget && joinText()) return;
   const auto op = [this](const Variant& a, const Variant& b) {
     if (IntegerOperands) return Variant(WrappedIntegerOp<Op>(a.toInt(), b.toInt()));
     return arithmeticOp<Op>(a, b);
@@ -236,6 +238,17 @@ void TfsAssignDivStmt::Execute() {
 
 TfsCallStmt::~TfsCallStmt() = default;
 
+// The variable of a target that is one plain variable or parameter (one that reads and stores
+// its value as it is), which i++ and i-- change in place; nullptr for any other target.
+TfsCustomVariable* TfsCallStmt::plainTarget() const {
+  if (!Target->HasKind(TfsCustomVariable::kVariableDesignatorKind)) return nullptr;
+  TfsCustomVariable* item = Target->RefItem;
+  const bool plain = item->HasKind(TfsCustomVariable::kVariableKind)
+                         ? !item->HasKind(TfsCustomVariable::kStringVariableKind)
+                         : item->HasKind(TfsCustomVariable::kParamKind);
+  return plain && !item->IsReadOnly ? item : nullptr;
+}
+
 void TfsCallStmt::Execute() {
   if (!Enter()) return;
   switch (StepSuffix) {
@@ -244,11 +257,17 @@ void TfsCallStmt::Execute() {
       Target->GetValue();
       break;
     case StepSuffixKind::Increment: {
+      if (TfsCustomVariable* plain = plainTarget();
+          plain && plain->Value.quickAssign<BinOp::Add>(Variant(std::int32_t{1})))
+        break;
       Variant v = Target->GetValue();
       Target->SetValue(v + Variant(std::int32_t{1}));
       break;
     }
     case StepSuffixKind::Decrement: {
+      if (TfsCustomVariable* plain = plainTarget();
+          plain && plain->Value.quickAssign<BinOp::Sub>(Variant(std::int32_t{1})))
+        break;
       Variant v = Target->GetValue();
       Target->SetValue(v - Variant(std::int32_t{1}));
       break;

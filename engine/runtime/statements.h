@@ -56,14 +56,14 @@ class TfsStatement {
   virtual void Execute();
 
   // Runs the own list by the block rule: Execute of a plain block, called directly by the
-  // statements that hold blocks. Inline (defined in script.h, which needs this header), since
+  // statements that hold blocks. Inline (defined in run_rules.h, with the script), since
   // loops run it once per pass.
   inline void ExecuteList();
 
   // Reports the statement's position to the progress handler of the scope chain.
   inline void ReportLine() const;
 
-  // The rules every statement and loop keeps, written once (inline in script.h).
+  // The rules every statement and loop keeps, written once (inline in run_rules.h).
   // Enter: the opening of a statement: reports its line; false when the scope's exit flag is
   // set, and the statement then does nothing.
   inline bool Enter() const;
@@ -173,6 +173,9 @@ class TfsCallStmt : public TfsStatement {
 
   std::unique_ptr<TfsDesignator> Target;
   StepSuffixKind StepSuffix = StepSuffixKind::None;
+
+ private:
+  TfsCustomVariable* plainTarget() const;
 };
 
 // The own list is the then-branch.
@@ -235,7 +238,7 @@ class TfsForStmt : public TfsStatement {
   // The passes, for the tree and the lowered form alike, once the bounds are read and the
   // statement opened: counted in 64 bits, so that a bound at the end of the Integer range
   // neither wraps nor loops for ever. pass() runs the body once; false ends the loop. Inline
-  // in script.h.
+  // in run_rules.h.
   template <class Pass>
   void RunPasses(std::int64_t from, std::int64_t to, const Pass& pass) const;
 

@@ -41,4 +41,15 @@ inline T IntegerDivision(T a, T b) {
   return out;
 }
 
+// a div b or a mod b by the rules: two plain integers inline, anything else (and every case
+// that raises) by binaryOp.
+template <BinOp Op>
+inline Variant IntegerDivisionOp(const Variant& a, const Variant& b) {
+  std::int32_t out;
+  if (a.type() == varInteger && b.type() == varInteger &&
+      TryIntegerDivision<Op>(a.rawInt(), b.rawInt(), out))
+    return Variant(out);
+  return binaryOp(Op, a, b);
+}
+
 }  // namespace kv::engine

@@ -766,6 +766,8 @@ int threeWay(T x, T y) {
 int compare(const Variant& a, const Variant& b) {
   // Two plain integers, the common case of loops and tests, without the type table.
   if (a.type() == varInteger && b.type() == varInteger) return threeWay(a.rawInt(), b.rawInt());
+  // Two texts (a character read against a constant, in a scan) without it either.
+  if (a.isString() && b.isString()) return threeWay(a.str().compare(b.str()), 0);
   const C combined = combine(a, b);
   switch (combined) {
     case C::Null:

@@ -405,24 +405,34 @@ Variant logicalNot(const Variant& a);
 // -1, 0 or 1; null equals null and is less than any other value.
 int compare(const Variant& a, const Variant& b);
 bool compareOpSlow(CmpOp op, const Variant& a, const Variant& b);
+template <class T>
+[[gnu::always_inline]] inline bool compareNumbers(CmpOp op, T x, T y) {
+  switch (op) {
+    case CmpOp::Gt:
+      return x > y;
+    case CmpOp::Lt:
+      return x < y;
+    case CmpOp::Le:
+      return x <= y;
+    case CmpOp::Ge:
+      return x >= y;
+    case CmpOp::Ne:
+      return x != y;
+    case CmpOp::Eq:
+      break;
+  }
+  return x == y;
+}
 inline bool compareOp(CmpOp op, const Variant& a, const Variant& b) {
-  // Two plain integers, the common case of loops and tests, inline.
-  if (a.type() == varInteger && b.type() == varInteger) {
-    const std::int32_t x = a.rawInt(), y = b.rawInt();
-    switch (op) {
-      case CmpOp::Gt:
-        return x > y;
-      case CmpOp::Lt:
-        return x < y;
-      case CmpOp::Le:
-        return x <= y;
-      case CmpOp::Ge:
-        return x >= y;
-      case CmpOp::Ne:
-        return x != y;
-      case CmpOp::Eq:
-        return x == y;
-    }
+  // Two plain integers, the common case of loops and tests, inline; a double with a double or
+  // a plain integer compares as two doubles, as the float rule does (a NaN takes the rule,
+  // which raises).
+  const VarType ta = a.type(), tb = b.type();
+  if (ta == varInteger && tb == varInteger) return compareNumbers(op, a.rawInt(), b.rawInt());
+  if ((ta == varDouble || ta == varInteger) && (tb == varDouble || tb == varInteger)) {
+    const double x = ta == varDouble ? a.rawDouble() : a.rawInt();
+    const double y = tb == varDouble ? b.rawDouble() : b.rawInt();
+    if (!std::isnan(x) && !std::isnan(y)) return compareNumbers(op, x, y);
   }
   return compareOpSlow(op, a, b);
 }
@@ -509,8 +519,22 @@ inline Variant operator-(const Variant& a, const Variant& b) {
 inline Variant operator*(const Variant& a, const Variant& b) {
   return arithmeticOp<BinOp::Mul>(a, b);
 }
-inline Variant operator/(const Variant& a, const Variant& b) {
+// "/" of two plain numbers (integers or doubles) whose quotient is finite, inline, as the float
+// rule gives it; anything else, a zero divisor among them, takes the rules.
+inline Variant divideOp(const Variant& a, const Variant& b) {
+  const VarType ta = a.type(), tb = b.type();
+  if ((ta == varDouble || ta == varInteger) && (tb == varDouble || tb == varInteger)) {
+    const double x = ta == varDouble ? a.rawDouble() : a.rawInt();
+    const double y = tb == varDouble ? b.rawDouble() : b.rawInt();
+    if (y != 0) {
+      const double r = x / y;
+      if (std::isfinite(r)) return Variant(r);
+    }
+  }
   return binaryOp(BinOp::Div, a, b);
+}
+inline Variant operator/(const Variant& a, const Variant& b) {
+  return divideOp(a, b);
 }
 inline Variant operator-(const Variant& a) {
   return negate(a);

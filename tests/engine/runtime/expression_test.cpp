@@ -272,16 +272,20 @@ TEST_F(Expressions, StringsAndNulls) {
 TEST_F(Expressions, SelfAssignmentRewrite) {
   TfsVariable* x = variable("x", tcInteger, I(10));
   TfsVariable* y = variable("y", tcInteger, I(3));
+  TfsVariable* d = variable("d", tcFloat, I(4));
+  TfsVariable* v = variable("v", tcVariant, I(5));
   struct Case {
     std::vector<Token> tokens;
     AssignOp op;
     std::int32_t rest;  // value of what remains
   };
   using enum AssignOp;
+  // The target on the right only where the order cannot show: both declared Integer.
   const std::vector<Case> cases = {
       {{x, "+", I(2)}, Add, 2},    {{I(2), "+", x}, Add, 2},   {{x, "-", I(2)}, Sub, 2},
       {{I(2), "-", x}, Plain, -8}, {{x, "*", y}, Mul, 3},      {{y, "*", x}, Mul, 3},
       {{x, "/", I(2)}, Div, 2},    {{y, "+", I(1)}, Plain, 4}, {{x, "strcat", I(1)}, Plain, 101},
+      {{d, "+", x}, Plain, 14},    {{v, "*", x}, Plain, 50},   {{y, "+", y, "+", x}, Add, 6},
   };
   for (const Case& c : cases) {
     auto e = build(c.tokens);

@@ -592,6 +592,11 @@ TEST(Items, TheStringHelperReadsAndWritesOneCharacter) {
   TfsstringVariable s("s", tcString, "String");
   s.Str = "abc";
   helper.ParentRef = &s;
+  // A text of either kind is read where it stands, any other value through its text.
+  EXPECT_EQ(callItem(helper, {Variant(3)}, Variant::fromOleStr("abc")).str(), "c");
+  EXPECT_EQ(callItem(helper, {Variant(2)}, Variant(123)).str(), "2");
+  EXPECT_EQ(errorOf([&] { callItem(helper, {Variant(4)}, Variant(123)); }),
+            std::string(msg::kRangeError));
   EXPECT_EQ(callItem(helper, {Variant(2)}, Variant("abc")).str(), "b");
   helper.SetValue(Variant("XY"));
   EXPECT_EQ(s.Str, "aXc");

@@ -94,6 +94,60 @@ const BlockCase kCases[] = {
      "a := VarArrayCreate([0, 1], 3); v := 'x'; a[1] := v;", "", "Invalid variant type conversion"},
 };
 
+// Arrays held in Variants (as every JScript and BasicScript variable is): an element read and
+// written by an Integer index, by an index of another kind, out of the bounds, in several
+// dimensions, in an array of a typed element kind, shared by an assignment, and a Variant that
+// holds no array.
+const BlockCase kVariantArrayCases[] = {
+    {"elements written and summed", "v: Variant; i, s: Integer;",
+     "v := VarArrayCreate([0, 9], 12);\n"
+     "for i := 0 to 9 do v[i] := i * i;\n"
+     "s := 0; for i := 0 to 9 do s := s + v[i];\n"
+     "r := s;",
+     "285", ""},
+    {"indexes that are no Integer", "v, x, y: Variant;",
+     "v := VarArrayCreate([1, 3], 12); x := 1.5; v[x] := 'a'; y := '3'; v[y] := 'b';\n"
+     "v[1] := 'c'; x := 2.5; r := v[1] + v[2] + v[x] + v[y];",
+     "caab", ""},
+    {"an index past the bounds", "v: Variant;",
+     "v := VarArrayCreate([0, 2], 12); v[0] := 1; r := v[3];", "",
+     "Variant array index out of bounds"},
+    {"a write past the bounds", "v: Variant;", "v := VarArrayCreate([0, 2], 12); v[-1] := 1;", "",
+     "Variant array index out of bounds"},
+    {"two dimensions", "v: Variant; i, j: Integer;",
+     "v := VarArrayCreate([0, 2, 0, 3], 12);\n"
+     "for i := 0 to 2 do for j := 0 to 3 do v[i, j] := i * 10 + j;\n"
+     "r := v[2, 3] * 100 + v[1, 0];",
+     "2310", ""},
+    {"an Integer array takes a Double rounded", "v: Variant;",
+     "v := VarArrayCreate([0, 1], 3); v[0] := 2.5; v[1] := 3.5; r := v[0] * 10 + v[1];", "24", ""},
+    {"an Integer array refuses a text", "v: Variant;",
+     "v := VarArrayCreate([0, 1], 3); v[1] := 'x';", "", "Invalid variant type conversion"},
+    {"a shared array is copied on a write", "v, w: Variant;",
+     "v := VarArrayCreate([0, 1], 12); v[0] := 1; w := v; v[0] := 2; r := w[0] * 10 + v[0];", "12",
+     ""},
+    {"an array replaced by a larger one", "v, w: Variant; i: Integer;",
+     "v := VarArrayCreate([0, 1], 12); v[1] := 7;\n"
+     "w := VarArrayCreate([0, 3], 12); for i := 0 to 1 do w[i] := v[i]; v := w; v[3] := 1;\n"
+     "r := v[1] * 10 + v[3];",
+     "71", ""},
+};
+
+// Characters of texts held in Variants: read in a loop, written (a text shared by another
+// Variant keeps its own), outside the text, and of a text that the Variant gets in place of
+// another.
+const BlockCase kVariantTextCases[] = {
+    {"characters read in a loop", "v: Variant; i: Integer; s: String;",
+     "v := 'abcdef'; s := ''; for i := Length(v) downto 1 do s := s + v[i]; r := s;", "fedcba", ""},
+    {"a character written", "v, w: Variant;", "v := 'abc'; w := v; v[2] := 'X'; r := v + w;",
+     "aXcabc", ""},
+    {"a character before the text", "v: Variant;", "v := 'abc'; r := v[0];", "",
+     "Range check error"},
+    {"a character past the text", "v: Variant;", "v := 'abc'; r := v[4];", "", "Range check error"},
+    {"a text that takes the place of another", "v: Variant; s: String;",
+     "v := 'abc'; s := v[3]; v := 'xyz'; r := s + v[3];", "cz", ""},
+};
+
 // A routine with a side effect and one with a by-reference parameter: the order of evaluation
 // and the write back show.
 const BlockCase kRoutineCases[] = {
@@ -126,6 +180,14 @@ const BlockCase kTextCases[] = {
 
 TEST(LoweredElements, GiveWhatTheTreeGives) {
   checkCases(kCases, "");
+}
+
+TEST(LoweredElements, ArraysHeldInVariants) {
+  checkCases(kVariantArrayCases, "");
+}
+
+TEST(LoweredElements, CharactersOfTextsHeldInVariants) {
+  checkCases(kVariantTextCases, "");
 }
 
 TEST(LoweredElements, TextsJoinAsTheRulesSay) {

@@ -37,10 +37,10 @@ inline void PrintTo(const Outcome& o, std::ostream* os) {
 
 // The script run twice: without a line handler (the records' own paths), and with one, which
 // sees every statement's place (the paths that report lines): both give the same.
-inline Outcome runBothWays(const std::string& text) {
+inline Outcome runBothWays(const std::string& text, std::string_view language = "PascalScript") {
   Outcome o;
   for (bool reporting : {false, true}) {
-    std::unique_ptr<TfsScript> script = prepareScript(text);
+    std::unique_ptr<TfsScript> script = prepareScript(text, language);
     std::string place;
     if (reporting)
       script->OnRunLine = [&place](TfsScript&, std::string_view, std::string_view pos) {
@@ -63,15 +63,17 @@ inline Outcome runBothWays(const std::string& text) {
 
 // The same under every lowering choice: the lowered runs give what the tree alone gives, the
 // last reported place included.
-inline Outcome runUnderEveryLowering(const std::string& text) {
+inline Outcome runUnderEveryLowering(const std::string& text,
+                                     std::string_view language = "PascalScript") {
   Outcome tree;
   {
     const LoweringScope never(Lowering::Never);
-    tree = runBothWays(text);
+    tree = runBothWays(text, language);
   }
   for (const Lowering lowering : {Lowering::SecondRun, Lowering::FirstRun}) {
     const LoweringScope scope(lowering);
-    EXPECT_EQ(runBothWays(text), tree) << "under " << loweringName(lowering) << "\n" << text;
+    EXPECT_EQ(runBothWays(text, language), tree) << "under " << loweringName(lowering) << "\n"
+                                                 << text;
   }
   return tree;
 }

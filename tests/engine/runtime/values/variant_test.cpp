@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/runtime/values/errors.h"
+#include "engine/runtime/values/integer_division.h"
 
 namespace kv::engine {
 namespace {
@@ -212,6 +213,58 @@ TEST(Variant, Comparisons) {
   EXPECT_TRUE(compareOp(CmpOp::Le, 2, 2));
   EXPECT_TRUE(compareOp(CmpOp::Ge, 3, 2));
   EXPECT_TRUE(compareOp(CmpOp::Ne, "a", "A"));
+}
+
+// The inline forms of comparisons, "/", div and mod on plain Integers and Doubles give what the
+// rules give, the errors included; kinds they do not take fall through to the rules.
+TEST(Variant, InlineNumberFormsGiveWhatTheRulesGive) {
+  const double nan = std::nan("");
+  const std::pair<Variant, Variant> pairs[] = {
+      {3, 2.5},
+      {2.5, 3},
+      {2, 2.0},
+      {-0.0, 0},
+      {kMaxInt, 2147483647.5},
+      {1e300, kMinInt},
+      {kMinInt, -1},
+      {7, 0},
+      {0, 0},
+      {0.0, 0.0},
+      {1e308, 1e-10},
+      {-7, 2},
+      {nan, 1},
+      {1, nan},
+      {"4", 2},
+      {true, 2.0},
+      {cur(1.5), 2},
+      {Variant::fromInt64(10), 3},
+  };
+  const auto outcome = [](const std::function<Variant()>& f) {
+    try {
+      const Variant v = f();
+      return std::to_string(v.type()) + ":" + v.toString();
+    } catch (const ScriptError& e) {
+      return std::string("error:") + e.what();
+    }
+  };
+  for (const auto& [a, b] : pairs) {
+    const std::string what = std::to_string(a.type()) + " " + std::to_string(b.type());
+    for (CmpOp op : {CmpOp::Gt, CmpOp::Lt, CmpOp::Le, CmpOp::Ge, CmpOp::Ne, CmpOp::Eq})
+      EXPECT_EQ(outcome([&] { return Variant(compareOp(op, a, b)); }),
+                outcome([&] { return Variant(compareOpSlow(op, a, b)); }))
+          << what << " op " << static_cast<int>(op);
+    EXPECT_EQ(outcome([&] { return divideOp(a, b); }),
+              outcome([&] { return binaryOp(BinOp::Div, a, b); }))
+        << what;
+    EXPECT_EQ(outcome([&] { return IntegerDivisionOp<BinOp::IntDiv>(a, b); }),
+              outcome([&] { return binaryOp(BinOp::IntDiv, a, b); }))
+        << what;
+    EXPECT_EQ(outcome([&] { return IntegerDivisionOp<BinOp::Mod>(a, b); }),
+              outcome([&] { return binaryOp(BinOp::Mod, a, b); }))
+        << what;
+  }
+  EXPECT_EQ(errorOf([&] { (void)compareOp(CmpOp::Lt, Variant(nan), Variant(1)); }),
+            msg::kInvalidOp);
 }
 
 TEST(Variant, Conversions) {

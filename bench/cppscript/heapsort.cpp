@@ -1,0 +1,66 @@
+#language C++Script
+// Heapsort of 100,000 pseudo-random Integers in a global array, by routines of while loops;
+// then a count of the pairs out of order and a checksum of the sorted array.
+int a[100000];
+int n, i, seed, bad, check;
+
+void Sift(int first, last)
+{
+  int root, child, t;
+  root = first;
+  while (root * 2 + 1 <= last)
+  {
+    child = root * 2 + 1;
+    if (child < last)
+      if (a[child] < a[child + 1]) child = child + 1;
+    if (a[root] < a[child])
+    {
+      t = a[root];
+      a[root] = a[child];
+      a[child] = t;
+      root = child;
+    }
+    else
+      root = last;
+  }
+}
+
+void HeapSort(int count)
+{
+  int first, last, t;
+  first = (count - 2) div 2;
+  while (first >= 0)
+  {
+    Sift(first, count - 1);
+    first = first - 1;
+  }
+  last = count - 1;
+  while (last > 0)
+  {
+    t = a[last];
+    a[last] = a[0];
+    a[0] = t;
+    last = last - 1;
+    Sift(0, last);
+  }
+}
+
+{
+  n = 100000;
+  seed = 1;
+  for (i = 0; i < n; i++)
+  {
+    seed = (seed * 75 + 74) % 65537;
+    a[i] = seed;
+  }
+  HeapSort(n);
+  bad = 0;
+  check = 0;
+  for (i = 1; i < n; i++)
+  {
+    if (a[i - 1] > a[i]) bad++;
+    check = (check + a[i] * (i % 7)) % 999983;
+  }
+  ShowMessage(bad);
+  ShowMessage(check);
+}

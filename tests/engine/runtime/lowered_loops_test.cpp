@@ -1,0 +1,141 @@
+// The loops of every syntax (three-part for, BasicScript's For with Step, while and do loops,
+// x++ and x--) run by the tree and under every lowering choice, with and without a line
+// handler: the lowered runs give what the tree gives, the last reported place included, and
+// the value or the error the statements' rules give. The script leaves its value in r.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "tree_and_lowered.h"
+
+namespace kv::engine::testing {
+namespace {
+
+struct LoopCase {
+  std::string_view name;
+  std::string_view language;
+  std::string_view text;
+  std::string_view value;      // r as VarToStr gives it ('' when the script raises)
+  std::string_view exception;  // the error's text ('' when it gives a value)
+};
+
+const LoopCase kCases[] = {
+    // The three-part for: continue goes on with the step, break leaves, the test is read
+    // before each pass, the counter and the bound may change in the body.
+    {"continue and break", "C++Script",
+     "int i, r;\n{\n  r = 0;\n  for (i = 1; i <= 10; i++) {\n    if (i == 3) continue;\n"
+     "    if (i == 6) break;\n    r = r + i;\n  }\n  r = r * 100 + i;\n}",
+     "1206", ""},
+    {"counting down", "C++Script",
+     "int i, r;\n{\n  r = 0;\n  for (i = 5; i > 0; i--) r = r * 10 + i;\n  r = r * 10 + i;\n}",
+     "543210", ""},
+    {"a test that is not one comparison", "C++Script",
+     "int i, r;\n{\n  r = 0;\n  for (i = 0; i < 3 && r < 100; i++) r = r + 10;\n}", "30", ""},
+    {"the counter changed in the body", "C++Script",
+     "int i, r;\n{\n  r = 0;\n  for (i = 0; i < 10; i++) { i = i + 2; r = r + 1; }\n"
+     "  r = r * 100 + i;\n}",
+     "412", ""},
+    {"the bound changed in the body", "C++Script",
+     "int i, n, r;\n{\n  r = 0; n = 3;\n  for (i = 0; i < n; i++) { if (n < 6) n++; r = r + 1; "
+     "}\n}",
+     "6", ""},
+    {"a Double counter", "C++Script",
+     "double d; variant r;\n{\n  r = 0;\n  for (d = 0.5; d < 3; d++) r = r * 10 + d * 2;\n}", "135",
+     ""},
+    {"an Integer counter past the end of the range becomes a float", "C++Script",
+     "int i; variant r;\n{\n  r = 0;\n  for (i = 2147483646; i < 2147483649; i++) r = r + 1;\n"
+     "  r = r * 10000000000 + i;\n}",
+     "32147483649", ""},
+    {"a decrement past the start of the range", "C++Script",
+     "int i; variant r;\n{\n  i = -2147483647 - 1;\n  i--;\n  r = i;\n}", "-2147483649", ""},
+    {"a text counter", "C++Script", "string t; variant r;\n{\n  t = \"a\";\n  t++;\n  r = t;\n}",
+     "", "Invalid variant type conversion"},
+    {"a counter whose test raises", "C++Script",
+     "int i; variant r, v;\n{\n  r = 0; v = \"x\";\n  for (i = 0; i < v; i++) r = 1;\n}", "",
+     "Invalid variant type conversion"},
+    {"exit in the body", "C++Script",
+     "int i, r;\n{\n  r = 0;\n  for (i = 0; i < 10; i++) { r = r + 1; if (i == 2) return; }\n}",
+     "3", ""},
+    {"nested loops", "C++Script",
+     "int i, j, r;\n{\n  r = 0;\n  for (i = 0; i < 4; i++)\n    for (j = i; j < 4; j++) {\n"
+     "      if (j == 2) continue;\n      r = r + 1;\n    }\n}",
+     "7", ""},
+    {"while and do", "C++Script",
+     "int i, r;\n{\n  i = 0;\n  while (i < 5) i++;\n  r = i;\n  do { i = i + 2; } while (i < 10);\n"
+     "  r = r * 100 + i;\n}",
+     "511", ""},
+    // JScript: every variable a Variant.
+    {"an untyped counter", "JScript",
+     "var r = 0;\nfor (var i = 1; i <= 10; i++) { if (i % 4 == 0) continue; r = r + i; }\n"
+     "r = r * 100 + i;",
+     "4311", ""},
+    {"an untyped counter becomes a text", "JScript",
+     "var r = 0;\nfor (var i = 0; i < 3; i++) { if (i == 1) i = \"1\"; r = r + 1; }\nr = r + i;",
+     "6", ""},
+    {"an untyped bound that is a Double", "JScript",
+     "var r = 0;\nvar n = 2.5;\nfor (var i = 0; i <= n; i++) r = r + 1;", "3", ""},
+    {"continue in a do loop goes to the test", "JScript",
+     "var r = 0;\nvar i = 0;\ndo { i++; if (i == 2) continue; r = r + i; } while (i < 4);", "8",
+     ""},
+    {"a while loop on a Variant that becomes a Double", "JScript",
+     "var r = 0;\nwhile (r < 3) r = r + 0.5;", "3", ""},
+    // BasicScript's For with Step: the bounds and the step read once, the counter's own value
+    // stored each pass.
+    {"Step of a half", "BasicScript", "Dim r, i\nr = 0\nFor i = 1 To 2 Step 0.5\n  r = r + i\nNext",
+     "4.5", ""},
+    {"a negative Step", "BasicScript",
+     "Dim r, i\nr = \"\"\nFor i = 3 To 1 Step -1\n  r = r & i\nNext\nr = r & i", "3211", ""},
+    {"Step 0 until break", "BasicScript",
+     "Dim r, i\nr = 0\nFor i = 1 To 3 Step 0\n  r = r + 1\n  If r = 5 Then break\nNext", "5", ""},
+    {"the counter changed in the body", "BasicScript",
+     "Dim r, i\nr = 0\nFor i = 1 To 4\n  r = r * 10 + i\n  i = 10\nNext\nr = r * 100 + i", "123410",
+     ""},
+    {"the counter past the end of the range", "BasicScript",
+     "Dim r, i\nr = 0\nFor i = 2147483646 To 2147483648\n  r = r + 1\nNext\nr = r * 10000000000 + "
+     "i",
+     "32147483648", ""},
+    {"Integer bounds at the end of the range", "BasicScript",
+     "Dim r, i\nr = 0\nFor i = 2147483640 To 2147483647 Step 5\n  r = r + 1\nNext\n"
+     "For i = -2147483647 To -2147483647 - 1 Step -1\n  r = r + 10\nNext\nr = r & \" \" & i",
+     "22 -2147483648", ""},
+    {"typed counter and bounds", "BasicScript",
+     "Dim r As Integer\nDim i As Integer\nr = 0\nFor i = 10 To 1 Step -3\n  r = r * 100 + i\nNext",
+     "10070401", ""},
+    {"a bound that is a text", "BasicScript",
+     "Dim r, i\nr = 0\nFor i = 1 To \"3\"\n  r = r + i\nNext", "6", ""},
+    {"a step that raises", "BasicScript",
+     "Dim r, i\nr = 0\nFor i = 1 To 3 Step \"x\"\n  r = r + i\nNext", "",
+     "Invalid variant type conversion"},
+    {"while and do until", "BasicScript",
+     "Dim r, i\ni = 0\nWhile i < 5\n  i = i + 1\nWend\nr = i\nDo\n  i = i + 2\nLoop Until i > 9\n"
+     "r = r * 100 + i",
+     "511", ""},
+    {"exit inside a For of a routine", "BasicScript",
+     "Dim r\nFunction F()\n  Dim i\n  For i = 1 To 10\n    If i = 4 Then\n      Return i\n"
+     "    End If\n  Next\nEnd Function\nr = F() + F()",
+     "8", ""},
+    // PascalScript's while and repeat on values read as they stand.
+    {"while on a Variant", "PascalScript",
+     "var r, v: Variant;\nbegin\n  v := 0; r := 0;\n  while v < 3 do begin v := v + 0.5; r := r + "
+     "1; end;\n"
+     "end.",
+     "6", ""},
+    {"repeat until on Integers", "PascalScript",
+     "var r, i: Integer;\nbegin\n  i := 0; r := 0;\n  repeat i := i + 1; r := r + i; until i >= "
+     "4;\nend.",
+     "10", ""},
+};
+
+TEST(LoweredLoops, GiveWhatTheTreeGives) {
+  for (const LoopCase& c : kCases) {
+    const Outcome o = runUnderEveryLowering(std::string(c.text), c.language);
+    EXPECT_EQ(o.exception, c.exception) << c.language << ": " << c.name << "\n" << c.text;
+    if (c.exception.empty()) {
+      EXPECT_EQ(o.value, c.value) << c.language << ": " << c.name << "\n" << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kv::engine::testing
