@@ -65,20 +65,41 @@ void ElidedLabel::setHint(const QString& hint) {
   refreshToolTip();
 }
 
+QString ElidedLabel::visiblePart() const {
+  return text().left(std::max(contentsRect().width(), 0) + 1);
+}
+
 bool ElidedLabel::elided() const {
-  return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+  const QString part = visiblePart();
+  return part.size() < text().size() ||
+         fontMetrics().horizontalAdvance(part) > contentsRect().width();
+}
+
+namespace {
+
+// A text longer than this is wider than any hint below: its whole is never laid out for one
+// (a settings value of megabytes would take seconds).
+constexpr qsizetype kMeasuredChars = 4096;
+
+}  // namespace
+
+QSize ElidedLabel::lineHint() const {
+  const QMargins m = contentsMargins();
+  return {m.left() + m.right() + 2 * margin(),
+          fontMetrics().height() + m.top() + m.bottom() + 2 * margin()};
 }
 
 QSize ElidedLabel::sizeHint() const {
+  if (text().size() > kMeasuredChars) return {minimumSizeHint().width() * 4, lineHint().height()};
   const QSize whole = QLabel::sizeHint();
   return {std::min(whole.width(), minimumSizeHint().width() * 4), whole.height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
+  const int least = fontMetrics().horizontalAdvance(QLatin1Char('0')) * 8 + lineHint().width();
+  if (text().size() > kMeasuredChars) return {least, lineHint().height()};
   const QSize whole = QLabel::minimumSizeHint();
-  const int margins = contentsMargins().left() + contentsMargins().right() + 2 * margin();
-  return {std::min(whole.width(), fontMetrics().horizontalAdvance(QLatin1Char('0')) * 8 + margins),
-          whole.height()};
+  return {std::min(whole.width(), least), whole.height()};
 }
 
 void ElidedLabel::paintEvent(QPaintEvent* event) {
@@ -86,7 +107,7 @@ void ElidedLabel::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   drawFrame(&painter);
   const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-  const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+  const QString shown = fontMetrics().elidedText(visiblePart(), Qt::ElideRight, area.width());
   // Cut, the text starts at the left whatever the alignment, so its beginning shows.
   const Qt::Alignment vertical = alignment() & Qt::AlignVertical_Mask;
   style()->drawItemText(&painter, area, static_cast<int>(Qt::AlignLeft | vertical), palette(),

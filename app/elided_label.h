@@ -34,6 +34,12 @@ class ElidedLabel : public QLabel {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The text's beginning one character longer than the label has pixels: no character shown
+  // is narrower than a pixel, so this part decides the cut, and a text of megabytes costs no
+  // more to measure than one that fills the label.
+  QString visiblePart() const;
+  // The margins' width, and the height of one line with its margins.
+  QSize lineHint() const;
   void refreshToolTip();
   QString hint_;
 };

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QTranslator>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -127,7 +128,12 @@ int main(int argc, char* argv[]) {
     kv::app::WindowToolsHost toolsHost(form);
     kv::app::automation::ToolsBusServer server(
         toolsHost, QDBusConnection::sessionBus(),
-        {commandLine.startedForAutomation(), [] { QCoreApplication::quit(); }});
+        {commandLine.startedForAutomation(), [] { QCoreApplication::quit(); },
+         // Automation mode saves nothing, so nothing is lost by ending here.
+         [] {
+           std::fflush(nullptr);
+           std::_Exit(0);
+         }});
     form.onFirstTickDone = [&server] { server.start(); };
     // A script of this program reaches the object in-process, never over the bus to itself.
     kv::engine::RegisterProgId(kv::app::automation::kProgId, [&toolsHost] {

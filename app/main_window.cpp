@@ -41,6 +41,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "app/convert_page.h"
 #include "app/core/clock.h"
@@ -142,12 +143,8 @@ TForm1::TForm1(Options options, QWidget* parent)
   QWidget* settingsPage = buildSettingsPage();
   convertPage_ = new ConvertPage(
       programDir_, engine_, CB_UM_YesLoadFunc,
-      ConvertPage::Hooks{[this](std::string_view m) {
-                           if (showMessage) showMessage(m);
-                         },
-                         [this](std::string_view m) {
-                           if (showError) showError(m);
-                         },
+      ConvertPage::Hooks{[this](std::string_view m) { report(false, m); },
+                         [this](std::string_view m) { report(true, m); },
                          [this](std::string_view q) { return confirm && confirm(q); },
                          [] { QCoreApplication::processEvents(); },
                          [] { return NowDateTimeText(); }});
@@ -226,10 +223,19 @@ void TForm1::guarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
-    if (showError) showError(engine::ExceptionText(e));
+    report(true, engine::ExceptionText(e));
   } catch (...) {
-    if (showError) showError("Unknown error");
+    report(true, "Unknown error");
   }
+}
+
+void TForm1::report(bool error, std::string_view text) {
+  if (deferBoxes_) {
+    deferredBoxes_.emplace_back(error, std::string(text));
+    return;
+  }
+  const auto& box = error ? showError : showMessage;
+  if (box) box(text);
 }
 
 void TForm1::enableEngineCommands(bool on) {
@@ -367,9 +373,13 @@ void TForm1::Timer1Timer() {
     fsSyntaxMemo1->SetDir_KeyWords(programDir_);
     fileListVisible_ = false;
     Label_YesOLEAutomation->hide();
-    // An error in the deferred start is shown; the clock keeps running.
+    // An error in the deferred start is shown; the clock keeps running. Its boxes come once
+    // the start is over and the service has taken its name.
+    deferBoxes_ = true;
     guarded([this] { YesOLEAutomation() ? firstTickAutomation() : firstTickNormal(); });
+    deferBoxes_ = false;
     if (onFirstTickDone) guarded(onFirstTickDone);
+    for (const auto& [error, text] : std::exchange(deferredBoxes_, {})) report(error, text);
   }
   Timer1.start();
 }
@@ -516,7 +526,7 @@ void TForm1::restoreCommandLineScript(const std::string& parameter) {
     setWindowTitle(toQt(std::string(text::kCalcCaption) + std::string(nameOf(name))));
     ChangeDir(std::string(folderOf(name)));
   } else {
-    showMessage(std::string(text::kFileNotFound) + parameter);
+    report(false, std::string(text::kFileNotFound) + parameter);
   }
   if (isVisible()) fsSyntaxMemo1->setFocus();
 }

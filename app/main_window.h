@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/core/calculator_engine.h"
 #include "app/core/command_line.h"
@@ -170,6 +172,10 @@ class TForm1 : public QMainWindow {
 
   // Runs a handler from the event loop; an exception becomes a message box.
   void guarded(const std::function<void()>& handler);
+  // A message (or, with error, an error box) of the window. During the deferred start it
+  // waits until the start has ended and the automation service is up: a box the user has
+  // not closed yet holds back neither the rest of the start nor the service's clients.
+  void report(bool error, std::string_view text);
   // The commands that reset the engine (F5, F8, F9) are off while it is busy, and the stop is
   // on only while a run of the script page executes.
   void updateBusyActions();
@@ -218,6 +224,9 @@ class TForm1 : public QMainWindow {
 
   // Private state set at creation (the script page's own lives in page_).
   bool YesFirstTick = true;
+  // The boxes of the deferred start, shown once it is over.
+  bool deferBoxes_ = false;
+  std::vector<std::pair<bool, std::string>> deferredBoxes_;  // error?, text
   // A close asked for while the engine was busy: it goes on once the engine is free.
   bool closePending_ = false;
 

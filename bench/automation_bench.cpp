@@ -56,7 +56,9 @@ class BusRig {
     setenv("KVORAN_PROGRAM_DIR", (dir_ + "/prog/").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::istringstream lines(
-        output("dbus-daemon --session --fork --print-address=1 --print-pid=1"));
+        output("dbus-daemon --session --fork --print-address=1 --print-pid=1 "
+               "--address=unix:dir=" +
+               dir_));
     std::string address;
     std::getline(lines, address);
     lines >> daemon_;

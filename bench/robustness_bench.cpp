@@ -1,7 +1,8 @@
 // What hostile state files and long declarations cost: the calculator's start with a 10 MB
-// one-line stored expression (the editor takes its first 64 KiB; under a second), the start
-// settings read from a settings file of huge values (one reading, linear), and the compile
-// of one declaration of 20,000 names in each language (linear: under 0.3 s).
+// one-line stored expression (the editor takes its first 64 KiB; under a second) and with a
+// large settings file (huge values, a million lines, 300,000 sections: under a second), the
+// start settings read from a settings file of huge values (one reading, linear), and the
+// compile of one declaration of 20,000 names in each language (linear: under 0.3 s).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -124,6 +125,66 @@ void BM_StartWithHugeStoredExpression(benchmark::State& state) {
   std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_StartWithHugeStoredExpression)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The start on a large "Kvoran.ini": created, shown and through the deferred start, which is
+// where the automation service takes its name, with the events of the first paint run. The
+// file holds three values of 10 MB in [UM] (0), 1,000,000 keys in [UM] (1) or 300,000
+// sections (2); (3) is a small file, the start's own cost. Each reading of the file costs
+// about what reading it costs, the ABOUT section is written in one pass, and a label given a
+// value of megabytes measures only what it shows: each under a second.
+void BM_StartWithLargeSettings(benchmark::State& state) {
+  static int argc = 1;
+  static char name[] = "kvoran_bench";
+  static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!QCoreApplication::instance()) new QApplication(argc, argv);  // kept to the end
+  StartEngine();
+  std::string dir = (std::filesystem::temp_directory_path() / "kv_bench_XXXXXX").string();
+  if (!::mkdtemp(dir.data())) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
+  dir += '/';
+  std::string text = "[UM]\r\nUM_Res_Precis=3\r\n";
+  switch (state.range(0)) {
+    case 0:
+      state.SetLabel("three 10 MB values");
+      for (const char* key : {"UM_FuncName", "UM_X", "UM_Res"})
+        text += std::string(key) + "=" + std::string(10 << 20, 'v') + "\r\n";
+      break;
+    case 1:
+      state.SetLabel("1,000,000 lines");
+      for (int i = 0; i < 1'000'000; ++i) text += "Key" + std::to_string(i) + "=1\r\n";
+      break;
+    case 2:
+      state.SetLabel("300,000 sections");
+      for (int i = 0; i < 300'000; ++i) text += "[S" + std::to_string(i) + "]\r\nK=1\r\n";
+      break;
+    default:
+      state.SetLabel("a small file, for comparison");
+      break;
+  }
+  const std::string ini = dir + "Kvoran.ini";
+  for (auto _ : state) {
+    state.PauseTiming();
+    kv::writeFileBytes(ini, text);  // each start finds the file as it was
+    state.ResumeTiming();
+    kv::app::TForm1 form({kv::fromOsPath(dir), kv::app::CommandLine{}});
+    form.show();
+    form.Timer1Timer();
+    QCoreApplication::processEvents();
+    form.repaint();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_StartWithLargeSettings)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime();
 #endif
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The texts a script hands to the graphics window: a colour text, a text to measure and write,
 // and the plot's data and option lines, cut from one input at its first three NUL bytes. The
-// first four bytes before them are the text's place and the font size. A colour reads back
-// as itself through its text; a text's width never goes negative and the pen ends at the
-// text's end, saturated; only the library's own error may come out of a colour or the plot.
+// first four bytes before them are the text's place, the font size and the shapes' pen width
+// and far corner. A colour reads back as itself through its text; a text's width and height
+// never go negative and the pen ends at the text's end, saturated; shapes and lines of any
+// place and width are clipped; only the library's own error may come out of a colour or the
+// plot.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -32,6 +34,13 @@ int placeOf(std::uint8_t code) {
   return kPlaces[code % std::size(kPlaces)] + code / std::size(kPlaces);
 }
 
+// A font size or pen width: small, near the toolkit's limits, or up to the integer range.
+int sizeOf(std::uint8_t code) {
+  static constexpr int kSizes[] = {
+      1, 2, 5, 1000, 12000, 14000, 20000, 32767, 32768, 65536, std::numeric_limits<int>::max()};
+  return kSizes[code % std::size(kSizes)] + code / std::size(kSizes);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -39,8 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int x = placeOf(data[0]);
   const int y = placeOf(data[1]);
   // Mostly the small fonts scripts use; now and then a large one, which passes the toolkit's
-  // range with short texts.
-  const int fontSize = (data[3] & 0x80) != 0 ? 1 + data[2] * 4 : 1 + data[2] % 32;
+  // range with short texts, or one of the sizes at and past what the toolkit lays out.
+  const int fontSize = (data[3] & 0x40) != 0   ? sizeOf(data[2])
+                       : (data[3] & 0x80) != 0 ? 1 + data[2] * 4
+                                               : 1 + data[2] % 32;
   const auto parts = kv::fuzz::CutAtNuls<4>(kv::fuzz::AsText(data + 4, size - 4));
 
   kv::lib::ensureGuiApplication();
@@ -63,6 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static_cast<int>(std::clamp<std::int64_t>(end, std::numeric_limits<int>::min(),
                                                   std::numeric_limits<int>::max())));
   check(canvas.penPos().y() == y);
+
+  // The shapes between the text's place and a second place, with a pen of any width.
+  canvas.setPenWidth(sizeOf(data[3]));
+  const int x2 = placeOf(data[2]);
+  const int y2 = placeOf(static_cast<std::uint8_t>(data[3] ^ data[0]));
+  canvas.lineTo(x2, y2);
+  canvas.rectangle(x, y, x2, y2);
+  canvas.ellipse(x, y, x2, y2);
+  canvas.fillRect(x, y, x2, y2);
 
   kv::LineList lines;
   lines.setText(parts[2]);

@@ -1,5 +1,6 @@
 // INI files on arbitrary text: parsing, reading and writing in memory keep their promises
-// (a write that succeeds reads back, the text of a document reads as the same document), and
+// (a write that succeeds reads back, the text of a document reads as the same document, a
+// document that answers from its index answers as a walk over its lines does), and
 // the file helpers, which lock a companion file and replace the file atomically, read and
 // write what is on disk, with or without a byte order mark.
 #include <unistd.h>
@@ -69,6 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A write that is taken reads back (values the reader would unquote or trim aside).
   if (ini.write(p.section, p.key, p.value) && !quoted(p.value) && !blankEdged(p.value) &&
       ini.read(p.section, p.key) != std::string(p.value))
+    std::abort();
+
+  // A document asked many times answers from an index of its lines: its answers and its text
+  // after a write are those of a walk over the same text.
+  IniFile indexed(p.text), walked(p.text);
+  for (int i = 0; i < 40; ++i) (void)indexed.read(p.key, p.section);
+  if (indexed.read(p.section, p.key) != IniFile(p.text).read(p.section, p.key)) std::abort();
+  if (indexed.write(p.section, p.key, p.value) != walked.write(p.section, p.key, p.value) ||
+      indexed.text() != walked.text() ||
+      indexed.read(p.section, p.value) != IniFile(walked.text()).read(p.section, p.value))
     std::abort();
 
   // Through the file, with the lock and the atomic write; the byte order mark hides nothing.

@@ -103,11 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           list.setText(in.text());
           break;
         case 10: {
-          std::string name = in.text();
-          list.setValue(name, in.text());
-          // The written line keeps the object of its place; give it its own.
-          if (const int at = list.indexOfName(name); at >= 0)
-            list.setObject(at, objectFor(list[at]));
+          const std::string name = in.text();
+          const std::string value = in.text();
+          list.setValue(name, value);
+          // The written line keeps the object of its place; give it its own. On a sorted list
+          // it may have moved behind other lines of its name, so it is found by its text.
+          const std::string written = name + "=" + value;
+          for (int at = 0; at < list.count(); ++at)
+            if (list[at] == written) list.setObject(at, objectFor(written));
           break;
         }
         case 11: {

@@ -128,7 +128,10 @@ std::string fromUtf8(std::string_view s) {
         continue;
       }
     }
-    int extra = (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+    // A lead byte and its continuation bytes make one character. A form that is not UTF-8
+    // (overlong, a surrogate, above U+10FFFF) is one character the code page lacks, never the
+    // character it would spell: C0 8A is no line end, C0 A7 no quote.
+    const int extra = c >= 0xF0 ? (c >= 0xF8 ? -1 : 3) : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
     if (extra < 0 || i + extra >= s.size()) {  // bad lead byte or cut short
       *to++ = '?';
       ++i;
@@ -149,7 +152,9 @@ std::string fromUtf8(std::string_view s) {
       ++i;
       continue;
     }
-    *to++ = static_cast<char>(fromUnicode(cp));
+    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    const bool form = cp >= kLeast[extra] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+    *to++ = form ? static_cast<char>(fromUnicode(cp)) : '?';
     i += extra + 1;
   }
   out.resize(static_cast<std::size_t>(to - out.data()));

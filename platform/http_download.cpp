@@ -210,6 +210,22 @@ std::string encodeUrl(std::string_view url) {
   return out;
 }
 
+std::string maskedUrl(std::string_view text) {
+  std::string out(text);
+  // scheme://user:password@host...: the authority ends at the path, the query, the fragment
+  // or a blank; its user part at its last '@'.
+  for (std::size_t at = out.find("://"); at != std::string::npos; at = out.find("://", at + 3)) {
+    const std::size_t start = at + 3;
+    const std::size_t end = std::min(out.find_first_of("/?# \t\r\n", start), out.size());
+    const std::size_t atSign = out.rfind('@', end - 1);
+    if (atSign == std::string::npos || atSign < start) continue;
+    const std::size_t colon = out.find(':', start);
+    if (colon == std::string::npos || colon > atSign) continue;
+    out.replace(colon + 1, atSign - colon - 1, "***");
+  }
+  return out;
+}
+
 DownloadOutcome downloadToFile(std::string_view url, const std::string& target,
                                const DownloadPump& pump) {
   if (!initCurl()) return failure(DownloadStatus::InitFailed, "curl_global_init");

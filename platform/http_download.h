@@ -75,4 +75,8 @@ DownloadOutcome downloadToFile(std::string_view url, const std::string& target,
 // The URL as sent: control characters, blanks and bytes from 0x80 up percent-encoded.
 std::string encodeUrl(std::string_view url);
 
+// A text as a message or a log may show it: the password of every URL in it masked
+// ("http://user:***@host/..."), the rest unchanged. Works on any ASCII-compatible bytes.
+std::string maskedUrl(std::string_view text);
+
 }  // namespace kv::sys

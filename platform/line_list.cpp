@@ -205,6 +205,15 @@ void LineList::setValue(std::string_view name, std::string_view value) {
     lines_[static_cast<std::size_t>(i)] = std::move(line);
   } else {
     // The new value may move the line: it leaves and comes back in its place, object and all.
+    // Behind lines of the same name it may go; a read of the name then answers theirs.
+    // A refused duplicate leaves the line as it was.
+    if (duplicates_ == kDupError) {
+      int at = 0;
+      if (find(line, at))
+        for (; at < count() && cp1251::compareText(lines_[static_cast<std::size_t>(at)], line) == 0;
+             ++at)
+          if (at != i) throw ListError(std::string(kDuplicateLine));
+    }
     const ObjectId object = objects_[static_cast<std::size_t>(i)];
     remove(i);
     addObject(std::move(line), object);

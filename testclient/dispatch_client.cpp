@@ -151,10 +151,23 @@ Wire toWire(const Value& v) {
   return {v.type, QDBusVariant(v.payload)};
 }
 
-QString errorText(const QDBusMessage& reply) {
-  if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
-      reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
-    return QStringLiteral("Invalid class string");
+// What a call was addressed to: the ProgID's name when an object is created, the unique name
+// of the server's connection when one of its objects is called.
+enum class Addressee { ProgId, Server };
+
+bool serverGone(const QDBusMessage& reply) {
+  for (const char* name :
+       {"org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner",
+        "org.freedesktop.DBus.Error.NoReply", "org.freedesktop.DBus.Error.Disconnected"}) {
+    if (reply.errorName() == QLatin1String(name)) return true;
+  }
+  return false;
+}
+
+QString errorText(const QDBusMessage& reply, Addressee to) {
+  if (serverGone(reply)) {
+    return to == Addressee::ProgId ? QStringLiteral("Invalid class string")
+                                   : QStringLiteral("The remote procedure call failed");
   }
   return reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
 }
@@ -173,9 +186,9 @@ QDBusMessage waitForReply(const QDBusConnection& bus, const QDBusMessage& call) 
   return pending.reply();
 }
 
-QDBusMessage send(const QDBusConnection& bus, const QDBusMessage& call) {
+QDBusMessage send(const QDBusConnection& bus, const QDBusMessage& call, Addressee to) {
   QDBusMessage reply = waitForReply(bus, call);
-  if (reply.type() == QDBusMessage::ErrorMessage) throw CallError(errorText(reply));
+  if (reply.type() == QDBusMessage::ErrorMessage) throw CallError(errorText(reply, to));
   return reply;
 }
 
@@ -284,7 +297,7 @@ CallResult DispatchObject::invoke(const QString& member, quint16 flags,
   QDBusMessage msg =
       QDBusMessage::createMethodCall(service_, path_, kDispatch, QStringLiteral("InvokeByName"));
   msg << member << QVariant::fromValue(flags) << QVariant::fromValue(wire);
-  const QDBusMessage reply = send(bus_, msg);
+  const QDBusMessage reply = send(bus_, msg, Addressee::Server);
   if (reply.signature() != QLatin1String("(qv)a(qv)")) {
     throw CallError(
         QStringLiteral("Unexpected reply to %1: signature '%2'").arg(member, reply.signature()));
@@ -302,13 +315,17 @@ std::shared_ptr<DispatchObject> createObject(const QString& progId, QDBusConnect
   path.replace(QLatin1Char('.'), QLatin1Char('/'));
   if (progId.isEmpty()) throw CallError(QStringLiteral("Invalid class string"));
   const QDBusMessage reply =
-      send(bus, QDBusMessage::createMethodCall(progId, path, QStringLiteral("Kvoran.ClassFactory"),
-                                               QStringLiteral("CreateInstance")));
+      send(bus,
+           QDBusMessage::createMethodCall(progId, path, QStringLiteral("Kvoran.ClassFactory"),
+                                          QStringLiteral("CreateInstance")),
+           Addressee::ProgId);
   if (reply.signature() != QLatin1String("o")) {
     throw CallError(QStringLiteral("Unexpected reply to CreateInstance: signature '%1'")
                         .arg(reply.signature()));
   }
-  return std::make_shared<DispatchObject>(bus, progId,
+  // The instance lives at the connection that made it, the reply's sender: calls and its
+  // release go there, never to whichever process owns the ProgID's name by then.
+  return std::make_shared<DispatchObject>(bus, reply.service(),
                                           reply.arguments().at(0).value<QDBusObjectPath>().path());
 }
 

@@ -63,7 +63,8 @@ struct CallResult {
   std::vector<Value> argsAfter;
 };
 
-// A reference to a server's object; the last reference releases it.
+// A reference to a server's object at the unique bus name of the server's connection that
+// made it; the last reference releases it.
 class DispatchObject {
  public:
   DispatchObject(QDBusConnection bus, QString service, QString path);
@@ -87,7 +88,8 @@ class DispatchObject {
   QString path_;
 };
 
-// The platform's create-by-ProgID: the ProgID is the bus name, its dots the factory's path.
+// The platform's create-by-ProgID: the ProgID is the bus name (the bus starts its server),
+// its dots the factory's path; the object is then called at the server's unique name.
 std::shared_ptr<DispatchObject> createObject(const QString& progId,
                                              QDBusConnection bus = QDBusConnection::sessionBus());
 

@@ -115,6 +115,11 @@ QPushButton* TForm1::addButton(QWidget* parent, const char* name, const QString&
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(QLatin1String(name));
   button->setFlat(true);
+  // Sized by the window, as speed buttons are, down to its caption and a little room: a push
+  // button would otherwise keep the style's width and margins whole and widen the window
+  // beyond its 370 pixels.
+  button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  button->setMinimumWidth(button->fontMetrics().horizontalAdvance(caption) + 8);
   // The one place where errors of a handler are caught: the message is shown and the
   // handler has ended.
   connect(button, &QPushButton::clicked, this, [this, handler] {

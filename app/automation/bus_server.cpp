@@ -3,6 +3,7 @@
 #include <dbus/dbus.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
@@ -21,6 +22,7 @@
 #include "app/automation/bus_values.h"
 #include "app/automation/channel_calls.h"
 #include "app/automation/interface_xml.h"
+#include "app/automation/wire_size.h"
 #include "engine/runtime/values/alloc_limits.h"
 #include "engine/runtime/values/finally.h"
 #include "platform/qt_text.h"
@@ -73,107 +75,6 @@ QString pathOf(const char* prefix, std::uint64_t n) {
   return QString::fromLatin1(prefix) + QLatin1Char('/') + QString::number(n);
 }
 
-std::size_t utf8Bytes(QStringView s) {
-  std::size_t n = 0;
-  for (qsizetype i = 0; i < s.size(); ++i) {
-    const char16_t c = s[i].unicode();
-    if (c < 0x80) {
-      n += 1;
-    } else if (c < 0x800) {
-      n += 2;
-    } else if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
-      n += 4;
-      ++i;
-    } else {
-      n += 3;
-    }
-  }
-  return n;
-}
-
-std::size_t wireBytes(const WireValue& w, std::size_t limit) {
-  std::size_t n = 4 + w.text.size() + 8 * w.bounds.size();
-  for (const WireValue& e : w.elements) {
-    if (n > limit) break;
-    n += wireBytes(e, limit - n);
-  }
-  return n;
-}
-
-std::size_t valueBytes(const QVariant& v, std::size_t limit);
-
-// Reads one value from a, up to the limit.
-std::size_t consume(const QDBusArgument& a, std::size_t limit) {
-  std::size_t n = 0;
-  auto elements = [&](bool entries) {
-    while (!a.atEnd() && a.currentType() != QDBusArgument::UnknownType && n <= limit) {
-      if (entries) a.beginMapEntry();
-      n += consume(a, limit - n);
-      if (entries) {
-        if (n <= limit) n += consume(a, limit - n);
-        a.endMapEntry();
-      }
-    }
-  };
-  switch (a.currentType()) {
-    case QDBusArgument::ArrayType:
-      a.beginArray();
-      elements(false);
-      a.endArray();
-      return n + 4;
-    case QDBusArgument::StructureType:
-      a.beginStructure();
-      elements(false);
-      a.endStructure();
-      return n;
-    case QDBusArgument::MapType:
-      a.beginMap();
-      elements(true);
-      a.endMap();
-      return n + 4;
-    case QDBusArgument::UnknownType:
-      return 0;
-    default:  // a basic value or a variant
-      return valueBytes(a.asVariant(), limit);
-  }
-}
-
-// An argument of a received message that Qt has not taken apart yet: read from a copy, whose
-// reading position is its own.
-std::size_t argumentBytes(const QDBusArgument& original, std::size_t limit) {
-  const QDBusArgument copy = original;
-  return consume(copy, limit);
-}
-
-std::size_t valueBytes(const QVariant& v, std::size_t limit) {
-  const QMetaType type = v.metaType();
-  if (type == QMetaType::fromType<QString>())
-    return 4 + utf8Bytes(*static_cast<const QString*>(v.constData()));
-  if (type == QMetaType::fromType<QStringList>()) {
-    std::size_t n = 4;
-    for (const QString& s : *static_cast<const QStringList*>(v.constData())) {
-      if (n > limit) break;
-      n += 4 + utf8Bytes(s);
-    }
-    return n;
-  }
-  if (type == QMetaType::fromType<QDBusArgument>())
-    return argumentBytes(*static_cast<const QDBusArgument*>(v.constData()), limit);
-  if (type == QMetaType::fromType<QDBusVariant>())
-    return 1 + valueBytes(static_cast<const QDBusVariant*>(v.constData())->variant(), limit);
-  if (type == QMetaType::fromType<WireValue>())
-    return wireBytes(*static_cast<const WireValue*>(v.constData()), limit);
-  if (type == QMetaType::fromType<QList<WireValue>>()) {
-    std::size_t n = 4;
-    for (const WireValue& w : *static_cast<const QList<WireValue>*>(v.constData())) {
-      if (n > limit) break;
-      n += wireBytes(w, limit - n);
-    }
-    return n;
-  }
-  return 8;
-}
-
 QDBusMessage tooLarge(const QDBusMessage& m, const char* what) {
   return m.createErrorReply(QDBusError::LimitsExceeded,
                             QStringLiteral("%1 is larger than the %2 MiB limit of Kvoran.Tools")
@@ -194,15 +95,6 @@ class BusTree : public QDBusVirtualObject {
 };
 
 }  // namespace
-
-std::size_t ArgumentBytes(const QList<QVariant>& arguments, std::size_t limit) {
-  std::size_t n = 0;
-  for (const QVariant& a : arguments) {
-    if (n > limit) break;
-    n += valueBytes(a, limit - n);
-  }
-  return n;
-}
 
 // Objects met in one call's values: exported for the caller, imported from the server's own.
 class ToolsBusServer::CallObjects : public ObjectPaths {
@@ -238,7 +130,7 @@ ToolsBusServer::ToolsBusServer(ToolsHost& host, QDBusConnection bus, Options opt
   registerBusValueTypes();
   firstInstanceTimer_.setSingleShot(true);
   connect(&firstInstanceTimer_, &QTimer::timeout, this, [this] {
-    if (!hadInstance_ && options_.quit) options_.quit();
+    if (!hadInstance_) endProcess();
   });
   graceTimer_.setSingleShot(true);
   connect(&graceTimer_, &QTimer::timeout, this, [this] { endOfGrace(); });
@@ -278,7 +170,7 @@ bool ToolsBusServer::start() {
   if (options_.startedForAutomation) {
     firstInstanceTimer_.start(options_.firstInstanceTimeoutMs);
     connect(&busCheck_, &QTimer::timeout, this, [this] {
-      if (!bus_.isConnected() && options_.quit) options_.quit();
+      if (!bus_.isConnected()) endProcess();
     });
     busCheck_.start(2000);
   }
@@ -337,9 +229,18 @@ void ToolsBusServer::ownerGone(const QString& owner) {
   checkQuit();
 }
 
+bool ToolsBusServer::held() const {
+  if (!instances_.empty()) return true;
+  for (const ActiveCall& c : active_)
+    if (!c.callerGone) return true;
+  return false;
+}
+
 void ToolsBusServer::checkQuit() {
-  if (!options_.startedForAutomation || !hadInstance_ || !instances_.empty() || quitting_) return;
-  if (nameReleased_) {
+  if (!options_.startedForAutomation || !hadInstance_ || quitting_) return;
+  if (held()) {
+    graceTimer_.stop();
+  } else if (nameReleased_) {
     quitNow();
   } else if (!graceTimer_.isActive()) {
     graceTimer_.start(options_.lastInstanceGraceMs);
@@ -347,7 +248,7 @@ void ToolsBusServer::checkQuit() {
 }
 
 void ToolsBusServer::endOfGrace() {
-  if (!instances_.empty() || quitting_) return;
+  if (held() || quitting_) return;
   // The name goes first, so a client's next call starts a new server rather than meeting
   // this one as it ends. Calls the bus routed here before the release are already queued:
   // they are served, and an instance one of them makes keeps the process until it ends.
@@ -358,13 +259,19 @@ void ToolsBusServer::endOfGrace() {
 
 void ToolsBusServer::quitNow() {
   quitting_ = true;
-  QTimer::singleShot(0, this, [this] {
-    // A round trip to the bus: every reply sent before it has left the process.
-    bus_.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                             QStringLiteral("/org/freedesktop/DBus"),
-                                             QString::fromLatin1(kPeer), QStringLiteral("Ping")));
-    if (options_.quit) options_.quit();
-  });
+  QTimer::singleShot(0, this, [this] { endProcess(); });
+}
+
+void ToolsBusServer::endProcess() {
+  // A round trip to the bus: every reply sent before it has left the process.
+  bus_.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                           QStringLiteral("/org/freedesktop/DBus"),
+                                           QString::fromLatin1(kPeer), QStringLiteral("Ping")));
+  // Runs still on the stack belong to clients that have gone; none of them is waited for.
+  if (!active_.empty() && options_.exitNow)
+    options_.exitNow();
+  else if (options_.quit)
+    options_.quit();
 }
 
 void ToolsBusServer::reply(const QDBusMessage& call, const QDBusMessage& answer) {
@@ -378,9 +285,14 @@ bool ToolsBusServer::handle(const QDBusMessage& m, const QDBusConnection&) {
   if (!callerAllowed(sender)) {
     answer = m.createErrorReply(QDBusError::AccessDenied,
                                 QStringLiteral("Kvoran.Tools serves only its own user"));
-  } else if (ArgumentBytes(m.arguments(), kMaxMessageBytes) > kMaxMessageBytes) {
+  } else if (WireBytes(m.arguments(), kMaxMessageBytes) > kMaxMessageBytes) {
     answer = tooLarge(m, "The call");
   } else {
+    // Calls that came together are handed over one after the other from one batch of posted
+    // events; while this one runs and pumps, the event loop on GLib delivers the rest only
+    // once something wakes it, which a call still waiting may never do. Woken here, the
+    // next pump delivers the call behind this one, and that one wakes it for the next.
+    if (QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance()) events->wakeUp();
     // The caller is watched while its call runs: when its connection closes, the run stops.
     watch(sender);
     active_.push_back({sender});
@@ -392,7 +304,7 @@ bool ToolsBusServer::handle(const QDBusMessage& m, const QDBusConnection&) {
     answer = serve(m, sender);
   }
   if (answer.type() == QDBusMessage::ReplyMessage &&
-      ArgumentBytes(answer.arguments(), kMaxMessageBytes) > kMaxMessageBytes)
+      WireBytes(answer.arguments(), kMaxMessageBytes) > kMaxMessageBytes)
     answer = tooLarge(m, "The result");
   reply(m, answer);
   checkQuit();

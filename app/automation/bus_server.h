@@ -33,26 +33,28 @@ inline constexpr const char* kBusName = "Kvoran.Tools";
 inline constexpr const char* kFactoryPath = "/Kvoran/Tools";
 inline constexpr const char* kObjectsPath = "/Kvoran/Objects";
 
-// The largest call the service takes, and the largest reply it sends: the texts and data of
-// the arguments as the bus carries them (UTF-8). A larger call is refused before anything of
-// it is used, and a larger result is replaced by the error, with
+// The largest call the service takes, and the largest reply it sends, as the bus carries
+// them (wire_size.h: padding, signatures and texts in UTF-8 counted). A larger call is refused
+// before anything of it is used, and a larger result is replaced by the error, with
 // org.freedesktop.DBus.Error.LimitsExceeded; the service serves on. (Below the 32 MB that a
 // bus takes by default, so no reply of the service is one the bus would refuse.)
 inline constexpr std::size_t kMaxMessageBytes = std::size_t{16} << 20;
-
-// The bytes that message arguments take on the bus, counted until `limit` is passed (what lies
-// beyond it is not read).
-std::size_t ArgumentBytes(const QList<QVariant>& arguments, std::size_t limit);
 
 class ToolsBusServer : public QObject {
   Q_OBJECT
 
  public:
   struct Options {
-    // A process started by the bus quits after the call that ended its last instance, and
-    // 60 s after its start when none came.
+    // A process started by the bus quits 1 s after its last instance ended and no call of a
+    // client still connected runs (a call that outlives the instances keeps it until it
+    // returns), and 60 s after its start when none came.
     bool startedForAutomation = false;
+    // Leaves the event loop; called with no call of a client on the stack.
     std::function<void()> quit;
+    // Ends the process where it stands: called instead of quit when runs whose clients have
+    // all gone are still on the stack (each may wait in something that never returns: a
+    // download without an answer, a dialog).
+    std::function<void()> exitNow;
     // How long an automation start waits for its first instance.
     int firstInstanceTimeoutMs = 60000;
     // How long it stays after its last instance ended, for a client that releases and
@@ -94,9 +96,12 @@ class ToolsBusServer : public QObject {
   QDBusMessage serve(const QDBusMessage& m, const QString& sender);
   void ownerGone(const QString& owner);
   void watch(const QString& owner);
+  // An instance lives, or a call of a client that is still connected runs.
+  bool held() const;
   void checkQuit();
   void endOfGrace();
   void quitNow();
+  void endProcess();
   void reply(const QDBusMessage& call, const QDBusMessage& answer);
 
   QDBusMessage factoryCall(const QDBusMessage& m, const QString& sender);

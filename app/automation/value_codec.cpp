@@ -118,13 +118,20 @@ Variant fromWire(const WireValue& w, ObjectPaths* objects, int depth) {
     if (!validElementType(element) || w.payload != 'a') mismatch("a bad array");
     if (w.bounds.empty() || w.bounds.size() > kMaxWireDimensions) mismatch("bad dimensions");
     std::vector<engine::ArrayBound> bounds;
-    std::uint64_t count = 1;
+    // An empty dimension makes the array empty wherever it stands among the dimensions.
+    bool empty = false;
     for (const auto& [low, high] : w.bounds) {
       if (static_cast<std::int64_t>(high) < static_cast<std::int64_t>(low) - 1)
         mismatch("bad bounds");
+      empty = empty || std::int64_t(high) == std::int64_t(low) - 1;
+      bounds.push_back({low, high});
+    }
+    std::uint64_t count = empty ? 0 : 1;
+    for (const auto& [low, high] : w.bounds) {
+      if (empty) break;
+      // Each factor is at most 2^32 and the product stays at most the element count.
       count *= static_cast<std::uint64_t>(std::int64_t(high) - low + 1);
       if (count > w.elements.size()) mismatch("bounds unlike the elements");
-      bounds.push_back({low, high});
     }
     if (count != w.elements.size()) mismatch("bounds unlike the elements");
     Variant array = Variant::createArray(bounds, element == engine::varOleStr

@@ -6,6 +6,7 @@
 #include "library/strings/str_basics.h"
 #include "platform/cp1251_text.h"
 #include "platform/file_io.h"
+#include "platform/text_file.h"
 
 namespace kv::app {
 
@@ -144,7 +145,9 @@ ConversionTreeLoad ReadConversionTree(std::string_view text) {
 std::optional<ConversionTreeLoad> LoadConversionTreeFile(const std::string& fileName) {
   const std::optional<std::string> bytes = readStateFile(osPath(fileName));
   if (!bytes) return std::nullopt;
-  return ReadConversionTree(*bytes);
+  // Users write the file in an editor: UTF-8 (with the mark, or valid and beyond ASCII)
+  // reads as the scripts do, anything else is code page 1251.
+  return ReadConversionTree(decodeTextFile(*bytes).text);
 }
 
 ConversionItem SplitConversionNode(std::string_view nodeText) {

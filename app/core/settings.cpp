@@ -89,13 +89,19 @@ void WriteAboutSection(const std::string& iniName, const std::string& programDir
       {"DATE_START", startDateTime},
       {"DATE_STOP", ""},
   };
-  for (const auto& [key, value] : about) PutToINI_StringParamW(iniName, ini::kAbout, key, value);
+  // One reading and one writing of the file for the eleven keys, in their order: a key at a
+  // time would read and write a large file eleven times before the start goes on.
+  IniWrites writes;
+  for (const auto& [key, value] : about) writes.putString(ini::kAbout, key, value);
+  writes.commit(iniName);
 }
 
 void WriteExclusivePair(const std::string& iniName, const char* checkedKey,
                         const char* partnerKey) {
-  PutToINI_BooleanParamW(iniName, ini::kStart, checkedKey, true);
-  PutToINI_BooleanParamW(iniName, ini::kStart, partnerKey, false);
+  IniWrites writes;
+  writes.putBoolean(ini::kStart, checkedKey, true);
+  writes.putBoolean(ini::kStart, partnerKey, false);
+  writes.commit(iniName);
 }
 
 }  // namespace kv::app

@@ -11,6 +11,7 @@
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/streams.h"
+#include "platform/text_file.h"
 
 namespace kv::app {
 
@@ -174,9 +175,12 @@ int LoadUserConstants(engine::TfsScript& script, std::string_view fileName) {
   const FileBytes read = readRegularFile(path);
   if (read.fault == ReadFault::Missing) return 0;
   if (!read) throw StreamError(fileMessage(kCannotOpenFile, name));
-  // The lines are read from the bytes in place: nothing else sees this text while pumping.
+  // Users write the file in an editor: UTF-8 (with the mark, or valid and beyond ASCII)
+  // reads as the scripts do, anything else is code page 1251. Nothing else sees this text
+  // while the lines pump.
+  const std::string text = decodeTextFile(read.bytes).text;
   ConstantAdder adder(script);
-  forEachLine(read.bytes, [&adder](std::string_view line) { adder.line(line); });
+  forEachLine(text, [&adder](std::string_view line) { adder.line(line); });
   return adder.added();
 }
 

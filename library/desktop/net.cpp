@@ -67,7 +67,8 @@ bool& inputBlockedFlag() {
 
 void showDocumentError(std::uint8_t NrErr, std::string_view name) {
   if (NrErr == 0) return;
-  showUserMessage(std::string(net_text::kDocOpenError) + std::string(name), MessageIcon::None);
+  // A link's password never reaches the box.
+  showUserMessage(std::string(net_text::kDocOpenError) + sys::maskedUrl(name), MessageIcon::None);
 }
 
 bool openDocument(std::uint8_t NrErr, std::string_view name, bool inItsDirectory) {
@@ -205,7 +206,7 @@ bool NET_DownloadFileFromInternet(std::string_view Url, std::string_view FileNam
       throw LibraryError(std::string(net_text::kWininetInit));
     case sys::DownloadStatus::OpenFailed: {
       std::string text(net_text::kUrlOpenError);
-      text.replace(text.find("%s"), 2, Url);
+      text.replace(text.find("%s"), 2, sys::maskedUrl(Url));  // the password stays unsaid
       if (const std::string cause = downloadCause(outcome); !cause.empty())
         text += " (" + cause + ")";
       throw LibraryError(text);

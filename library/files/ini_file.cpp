@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <span>
+#include <unordered_set>
 
 #include "library/files/files.h"
 #include "library/strings/str_basics.h"
@@ -58,6 +60,27 @@ std::string_view unquoted(std::string_view v) {
   return v;
 }
 
+// The index's name of a section: letter case folded as the lookups compare.
+std::string sectionKey(std::string_view section) {
+  return kv::cp1251::upper(section);
+}
+
+// FNV-1a over the folded key, then mixed with the section.
+std::uint64_t entryHash(std::uint32_t section, std::string_view key) {
+  std::uint64_t h = 0xCBF29CE484222325ull;
+  for (char c : key) {
+    h ^= kv::cp1251::upCase(static_cast<unsigned char>(c));
+    h *= 0x100000001B3ull;
+  }
+  h ^= (static_cast<std::uint64_t>(section) + 1) * 0x9E3779B97F4A7C15ull;
+  // The finaliser of MurmurHash3: every bit of the key reaches the low bits the table uses.
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 33);
+}
+
 enum class Loaded { Missing, Read, Unreadable };
 
 Loaded loadInto(IniFile& ini, const std::string& path, std::string* why = nullptr) {
@@ -107,10 +130,10 @@ std::string applyWrites(const std::string& file, std::span<const IniWrites::Entr
   // A file that exists but cannot be read is never overwritten with our partial view.
   std::string why;
   if (loadInto(ini, file, &why) == Loaded::Unreadable) return writeError(file, why);
-  bool changed = false;
-  for (const IniWrites::Entry& e : entries)
-    changed = ini.write(e.section, e.key, e.value) || changed;
-  if (!changed) return {};
+  // A write that leaves every line as it was (a setting stored again unchanged) writes no file.
+  const std::size_t before = ini.changes();
+  for (const IniWrites::Entry& e : entries) ini.write(e.section, e.key, e.value);
+  if (ini.changes() == before) return {};
   if (const kv::WriteResult written = kv::writeFileAtomic(os, ini.text()); !written)
     return writeError(file, kv::fromOsPath(kv::systemErrorText(written.error)));
   return {};
@@ -167,25 +190,132 @@ void IniFile::setText(std::string_view text) {
   // write changes the bytes of the lines it changes and of no other.
   lines_.clear();
   ends_.clear();
+  index_.reset();
+  lookups_ = 0;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c != '\r' && c != '\n') continue;
-    const std::size_t endLength = c == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+    const bool crlf = c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
     lines_.emplace_back(text.substr(start, i - start));
-    ends_.emplace_back(text.substr(i, endLength));
-    i += endLength - 1;
+    ends_.push_back(crlf ? LineEnd::CrLf : c == '\n' ? LineEnd::Lf : LineEnd::Cr);
+    i += crlf ? 1 : 0;
     start = i + 1;
   }
   if (start < text.size()) {
     lines_.emplace_back(text.substr(start));
-    ends_.emplace_back();
+    ends_.push_back(LineEnd::None);
   }
 }
 
+void IniFile::replaceLine(std::string& line, std::string text) {
+  if (line == text) return;
+  line = std::move(text);
+  ++changes_;
+}
+
 void IniFile::insertLine(std::size_t index, std::string line) {
+  ++changes_;
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), std::move(line));
-  ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(index), std::string(kNewLineEnd));
+  ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(index), LineEnd::CrLf);
+  if (!index_ || index + 1 == lines_.size()) return;  // nothing stands after an added last line
+  // The lines from index on moved one down; a section's end moves with the line before it.
+  for (Index::Section& at : index_->sections) {
+    if (at.header >= index) ++at.header;
+    if (at.firstEnd > index) ++at.firstEnd;
+  }
+  for (Index::Entry& e : index_->entries)
+    if (e.line > index) ++e.line;  // the line's number plus one: a free slot stays 0
+}
+
+std::size_t IniFile::slotOf(std::uint32_t section, std::string_view key, std::uint64_t hash) const {
+  const std::vector<Index::Entry>& slots = index_->entries;
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Index::Entry& e = slots[i];
+    if (e.line == 0) return i;
+    std::string_view k, v;
+    if (e.hash == hash && e.section == section && entryOf(lines_[e.line - 1], k, v) &&
+        kv::cp1251::sameText(k, key))
+      return i;
+  }
+}
+
+std::optional<std::size_t> IniFile::findEntry(std::uint32_t section, std::string_view key) const {
+  const Index::Entry& e = index_->entries[slotOf(section, key, entryHash(section, key))];
+  if (e.line == 0) return std::nullopt;
+  return e.line - 1;
+}
+
+void IniFile::addEntry(std::uint32_t section, std::string_view key, std::size_t line) {
+  std::vector<Index::Entry>& slots = index_->entries;
+  if ((index_->used + 1) * 2 > slots.size()) {
+    std::vector<Index::Entry> grown(slots.size() * 2);
+    const std::size_t mask = grown.size() - 1;
+    for (const Index::Entry& e : slots) {
+      if (e.line == 0) continue;
+      std::size_t i = e.hash & mask;
+      while (grown[i].line != 0) i = (i + 1) & mask;
+      grown[i] = e;
+    }
+    slots.swap(grown);
+  }
+  const std::uint64_t hash = entryHash(section, key);
+  slots[slotOf(section, key, hash)] = {hash, static_cast<std::uint32_t>(line + 1), section};
+  ++index_->used;
+}
+
+const IniFile::Index* IniFile::index() const {
+  if (index_) return &*index_;
+  // The first lookups walk the lines: a walk runs through memory in order and costs about a
+  // twentieth of building the index (which touches a slot at random per entry), so the few
+  // lookups of a start or of one helper call are answered fastest so; from then on the index
+  // answers, and no number of lookups costs more than a few walks and one build.
+  if (++lookups_ < kWalkedLookups || lines_.size() >= kMaxIndexedLines) return nullptr;
+  index_.emplace();
+  Index& ix = *index_;
+  // Room for an entry on every line, half the slots free: the table never grows while built.
+  ix.entries.resize(std::bit_ceil(std::max<std::size_t>(2 * lines_.size(), 64)));
+  std::uint32_t current = 0;
+  bool inSection = false, firstPart = false;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    std::string_view name, k, v;
+    if (sectionOf(lines_[i], name)) {
+      const auto [at, added] = ix.sectionIds.try_emplace(
+          sectionKey(name), static_cast<std::uint32_t>(ix.sections.size()));
+      if (added) ix.sections.push_back({i, i + 1});
+      current = at->second;
+      inSection = true;
+      firstPart = added;
+      continue;
+    }
+    if (!inSection) continue;
+    // The first entry of a key wins.
+    if (entryOf(lines_[i], k, v)) {
+      const std::uint64_t hash = entryHash(current, k);
+      Index::Entry& e = ix.entries[slotOf(current, k, hash)];
+      if (e.line == 0) {
+        e = {hash, static_cast<std::uint32_t>(i + 1), current};
+        ++ix.used;
+      }
+    }
+    if (firstPart && !trimBlanks(lines_[i]).empty()) ix.sections[current].firstEnd = i + 1;
+  }
+  return &*index_;
+}
+
+std::string_view IniFile::endText(LineEnd end) {
+  switch (end) {
+    case LineEnd::None:
+      break;
+    case LineEnd::CrLf:
+      return kNewLineEnd;
+    case LineEnd::Lf:
+      return "\n";
+    case LineEnd::Cr:
+      return "\r";
+  }
+  return {};
 }
 
 std::string IniFile::text() const {
@@ -196,7 +326,7 @@ std::string IniFile::text() const {
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     out += lines_[i];
     // A last line read without an end that is no longer last gets one.
-    out += ends_[i].empty() && i + 1 < lines_.size() ? kNewLineEnd : std::string_view(ends_[i]);
+    out += ends_[i] == LineEnd::None && i + 1 < lines_.size() ? kNewLineEnd : endText(ends_[i]);
   }
   return out;
 }
@@ -204,7 +334,17 @@ std::string IniFile::text() const {
 std::optional<std::string> IniFile::read(std::string_view section, std::string_view key) const {
   section = trimBlanks(section);
   key = trimBlanks(key);
-  if (section.empty() || key.empty()) return std::nullopt;
+  if (section.empty() || key.empty() || section.find(']') != std::string_view::npos)
+    return std::nullopt;
+  if (const Index* ix = index()) {
+    const auto id = ix->sectionIds.find(sectionKey(section));
+    if (id == ix->sectionIds.end()) return std::nullopt;
+    const std::optional<std::size_t> line = findEntry(id->second, key);
+    if (!line) return std::nullopt;
+    std::string_view k, v;
+    entryOf(lines_[*line], k, v);
+    return std::string(unquoted(v));
+  }
   bool inSection = false;
   for (const std::string& line : lines_) {
     std::string_view name, k, v;
@@ -225,6 +365,7 @@ bool IniFile::write(std::string_view section, std::string_view key, std::string_
     return false;
   // Replace the first entry of the key in any section of that name; else add the entry at the
   // end of the first such section; else add the section at the end.
+  if (index()) return writeIndexed(section, key, value);
   bool inSection = false;
   std::size_t firstSectionEnd = 0;  // index after the last non-empty line of the first section
   bool haveSection = false, firstDone = false;
@@ -241,7 +382,7 @@ bool IniFile::write(std::string_view section, std::string_view key, std::string_
     }
     if (!inSection) continue;
     if (entryOf(lines_[i], k, v) && kv::cp1251::sameText(k, key)) {
-      lines_[i] = std::string(k) + "=" + std::string(value);
+      replaceLine(lines_[i], std::string(k) + "=" + std::string(value));
       return true;
     }
     if (!firstDone && !trimBlanks(lines_[i]).empty()) firstSectionEnd = i + 1;
@@ -257,15 +398,40 @@ bool IniFile::write(std::string_view section, std::string_view key, std::string_
   return true;
 }
 
+bool IniFile::writeIndexed(std::string_view section, std::string_view key, std::string_view value) {
+  std::string text = std::string(key) + "=" + std::string(value);
+  std::string name = sectionKey(section);
+  if (const auto id = index_->sectionIds.find(name); id != index_->sectionIds.end()) {
+    if (const std::optional<std::size_t> at = findEntry(id->second, key)) {
+      std::string& line = lines_[*at];
+      std::string_view k, v;
+      entryOf(line, k, v);
+      replaceLine(line, std::string(k) + "=" + std::string(value));
+      return true;
+    }
+    const std::size_t line = index_->sections[id->second].firstEnd;
+    insertLine(line, std::move(text));
+    index_->sections[id->second].firstEnd = line + 1;
+    addEntry(id->second, key, line);
+    return true;
+  }
+  if (!lines_.empty() && !trimBlanks(lines_.back()).empty()) insertLine(lines_.size(), {});
+  const std::size_t header = lines_.size();
+  insertLine(header, "[" + std::string(section) + "]");
+  insertLine(header + 1, std::move(text));
+  const auto id = static_cast<std::uint32_t>(index_->sections.size());
+  index_->sectionIds.emplace(std::move(name), id);
+  index_->sections.push_back({header, header + 2});
+  addEntry(id, key, header + 1);
+  return true;
+}
+
 std::vector<std::string> IniFile::sections() const {
   std::vector<std::string> out;
+  std::unordered_set<std::string> seen;
   for (const std::string& line : lines_) {
     std::string_view name;
-    if (sectionOf(line, name)) {
-      bool seen = false;
-      for (const std::string& s : out) seen = seen || kv::cp1251::sameText(s, name);
-      if (!seen) out.emplace_back(name);
-    }
+    if (sectionOf(line, name) && seen.insert(sectionKey(name)).second) out.emplace_back(name);
   }
   return out;
 }
@@ -273,15 +439,14 @@ std::vector<std::string> IniFile::sections() const {
 std::vector<std::string> IniFile::keys(std::string_view section) const {
   section = trimBlanks(section);
   std::vector<std::string> out;
+  std::unordered_set<std::string> seen;
   bool inSection = false;
   for (const std::string& line : lines_) {
     std::string_view name, k, v;
     if (sectionOf(line, name)) {
       inSection = kv::cp1251::sameText(name, section);
-    } else if (inSection && entryOf(line, k, v)) {
-      bool seen = false;
-      for (const std::string& s : out) seen = seen || kv::cp1251::sameText(s, k);
-      if (!seen) out.emplace_back(k);
+    } else if (inSection && entryOf(line, k, v) && seen.insert(kv::cp1251::upper(k)).second) {
+      out.emplace_back(k);
     }
   }
   return out;

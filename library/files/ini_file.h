@@ -7,12 +7,35 @@
 // with CR LF).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kv::lib {
+
+// The index of an IniFile's lines: every section by its folded name (its first header, and
+// the line after the last non-empty line of its first part, where a new key goes), and the
+// first entry of every key in an open-addressed table of its section and the hash of its
+// folded name (the line itself holds the name).
+struct IniIndex {
+  struct Section {
+    std::size_t header = 0;
+    std::size_t firstEnd = 0;
+  };
+  struct Entry {
+    std::uint64_t hash = 0;
+    std::uint32_t line = 0;  // the line's number plus one; 0 in a free slot
+    std::uint32_t section = 0;
+  };
+  std::unordered_map<std::string, std::uint32_t> sectionIds;  // folded name -> id
+  std::vector<Section> sections;                              // by id
+  std::vector<Entry> entries;  // a power of two slots, at most half of them used
+  std::size_t used = 0;
+};
 
 class IniFile {
  public:
@@ -36,14 +59,35 @@ class IniFile {
   // The distinct keys of a section (every section of that name), in file order, spelled as
   // first written.
   std::vector<std::string> keys(std::string_view section) const;
+  // Counts the writes that changed a line or added one (a value written again as it stood
+  // changes nothing).
+  std::size_t changes() const { return changes_; }
 
  private:
   // The end of a line the writer adds.
   static constexpr std::string_view kNewLineEnd = "\r\n";
+  // Where the lookups find their lines once a text has been asked more than a few times
+  // (see IniIndex). Built by the kWalkedLookups-th lookup, kept up to date by write, dropped
+  // by setText.
+  using Index = IniIndex;
+  static constexpr int kWalkedLookups = 32;
+  static constexpr std::size_t kMaxIndexedLines = 0x7FFFFFFF;
+  // The slot of the key's entry, or the free slot where it would go.
+  std::size_t slotOf(std::uint32_t section, std::string_view key, std::uint64_t hash) const;
+  std::optional<std::size_t> findEntry(std::uint32_t section, std::string_view key) const;
+  void addEntry(std::uint32_t section, std::string_view key, std::size_t line);
+  const Index* index() const;
+  bool writeIndexed(std::string_view section, std::string_view key, std::string_view value);
   void insertLine(std::size_t index, std::string line);
+  void replaceLine(std::string& line, std::string text);
 
   std::vector<std::string> lines_;
-  std::vector<std::string> ends_;  // the end each line was read with ('' after a last line)
+  enum class LineEnd : unsigned char { None, CrLf, Lf, Cr };
+  static std::string_view endText(LineEnd end);
+  std::vector<LineEnd> ends_;  // the end each line was read with (None after a last line)
+  mutable std::optional<Index> index_;
+  mutable int lookups_ = 0;
+  std::size_t changes_ = 0;
 };
 
 // Several guarded writes to one file made as one: the file is read once and written once,

@@ -23,6 +23,11 @@ constexpr int kDotsPerMeter = 3780;
 // The size of the headless picture.
 constexpr int kHeadlessWidth = 300;
 constexpr int kHeadlessHeight = 200;
+// Qt strokes pens up to this width; wider ones draw as this one.
+constexpr int kWidestPen = 32767;
+// Qt's font metrics wrap past about 14,000 points; larger fonts draw as this size, whose
+// letters are already taller than the largest picture.
+constexpr int kLargestFontPoints = 12000;
 // The platform's default font, by its stand-in.
 constexpr const char* kFontFamily = "DejaVu Sans";
 
@@ -234,7 +239,7 @@ void Canvas::beginPaint(QPainter& painter, bool outline, bool fill) const {
   const std::optional<QColor> pen = outline ? drawColorOf(penColor_) : std::nullopt;
   if (pen) {
     QPen p(*pen);
-    p.setWidth(penWidth_ < 1 ? 1 : penWidth_);
+    p.setWidth(std::clamp(penWidth_, 1, kWidestPen));
     p.setJoinStyle(Qt::MiterJoin);
     painter.setPen(p);
   } else {
@@ -244,23 +249,71 @@ void Canvas::beginPaint(QPainter& painter, bool outline, bool fill) const {
   painter.setBrush(brush ? QBrush(*brush) : QBrush(Qt::NoBrush));
 }
 
+namespace {
+
+// A line's part that can reach the picture: the segment cut, in floating point, to a box this
+// much larger than the picture on every side. Within the box
+// the pixels stepped over stay few and their sums stay in range; the cut ends lie outside the
+// picture by more than half the widest pen, so what falls on it is the line's own. Null when
+// nothing of it comes near.
+constexpr std::int64_t kLineMargin = std::int64_t{1} << 16;
+
+struct Segment {
+  std::int64_t x0, y0, x1, y1;
+};
+
+std::optional<Segment> lineNear(QPoint from, QPoint to, int width, int height) {
+  const std::int64_t lowX = -kLineMargin, lowY = -kLineMargin;
+  const std::int64_t highX = width + kLineMargin, highY = height + kLineMargin;
+  auto inBox = [&](QPoint p) {
+    return p.x() >= lowX && p.x() <= highX && p.y() >= lowY && p.y() <= highY;
+  };
+  if (inBox(from) && inBox(to)) return Segment{from.x(), from.y(), to.x(), to.y()};
+  // Liang-Barsky: the parameters t0..t1 of the segment inside the box.
+  const long double x0 = from.x(), y0 = from.y();
+  const long double dx = static_cast<long double>(to.x()) - x0;
+  const long double dy = static_cast<long double>(to.y()) - y0;
+  long double t0 = 0, t1 = 1;
+  const long double p[4] = {-dx, dx, -dy, dy};
+  const long double q[4] = {x0 - lowX, highX - x0, y0 - lowY, highY - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return std::nullopt;
+      continue;
+    }
+    const long double t = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+    if (t0 > t1) return std::nullopt;
+  }
+  return Segment{std::llround(x0 + t0 * dx), std::llround(y0 + t0 * dy), std::llround(x0 + t1 * dx),
+                 std::llround(y0 + t1 * dy)};
+}
+
+}  // namespace
+
 void Canvas::lineTo(int x, int y) {
   const QPoint from = penPos_;
   penPos_ = QPoint(x, y);
   const std::optional<QColor> pen = drawColorOf(penColor_);
   if (!pen) return;
+  const std::optional<Segment> near = lineNear(from, penPos_, image_.width(), image_.height());
+  if (!near) return;
   if (penWidth_ <= 1) {
     // Bresenham from the start up to, not including, the end pixel.
     endPainting();
     const QRgb rgb = pen->rgb();
-    int x0 = from.x(), y0 = from.y();
-    const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
-    const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
-    int err = dx + dy;
-    while (x0 != x || y0 != y) {
+    std::int64_t x0 = near->x0, y0 = near->y0;
+    const std::int64_t x1 = near->x1, y1 = near->y1;
+    const std::int64_t dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const std::int64_t dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    std::int64_t err = dx + dy;
+    while (x0 != x1 || y0 != y1) {
       if (x0 >= 0 && y0 >= 0 && x0 < image_.width() && y0 < image_.height())
-        reinterpret_cast<QRgb*>(image_.scanLine(y0))[x0] = rgb;
-      const int e2 = 2 * err;
+        reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(y0)))[x0] = rgb;
+      const std::int64_t e2 = 2 * err;
       if (e2 >= dy) {
         err += dy;
         x0 += sx;
@@ -276,7 +329,8 @@ void Canvas::lineTo(int x, int y) {
     QPen pen = p.pen();
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
-    p.drawLine(from, penPos_);
+    p.drawLine(QLineF(static_cast<qreal>(near->x0), static_cast<qreal>(near->y0),
+                      static_cast<qreal>(near->x1), static_cast<qreal>(near->y1)));
   }
   notify();
 }
@@ -285,35 +339,44 @@ void Canvas::fillRect(int x1, int y1, int x2, int y2) {
   if (x2 <= x1 || y2 <= y1) return;
   const std::optional<QColor> brush = drawColorOf(brushColor_);
   if (!brush) return;
-  painter().fillRect(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)), *brush);
+  // Clipped to the picture first: Qt's rectangles would overflow their own width.
+  const int left = std::max(x1, 0), top = std::max(y1, 0);
+  const int right = std::min(x2, image_.width()), bottom = std::min(y2, image_.height());
+  if (left < right && top < bottom)
+    painter().fillRect(QRect(left, top, right - left, bottom - top), *brush);
   notify();
 }
 
 namespace {
-QRect shapeRect(int x1, int y1, int x2, int y2) {
+// The box of a shape, null when it is empty. In floating point: the corners may lie anywhere
+// in the integer range, where Qt's integer rectangles overflow.
+std::optional<QRectF> shapeRect(std::int64_t x1, std::int64_t y1, std::int64_t x2,
+                                std::int64_t y2) {
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
+  if (x2 == x1 || y2 == y1) return std::nullopt;
   // Qt outlines x..x+w with a one-pixel pen: x1..x2-1 leaves out the right edge.
-  return QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+  return QRectF(static_cast<qreal>(x1), static_cast<qreal>(y1), static_cast<qreal>(x2 - x1 - 1),
+                static_cast<qreal>(y2 - y1 - 1));
 }
 }  // namespace
 
-void Canvas::rectangle(int x1, int y1, int x2, int y2) {
-  const QRect r = shapeRect(x1, y1, x2, y2);
-  if (r.width() < 0 || r.height() < 0) return;
+void Canvas::rectangle(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+  const std::optional<QRectF> r = shapeRect(x1, y1, x2, y2);
+  if (!r) return;
   QPainter& p = painter();
   beginPaint(p, true, true);
-  p.drawRect(r);
+  p.drawRect(*r);
   notify();
 }
 
-void Canvas::ellipse(int x1, int y1, int x2, int y2) {
-  const QRect r = shapeRect(x1, y1, x2, y2);
-  if (r.width() < 0 || r.height() < 0) return;
+void Canvas::ellipse(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+  const std::optional<QRectF> r = shapeRect(x1, y1, x2, y2);
+  if (!r) return;
   QPainter& p = painter();
   beginPaint(p, true, true);
   // Through the pixel centres, so that the outline keeps to x1..x2-1 and y1..y2-1.
-  p.drawEllipse(QRectF(r).translated(0.5, 0.5));
+  p.drawEllipse(r->translated(0.5, 0.5));
   notify();
 }
 
@@ -335,7 +398,7 @@ void Canvas::stamp(const QImage& picture, int x, int y) {
 QFont Canvas::font() const {
   ensureGuiApplication();
   QFont f(kFontFamily);
-  f.setPointSize(fontSize_ < 1 ? 1 : fontSize_);
+  f.setPointSize(std::clamp(fontSize_, 1, kLargestFontPoints));
   f.setStyleStrategy(QFont::NoAntialias);
   return f;
 }

@@ -93,9 +93,10 @@ class Canvas {
   // The rectangle x1..x2-1, y1..y2-1 with the brush, no outline (nothing when empty).
   void fillRect(int x1, int y1, int x2, int y2);
   // The rectangle and the inscribed ellipse, outlined with the pen and filled with the brush;
-  // the corners are put in order first.
-  void rectangle(int x1, int y1, int x2, int y2);
-  void ellipse(int x1, int y1, int x2, int y2);
+  // the corners are put in order first (in 64 bits: a plot's circle may reach past the integer
+  // range).
+  void rectangle(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
+  void ellipse(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
   // Copies the opaque pixels of an ARGB32 picture to (x, y), clipped (a shape drawn once and
   // stamped many times).
   void stamp(const QImage& picture, int x, int y);

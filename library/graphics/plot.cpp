@@ -1,6 +1,7 @@
 #include "library/graphics/plot.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -39,6 +40,10 @@ std::string optionOr(const LineList* options, std::string_view name, std::string
   if (!options || options->indexOfName(name) < 0) return std::string(fallback);
   return option(options, name);
 }
+
+// Circles whose stamp would be wider than this are drawn afresh at every point: a large
+// radius or pen would make a stamp larger than any picture, or none at all.
+constexpr std::int64_t kLargestStamp = 1024;
 
 // The point circle drawn once, as Canvas::ellipse draws it, with the pixels it leaves alone
 // transparent: the plot stamps it at every point. The picture's origin lies at (-margin,
@@ -118,14 +123,18 @@ int BMP_ListToGraphic(const TSetOfChars& UnChars, const LineList* ListData,
     minY = std::min(minY, p.y);
     maxY = std::max(maxY, p.y);
   }
-  const long double dx = X2 - X1 == 0 ? 10 : X2 - X1;
-  const long double dy = Y2 - Y1 == 0 ? 10 : Y2 - Y1;
+  const std::int64_t spanX = std::int64_t{X2} - X1, spanY = std::int64_t{Y2} - Y1;
+  const long double dx = spanX == 0 ? 10 : static_cast<long double>(spanX);
+  const long double dy = spanY == 0 ? 10 : static_cast<long double>(spanY);
   long double kx = (maxX - minX) / dx, ky = (maxY - minY) / dy;
   if (!(std::fabs(kx) > 0.00000001L)) kx = 1;
   if (!(std::fabs(ky) > 0.00000001L)) ky = 1;
 
-  const int margin = pointPenWidth + 1;
-  const QImage circle = pointStamp(radius, pointPen, pointPenWidth, pointBrush, margin);
+  const std::int64_t margin = std::int64_t{pointPenWidth} + 1;
+  const bool stamped = 2 * (std::int64_t{radius} + margin) + 1 <= kLargestStamp;
+  const QImage circle =
+      stamped ? pointStamp(radius, pointPen, pointPenWidth, pointBrush, static_cast<int>(margin))
+              : QImage();
   int count = 0;
   int prevX = 0, prevY = 0;
   for (const Point& p : points) {
@@ -141,7 +150,13 @@ int BMP_ListToGraphic(const TSetOfChars& UnChars, const LineList* ListData,
     }
     canvas.setPenColor(pointPen);
     canvas.setPenWidth(pointPenWidth);
-    canvas.stamp(circle, px - radius - margin, py - radius - margin);
+    if (stamped) {
+      canvas.stamp(circle, static_cast<int>(px - radius - margin),
+                   static_cast<int>(py - radius - margin));
+    } else {
+      canvas.ellipse(std::int64_t{px} - radius, std::int64_t{py} - radius,
+                     std::int64_t{px} + radius, std::int64_t{py} + radius);
+    }
     canvas.moveTo(px, py);
     prevX = px;
     prevY = py;

@@ -37,7 +37,8 @@ class Zip {
     if (src) {
       zip_ = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
       if (!zip_) {
-        error_ = zip_error_strerror(&err);
+        error_ = zip_error_code_zip(&err) == ZIP_ER_EXISTS ? twiceHeld(bytes) : std::string();
+        if (error_.empty()) error_ = zip_error_strerror(&err);
         zip_source_free(src);
       }
     } else {
@@ -50,6 +51,29 @@ class Zip {
   }
   Zip(const Zip&) = delete;
   Zip& operator=(const Zip&) = delete;
+
+  // "the package holds <name> twice" for the first name two entries share; '' when the
+  // archive cannot be read far enough to say.
+  static std::string twiceHeld(std::string_view bytes) {
+    zip_error_t err;
+    zip_error_init(&err);
+    std::string found;
+    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
+    zip_t* z = src ? zip_open_from_source(src, ZIP_RDONLY, &err) : nullptr;
+    if (z) {
+      std::set<std::string> seen;
+      const zip_int64_t n = zip_get_num_entries(z, 0);
+      for (zip_int64_t i = 0; i < n && found.empty(); ++i)
+        if (const char* name = zip_get_name(z, static_cast<zip_uint64_t>(i), 0))
+          if (!seen.emplace(name).second)
+            found = "the package holds " + std::string(name) + " twice";
+      zip_discard(z);
+    } else if (src) {
+      zip_source_free(src);
+    }
+    zip_error_fini(&err);
+    return found;
+  }
 
   bool open() const { return zip_ != nullptr; }
   const std::string& error() const { return error_; }

@@ -345,7 +345,20 @@ TEST_F(ConvertPageTest, TheSelectionIsRememberedAcrossARestart) {
 
 TEST_F(ConvertPageTest, ABrokenTreeAtStartIsShownAndTheClockRuns) {
   dir.file("Kvoran_UM_Func_Tree.txt", cp("Длина\r\n\t\tМетры в футы|X_in/0.3048\r\n"));
-  auto form = start();
+  auto form = open();
+  // The box comes once the start is over and the service is up: an open box holds back
+  // neither.
+  bool serviceUp = false;
+  std::vector<bool> upAtBox;
+  form->onFirstTickDone = [&serviceUp] { serviceUp = true; };
+  form->showError = [&upAtBox, &serviceUp, shown = form->showError](std::string_view m) {
+    upAtBox.push_back(serviceUp);
+    shown(m);
+  };
+  form->show();
+  form->Timer1Timer();
+  EXPECT_EQ(upAtBox, std::vector<bool>{true});
+  EXPECT_EQ(child<QSpinBox>(*form, "SE_UM_Precis")->value(), 5);  // the start went on
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Invalid level (2) for item \"Метры в футы|X_in/0.3048\"");
   EXPECT_EQ(nodes(*form), std::vector<std::string>{"Длина"});

@@ -765,7 +765,18 @@ TEST_F(MainWindowTest, AStartWithAScriptLeavesTheUsersWindowAndListSettingsAsThe
 
 TEST_F(MainWindowTest, MissingCommandLineScriptIsReportedAndTheStartGoesOn) {
   dir.file("~EvalExpr_Last.txt", "4/2\r\n");
-  auto form = start({"/no/such.pas"});
+  auto form = open({"/no/such.pas"});
+  // The box comes once the start is over and the service is up.
+  bool serviceUp = false;
+  std::vector<bool> upAtBox;
+  form->onFirstTickDone = [&serviceUp] { serviceUp = true; };
+  form->showMessage = [&upAtBox, &serviceUp, shown = form->showMessage](std::string_view m) {
+    upAtBox.push_back(serviceUp);
+    shown(m);
+  };
+  form->show();
+  form->Timer1Timer();
+  EXPECT_EQ(upAtBox, std::vector<bool>{true});
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], std::string(text::kFileNotFound) + "/no/such.pas");
   EXPECT_EQ(form->currentScriptFile(), "");

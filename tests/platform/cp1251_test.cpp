@@ -42,6 +42,30 @@ TEST(Cp1251, Utf8Edges) {
             "?A?");
 }
 
+// Forms that are no UTF-8 are one character the code page lacks, never the character they
+// would spell: an overlong line end, quote or slash would end a comment or a text.
+TEST(Cp1251, FormsThatAreNoUtf8ReadAsOneMissingCharacter) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a\xC0\x8A"
+       "b",
+       "a?b"},                             // overlong line end
+      {"'\xC0\xA7'", "'?'"},               // overlong quote
+      {"/\xC0\xAF", "/?"},                 // overlong slash
+      {"\xC1\xBF", "?"},                   // overlong DEL
+      {"\xE0\x80\x8A", "?"},               // three-byte overlong line end
+      {"\xE0\x9F\xBF", "?"},               // below U+0800
+      {"\xF0\x80\x80\xAF", "?"},           // four-byte overlong slash
+      {"\xF0\x8F\xBF\xBF", "?"},           // below U+10000
+      {"\xED\xA0\x80\xED\xB0\x80", "??"},  // a surrogate pair spelled out
+      {"\xF4\x90\x80\x80", "?"},           // above U+10FFFF
+      {"\xF7\xBF\xBF\xBF", "?"},
+      {"\xF8\x88\x80\x80\x80", "?????"},  // five-byte forms have no lead byte
+      // Forms that are UTF-8 still read.
+      {"\xC2\x98\xE2\x80\x93\xE2\x82\xAC\xF4\x8F\xBF\xBF", "\x98\x96\x88?"},
+  };
+  for (const auto& [utf8, bytes] : cases) EXPECT_EQ(fromUtf8(utf8), bytes) << utf8;
+}
+
 TEST(Cp1251, TextsAreEncodedWhileCompiling) {
   using namespace kv::cp1251::literals;
   constexpr std::string_view run = "Выполнить"_cp1251;

@@ -54,10 +54,33 @@ class Child {
   std::string line_;
 };
 
+// A folder of its own, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/kv_desktop_bus_XXXXXX";
+    if (::mkdtemp(pattern)) path_ = pattern;
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 TEST(DesktopBus, LocksAndNotifiesThroughWhicheverServiceAnswers) {
-  // Two private buses stand in for the system and the session bus.
-  Child system({"dbus-daemon", "--session", "--nofork", "--print-address=1"});
-  Child session({"dbus-daemon", "--session", "--nofork", "--print-address=1"});
+  // Two private buses stand in for the system and the session bus, their sockets in a folder
+  // that goes after them.
+  const TempDir sockets;
+  ASSERT_FALSE(sockets.path().empty());
+  const std::string address = "--address=unix:dir=" + sockets.path();
+  Child system({"dbus-daemon", "--session", "--nofork", "--print-address=1", address});
+  Child session({"dbus-daemon", "--session", "--nofork", "--print-address=1", address});
   ASSERT_FALSE(system.line().empty());
   ASSERT_FALSE(session.line().empty());
   ::setenv("DBUS_SYSTEM_BUS_ADDRESS", system.line().c_str(), 1);

@@ -220,5 +220,23 @@ TEST_F(Download, NonAsciiAndBlanksArePercentEncoded) {
   EXPECT_EQ(encodeUrl("http://h/\x01\x7F"), "http://h/%01%7F");
 }
 
+TEST(MaskedUrl, ThePasswordOfEveryUrlIsMaskedAndNothingElse) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://user:secret@host/a?b=c", "http://user:***@host/a?b=c"},
+      {"ftp://u:p@ss:w@rd@h:21", "ftp://u:***@h:21"},  // the user part ends at the last '@'
+      {"https://user:@host/", "https://user:***@host/"},
+      {"see http://a:b@h and ftp://c:d@k/x", "see http://a:***@h and ftp://c:***@k/x"},
+      // No password: left as it is, also where '@' or ':' stand outside the user part.
+      {"http://user@host:8080/", "http://user@host:8080/"},
+      {"http://host:8080/a@b:c", "http://host:8080/a@b:c"},
+      {"http://host/?mail=a:b@c", "http://host/?mail=a:b@c"},
+      {"mailto:a:b@c", "mailto:a:b@c"},
+      {"no link", "no link"},
+      {"http://", "http://"},
+      {"://:@", "://:***@"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(maskedUrl(text), shown) << text;
+}
+
 }  // namespace
 }  // namespace kv::sys

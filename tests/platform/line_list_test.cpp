@@ -42,6 +42,29 @@ TEST(LineList, NamesAndValues) {
   EXPECT_EQ(l.indexOfName("Key"), -1);
 }
 
+TEST(LineList, AValueWrittenOnASortedListMovesWithItsObject) {
+  // Two lines of one name: the first is written, and the new text sorts behind the second.
+  LineList l;
+  l.setSorted(true);
+  l.setDuplicates(kv::kDupAccept);
+  l.addObject("k=a", 1);
+  l.addObject("k=b", 2);
+  l.addObject("m=x", 3);
+  l.setValue("k", "c");
+  EXPECT_EQ(l.lines(), (std::vector<std::string>{"k=b", "k=c", "m=x"}));
+  EXPECT_EQ(l.object(0), 2);
+  EXPECT_EQ(l.object(1), 1);  // the written line keeps its object
+  EXPECT_EQ(l.value("k"), "b");
+  // Refused as a duplicate: the list stays as it was.
+  l.setDuplicates(kv::kDupError);
+  EXPECT_THROW(l.setValue("k", "C"), kv::ListError);
+  EXPECT_EQ(l.lines(), (std::vector<std::string>{"k=b", "k=c", "m=x"}));
+  // Its own text again, in other letters, is no duplicate.
+  l.setValue("m", "X");
+  EXPECT_EQ(l.lines(), (std::vector<std::string>{"k=b", "k=c", "m=X"}));
+  EXPECT_EQ(l.object(2), 3);
+}
+
 TEST(LineList, CommaText) {
   struct Case {
     const char* text;

@@ -33,6 +33,19 @@ TEST(TextFile, ReadsUtf8AndCp1251ByTheRule) {
       {"surrogate", "\xED\xA0\x80", TextEncoding::Cp1251, "\xED\xA0\x80"},
       {"above U+10FFFF", "\xF4\x90\x80\x80", TextEncoding::Cp1251, "\xF4\x90\x80\x80"},
       {"cut short at the end", "ok \xD0", TextEncoding::Cp1251, "ok \xD0"},
+      // With the mark the text is UTF-8 whatever follows; forms that are no UTF-8 are a
+      // character the code page lacks, so none ends a comment or a text.
+      {"the mark and an overlong line end", "\xEF\xBB\xBF// c\xC0\x8A ShowMessage('x')",
+       TextEncoding::Utf8WithMark, "// c? ShowMessage('x')"},
+      {"the mark and an overlong quote",
+       "\xEF\xBB\xBF'a\xC0\xA7"
+       "b'",
+       TextEncoding::Utf8WithMark, "'a?b'"},
+      {"the mark and an overlong slash", "\xEF\xBB\xBFx /\xC0\xAF y", TextEncoding::Utf8WithMark,
+       "x /? y"},
+      {"the mark and a surrogate", "\xEF\xBB\xBF\xED\xA0\x80", TextEncoding::Utf8WithMark, "?"},
+      {"the mark and U+110000", "\xEF\xBB\xBF\xF4\x90\x80\x80", TextEncoding::Utf8WithMark, "?"},
+
       {"UTF-8 then a CP1251 letter", "Я \xDF", TextEncoding::Cp1251, "\xD0\xAF \xDF"},
   };
   for (const Case& c : cases) {

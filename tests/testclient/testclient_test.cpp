@@ -338,6 +338,37 @@ TEST_F(TestClient, AServerKilledWhileConnectedIsAnErrorAndConnectingAgainWorks) 
   EXPECT_EQ(messages, QStringList{QStringLiteral("Result=7.87431693989071")});
 }
 
+// The instance is called at the server's connection that made it: after that server has
+// ended, a press is an error and starts no server, and never reaches the instance of the same
+// number that another client holds on a new server.
+TEST_F(TestClient, AnInstanceIsCalledAtTheServerThatMadeIt) {
+  click("SpeedButton1");
+  ASSERT_TRUE(form->server());
+  EXPECT_TRUE(form->server()->service().startsWith(QLatin1Char(':')))
+      << form->server()->service().toStdString();
+  EXPECT_EQ(form->server()->service(), bus().interface()->serviceOwner(kName).value());
+  const QString path = form->server()->path();
+  endOwner();
+
+  click("SpeedButton6");
+  EXPECT_EQ(errors, QStringList{QStringLiteral("The remote procedure call failed")});
+  EXPECT_FALSE(hasOwner());
+
+  const auto other = testclient::createObject(kName);
+  ASSERT_EQ(other->path(), path);
+  errors.clear();
+  for (const char* button : {"SpeedButton6", "SpeedButton4"}) click(button);
+  EXPECT_EQ(errors, (QStringList{QStringLiteral("The remote procedure call failed"),
+                                 QStringLiteral("The remote procedure call failed")}));
+  EXPECT_TRUE(messages.isEmpty());
+  // Connecting again releases the old instance where it was, and the new one is the server's
+  // second.
+  click("SpeedButton1");
+  ASSERT_TRUE(form->server());
+  EXPECT_EQ(form->server()->service(), other->service());
+  EXPECT_EQ(instanceCount(), 2);
+}
+
 class MalformedReplies : public TestClient, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(MalformedReplies, AreAnErrorAndTheClientStaysUsable) {
@@ -379,6 +410,8 @@ TEST_F(TestClient, DisconnectWhileACallWaits) {
 TEST(Form, CaptionsNamesAndSize) {
   testclient::TForm1 form;
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Примеры вызова Kvoran, как OLE Automation server"));
+  // Shown, with its layout in force: its contents fit the window's size.
+  form.show();
   EXPECT_EQ(form.size(), QSize(370, 270));
   const struct {
     const char* name;
@@ -393,6 +426,8 @@ TEST(Form, CaptionsNamesAndSize) {
     auto* button = form.findChild<QPushButton*>(QLatin1String(b.name));
     ASSERT_NE(button, nullptr) << b.name;
     EXPECT_EQ(button->text(), QString::fromUtf8(b.caption)) << b.name;
+    // Its caption whole within it.
+    EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text())) << b.name;
   }
   QStringList groups;
   for (auto* g : form.findChildren<QGroupBox*>()) groups << g->title();
@@ -442,9 +477,11 @@ bool prepare(Environment& e) {
   qputenv("XDG_DATA_HOME", data.toLocal8Bit());
   qputenv("KVORAN_PROGRAM_DIR", program.toLocal8Bit());
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  e.daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                  QStringLiteral("--print-address=1")});
+  // The bus's socket in the folder too, which goes after the bus has ended.
+  e.daemon.start(
+      QStringLiteral("dbus-daemon"),
+      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+       QStringLiteral("--address=unix:dir=") + e.dir.path()});
   if (!e.daemon.waitForStarted(5000)) return false;
   QByteArray address;
   while (!address.contains('\n') && e.daemon.waitForReadyRead(5000)) {

@@ -185,13 +185,19 @@ constexpr std::size_t kMaxArrayElements = kMaxScriptValueBytes / sizeof(Variant)
 Variant Variant::createArray(std::span<const ArrayBound> bounds, VarType elementType) {
   if (bounds.empty() || bounds.size() > 64 || !varTypeTraits(elementType).arrayElement)
     raise(msg::kVarArrayCreate);
-  std::size_t count = 1;
+  // An empty dimension empties the array whatever the others span, in any order.
+  bool empty = false;
   for (const ArrayBound& b : bounds) {
     const std::int64_t n = std::int64_t{b.high} - b.low + 1;
     if (n < 0) raise(msg::kVarArrayCreate);
-    if (n > 0 && count > kMaxArrayElements / static_cast<std::size_t>(n))
-      raise(msg::kVarArrayCreate);
-    count *= static_cast<std::size_t>(n);
+    empty = empty || n == 0;
+  }
+  std::size_t count = empty ? 0 : 1;
+  for (const ArrayBound& b : bounds) {
+    if (empty) break;
+    const auto n = static_cast<std::size_t>(std::int64_t{b.high} - b.low + 1);
+    if (count > kMaxArrayElements / n) raise(msg::kVarArrayCreate);
+    count *= n;
   }
   if (count > kMaxArrayElements) raise(msg::kVarArrayCreate);
   auto rep = makeIntrusive<ArrayRep>();

@@ -12,9 +12,20 @@ from gi.repository import Gio, GLib
 bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
 
 
-def proxy(path, interface):
+def create_instance():
+    """A new instance: the unique name of the server that made it, and its path."""
+    call = Gio.DBusMessage.new_method_call("Kvoran.Tools", "/Kvoran/Tools",
+                                           "Kvoran.ClassFactory", "CreateInstance")
+    reply, _ = bus.send_message_with_reply_sync(call, Gio.DBusSendMessageFlags.NONE,
+                                                GLib.MAXINT, None)
+    reply.to_gerror()
+    return reply.get_sender(), reply.get_body().unpack()[0]
+
+
+def proxy(instance, interface):
+    server, path = instance
     p = Gio.DBusProxy.new_sync(bus, Gio.DBusProxyFlags.DO_NOT_LOAD_PROPERTIES, None,
-                               "Kvoran.Tools", path, interface, None)
+                               server, path, interface, None)
     p.set_default_timeout(GLib.MAXINT)
     return p
 
@@ -25,23 +36,22 @@ def say(*words):
     os.write(1, (" ".join(map(str, words)) + "\n").encode())
 
 
-factory = proxy("/Kvoran/Tools", "Kvoran.ClassFactory")
 mode = sys.argv[1]
 if mode == "eval":
     n, seed = int(sys.argv[2]), int(sys.argv[3])
-    tools = proxy(factory.CreateInstance(), "Kvoran.ITools")
+    tools = proxy(create_instance(), "Kvoran.ITools")
     good = 0
     for i in range(n):
         code, value = tools.EvalExpr("(si)", "%d * 1000 + %d" % (seed, i), 0)
         good += code == 3 and value == seed * 1000 + i
     say("ok", good)
 elif mode == "batch":
-    tools = proxy(factory.CreateInstance(), "Kvoran.ITools")
+    tools = proxy(create_instance(), "Kvoran.ITools")
     say("started")
     tools.ExecuteBatch("(sis)", "var t: Double;\nbegin t := Now;\n"
                        "while (Now - t) * 86400 < %s do ;\nend." % sys.argv[2], 1, "")
 elif mode == "hold":
     n = int(sys.argv[2])
     for _ in range(n):
-        factory.CreateInstance()
+        create_instance()
     say("made", n)

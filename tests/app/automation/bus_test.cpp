@@ -1,7 +1,11 @@
 // The automation service on a private session bus of each test, started by the bus from its
 // activation file as clients start it.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -410,6 +414,17 @@ TEST_F(Bus, BatchesStatusesAndErrorsByName) {
        {},
        "org.freedesktop.DBus.Error.UnknownMethod"},
   };
+  // An empty dimension empties the array wherever it stands: both orders are the same value.
+  for (const std::vector<std::pair<int, int>>& bounds :
+       {std::vector<std::pair<int, int>>{{0, -1}, {INT_MIN, INT_MAX}},
+        std::vector<std::pair<int, int>>{{INT_MIN, INT_MAX}, {0, -1}}}) {
+    SCOPED_TRACE(bounds[0].first);
+    const QDBusMessage r =
+        call(path, kTools, QStringLiteral("DisconnectFrom_1Cv7"),
+             {QVariant::fromValue(WireValue{0x200C, 'a', 0, 0, {}, bounds, {}})});
+    ASSERT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
+    EXPECT_EQ(r.arguments()[0].toInt(), 1);
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QDBusMessage r = call(c.path, c.iface, c.member, c.args);
@@ -667,11 +682,14 @@ TEST_F(Bus, CallsTooLargeAreRefusedAndTheServiceServesOn) {
   regServer();
   const QString path = createInstance();
   // A result over the limit: a batch builds a text of 20 MiB, fs_GetVal would return it.
-  const QDBusMessage built =
-      call(path, kTools, QStringLiteral("ExecuteBatch"),
-           {QStringLiteral("var s: String; i: Integer;\n"
-                           "begin s := '0123456789'; for i := 1 to 21 do s := s + s end."),
-            1, QString()});
+  const QDBusMessage built = call(
+      path, kTools, QStringLiteral("ExecuteBatch"),
+      {QStringLiteral("var s: String; i: Integer; a, fits: Variant;\n"
+                      "begin s := '0123456789'; for i := 1 to 21 do s := s + s;\n"
+                      // 16 bytes an element on the wire: 24 MB, and 14.4 MB.
+                      "  a := VarArrayCreate([0, 1499999], varInteger);\n"
+                      "  fits := VarArrayCreate([1, 900000], varInteger); fits[900000] := 7 end."),
+       1, QString()});
   ASSERT_EQ(built.arguments().value(0).toInt(), 1) << built.errorMessage().toStdString();
   const QString big(66 << 20, QLatin1Char('x'));
   const QVariant flags1 = QVariant::fromValue<ushort>(1);
@@ -689,6 +707,11 @@ TEST_F(Bus, CallsTooLargeAreRefusedAndTheServiceServesOn) {
         QVariant::fromValue(
             QList<WireValue>{WireValue{8, 's', 0, 0, std::string(17 << 20, 'y'), {}, {}}})}},
       {"a result of 20 MiB", kTools, QStringLiteral("fs_GetVal"), {QStringLiteral("s")}},
+      {"an array of 24 MB", kTools, QStringLiteral("fs_GetVal"), {QStringLiteral("a")}},
+      {"an array of 24 MB, late-bound",
+       kDispatch,
+       QStringLiteral("InvokeByName"),
+       {QStringLiteral("fs_GetVal"), flags1, list({text("a")})}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -717,6 +740,12 @@ TEST_F(Bus, CallsTooLargeAreRefusedAndTheServiceServesOn) {
       call(path, kTools, QStringLiteral("EvalExpr"),
            {QStringLiteral("Length('%1')").arg(QString(1 << 20, QLatin1Char('z'))), 0});
   EXPECT_EQ(wire(fits.arguments().value(0)).integer, 1 << 20) << fits.errorMessage().toStdString();
+  const QDBusMessage array =
+      call(path, kTools, QStringLiteral("fs_GetVal"), {QStringLiteral("fits")});
+  ASSERT_EQ(array.type(), QDBusMessage::ReplyMessage) << array.errorMessage().toStdString();
+  const WireValue elements = wire(array.arguments().value(0));
+  ASSERT_EQ(elements.elements.size(), 900000u);
+  EXPECT_EQ(elements.elements.back().integer, 7);
 }
 
 // A client of its own connection whose call stays outstanding until the connection closes.
@@ -811,6 +840,116 @@ TEST_F(Bus, ARunEndsWithItsCallersConnectionAndOthersAreServedMeanwhile) {
            {QStringLiteral("var k: Integer; begin k := 5 end."), 1, QString()});
   EXPECT_EQ(after.arguments().value(0).toInt(), 1) << status().toStdString();
   EXPECT_EQ(eval("k").integer, 5);
+}
+
+// Calls that loop through the event loop, waiting while the bus starts the service: each one
+// that arrives is served inside the runs before it, up to 16 deep, and then refused as busy.
+TEST_F(Bus, CallsThatPumpServedWhileTheyWaitedForTheStartOfTheService) {
+  regServer();
+  const QString pumping = QStringLiteral("0; while True do Application_ProcessMessages");
+  std::vector<std::unique_ptr<CallingClient>> runs;
+  auto startRun = [&] {
+    runs.push_back(std::make_unique<CallingClient>(
+        address_, connection_ + QStringLiteral("-run%1").arg(runs.size())));
+    runs.back()->start(QStringLiteral("/Kvoran/Tools"), QStringLiteral("EvalExpr"), {pumping, 0});
+  };
+  // Three at once, before the service is there, and a further one queued behind them.
+  for (int i = 0; i < 3; ++i) startRun();
+  auto onePlusOne = [&] {
+    return call(QStringLiteral("/Kvoran/Tools"), kTools, QStringLiteral("EvalExpr"),
+                {QStringLiteral("1+1"), 0});
+  };
+  const QDBusMessage queued = onePlusOne();
+  EXPECT_EQ(wire(queued.arguments().value(0)).integer, 2) << queued.errorMessage().toStdString();
+  EXPECT_EQ(wire(onePlusOne().arguments().value(0)).integer, 2);
+
+  // Up to 16 runs deep, then the next call is refused (a batch answers "err: busy").
+  while (runs.size() < 16) startRun();
+  auto busy = [&] { return onePlusOne().errorName() == QStringLiteral("Kvoran.Error.Busy"); };
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!busy() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(busy());
+
+  // Each run stops with its client; then the service answers again.
+  for (auto& r : runs) r->close();
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  while (wire(onePlusOne().arguments().value(0)).integer != 2 &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(wire(onePlusOne().arguments().value(0)).integer, 2);
+}
+
+// Whether the process `pid` has ended within `limit`.
+bool endsWithin(pid_t pid, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(50ms);
+  return kill(pid, 0) != 0;
+}
+
+TEST_F(Bus, AServerStartedByTheBusEndsAfterTheCallThatOutlivedItsLastInstance) {
+  regServer();
+  // A one-shot batch of five seconds; its instance is the call's alone.
+  CallingClient batch(address_, connection_ + QStringLiteral("-batch"));
+  batch.start(QStringLiteral("/Kvoran/Tools"), QStringLiteral("ExecuteBatch"),
+              {QStringLiteral("var t: Double;\nbegin t := Now;\n"
+                              "while (Now - t) * 86400 < 5 do ;\nend."),
+               1, QString()});
+  const auto started = std::chrono::steady_clock::now() + 20s;
+  while (serverPid() <= 0 && std::chrono::steady_clock::now() < started)
+    std::this_thread::sleep_for(20ms);
+  const pid_t server = serverPid();
+  ASSERT_GT(server, 0);
+  // In the middle of it, a one-shot call begins and ends: the batch still runs.
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_EQ(wire(call(QStringLiteral("/Kvoran/Tools"), kTools, QStringLiteral("EvalExpr"),
+                      {QStringLiteral("1+1"), 0})
+                     .arguments()
+                     .value(0))
+                .integer,
+            2);
+  EXPECT_TRUE(serverRunning());
+  batch.pending->waitForFinished();
+  const QDBusMessage ran = batch.pending->reply();
+  EXPECT_EQ(ran.arguments().value(0).toInt(), 1) << ran.errorMessage().toStdString();
+  // The batch ran to its end, and then the process ended.
+  EXPECT_TRUE(endsWithin(server, 10s));
+  EXPECT_FALSE(serverRunning());
+}
+
+TEST_F(Bus, AServerStartedByTheBusEndsWhenItsClientLeftItWaitingInADownload) {
+  // A web server that takes the connection and never answers.
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  socklen_t length = sizeof at;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(at.sin_port)) + "/x";
+
+  regServer();
+  CallingClient client(address_, connection_ + QStringLiteral("-download"));
+  const QString instance = createInstance(client.bus.get());
+  const pid_t server = serverPid();
+  ASSERT_GT(server, 0);
+  client.start(
+      instance, QStringLiteral("ExecuteBatch"),
+      {QString::fromStdString("var ok: Boolean;\nbegin ok := NET_DownloadFileFromInternet(0, '" +
+                              url + "', '" + dir_ + "/x') end."),
+       1, QString()});
+  pollfd waiting{listener, POLLIN, 0};
+  ASSERT_EQ(poll(&waiting, 1, 20000), 1);
+  const int held = accept(listener, nullptr, nullptr);
+  ASSERT_GE(held, 0);
+  // The client goes while its batch waits for the answer.
+  client.close();
+  EXPECT_TRUE(endsWithin(server, 10s));
+  EXPECT_FALSE(serverRunning());
+  close(held);
+  close(listener);
 }
 
 TEST_F(Bus, TheEngineIsTheSameWhoeverStartedTheProgram) {

@@ -120,6 +120,28 @@ TEST(ValueCodec, ArraysKeepBoundsAndOrder) {
   EXPECT_EQ(none.arrayElementCount(), 0u);
 }
 
+TEST(ValueCodec, AnEmptyDimensionEmptiesTheArrayWhereverItStands) {
+  using Bounds = std::vector<std::pair<int, int>>;
+  const Bounds cases[] = {
+      {{0, -1}, {INT32_MIN, INT32_MAX}},
+      {{INT32_MIN, INT32_MAX}, {0, -1}},
+      {{INT32_MIN, INT32_MAX}, {INT32_MIN, INT32_MAX}, {7, 6}},
+      {{1, 3}, {5, 4}, {0, 9}},
+  };
+  for (const Bounds& bounds : cases) {
+    SCOPED_TRACE(::testing::PrintToString(bounds));
+    const Variant v = FromWire(WireValue{0x200C, 'a', 0, 0, {}, bounds, {}}, nullptr);
+    EXPECT_EQ(v.arrayElementCount(), 0u);
+    ASSERT_EQ(v.arrayDimCount(), static_cast<int>(bounds.size()));
+    for (int d = 1; d <= v.arrayDimCount(); ++d) {
+      EXPECT_EQ(v.arrayLowBound(d), bounds[std::size_t(d - 1)].first);
+      EXPECT_EQ(v.arrayHighBound(d), bounds[std::size_t(d - 1)].second);
+    }
+    // Back on the wire with the same bounds.
+    EXPECT_EQ(ToWire(v, nullptr).bounds, bounds);
+  }
+}
+
 TEST(ValueCodec, MalformedValuesAreTypeMismatches) {
   Paths paths;
   auto array = [](std::uint16_t type, std::vector<std::pair<int, int>> bounds, int count) {

@@ -123,12 +123,15 @@ TEST(ConversionTree, AbsoluteIndexRoundTrip) {
   EXPECT_EQ(ConversionTree().nodeAtIndex(0), -1);
 }
 
-TEST(ConversionTree, LoadsAFileAndNotAMissingOne) {
+TEST(ConversionTree, LoadsAFileInEitherEncodingAndNotAMissingOne) {
   lib::test::TempDir dir;
-  const std::string name = dir.file("tree.txt", cp("Длина\r\n\tМетры в футы|X_in/0.3048\r\n"));
-  const auto load = LoadConversionTreeFile(name);
-  ASSERT_TRUE(load);
-  EXPECT_EQ(outline(load->tree), "0:Длина;1:Метры в футы|X_in/0.3048");
+  const std::string utf8 = "Длина\r\n\tМетры в футы|X_in/0.3048\r\n";
+  // Code page 1251, or UTF-8 as a Linux editor saves it (with the mark or without).
+  for (const std::string& bytes : {cp(utf8), utf8, "\xEF\xBB\xBF" + utf8}) {
+    const auto load = LoadConversionTreeFile(dir.file("tree.txt", bytes));
+    ASSERT_TRUE(load);
+    EXPECT_EQ(outline(load->tree), "0:Длина;1:Метры в футы|X_in/0.3048") << bytes;
+  }
   EXPECT_FALSE(LoadConversionTreeFile(dir / "none.txt"));
 }
 

@@ -215,5 +215,23 @@ end.)");
   lib::setCanvas(nullptr);
 }
 
+TEST_F(DrawingScripts, APlotWithARadiusPastThePictureDrawsItsPoints) {
+  lib::Canvas picture(100, 100);
+  lib::setCanvas(&picture);
+  host_.reset();
+  host_.script().Lines.setText(R"(var d, o: TStringList; r: Integer;
+begin
+  d := TStringList.Create; o := TStringList.Create; d.Add('1 2'); d.Add('3 4'); d.Add('5 6');
+  o.Add('Point_Radius=42244'); o.Add('Point_BrushColor=clRed');
+  r := BMP_ListToGraphic(' ', d, o, True, 0, 0, 100, 100);
+  d.Free; o.Free;
+end.)");
+  ASSERT_TRUE(host_.script().Compile()) << host_.script().ErrorMsg;
+  host_.script().Execute();
+  EXPECT_EQ(host_.script().FindLocal("r")->GetValue().toInt(), 3);
+  EXPECT_EQ(lib::ColorToString(picture.pixel(50, 50)), "clRed");
+  lib::setCanvas(nullptr);
+}
+
 }  // namespace
 }  // namespace kv::app

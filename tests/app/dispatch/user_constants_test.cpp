@@ -121,6 +121,25 @@ TEST_F(UserConstantsFile, FilesAreReadWithAnyLineEnds) {
   EXPECT_EQ(LoadUserConstants(script, "   "), 0);
 }
 
+TEST_F(UserConstantsFile, AFileInUtf8ReadsAsTheScriptsDo) {
+  const std::string cp1251Title = "'\xCE\xF2\xF7\xB8\xF2";  // 'Отчёт
+  const std::pair<const char*, std::string> files[] = {
+      {"code page 1251", "TITLE String " + cp1251Title + "\r\n"},
+      {"UTF-8", "TITLE String 'Отчёт\r\n"},
+      {"UTF-8 with the mark", "\xEF\xBB\xBFTITLE String 'Отчёт\r\n"},
+      {"UTF-8 name", "ИТОГ String 'Отчёт\r\n"},
+  };
+  for (const auto& [what, bytes] : files) {
+    SCOPED_TRACE(what);
+    TfsScript script;
+    EXPECT_EQ(LoadUserConstants(script, file("Kvoran_Consts.txt", bytes)), 1);
+    auto* title =
+        script.FindLocal(bytes.find("ИТОГ") == std::string::npos ? "TITLE" : "\xC8\xD2\xCE\xC3");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetValue().str(), cp1251Title.substr(1));
+  }
+}
+
 // The file is split where a line list splits its text: the same constants, the same count and
 // one pump per line, whatever the line ends.
 TEST_F(UserConstantsFile, TheFileHasTheLinesOfALineList) {

@@ -191,6 +191,10 @@ TEST_F(Starts, DocumentsThatAreMissingAreFalseWithTheirBox) {
   EXPECT_TRUE(DOC_Open(1, name, 0));
   EXPECT_TRUE(DOC_OpenHTML(1, "http://example.invalid/", 0));
   EXPECT_EQ(boxes_.log.size(), 2u);
+  // With nothing to open it, a link's box keeps its password unsaid.
+  sys::setOpener({});
+  EXPECT_FALSE(DOC_OpenHTML(1, "http://user:secret@example.invalid/", 0));
+  EXPECT_EQ(shown().back(), cp("Ошибка при открытии документа : http://user:***@example.invalid/"));
 }
 
 TEST_F(NetRoutines, DownloadsRaiseAndKeepTheTargetOnFailure) {
@@ -207,6 +211,12 @@ TEST_F(NetRoutines, DownloadsRaiseAndKeepTheTargetOnFailure) {
       {server.url("/bighead"), cp("Не удается открыть URL ") + server.url("/bighead") +
                                    cp(" (заголовок ответа слишком велик)")},
       {"http://127.0.0.1:1/ok", cp("Не удается открыть URL http://127.0.0.1:1/ok")},
+      // A password in the URL is never shown.
+      {"http://user:secret@127.0.0.1:1/ok",
+       cp("Не удается открыть URL http://user:***@127.0.0.1:1/ok")},
+      {"http://user:secret@127.0.0.1:" + std::to_string(server.port()) + "/missing",
+       cp("Не удается открыть URL http://user:***@127.0.0.1:") + std::to_string(server.port()) +
+           cp("/missing (ответ HTTP 404)")},
   };
   for (const auto& [url, message] : cases) {
     try {

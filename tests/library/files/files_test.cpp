@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "library/strings/lists.h"
+#include "platform/file_io.h"
 #include "platform/handle_table.h"
 #include "platform/line_list.h"
 #include "tests/support/temp_dir.h"
@@ -387,6 +390,11 @@ TEST(Drives, MountTableToDrives) {
 }
 
 TEST(Drives, ListsThisSystemsMountPoints) {
+  // In a chroot or a container without its own root mount, "/" is no mount point here.
+  const std::optional<std::string> table = kv::readFileBytes("/proc/self/mounts");
+  const std::vector<MountEntry> mounts = ParseMountTable(table.value_or(""));
+  if (std::none_of(mounts.begin(), mounts.end(), [](const MountEntry& m) { return m.path == "/"; }))
+    GTEST_SKIP() << "\"/\" is no mount point here (a chroot)";
   List list;
   int n = GetListDrives("", false, list.id(), true);
   EXPECT_EQ(n, list.lines.count());

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "platform/file_io.h"
 #include "tests/support/small_disk.h"
@@ -110,6 +112,46 @@ TEST(IniFile, KeepsTheBytesOfEveryLineItDoesNotChange) {
   }
 }
 
+// A document asked many times answers from an index of its lines; each answer and each write
+// must be what a walk over the text gives (a fresh document's first lookups walk).
+TEST(IniFile, ManyLookupsAnswerAsOneWalk) {
+  const std::tuple<const char*, const char*, const char*> writes[] = {
+      {"main", "Added", "1"},       // after the last non-empty line of the first [Main]
+      {"Main", "name", "changed"},  // the first duplicate
+      {" MAIN ", "Extra", "2"},     // a key of the second [ main ]
+      {"Broken", "k2", "w"},        // a section without ']', last in the file
+      {"\xED\xC0\xD1\xD2\xD0\xCE\xC9\xCA\xC8", "Hex", "0x20"},
+      {"\xED\xC0\xD1\xD2\xD0\xCE\xC9\xCA\xC8", "New", "n"},  // between two sections
+      {"main", "Added2", "x"},                               // after the entry added above
+      {"Fresh", "a", "1"},                                   // a section of its own at the end
+      {"fresh", "b", "2"},
+      {"Main", "Added", "3"},
+      {"Other", "z", "9"},
+  };
+  const std::pair<const char*, const char*> reads[] = {
+      {"Main", "name"},    {"main", "Added"},    {"main", "Added2"},
+      {"Main", "Extra"},   {"Broken", "k"},      {"Broken", "k2"},
+      {"Fresh", "b"},      {"Other", "z"},       {"\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8", "New"},
+      {"Main", "missing"}, {"Main]Broken", "k"}, {"Missing", "a"},
+  };
+  IniFile many(kPlatformIni);
+  // Enough lookups that the index answers the rest (the first ones walk the lines).
+  for (int i = 0; i < 64; ++i) EXPECT_TRUE(many.read("Main", "Name"));
+  for (const auto& [section, key, value] : writes) {
+    SCOPED_TRACE(std::string(section) + "/" + key);
+    IniFile once(many.text());
+    ASSERT_TRUE(once.write(section, key, value));
+    ASSERT_TRUE(many.write(section, key, value));
+    ASSERT_EQ(many.text(), once.text());
+    for (const auto& [rs, rk] : reads)
+      EXPECT_EQ(many.read(rs, rk), IniFile(many.text()).read(rs, rk)) << rs << "/" << rk;
+  }
+  EXPECT_EQ(many.sections().size(), 5u);
+  EXPECT_EQ(many.keys("main"),
+            (std::vector<std::string>{"Name", "Path", "Quoted", "Single", "Half", "Eq", "Empty",
+                                      "Added", "Added2", "Extra"}));
+}
+
 TEST(IniFile, RefusesWritesThatWouldNotReadBack) {
   IniFile ini("[S]\r\nk=v\r\n");
   const std::string before = ini.text();
@@ -120,6 +162,28 @@ TEST(IniFile, RefusesWritesThatWouldNotReadBack) {
   };
   for (const auto& [s, k, v] : bad) EXPECT_FALSE(ini.write(s, k, v)) << s << "/" << k;
   EXPECT_EQ(ini.text(), before);
+}
+
+TEST(IniHelpers, AValueWrittenAgainAsItStoodWritesNoFile) {
+  TempDir t;
+  const std::string f = t / "settings.ini";
+  const auto inode = [&f] {
+    struct stat st {};
+    return ::stat(f.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  PutToINI_StringParamW(f, "Main", "Text", "v");
+  IniWrites same;
+  same.putString("Main", "Text", " v ");  // trimmed to what stands
+  same.putBoolean("Main", "Flag", true);
+  same.commit(f);
+  const ino_t written = inode();
+  ASSERT_NE(written, ino_t{0});
+  PutToINI_StringParamW(f, "main", "TEXT", "v");
+  same.commit(f);
+  EXPECT_EQ(inode(), written);  // an atomic write would have put a new file in its place
+  PutToINI_StringParamW(f, "Main", "Text", "w");
+  EXPECT_NE(inode(), written);
+  EXPECT_EQ(GetFromINI_StringParamDef(f, "Main", "Text", "", false), "w");
 }
 
 TEST(IniHelpers, RoundTripThroughTheFile) {

@@ -194,6 +194,113 @@ TEST_F(CanvasRules, SizesAreLimited) {
   EXPECT_TRUE(c.setPictureSize(40, 30));
 }
 
+TEST_F(CanvasRules, CoordinatesAndWidthsOfTheWholeIntegerRangeAreClipped) {
+  constexpr int kLow = std::numeric_limits<int>::min();
+  constexpr int kHigh = std::numeric_limits<int>::max();
+  struct Case {
+    const char* name;
+    int penWidth;
+    void (*draw)(Canvas&);
+    QPoint at;
+    TColor expected;
+    int reds;  // the red pixels of the picture, -1: not counted
+  };
+  const Case cases[] = {
+      {"a line across the range",
+       1,
+       [](Canvas& c) {
+         c.moveTo(kLow, 15);
+         c.lineTo(kHigh, 15);
+       },
+       {20, 15},
+       kRed,
+       40},
+      {"a diagonal across the range",
+       1,
+       [](Canvas& c) {
+         c.moveTo(kLow, kLow);
+         c.lineTo(kHigh, kHigh);
+       },
+       {10, 10},
+       kRed,
+       30},
+      {"a line that passes the picture",
+       1,
+       [](Canvas& c) {
+         c.moveTo(kLow, 100);
+         c.lineTo(kHigh, 100);
+       },
+       {20, 15},
+       clWhite,
+       0},
+      {"a wide line across the range",
+       5,
+       [](Canvas& c) {
+         c.moveTo(kLow, 15);
+         c.lineTo(kHigh, 15);
+       },
+       {20, 13},
+       kRed,
+       200},
+      {"a pen wider than the toolkit strokes",
+       kHigh,
+       [](Canvas& c) {
+         c.moveTo(0, -100);
+         c.lineTo(39, -100);
+       },
+       {20, 15},
+       kRed,
+       1200},
+      {"a rectangle over the range",
+       1,
+       [](Canvas& c) { c.rectangle(kLow, kLow, kHigh, kHigh); },
+       {20, 15},
+       kBlue,
+       0},
+      {"an ellipse over the range",
+       1,
+       [](Canvas& c) { c.ellipse(kLow, kLow, kHigh, kHigh); },
+       {20, 15},
+       kBlue,
+       0},
+      {"a fill over the range",
+       1,
+       [](Canvas& c) { c.fillRect(kLow, kLow, kHigh, kHigh); },
+       {39, 29},
+       kBlue,
+       0},
+  };
+  for (const Case& k : cases) {
+    Canvas picture(40, 30);
+    picture.setPenColor(kRed);
+    picture.setBrushColor(kBlue);
+    picture.setPenWidth(k.penWidth);
+    k.draw(picture);
+    EXPECT_EQ(picture.pixel(k.at.x(), k.at.y()), k.expected) << k.name;
+    if (k.reds >= 0) {
+      int reds = 0;
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) reds += picture.pixel(x, y) == kRed;
+      EXPECT_EQ(reds, k.reds) << k.name;
+    }
+  }
+}
+
+TEST_F(CanvasRules, HugeFontsMeasureAndWriteAsTheLargestTheToolkitLaysOut) {
+  c.setFontSize(1000);
+  const int height = c.textHeight("W");
+  const int width = c.textWidth("W");
+  for (const int points : {12000, 20000, 100000, std::numeric_limits<int>::max()}) {
+    c.setFontSize(points);
+    EXPECT_EQ(c.fontSize(), points);
+    EXPECT_GT(c.textHeight("W"), height) << points;
+    EXPECT_GT(c.textWidth("W"), width) << points;
+    c.setBrushColor(kYellow);
+    c.textOut(0, 0, "W");
+    EXPECT_EQ(c.pixel(0, 0), kYellow) << points;  // the ground of the text covers the picture
+  }
+}
+
 TEST_F(CanvasRules, ResizingKeepsThePixelsAtTheTopLeft) {
   c.setPixel(1, 1, kRed);
   ASSERT_TRUE(c.setPictureSize(80, 60));

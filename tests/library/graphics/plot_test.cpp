@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 #include "library/base/lib_error.h"
 #include "library/base/message_pump.h"
 
@@ -94,6 +97,41 @@ TEST(Plot, NothingToDraw) {
 TEST(Plot, HugeAndEndlessValuesAreClamped) {
   Canvas c(40, 40);
   EXPECT_EQ(plot(c, {"0 0", "1e4000 -1e4000", "1e-4000 5"}, {}, true, 0, 0, 30, 30), 3);
+}
+
+TEST(Plot, LargeRadiiAndPensDrawWhatFallsOnThePicture) {
+  // Circles and pens far larger than the picture: the plot returns its count, and the middle
+  // point, which lands on (50, 50), shows the inside of its circle (the brush).
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::optional<TColor> centre;  // the colour at (50, 50)
+  };
+  const Case cases[] = {
+      {"a radius past any picture", {"Point_Radius=42244", "Point_BrushColor=clRed"}, kRed},
+      {"the largest radius", {"Point_Radius=2147483647", "Point_BrushColor=clRed"}, kRed},
+      // The toolkit strokes no outline far wider than its circle: only the count is sure.
+      {"the largest pen", {"Point_PenWidth=2147483647"}, std::nullopt},
+      {"both largest",
+       {"Point_Radius=2147483647", "Point_PenWidth=2147483647", "Point_BrushColor=clYellow"},
+       kYellow},
+  };
+  for (const Case& c : cases) {
+    Canvas picture(100, 100);
+    EXPECT_EQ(plot(picture, {"1 2", "3 4", "5 6"}, c.options, false, 0, 0, 100, 100), 3) << c.name;
+    if (c.centre) {
+      EXPECT_EQ(picture.pixel(50, 50), *c.centre) << c.name;
+    }
+  }
+  // Joining lines of the largest width cover the picture's middle.
+  Canvas joined(100, 100);
+  EXPECT_EQ(plot(joined, {"0 0", "100 100"}, {"Line_PenWidth=2147483647", "Line_PenColor=clRed"},
+                 true, 0, 0, 100, 100),
+            2);
+  EXPECT_EQ(joined.pixel(70, 30), kRed);
+  // Corners at the ends of the integer range span it without overflow.
+  constexpr int kLow = std::numeric_limits<int>::min(), kHigh = std::numeric_limits<int>::max();
+  EXPECT_EQ(plot(joined, {"0 0", "1 1"}, {}, true, kLow, kLow, kHigh, kHigh), 2);
 }
 
 TEST(Plot, TheOptionsAreColoursOrAnError) {

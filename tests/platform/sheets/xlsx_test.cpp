@@ -324,6 +324,24 @@ TEST(Xlsx, DamagedZipsAreErrors) {
   EXPECT_EQ(readXlsx("not a zip at all", book).fault(), Fault::Format);
 }
 
+TEST(Xlsx, AnEntryHeldTwiceIsNamed) {
+  TempDir dir;
+  Parts parts = minimalParts(sheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
+  parts.emplace_back("xl/worksheets/sheet2.xml", sheetXml(""));
+  std::string zip = zipOf(parts, dir / "twice.zip");
+  // The second sheet's name, in its local and central headers, made the first one's.
+  const std::string second = "xl/worksheets/sheet2.xml";
+  std::size_t renamed = 0;
+  for (std::size_t p = zip.find(second); p != std::string::npos; p = zip.find(second, p + 1))
+    zip[p + second.size() - 5] = '1', ++renamed;
+  ASSERT_EQ(renamed, 2u);
+  Workbook book;
+  const Status s = readXlsx(zip, book);
+  EXPECT_EQ(s.fault(), Fault::Format);
+  EXPECT_EQ(s.message(), "not a workbook (zip): the package holds xl/worksheets/sheet1.xml twice");
+  EXPECT_EQ(book.sheetCount(), 0);
+}
+
 // The declared size of the sheet part, in its local and central headers, set below its real size.
 std::string understate(std::string zip, const std::string& part, std::uint32_t size) {
   auto patch = [&](std::size_t at) {
