@@ -1548,25 +1548,33 @@ Stmt::Run compoundRun(BinOp op, bool wrap) {
   return wrap ? byArithmetic<WrappedCompoundOf>(op) : byArithmetic<CompoundOf>(op);
 }
 
-Stmt::Run compoundIntRun(BinOp op, const Expr& source) {
-  const auto of = [op]<Leaf R>() -> Stmt::Run {
+// The record `pick` gives for +, - or * (other operators take *'s) and the kind of leaf the
+// source is: `pick` is `[]<BinOp O, Leaf R>() { return record<O, R>; }`.
+template <class Pick>
+Stmt::Run byAddSubMulAndLeaf(BinOp op, const Expr& source, Pick pick) {
+  const auto of = [op, pick]<Leaf R>() -> Stmt::Run {
     switch (op) {
       case BinOp::Add:
-        return runCompoundInt<BinOp::Add, R>;
+        return pick.template operator()<BinOp::Add, R>();
       case BinOp::Sub:
-        return runCompoundInt<BinOp::Sub, R>;
+        return pick.template operator()<BinOp::Sub, R>();
       default:
-        return runCompoundInt<BinOp::Mul, R>;
+        return pick.template operator()<BinOp::Mul, R>();
     }
   };
   switch (leafOf(source)) {
     case Leaf::kVar:
-      return of.operator()<Leaf::kVar>();
+      return of.template operator()<Leaf::kVar>();
     case Leaf::kConst:
-      return of.operator()<Leaf::kConst>();
+      return of.template operator()<Leaf::kConst>();
     default:
-      return of.operator()<Leaf::kRecord>();
+      return of.template operator()<Leaf::kRecord>();
   }
+}
+
+Stmt::Run compoundIntRun(BinOp op, const Expr& source) {
+  return byAddSubMulAndLeaf(op, source,
+                            []<BinOp O, Leaf R>() -> Stmt::Run { return runCompoundInt<O, R>; });
 }
 
 Stmt::Run loopRun(const Stmt& s) {
@@ -1585,24 +1593,8 @@ Stmt::Run loopRun(const Stmt& s) {
 }
 
 Stmt::Run compoundOfIntegersRun(BinOp op, const Expr& source) {
-  const auto of = [op]<Leaf R>() -> Stmt::Run {
-    switch (op) {
-      case BinOp::Add:
-        return runCompoundOfIntegers<BinOp::Add, R>;
-      case BinOp::Sub:
-        return runCompoundOfIntegers<BinOp::Sub, R>;
-      default:
-        return runCompoundOfIntegers<BinOp::Mul, R>;
-    }
-  };
-  switch (leafOf(source)) {
-    case Leaf::kVar:
-      return of.operator()<Leaf::kVar>();
-    case Leaf::kConst:
-      return of.operator()<Leaf::kConst>();
-    default:
-      return of.operator()<Leaf::kRecord>();
-  }
+  return byAddSubMulAndLeaf(
+      op, source, []<BinOp O, Leaf R>() -> Stmt::Run { return runCompoundOfIntegers<O, R>; });
 }
 
 Stmt::Run compoundInPlaceRun(BinOp op, bool wrap) {
