@@ -98,28 +98,41 @@ void BM_StartSettingsWithHugeValues(benchmark::State& state) {
 BENCHMARK(BM_StartSettingsWithHugeValues)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
 
 #ifdef KVORAN_BENCH_APP
-// Created, shown and through the deferred start, with the events of the first paint run.
-void BM_StartWithHugeStoredExpression(benchmark::State& state) {
+// The window's application (kept to the end) and the engine, then a fresh program directory
+// with its trailing '/': empty when none can be made (the benchmark is then skipped).
+std::string prepareWindowStart(benchmark::State& state) {
   static int argc = 1;
   static char name[] = "kvoran_bench";
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (!QCoreApplication::instance()) new QApplication(argc, argv);  // kept to the end
+  if (!QCoreApplication::instance()) new QApplication(argc, argv);
   StartEngine();
   std::string dir = (std::filesystem::temp_directory_path() / "kv_bench_XXXXXX").string();
   if (!::mkdtemp(dir.data())) {
     state.SkipWithError("no temporary directory");
-    return;
+    return {};
   }
-  dir += '/';
+  return dir + '/';
+}
+
+// One start of the window on `dir`: created, shown and through the deferred start, with the
+// events of the first paint run.
+void startWindow(const std::string& dir) {
+  kv::app::TForm1 form({kv::fromOsPath(dir), kv::app::CommandLine{}});
+  form.show();
+  form.Timer1Timer();
+  QCoreApplication::processEvents();
+  form.repaint();
+}
+
+// The start with a one-line stored expression of range(0) MB.
+void BM_StartWithHugeStoredExpression(benchmark::State& state) {
+  const std::string dir = prepareWindowStart(state);
+  if (dir.empty()) return;
   kv::writeFileBytes(dir + "~EvalExpr_Last.txt",
                      std::string(static_cast<std::size_t>(state.range(0)) << 20, '1'));
   for (auto _ : state) {
-    kv::app::TForm1 form({kv::fromOsPath(dir), kv::app::CommandLine{}});
-    form.show();
-    form.Timer1Timer();
-    QCoreApplication::processEvents();
-    form.repaint();
+    startWindow(dir);
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
@@ -133,18 +146,8 @@ BENCHMARK(BM_StartWithHugeStoredExpression)->Arg(10)->Unit(benchmark::kMilliseco
 // about what reading it costs, the ABOUT section is written in one pass, and a label given a
 // value of megabytes measures only what it shows: each under a second.
 void BM_StartWithLargeSettings(benchmark::State& state) {
-  static int argc = 1;
-  static char name[] = "kvoran_bench";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (!QCoreApplication::instance()) new QApplication(argc, argv);  // kept to the end
-  StartEngine();
-  std::string dir = (std::filesystem::temp_directory_path() / "kv_bench_XXXXXX").string();
-  if (!::mkdtemp(dir.data())) {
-    state.SkipWithError("no temporary directory");
-    return;
-  }
-  dir += '/';
+  const std::string dir = prepareWindowStart(state);
+  if (dir.empty()) return;
   std::string text = "[UM]\r\nUM_Res_Precis=3\r\n";
   switch (state.range(0)) {
     case 0:
@@ -169,11 +172,7 @@ void BM_StartWithLargeSettings(benchmark::State& state) {
     state.PauseTiming();
     kv::writeFileBytes(ini, text);  // each start finds the file as it was
     state.ResumeTiming();
-    kv::app::TForm1 form({kv::fromOsPath(dir), kv::app::CommandLine{}});
-    form.show();
-    form.Timer1Timer();
-    QCoreApplication::processEvents();
-    form.repaint();
+    startWindow(dir);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(text.size()));

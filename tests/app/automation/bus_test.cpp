@@ -180,6 +180,24 @@ class Bus : public ::testing::Test {
     return (on ? on : bus_.get())->call(m, QDBus::Block, 30000);
   }
 
+  // The child nodes the service's root lists, once their count has come down to 1 or the time
+  // has run out.
+  int nodesAfter(std::chrono::steady_clock::duration limit) {
+    const auto nodes = [&] {
+      return call(QStringLiteral("/Kvoran/Tools"),
+                  QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                  QStringLiteral("Introspect"))
+          .arguments()
+          .value(0)
+          .toString()
+          .count(QStringLiteral("<node name="));
+    };
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (nodes() != 1 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return nodes();
+  }
+
   QString createInstance(QDBusConnection* on = nullptr) {
     const QDBusMessage r =
         call(QStringLiteral("/Kvoran/Tools"), QStringLiteral("Kvoran.ClassFactory"),
@@ -520,18 +538,7 @@ TEST_F(Bus, AnInstanceEndsWithItsClient) {
               QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
   }
   QDBusConnection::disconnectFromBus(otherName);
-  auto children = [&] {
-    return call(QStringLiteral("/Kvoran/Tools"),
-                QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"))
-        .arguments()
-        .value(0)
-        .toString()
-        .count(QStringLiteral("<node name="));
-  };
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (children() != 1 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(20ms);
-  EXPECT_EQ(children(), 1);
+  EXPECT_EQ(nodesAfter(5s), 1);
   EXPECT_TRUE(serverRunning());
 }
 
@@ -664,18 +671,7 @@ TEST_F(Bus, AClientKilledInItsBatch) {
   // Answered at once: the batch pumps while it runs, and it ended with its client.
   EXPECT_LT(waited, 1.5);
   std::printf("queued call answered %.2f s after the kill\n", waited);
-  auto children = [&] {
-    return call(QStringLiteral("/Kvoran/Tools"),
-                QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"))
-        .arguments()
-        .value(0)
-        .toString()
-        .count(QStringLiteral("<node name="));
-  };
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (children() != 1 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(20ms);
-  EXPECT_EQ(children(), 1);
+  EXPECT_EQ(nodesAfter(5s), 1);
 }
 
 TEST_F(Bus, CallsTooLargeAreRefusedAndTheServiceServesOn) {
@@ -1067,18 +1063,7 @@ TEST_F(Bus, InstancesByTheThousand) {
     const auto [out, code] = run(python() + " " + shellQuoted(KVORAN_BUS_CLIENTS) + " hold 1000");
     EXPECT_EQ(out, "made 1000\n");
   }
-  auto children = [&] {
-    return call(QStringLiteral("/Kvoran/Tools"),
-                QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"))
-        .arguments()
-        .value(0)
-        .toString()
-        .count(QStringLiteral("<node name="));
-  };
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (children() != 1 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(20ms);
-  EXPECT_EQ(children(), 1);
+  EXPECT_EQ(nodesAfter(10s), 1);
   const long afterExit = residentKb(server);
   std::printf(
       "server resident size: %ld kB at start, %ld kB after 10000 instances released, "
