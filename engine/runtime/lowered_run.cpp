@@ -896,21 +896,36 @@ namespace {
 }
 
 // A list's items as a loop's run holds them: read once, not again after every statement.
+// One: a list of one statement, known where the loop's passes are made (see byLength).
 struct Body {
   TfsScript& program;
   const Stmt* const* items;
   std::size_t n;
   explicit Body(const List& list)
       : program(*list.program), items(list.items.data()), n(list.items.size()) {}
-  std::span<const Stmt* const> span() const { return {items, n}; }
+  template <bool One = false>
+  std::span<const Stmt* const> span() const {
+    return {items, One ? 1 : n};
+  }
 };
 
+template <bool One = false>
 [[gnu::always_inline]] inline bool passOf(const Body& body) {
-  return RunLoopPass(body.program, body.span(), [](const Stmt* s) { s->run(*s); });
+  return RunLoopPass(body.program, body.span<One>(), [](const Stmt* s) { s->run(*s); });
 }
 
+template <bool One = false>
 [[gnu::always_inline]] inline bool blockOf(const Body& body) {
-  return RunBlock(body.program, body.span(), [](const Stmt* s) { s->run(*s); });
+  return RunBlock(body.program, body.span<One>(), [](const Stmt* s) { s->run(*s); });
+}
+
+// The loop's passes(<One>) made twice, for a body of one statement and for any other.
+template <class Passes>
+[[gnu::always_inline]] inline void byLength(const Body& body, const Passes& passes) {
+  if (body.n == 1)
+    passes.template operator()<true>();
+  else
+    passes.template operator()<false>();
 }
 
 }  // namespace
@@ -959,26 +974,24 @@ void runVbFor(const Stmt& s) {
   const List& body = *s.thenList;
   Variant cur = from;
   if (from.type() == varInteger && to.type() == varInteger && step.type() == varInteger) {
-    // Counted in 64 bits while the counter is an Integer; one that leaves the range is the
-    // float the rules' sum gives (exact at that size), and the loop goes on by the rules.
-    const std::int64_t end = to.rawInt(), delta = step.rawInt();
-    std::int64_t c = from.rawInt();
+    // Counted in 64 bits: the count passes the bound, an Integer, before it can leave the
+    // Integer range, so the rules' sum of counter and step (a float past the range) is never
+    // needed.
+    const std::int64_t start = from.rawInt(), end = to.rawInt(), delta = step.rawInt();
     const Body held(body);
-    // The passes in one direction: true when the counter left the range, false at the end.
-    const auto passes = [&]<bool Up>() {
-      for (;;) {
-        if (Up ? c > end : c < end) return false;
+    const auto passes = [&]<bool Up, bool One>() {
+      for (std::int64_t c = start; Up ? c <= end : c >= end; c += delta) {
         counter.setInteger(static_cast<std::int32_t>(c));
-        if (!passOf(held)) return false;
-        c += delta;
-        if (c > std::numeric_limits<std::int32_t>::max() ||
-            c < std::numeric_limits<std::int32_t>::min())
-          return true;
+        if (!passOf<One>(held)) return;
       }
     };
-    if (!(upward ? passes.template operator()<true>() : passes.template operator()<false>()))
-      return;
-    cur = Variant(static_cast<double>(c));
+    byLength(held, [&]<bool One>() {
+      if (upward)
+        passes.template operator()<true, One>();
+      else
+        passes.template operator()<false, One>();
+    });
+    return;
   }
   for (;;) {
     const bool go = cur.type() == varInteger && to.type() == varInteger
@@ -1122,32 +1135,34 @@ void runCounting(const Stmt& s) {
   const auto flagged = [&program] {
     return program.BreakFlag || program.ContinueFlag || program.ExitFlag;
   };
-  for (;;) {
-    if constexpr (K != Shape::kRepeat)
-      if (!test.holds()) break;
-    if constexpr (K == Shape::kFor) {
-      if (!passOf(body)) break;
-      // The step block's flags, if it set any, are for the next pass to meet, as in the tree.
-      stepNow<StepOp>(program, step, counter, by);
-    } else {
-      // One pass of the whole body by the loop pass rule: the statements before the step,
-      // then the step, unless a continue ended the pass.
-      bool stepped = true;
-      if (body.n == 0 ? program.ExitFlag : !blockOf(body)) {
-        if (program.BreakFlag || program.ExitFlag) break;
-        program.ContinueFlag = false;
-        stepped = false;
-      }
-      if (stepped && stepNow<StepOp>(program, step, counter, by) && flagged()) {
-        if (program.BreakFlag || program.ExitFlag) break;
-        program.ContinueFlag = false;
-      }
-      if constexpr (K == Shape::kRepeat) {
-        const bool holds = test.holds();
-        if (whileTrue ? !holds : holds) break;
+  byLength(body, [&]<bool One>() {
+    for (;;) {
+      if constexpr (K != Shape::kRepeat)
+        if (!test.holds()) return;
+      if constexpr (K == Shape::kFor) {
+        if (!passOf<One>(body)) return;
+        // The step block's flags, if it set any, are for the next pass to meet, as in the tree.
+        stepNow<StepOp>(program, step, counter, by);
+      } else {
+        // One pass of the whole body by the loop pass rule: the statements before the step,
+        // then the step, unless a continue ended the pass.
+        bool stepped = true;
+        if (!One && body.n == 0 ? program.ExitFlag : !blockOf<One>(body)) {
+          if (program.BreakFlag || program.ExitFlag) return;
+          program.ContinueFlag = false;
+          stepped = false;
+        }
+        if (stepped && stepNow<StepOp>(program, step, counter, by) && flagged()) {
+          if (program.BreakFlag || program.ExitFlag) return;
+          program.ContinueFlag = false;
+        }
+        if constexpr (K == Shape::kRepeat) {
+          const bool holds = test.holds();
+          if (whileTrue ? !holds : holds) return;
+        }
       }
     }
-  }
+  });
 }
 
 // While and repeat loops whose test compares two values read as they stand.
@@ -1157,10 +1172,10 @@ void runWhileCompare(const Stmt& s) {
   const TfsStatement::LoopScope scope(*s.statement->Program);
   const HeldTest<Op, L, R> test(*s.expr);
   const Body body(*s.thenList);
-  for (;;) {
-    if (!test.holds()) break;
-    if (!passOf(body)) break;
-  }
+  byLength(body, [&]<bool One>() {
+    while (test.holds() && passOf<One>(body)) {
+    }
+  });
 }
 
 template <CmpOp Op, Leaf L, Leaf R>
@@ -1170,11 +1185,13 @@ void runRepeatCompare(const Stmt& s) {
   const TfsStatement::LoopScope scope(*s.statement->Program);
   const HeldTest<Op, L, R> test(*s.expr);
   const Body body(*s.thenList);
-  for (;;) {
-    if (!passOf(body)) break;
-    const bool holds = test.holds();
-    if (whileTrue ? !holds : holds) break;
-  }
+  byLength(body, [&]<bool One>() {
+    for (;;) {
+      if (!passOf<One>(body)) return;
+      const bool holds = test.holds();
+      if (whileTrue ? !holds : holds) return;
+    }
+  });
 }
 
 // The loop's form for its test: Loop<Op, L, R>::fn when the test compares an integral record
