@@ -940,8 +940,8 @@ void runFor(const Stmt& s) {
   const std::int64_t from = intOf(*s.expr);
   const std::int64_t to = intOf(*s.expr2);
   if (!loop.Enter()) return;
-  const List& body = *s.thenList;
-  loop.RunPasses(from, to, [&body] { return runPass(body); });
+  const Body body(*s.thenList);
+  loop.RunPasses(from, to, [&body] { return passOf(body); });
 }
 
 // The same with a body of one statement: that statement's run is the pass, without the list's
@@ -1011,12 +1011,13 @@ void runCppFor(const Stmt& s) {
   const TfsStatement::LoopScope scope(program);
   runList(*s.init);
   if (program.ExitFlag) return;
-  const List& body = *s.thenList;
-  const List& step = *s.step;
+  const Body body(*s.thenList);
+  const Body step(*s.step);
+  const Expr* test = s.expr;
   for (;;) {
-    if (s.expr && !testOf(*s.expr)) break;
-    if (!runPass(body)) break;
-    runList(step);
+    if (test && !testOf(*test)) break;
+    if (!passOf(body)) break;
+    blockOf(step);
   }
 }
 
@@ -1257,9 +1258,9 @@ void runDecrement(const Stmt& s) {
 void runWhile(const Stmt& s) {
   if (!s.statement->Enter()) return;
   const TfsStatement::LoopScope scope(*s.statement->Program);
-  for (;;) {
-    if (!testOf(*s.expr)) break;
-    if (!runPass(*s.thenList)) break;
+  const Expr& test = *s.expr;
+  const Body body(*s.thenList);
+  while (testOf(test) && passOf(body)) {
   }
 }
 
@@ -1267,10 +1268,12 @@ void runRepeat(const Stmt& s) {
   if (!s.statement->Enter()) return;
   const bool whileTrue = static_cast<const TfsRepeatStmt&>(*s.statement).LoopWhileTrue;
   const TfsStatement::LoopScope scope(*s.statement->Program);
+  const Expr& test = *s.expr;
+  const Body body(*s.thenList);
   for (;;) {
-    if (!runPass(*s.thenList)) break;
-    const bool test = testOf(*s.expr);
-    if (whileTrue ? !test : test) break;
+    if (!passOf(body)) break;
+    const bool holds = testOf(test);
+    if (whileTrue ? !holds : holds) break;
   }
 }
 
