@@ -110,6 +110,21 @@ class TfsDesignator : public TfsCustomVariable {
     return steps_.front().get();
   }
 
+  // The array helper's step of a path that is a plain variable and an element of the array it
+  // holds (a Variant indexed), read and written without the general run: once the path is
+  // built and its first run is done; nullptr otherwise.
+  TfsDesignatorItem* VariantElementStep() const {
+    if (PendingSource || deferred_ || !variantElement_) return nullptr;
+    return steps_[1].get();
+  }
+  // The path is such an element, or may be one once it is built at its first use (its
+  // variable's step is built and the rest is put off).
+  bool MayBeVariantElement() const;
+  // The rest of a read or a write of that element once the helper's arguments are computed, in
+  // order, as the path computes them: for the lowered form's element records.
+  Variant ReadVariantElementAt(std::span<Variant> values);
+  void WriteVariantElementAt(std::span<Variant> values, const Variant& value);
+
   std::uint8_t Kind = dkGeneral;
 
  private:
@@ -145,7 +160,7 @@ class TfsDesignator : public TfsCustomVariable {
   // the helper's parameters (those given) and its links set, the helper ready to read or write.
   Variant ReadVariantPart();
   TfsCustomHelper& PrepareVariantElement();
-  TfsCustomHelper& LinkVariantPart(ArgValues& values);
+  TfsCustomHelper& LinkVariantPart(std::span<Variant> values);
   // The one step of helperCall_, read for its value.
   Variant CallHelper(TfsDesignatorItem& step);
 

@@ -170,6 +170,10 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
       if (element) {
         s->expr2 = element;
         s->run = element->eval == evalElement ? runElementAssignment : runElementsAssignment;
+      } else if (!stmt.PlainTarget && isExactly<TfsDesignator>(*stmt.TargetItem) &&
+                 static_cast<TfsDesignator&>(*stmt.TargetItem).MayBeVariantElement()) {
+        s->expr2 = lowerVariantElement(static_cast<TfsDesignator&>(*stmt.TargetItem));
+        s->run = runVariantElementAssignment;
       } else if (!stmt.PlainTarget && (s->expr->kind == ExprKind::kValue ||
                                        (s->expr->eval == evalItem && s->expr->tryNum == nullptr)))
         s->run = runStatement;  // a tree part both sides: the statement's own run is as short
@@ -377,7 +381,11 @@ bool TfsLoweredBody::isIntegral(const Expr& e) {
 }
 
 const Expr* TfsLoweredBody::lowerItem(TfsCustomVariable* item) {
-  if (isExactly<TfsDesignator>(*item)) return lowerDesignator(static_cast<TfsDesignator&>(*item));
+  if (isExactly<TfsDesignator>(*item)) {
+    auto& designator = static_cast<TfsDesignator&>(*item);
+    if (designator.MayBeVariantElement()) return lowerVariantElement(designator);
+    return lowerDesignator(designator);
+  }
   if (isExactly<TfsArrayDesignator>(*item))
     if (const Expr* e = lowerElement(static_cast<TfsArrayDesignator&>(*item))) return e;
   return treeRecord(item);
@@ -424,6 +432,56 @@ const Expr* TfsLoweredBody::lowerElement(TfsArrayDesignator& designator) {
     if (designator.TypeCode == tcInteger) e->tryInt = intOfElement;
   }
   return e;
+}
+
+// An element of the array a Variant variable holds: its index records come at the first run
+// that finds the path built (LowerVariantIndexes).
+const Expr* TfsLoweredBody::lowerVariantElement(TfsDesignator& designator) {
+  variantElements_.push_back(std::make_unique<VariantElement>());
+  VariantElement* v = variantElements_.back().get();
+  v->path = &designator;
+  v->body = this;
+  Expr* e = newExpr();
+  e->variant = v;
+  e->item = &designator;
+  e->eval = evalVariantElement;
+  e->evalInt = intOfValue;
+  // Until the index records are made these give up with nothing run.
+  e->tryNum = numOfVariantElement;
+  e->tryInt = intOfVariantElement;
+  return e;
+}
+
+void TfsLoweredBody::LowerVariantIndexes(const VariantElement& v) {
+  v.made = true;
+  TfsDesignatorItem* step = v.path->VariantElementStep();
+  if (step == nullptr) return;
+  const int n = step->Count();
+  if (n < 1 || static_cast<std::size_t>(n) > kMaxIndexes) return;
+  for (int k = 0; k < n; ++k)
+    if (step->Arg(k) == nullptr) return;
+  v.leading = static_cast<std::uint8_t>(n);
+  bool pure = true;
+  for (int k = 0; k < n; ++k) {
+    TfsExpression* arg = step->Arg(k);
+    const Expr* index = arg->Root ? lowerNode(arg->Root.get()) : lowerItem(arg);
+    v.indexes.push_back(index);
+    // A literal (an optional index's default among them) is read once, here.
+    if (index->kind == ExprKind::kValue && isExactly<TfsOperandNode>(*index->item)) {
+      if (index->intConstant)
+        v.constants[static_cast<std::size_t>(k)] = index->imm;
+      else
+        v.leading = std::min(v.leading, static_cast<std::uint8_t>(k));
+      continue;
+    }
+    v.reads.emplace_back(index, static_cast<std::uint8_t>(k));
+    pure = pure && isIntegral(*index);
+  }
+  v.pure = pure;
+  v.variable = v.path->Step(0)->StepItem;
+  if (pure && v.leading == 1 && v.reads.size() == 1 && v.reads.front().second == 0 &&
+      v.reads.front().first->kind == ExprKind::kValue)
+    v.single = &v.reads.front().first->item->Value;
 }
 
 const Expr* TfsLoweredBody::lowerDesignator(TfsDesignator& designator) {
