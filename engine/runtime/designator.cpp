@@ -206,23 +206,7 @@ Variant TfsDesignator::ReadVariantPart() {
   const std::size_t argc = static_cast<std::size_t>(step.Count());
   ArgValues values(argc);
   for (std::size_t j = 0; j < argc; ++j) values.push(step.Arg(static_cast<int>(j))->GetValue());
-  const std::span<Variant> args(values.data(), argc);
-  if (variantElement_) return ReadVariantElementAt(args);
-  // A character of a text by an Integer index within the bounds: read where it stands, as the
-  // helper would read it (its parameters left as they are: every reader of the helper writes
-  // them first).
-  if (argc > 0 && values[0].type() == varInteger) {
-    const std::int32_t i = values[0].rawInt();
-    const Variant& held = steps_.front()->StepItem->Value;
-    if (held.isString()) {
-      const std::string& text = held.str();
-      if (i >= 1 && static_cast<std::size_t>(i) <= text.size())
-        return Variant(std::string_view(&text[static_cast<std::size_t>(i) - 1], 1));
-    }
-  }
-  TfsCustomHelper& helper = LinkVariantPart(args);
-  helper.NeedResult = NeedResult;
-  return helper.GetValue();
+  return ReadVariantPartAt(std::span<Variant>(values.data(), argc));
 }
 
 namespace {
@@ -241,15 +225,24 @@ std::size_t leadingIntegers(std::span<const Variant> values, std::array<std::int
 }  // namespace
 
 // An element of the array at plain Integer indexes within the bounds, one for each of its
-// dimensions, is read or written where it stands, as the helper would read or write it. As
-// for the elements of array variables, the helper's parameters are then left as they are:
-// every reader of the helper writes them first.
-Variant TfsDesignator::ReadVariantElementAt(std::span<Variant> values) {
-  std::array<std::int32_t, 3> at;
-  const std::size_t n = leadingIntegers(values, at);
-  if (const Variant* element = steps_.front()->StepItem->Value.findLeadingElement(
-          std::span<const std::int32_t>(at.data(), n)))
-    return *element;
+// dimensions, or a character of the text at a plain Integer index within it, is read (an
+// element also written) where it stands, as the helper would read or write it. As for the
+// elements of array variables, the helper's parameters are then left as they are: every
+// reader of the helper writes them first.
+Variant TfsDesignator::ReadVariantPartAt(std::span<Variant> values) {
+  const Variant& held = steps_.front()->StepItem->Value;
+  if (variantElement_) {
+    std::array<std::int32_t, 3> at;
+    const std::size_t n = leadingIntegers(values, at);
+    if (const Variant* element =
+            held.findLeadingElement(std::span<const std::int32_t>(at.data(), n)))
+      return *element;
+  } else if (!values.empty() && values[0].type() == varInteger && held.isString()) {
+    const std::int32_t i = values[0].rawInt();
+    const std::string& text = held.str();
+    if (i >= 1 && static_cast<std::size_t>(i) <= text.size())
+      return Variant(std::string_view(&text[static_cast<std::size_t>(i) - 1], 1));
+  }
   TfsCustomHelper& helper = LinkVariantPart(values);
   helper.NeedResult = NeedResult;
   return helper.GetValue();
@@ -264,9 +257,9 @@ void TfsDesignator::WriteVariantElementAt(std::span<Variant> values, const Varia
   LinkVariantPart(values).SetValue(value);
 }
 
-bool TfsDesignator::MayBeVariantElement() const {
+bool TfsDesignator::MayBeVariantPart() const {
   if (failed()) return false;
-  if (variantElement_) return true;
+  if (variantElement_ || variantChar_) return true;
   if (!PendingSource || steps_.size() != 1) return false;
   const TfsCustomVariable* first = steps_.front()->StepItem;
   return first && first->HasKind(kVariableKind) && !first->HasKind(kStringVariableKind) &&

@@ -171,9 +171,9 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
         s->expr2 = element;
         s->run = element->eval == evalElement ? runElementAssignment : runElementsAssignment;
       } else if (!stmt.PlainTarget && isExactly<TfsDesignator>(*stmt.TargetItem) &&
-                 static_cast<TfsDesignator&>(*stmt.TargetItem).MayBeVariantElement()) {
-        s->expr2 = lowerVariantElement(static_cast<TfsDesignator&>(*stmt.TargetItem));
-        s->run = runVariantElementAssignment;
+                 static_cast<TfsDesignator&>(*stmt.TargetItem).MayBeVariantPart()) {
+        s->expr2 = lowerVariantPart(static_cast<TfsDesignator&>(*stmt.TargetItem));
+        s->run = runVariantPartAssignment;
       } else if (!stmt.PlainTarget && (s->expr->kind == ExprKind::kValue ||
                                        (s->expr->eval == evalItem && s->expr->tryNum == nullptr)))
         s->run = runStatement;  // a tree part both sides: the statement's own run is as short
@@ -383,7 +383,7 @@ bool TfsLoweredBody::isIntegral(const Expr& e) {
 const Expr* TfsLoweredBody::lowerItem(TfsCustomVariable* item) {
   if (isExactly<TfsDesignator>(*item)) {
     auto& designator = static_cast<TfsDesignator&>(*item);
-    if (designator.MayBeVariantElement()) return lowerVariantElement(designator);
+    if (designator.MayBeVariantPart()) return lowerVariantPart(designator);
     return lowerDesignator(designator);
   }
   if (isExactly<TfsArrayDesignator>(*item))
@@ -434,32 +434,33 @@ const Expr* TfsLoweredBody::lowerElement(TfsArrayDesignator& designator) {
   return e;
 }
 
-// An element of the array a Variant variable holds: its index records come at the first run
-// that finds the path built (LowerVariantIndexes).
-const Expr* TfsLoweredBody::lowerVariantElement(TfsDesignator& designator) {
-  variantElements_.push_back(std::make_unique<VariantElement>());
-  VariantElement* v = variantElements_.back().get();
+// An element of the array or a character of the text a Variant variable holds: its index
+// records come at the first run that finds the path built (LowerVariantIndexes).
+const Expr* TfsLoweredBody::lowerVariantPart(TfsDesignator& designator) {
+  variantParts_.push_back(std::make_unique<VariantPart>());
+  VariantPart* v = variantParts_.back().get();
   v->path = &designator;
   v->body = this;
   Expr* e = newExpr();
   e->variant = v;
   e->item = &designator;
-  e->eval = evalVariantElement;
+  e->eval = evalVariantPart;
   e->evalInt = intOfValue;
-  // Until the index records are made these give up with nothing run.
-  e->tryNum = numOfVariantElement;
-  e->tryInt = intOfVariantElement;
+  // Until the index records are made, and for a character, these give up with nothing run.
+  e->tryNum = numOfVariantPart;
+  e->tryInt = intOfVariantPart;
   return e;
 }
 
-void TfsLoweredBody::LowerVariantIndexes(const VariantElement& v) {
+void TfsLoweredBody::LowerVariantIndexes(const VariantPart& v) {
   v.made = true;
-  TfsDesignatorItem* step = v.path->VariantElementStep();
+  TfsDesignatorItem* step = v.path->VariantPartStep();
   if (step == nullptr) return;
   const int n = step->Count();
   if (n < 1 || static_cast<std::size_t>(n) > kMaxIndexes) return;
   for (int k = 0; k < n; ++k)
     if (step->Arg(k) == nullptr) return;
+  v.character = v.path->VariantCharacter();
   v.leading = static_cast<std::uint8_t>(n);
   bool pure = true;
   for (int k = 0; k < n; ++k) {
@@ -477,8 +478,14 @@ void TfsLoweredBody::LowerVariantIndexes(const VariantElement& v) {
     v.reads.emplace_back(index, static_cast<std::uint8_t>(k));
     pure = pure && isIntegral(*index);
   }
-  v.pure = pure;
   v.variable = v.path->Step(0)->StepItem;
+  if (v.character) {
+    // A character has no plain number; it is read in place by an index without side effects.
+    if (pure && v.reads.size() == 1 && v.reads.front().second == 0)
+      v.characterIndex = v.reads.front().first;
+    return;
+  }
+  v.pure = pure;
   if (pure && v.leading == 1 && v.reads.size() == 1 && v.reads.front().second == 0 &&
       v.reads.front().first->kind == ExprKind::kValue)
     v.single = &v.reads.front().first->item->Value;
