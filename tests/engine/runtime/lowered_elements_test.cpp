@@ -307,6 +307,19 @@ const BlockCase kVariantTextCases[] = {
     {"a character past the text", "v: Variant;", "v := 'abc'; r := v[4];", "", "Range check error"},
     {"a text that takes the place of another", "v: Variant; s: String;",
      "v := 'abc'; s := v[3]; v := 'xyz'; r := s + v[3];", "cz", ""},
+    {"a character past the text in a loop", "v: Variant; i: Integer; s: String;",
+     "v := 'abc'; s := '';\nfor i := 1 to 4 do\n  s := s + v[i];\nr := s;", "",
+     "Range check error"},
+    {"characters by indexes of other kinds in a loop", "v, x: Variant; i: Integer; s: String;",
+     "v := 'abcd'; s := '';\nfor i := 1 to 4 do begin\n"
+     "  x := i; if i = 2 then x := 2.5; if i = 3 then x := '1';\n"
+     "  s := s + v[x] + v[i + 0];\nend;\nr := s;",
+     "aabbacdd", ""},
+    {"an array in place of the text", "v: Variant; i: Integer; s: String;",
+     "s := '';\nfor i := 1 to 3 do begin\n"
+     "  if i = 3 then begin v := VarArrayCreate([0, 3], 12); v[2] := 'z'; end else v := 'xy';\n"
+     "  s := s + VarToStr(v[2]);\nend;\nr := s;",
+     "", "Invalid variant type conversion"},
 };
 
 // A routine with a side effect and one with a by-reference parameter: the order of evaluation
