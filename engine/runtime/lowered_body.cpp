@@ -391,6 +391,17 @@ const Expr* TfsLoweredBody::lowerItem(TfsCustomVariable* item) {
   return treeRecord(item);
 }
 
+namespace {
+
+// The elements of an array of Integers, or of Variants (the arrays of JScript and of untyped
+// BasicScript), are read as plain Integers where they hold them: the Integer form, which
+// gives up on any other value, as for a Variant variable.
+bool integralElements(const TfsArrayDesignator& designator) {
+  return designator.TypeCode == tcInteger || designator.TypeCode == tcVariant;
+}
+
+}  // namespace
+
 // An element path of an array variable, as its record; nullptr when the path does not fit it
 // (more indexes than the array helper takes, a missing index).
 const Expr* TfsLoweredBody::lowerElement(TfsArrayDesignator& designator) {
@@ -420,7 +431,7 @@ const Expr* TfsLoweredBody::lowerElement(TfsArrayDesignator& designator) {
     // A read without side effects when no index has any: the plain-number forms.
     if (std::ranges::all_of(el->indexes, [](const Expr* index) { return isIntegral(*index); })) {
       e->tryNum = numOfElements;
-      if (designator.TypeCode == tcInteger) e->tryInt = intOfElements;
+      if (integralElements(designator)) e->tryInt = intOfElements;
     }
     return e;
   }
@@ -429,7 +440,7 @@ const Expr* TfsLoweredBody::lowerElement(TfsArrayDesignator& designator) {
   // A read without side effects when the index has none: the plain-number forms.
   if (isIntegral(*e->left)) {
     e->tryNum = numOfElement;
-    if (designator.TypeCode == tcInteger) e->tryInt = intOfElement;
+    if (integralElements(designator)) e->tryInt = intOfElement;
   }
   return e;
 }

@@ -97,6 +97,18 @@ const BlockCase kCases[] = {
      "134", ""},
     {"a text element in arithmetic", "a: array[0..1] of Variant;", "a[0] := 'x'; r := a[0] * 2;",
      "", "Invalid variant type conversion"},
+    // Variant elements are read as Integers where they hold them, and by the rules otherwise.
+    {"Variant elements of every kind compared and summed in a loop",
+     "a: array[0..4] of Variant; i: Integer; s: String; x: Variant;",
+     "a[0] := 1; a[1] := 2.5; a[2] := '3'; a[3] := 2147483647; a[4] := 1;\n"
+     "s := ''; x := 0;\nfor i := 0 to 3 do begin\n"
+     "  if a[i] < a[i + 1] then s := s + '<' else s := s + '>';\n"
+     "  if a[i] = 1 then s := s + '1';\n  x := x + (a[i] + a[i + 1]);\nend;\nr := s + VarToStr(x);",
+     "<1<<>4294967307", ""},
+    {"a Variant element that becomes a text in a loop", "a: array[0..2] of Variant; i, s: Integer;",
+     "for i := 0 to 2 do a[i] := i;\ns := 0;\nfor i := 0 to 2 do begin\n"
+     "  if i = 1 then a[2] := 'x';\n  s := s + a[i] * 2;\nend;\nr := s;",
+     "", "Invalid variant type conversion"},
     // An array of a typed element kind converts what is written to it.
     {"an array made anew in the loop", "a: array[0..0] of Integer; i, s: Integer; v: Variant;",
      "s := 0; v := 2.5;\n"
@@ -286,6 +298,16 @@ const ProgramCase kUntypedArrayCases[] = {
      "for (i = 0; i <= 2; i++) for (j = 1; j <= 3; j++) r = r * 2 + m[i, j];\n"
      "r = r * 100 + m[2, 3];",
      "150323", ""},
+    {"a swap of Integers, Doubles and texts in a declared array", "JScript",
+     "var a[4];\na[0] = 3; a[1] = 1.5; a[2] = \"2\"; a[3] = 2147483647;\n"
+     "for (var i = 0; i < 3; i++)\n  for (var j = 0; j < 3 - i; j++)\n"
+     "    if (a[j] > a[j + 1]) { var t = a[j]; a[j] = a[j + 1]; a[j + 1] = t; }\n"
+     "var r = \"\";\nfor (i = 0; i < 4; i++) r = r + VarToStr(a[i]) + \" \";",
+     "1.5 2 3 2147483647 ", ""},
+    {"a sum of declared elements past the Integer range", "BasicScript",
+     "Dim a[3], i, r\nFor i = 0 To 2\n  a[i] = 2147483647 - i\nNext\nr = 0\n"
+     "For i = 0 To 2\n  If a[i] > 2147483645 Then r = r + a[i]\nNext",
+     "4294967293", ""},
     {"an index that is a routine's result", "JScript",
      "var calls = 0;\nfunction at(i) { calls++; return i % 3; }\n"
      "var a = VarArrayCreate([0, 2], 12);\nvar r = 0;\n"
