@@ -127,6 +127,9 @@ const LoopCase kCases[] = {
     {"a counter that becomes a Double in a while", "JScript",
      "var i = 0, r = 0;\nwhile (i < 3) { r++; if (r == 2) i = 0.5; i++; }\nr = r * 10 + i;", "43.5",
      ""},
+    {"a step that raises on a counter become a text", "JScript",
+     "var i = 0, r = 0;\nwhile (i < 3) {\n  r++;\n  if (i == 1) i = \"x\";\n  i++;\n}", "",
+     "Invalid variant type conversion"},
     {"a return from a counting while", "JScript",
      "function F(n) {\n  var i = 0;\n  while (i < n) {\n    if (i == 3) return i * 10;\n    i++;\n"
      "  }\n  return -1;\n}\nvar r = F(10) + F(2) + F(5);",
