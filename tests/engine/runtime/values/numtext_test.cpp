@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -193,6 +194,24 @@ TEST(StrToInt, AcceptsWhatThePlatformAccepts) {
     FAIL();
   } catch (const ScriptError& e) {
     EXPECT_STREQ(e.what(), "'1x' is not a valid integer value");
+  }
+}
+
+// Texts of few digits and small exponents read exactly as the C library's full conversion
+// reads them, to the last bit of extended precision.
+TEST(StrToFloat, ShortTextsReadAsTheFullConversion) {
+  std::mt19937_64 rng(7);
+  for (int k = 0; k < 200000; ++k) {
+    const std::uint64_t r = rng();
+    const int digits = 1 + static_cast<int>(r % 21);
+    std::string text = r & (1u << 5) ? "-" : "";
+    for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + rng() % 10);
+    if (r & (1u << 6)) text.insert(text.size() - static_cast<std::size_t>(r >> 8) % digits, ".");
+    if (r & (1u << 7)) text += "e" + std::to_string(static_cast<int>((r >> 16) % 81) - 40);
+    const long double want = std::strtold(text.c_str(), nullptr);
+    const std::optional<long double> got = tryStrToFloat(text);
+    ASSERT_TRUE(got.has_value()) << text;
+    ASSERT_EQ(std::memcmp(&*got, &want, 10), 0) << text;
   }
 }
 
