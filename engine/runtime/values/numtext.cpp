@@ -287,17 +287,24 @@ void appendExponentForm(std::string& out, const Decimal& d, int mantissaDigits, 
 void appendFixed(std::string& out, const Decimal& d, int decimals, char decimalSeparator,
                  bool group, char thousands) {
   const int e = d.digits.empty() ? 0 : d.exponent;
+  const std::size_t wholeLength =
+      e <= 0 ? 1 : static_cast<std::size_t>(e + (group ? (e - 1) / 3 : 0));
+  const std::size_t length =
+      wholeLength + (decimals > 0 ? 1 + static_cast<std::size_t>(decimals) : 0);
+  const std::size_t start = out.size();
+  out.resize(start + length);
+  char* p = out.data() + start;
   if (e <= 0) {
-    out += '0';
+    *p++ = '0';
   } else {
     for (int i = 0; i < e; ++i) {
-      if (group && i > 0 && (e - i) % 3 == 0) out += thousands;
-      out += digitAt(d, i);
+      if (group && i > 0 && (e - i) % 3 == 0) *p++ = thousands;
+      *p++ = digitAt(d, i);
     }
   }
   if (decimals <= 0) return;
-  out += decimalSeparator;
-  for (int i = 0; i < decimals; ++i) out += digitAt(d, e + i);
+  *p++ = decimalSeparator;
+  for (int i = 0; i < decimals; ++i) *p++ = digitAt(d, e + i);
 }
 
 std::string currencyText(const std::string& number, bool negative, const FormatSettings& fs) {
