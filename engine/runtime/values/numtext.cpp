@@ -21,6 +21,7 @@
 #include <limits>
 
 #include "engine/runtime/values/errors.h"
+#include "platform/decimal_text.h"
 #include "platform/integer_text.h"
 
 namespace kv::engine {
@@ -514,61 +515,12 @@ long long decimalMagnitude(std::string_view norm) {
   return first + exp;
 }
 
-constexpr int kMaxExactPow10 = 27;  // 5^27 < 2^64: 10^27 is exact in extended precision
-constexpr std::array<long double, kMaxExactPow10 + 1> kExactPow10 = [] {
-  std::array<long double, kMaxExactPow10 + 1> t{};
-  long double v = 1;
-  for (auto& x : t) {
-    x = v;
-    v *= 10;
-  }
-  return t;
-}();
-
-// The magnitude of a normalised float text by one rounding where that is exact: up to 19
-// significant digits (exact in the 64-bit mantissa of extended precision) scaled by a power
-// of ten up to 27 (exact too), so the one product or quotient is the correctly rounded value
-// that the full conversion gives. nullopt for any other text.
-std::optional<long double> fewDigitsValue(std::string_view norm) {
-  std::size_t i = norm[0] == '-' ? 1 : 0;
-  std::uint64_t mantissa = 0;
-  int digits = 0, exp10 = 0;
-  bool point = false;
-  for (; i < norm.size() && norm[i] != 'e'; ++i) {
-    const char c = norm[i];
-    if (c == '.') {
-      point = true;
-      continue;
-    }
-    if (point) --exp10;
-    if (mantissa == 0 && c == '0') continue;
-    if (++digits > 19) return std::nullopt;
-    mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  if (i < norm.size()) {
-    ++i;
-    const bool negative = norm[i] == '-';
-    if (norm[i] == '-' || norm[i] == '+') ++i;
-    int e = 0;
-    for (; i < norm.size(); ++i) {
-      e = e * 10 + (norm[i] - '0');
-      if (e > 10000) return std::nullopt;
-    }
-    exp10 += negative ? -e : e;
-  }
-  if (mantissa == 0) return 0.0L;
-  if (exp10 < -kMaxExactPow10 || exp10 > kMaxExactPow10) return std::nullopt;
-  const long double m = static_cast<long double>(mantissa);
-  return exp10 >= 0 ? m * kExactPow10[static_cast<std::size_t>(exp10)]
-                    : m / kExactPow10[static_cast<std::size_t>(-exp10)];
-}
-
 std::optional<long double> readFloat(std::string_view text, const FormatSettings& fs,
                                      bool allowThousands) {
   std::string norm;
   if (!normaliseFloat(text, fs.decimalSeparator, allowThousands, fs.thousandSeparator, norm))
     return std::nullopt;
-  if (const std::optional<long double> few = fewDigitsValue(norm))
+  if (const std::optional<long double> few = shortDecimalValue(norm))
     return norm[0] == '-' ? -*few : *few;
   long double v = 0;
   const char* first = norm.data();
