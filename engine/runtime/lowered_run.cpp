@@ -586,13 +586,17 @@ class Args : FrameStorage {
         }
       }
     } else {
+      // Counted in a local, which the loop keeps in a register.
       const std::size_t n = c.args.size();
+      Variant* const to = at(0);
+      std::size_t made = 0;
       try {
-        for (; size_ < n; ++size_) makeValue(*args[size_], at(size_));
+        for (; made < n; ++made) makeValue(*args[made], to + made);
       } catch (...) {
-        std::destroy_n(at(0), size_);
+        std::destroy_n(to, made);
         throw;
       }
+      size_ = n;
     }
   }
   ~Args() { std::destroy_n(at(0), size()); }
@@ -609,7 +613,8 @@ class Args : FrameStorage {
   std::span<Variant> values() { return {at(0), size()}; }
   // Moves the first `written` arguments to their parameters.
   [[gnu::always_inline]] void WriteTo(TfsParamItem* const* params, std::size_t written) {
-    for (std::size_t j = 0; j < written; ++j) params[j]->Take(std::move(*at(j)));
+    Variant* const from = at(0);
+    for (std::size_t j = 0; j < written; ++j) params[j]->Take(std::move(from[j]));
   }
 
  private:
@@ -654,8 +659,11 @@ template <class R>
 // argument is written (for a recursive call, before the caller's frame comes back).
 class WriteBacks : FrameStorage {
  public:
-  explicit WriteBacks(const Call& c) : c_(c) {
-    for (const Call::WriteBack& w : c.writeBacks) new (at(n_++)) Variant(c.params[w.index]->Value);
+  explicit WriteBacks(const Call& c) : c_(c), n_(c.writeBacks.size()) {
+    Variant* const to = at(0);
+    TfsParamItem* const* params = c.params.data();
+    const Call::WriteBack* w = c.writeBacks.data();
+    for (std::size_t k = 0; k < n_; ++k) new (to + k) Variant(params[w[k].index]->Value);
   }
   ~WriteBacks() { std::destroy_n(at(0), n_); }
   WriteBacks(const WriteBacks&) = delete;
@@ -664,18 +672,19 @@ class WriteBacks : FrameStorage {
   // Writes them into their arguments, in order: a plain variable in place, any other argument
   // through its own write (which may raise).
   void Write() {
+    Variant* const from = at(0);
+    const Call::WriteBack* w = c_.writeBacks.data();
     for (std::size_t k = 0; k < n_; ++k) {
-      const Call::WriteBack& w = c_.writeBacks[k];
-      if (w.plain)
-        w.plain->Value = std::move(*at(k));
+      if (w[k].plain)
+        w[k].plain->Value = std::move(from[k]);
       else
-        w.arg->SetValue(*at(k));
+        w[k].arg->SetValue(from[k]);
     }
   }
 
  private:
   const Call& c_;
-  std::size_t n_ = 0;
+  const std::size_t n_;
 };
 
 // The call of a routine, once callFits said yes, with N arguments (-1: any number;
