@@ -1,9 +1,11 @@
 // A C++Script, JScript or BasicScript program made from fuzz bytes: declared and undeclared
-// numbers, texts and Variants, and the loops of the syntax (the three-part for, For with Step,
-// while and do loops, x++ and x--), with if, break, continue, assignments whose target is also
-// an operand on either side, compound assignments, and calls of the program's routines (in
-// BasicScript with ByRef and ByVal parameters and a Select Case). Each byte is a choice; when the
-// bytes run out every choice is the first. Loops are bounded by small constants or by a guard that
+// numbers, texts and Variants, arrays held in Variants (one of one dimension and one of two,
+// their elements read and written, one copied to another Variant and back, made anew), and the
+// loops of the syntax (the three-part for, For with Step, while and do loops, x++ and x--), with
+// if, break, continue, assignments whose target is also an operand on either side, compound
+// assignments, and calls of the program's routines (in BasicScript with ByRef and ByVal
+// parameters and a Select Case). Each byte is a choice; when the bytes run out every choice is
+// the first. Loops are bounded by small constants or by a guard that
 // every pass counts, so most programs end quickly; the runner bounds the others.
 #pragma once
 
@@ -26,31 +28,37 @@ class SyntaxProgramMaker {
     switch (syntax_) {
       case Syntax::Cpp:
         out =
-            "int a, b, i, k, g; double x, y; variant v, w; string s;\n"
-            "variant Bump(variant n) { w = w + n; return w; }\n{\n";
+            "int a, b, i, k, g; double x, y; variant v, w, m, n, c; string s;\n"
+            "variant Bump(variant d) { w = w + d; return w; }\n{\n";
         break;
       case Syntax::JScript:
-        out = "var a, b, i, k, g, x, y, v, w, s;\nfunction Bump(n) { w = w + n; return w; }\n";
+        out =
+            "var a, b, i, k, g, x, y, v, w, m, n, c, s;\n"
+            "function Bump(d) { w = w + d; return w; }\n";
         break;
       case Syntax::Basic:
         out =
             "Dim a As Integer\nDim b As Integer\nDim i As Integer\nDim k, g\nDim x As Double\n"
-            "Dim y\nDim v, w\nDim s As String\n"
-            "Sub Bump(ByRef p, ByVal n)\n  p = p + n\n  n = 0\nEnd Sub\n"
-            "Sub Tag(ByRef t, ByVal n)\n  t = t & n\nEnd Sub\n"
+            "Dim y\nDim v, w, m, n, c\nDim s As String\n"
+            "Sub Bump(ByRef p, ByVal d)\n  p = p + d\n  d = 0\nEnd Sub\n"
+            "Sub Tag(ByRef t, ByVal d)\n  t = t & d\nEnd Sub\n"
             "Function Pick(ByVal q)\n  Select Case q Mod 3\n  Case 0: Return q * 2\n"
             "  Case 1..1: Return q + 0.5\n  Case Else: Return q / 4\n  End Select\nEnd Function\n";
         break;
     }
     for (std::string_view init :
-         {"a = 0", "b = 0", "i = 0", "k = 0", "g = 0", "x = 0", "y = 0", "v = 0", "w = 0"})
+         {"a = 0", "b = 0", "i = 0", "k = 0", "g = 0", "x = 0", "y = 0", "v = 0", "w = 0",
+          "m = VarArrayCreate([0, 3], 12)", "n = VarArrayCreate([0, 3, 0, 3], 12)", "m[0] = 0",
+          "m[1] = 1", "m[2] = 2.5", "m[3] = 3", "n[0, 1] = 1", "n[1, 2] = 2", "n[2, 2] = 0.5",
+          "c = m"})
       line(out, 1, std::string(init));
     line(out, 1, "s = " + quoted(""));
     block(out, 1, 3);
     line(out, 1,
          "ShowMessage(" + text("a") + cat() + text("b") + cat() + text("i") + cat() + text("k") +
              cat() + text("x") + cat() + text("y") + cat() + text("v") + cat() + text("w") + cat() +
-             "s)");
+             text("m[0]") + cat() + text("m[2]") + cat() + text("c[1]") + cat() + text("n[1, 2]") +
+             cat() + "s)");
     if (syntax_ == Syntax::Cpp) out += "}\n";
     return out;
   }
@@ -105,10 +113,33 @@ class SyntaxProgramMaker {
   }
   std::string mod() const { return basic() ? " Mod " : " % "; }
 
+  // An index of the arrays: mostly a constant within the bounds, sometimes a variable (which
+  // may be past them).
+  std::string index() {
+    static constexpr std::string_view kValues[] = {"0", "1", "2", "3", "1", "2", "(-1)", "4"};
+    switch (pick(6)) {
+      case 0:
+        return intVar();
+      case 1:
+        return "(" + intVar() + mod() + "3)";
+      default:
+        return oneOf(kValues);
+    }
+  }
+  // An index held in a Variant: an Integer, or a Double or a text that converts to one.
+  std::string heldIndex() {
+    static constexpr std::string_view kValues[] = {"0", "1", "2", "3", "1.5", "2.5", "\"2\""};
+    return oneOf(kValues);
+  }
+  std::string element() {
+    if (pick(3) == 0) return "n[" + index() + ", " + index() + "]";
+    return "m[" + index() + "]";
+  }
+
   // A number; integer: one of Integer type, as an Integer target declared in C++Script or
   // BasicScript takes (/ gives a float there).
   std::string numExpr(int depth, bool integer = false) {
-    switch (depth <= 0 ? pick(2) : pick(8)) {
+    switch (depth <= 0 ? pick(2) : pick(10)) {
       case 0:
         return integer ? intVar() : numVar();
       case 1:
@@ -126,8 +157,10 @@ class SyntaxProgramMaker {
         return "Length(s)";
       case 6:
         return "(-" + numExpr(depth - 1, integer) + ")";
-      default:
+      case 7:
         return "Round(" + numExpr(depth - 1) + ")";
+      default:
+        return integer ? "Round(" + element() + ")" : element();
     }
   }
   // The typed Integers of the syntax: all four in C++Script, a, b and i in BasicScript.
@@ -157,7 +190,7 @@ class SyntaxProgramMaker {
   void assignment(std::string& out, int indent) {
     const std::string target = numVar();
     const bool integer = declaredInteger(target);
-    switch (pick(6)) {
+    switch (pick(9)) {
       case 0:  // the target on the left: a compound form
         line(out, indent, target + " = " + target + oneOf(kArith) + numExpr(1, integer));
         break;
@@ -175,8 +208,22 @@ class SyntaxProgramMaker {
              "s = " + (pick(2) ? quoted("0") + " + s" : "s + " + quoted("a")) +
                  (pick(2) ? "" : (basic() ? " & " + numVar() : " + " + variantVar())));
         break;
-      default:
+      case 4:
+      case 5:
         line(out, indent, target + " = " + numExpr(2, integer));
+        break;
+      case 6:  // an element written: a number, a text, an element
+        line(out, indent, element() + " = " + (pick(3) ? numExpr(1) : pick(2) ? "s" : element()));
+        break;
+      case 7: {  // the array copied (then shared until one is written), or made anew
+        static constexpr std::string_view kCopies[] = {
+            "c = m", "m = c", "c[1] = m[1] + 1", "m = VarArrayCreate([0, 3], 12)", "m[0] = c[3]"};
+        line(out, indent, oneOf(kCopies));
+        break;
+      }
+      default:  // an element by a Variant that holds the index
+        line(out, indent, variantVar() + " = " + heldIndex());
+        line(out, indent, "m[" + variantVar() + "] = " + numExpr(1));
     }
   }
 

@@ -206,24 +206,64 @@ Variant TfsDesignator::ReadVariantPart() {
   const std::size_t argc = static_cast<std::size_t>(step.Count());
   ArgValues values(argc);
   for (std::size_t j = 0; j < argc; ++j) values.push(step.Arg(static_cast<int>(j))->GetValue());
-  // An element of an array of one dimension, or a character of a text, by an Integer index
-  // within the bounds: read where it stands, as the helper would read it. As for the elements
-  // of array variables, the helper's parameters are then left as they are: every reader of
-  // the helper writes them first.
-  if (argc > 0 && values[0].type() == varInteger) {
+  return ReadVariantPartAt(std::span<Variant>(values.data(), argc));
+}
+
+namespace {
+
+// The leading arguments of an element that are plain Integers, at most three (the array
+// helper's most): how many, with their values.
+std::size_t leadingIntegers(std::span<const Variant> values, std::array<std::int32_t, 3>& out) {
+  std::size_t n = 0;
+  while (n < values.size() && n < out.size() && values[n].type() == varInteger) {
+    out[n] = values[n].rawInt();
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+// An element of the array at plain Integer indexes within the bounds, one for each of its
+// dimensions, or a character of the text at a plain Integer index within it, is read (an
+// element also written) where it stands, as the helper would read or write it. As for the
+// elements of array variables, the helper's parameters are then left as they are: every
+// reader of the helper writes them first.
+Variant TfsDesignator::ReadVariantPartAt(std::span<Variant> values) {
+  const Variant& held = steps_.front()->StepItem->Value;
+  if (variantElement_) {
+    std::array<std::int32_t, 3> at;
+    const std::size_t n = leadingIntegers(values, at);
+    if (const Variant* element =
+            held.findLeadingElement(std::span<const std::int32_t>(at.data(), n)))
+      return *element;
+  } else if (!values.empty() && values[0].type() == varInteger && held.isString()) {
     const std::int32_t i = values[0].rawInt();
-    const Variant& held = steps_.front()->StepItem->Value;
-    if (variantElement_) {
-      if (const Variant* element = held.findElement(i)) return *element;
-    } else if (held.isString()) {
-      const std::string& text = held.str();
-      if (i >= 1 && static_cast<std::size_t>(i) <= text.size())
-        return Variant(std::string_view(&text[static_cast<std::size_t>(i) - 1], 1));
-    }
+    const std::string& text = held.str();
+    if (i >= 1 && static_cast<std::size_t>(i) <= text.size())
+      return Variant(std::string_view(&text[static_cast<std::size_t>(i) - 1], 1));
   }
   TfsCustomHelper& helper = LinkVariantPart(values);
   helper.NeedResult = NeedResult;
   return helper.GetValue();
+}
+
+void TfsDesignator::WriteVariantElementAt(std::span<Variant> values, const Variant& value) {
+  std::array<std::int32_t, 3> at;
+  const std::size_t n = leadingIntegers(values, at);
+  if (steps_.front()->StepItem->Value.putLeadingElementInPlace(
+          std::span<const std::int32_t>(at.data(), n), value))
+    return;
+  LinkVariantPart(values).SetValue(value);
+}
+
+bool TfsDesignator::MayBeVariantPart() const {
+  if (failed()) return false;
+  if (variantElement_ || variantChar_) return true;
+  if (!PendingSource || steps_.size() != 1) return false;
+  const TfsCustomVariable* first = steps_.front()->StepItem;
+  return first && first->HasKind(kVariableKind) && !first->HasKind(kStringVariableKind) &&
+         steps_.front()->Count() == 0;
 }
 
 TfsCustomHelper& TfsDesignator::PrepareVariantElement() {
@@ -232,16 +272,15 @@ TfsCustomHelper& TfsDesignator::PrepareVariantElement() {
   const std::size_t argc = static_cast<std::size_t>(step.Count());
   ArgValues values(argc);
   for (std::size_t j = 0; j < argc; ++j) values.push(step.Arg(static_cast<int>(j))->GetValue());
-  return LinkVariantPart(values);
+  return LinkVariantPart(std::span<Variant>(values.data(), argc));
 }
 
-TfsCustomHelper& TfsDesignator::LinkVariantPart(ArgValues& values) {
+TfsCustomHelper& TfsDesignator::LinkVariantPart(std::span<Variant> values) {
   // The arguments go to the helper's parameters, then the links: the variable, and for the
   // string helper its value (the array helper reads the variable's stored value).
   TfsDesignatorItem& step = *steps_[1];
   auto* helper = static_cast<TfsCustomHelper*>(step.StepItem);
-  const std::size_t written =
-      std::min(static_cast<std::size_t>(step.Count()), static_cast<std::size_t>(helper->Count()));
+  const std::size_t written = std::min(values.size(), static_cast<std::size_t>(helper->Count()));
   for (std::size_t j = 0; j < written; ++j)
     helper->Param(static_cast<int>(j))->Take(std::move(values[j]));
   TfsCustomVariable* variable = steps_.front()->StepItem;
@@ -281,12 +320,12 @@ void TfsDesignator::SetValue(const Variant& value) {
   if (PendingSource || failed()) [[unlikely]]
     BuildPending();
   if (variantElement_ && !seeded()) {
-    TfsCustomHelper& helper = PrepareVariantElement();
-    const Variant& index = helper.Param(0)->Value;
-    if (index.type() == varInteger &&
-        helper.ParentRef->Value.putElementInPlace(index.rawInt(), value))
-      return;
-    helper.SetValue(value);
+    CheckNativeStack();
+    TfsDesignatorItem& step = *steps_[1];
+    const std::size_t argc = static_cast<std::size_t>(step.Count());
+    ArgValues values(argc);
+    for (std::size_t j = 0; j < argc; ++j) values.push(step.Arg(static_cast<int>(j))->GetValue());
+    WriteVariantElementAt(std::span<Variant>(values.data(), argc), value);
     return;
   }
   if (variantChar_ && !seeded()) {

@@ -110,6 +110,23 @@ class TfsDesignator : public TfsCustomVariable {
     return steps_.front().get();
   }
 
+  // The helper's step of a path that is a plain variable and an element of the array or a
+  // character of the text it holds (a Variant indexed), read and written without the general
+  // run: once the path is built and its first run is done; nullptr otherwise.
+  TfsDesignatorItem* VariantPartStep() const {
+    if (PendingSource || deferred_ || !(variantElement_ || variantChar_)) return nullptr;
+    return steps_[1].get();
+  }
+  // That part is a character of a text.
+  bool VariantCharacter() const { return variantChar_; }
+  // The path is such a part, or may be one once it is built at its first use (its variable's
+  // step is built and the rest is put off).
+  bool MayBeVariantPart() const;
+  // The rest of a read of that part, or a write of an element, once the helper's arguments are
+  // computed, in order, as the path computes them: for the lowered form's records.
+  Variant ReadVariantPartAt(std::span<Variant> values);
+  void WriteVariantElementAt(std::span<Variant> values, const Variant& value);
+
   std::uint8_t Kind = dkGeneral;
 
  private:
@@ -145,7 +162,7 @@ class TfsDesignator : public TfsCustomVariable {
   // the helper's parameters (those given) and its links set, the helper ready to read or write.
   Variant ReadVariantPart();
   TfsCustomHelper& PrepareVariantElement();
-  TfsCustomHelper& LinkVariantPart(ArgValues& values);
+  TfsCustomHelper& LinkVariantPart(std::span<Variant> values);
   // The one step of helperCall_, read for its value.
   Variant CallHelper(TfsDesignatorItem& step);
 

@@ -170,6 +170,10 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
       if (element) {
         s->expr2 = element;
         s->run = element->eval == evalElement ? runElementAssignment : runElementsAssignment;
+      } else if (!stmt.PlainTarget && isExactly<TfsDesignator>(*stmt.TargetItem) &&
+                 static_cast<TfsDesignator&>(*stmt.TargetItem).MayBeVariantPart()) {
+        s->expr2 = lowerVariantPart(static_cast<TfsDesignator&>(*stmt.TargetItem));
+        s->run = runVariantPartAssignment;
       } else if (!stmt.PlainTarget && (s->expr->kind == ExprKind::kValue ||
                                        (s->expr->eval == evalItem && s->expr->tryNum == nullptr)))
         s->run = runStatement;  // a tree part both sides: the statement's own run is as short
@@ -384,11 +388,26 @@ bool TfsLoweredBody::isIntegral(const Expr& e) {
 }
 
 const Expr* TfsLoweredBody::lowerItem(TfsCustomVariable* item) {
-  if (isExactly<TfsDesignator>(*item)) return lowerDesignator(static_cast<TfsDesignator&>(*item));
+  if (isExactly<TfsDesignator>(*item)) {
+    auto& designator = static_cast<TfsDesignator&>(*item);
+    if (designator.MayBeVariantPart()) return lowerVariantPart(designator);
+    return lowerDesignator(designator);
+  }
   if (isExactly<TfsArrayDesignator>(*item))
     if (const Expr* e = lowerElement(static_cast<TfsArrayDesignator&>(*item))) return e;
   return treeRecord(item);
 }
+
+namespace {
+
+// The elements of an array of Integers, or of Variants (the arrays of JScript and of untyped
+// BasicScript), are read as plain Integers where they hold them: the Integer form, which
+// gives up on any other value, as for a Variant variable.
+bool integralElements(const TfsArrayDesignator& designator) {
+  return designator.TypeCode == tcInteger || designator.TypeCode == tcVariant;
+}
+
+}  // namespace
 
 // An element path of an array variable, as its record; nullptr when the path does not fit it
 // (more indexes than the array helper takes, a missing index).
@@ -419,7 +438,7 @@ const Expr* TfsLoweredBody::lowerElement(TfsArrayDesignator& designator) {
     // A read without side effects when no index has any: the plain-number forms.
     if (std::ranges::all_of(el->indexes, [](const Expr* index) { return isIntegral(*index); })) {
       e->tryNum = numOfElements;
-      if (designator.TypeCode == tcInteger) e->tryInt = intOfElements;
+      if (integralElements(designator)) e->tryInt = intOfElements;
     }
     return e;
   }
@@ -428,9 +447,66 @@ const Expr* TfsLoweredBody::lowerElement(TfsArrayDesignator& designator) {
   // A read without side effects when the index has none: the plain-number forms.
   if (isIntegral(*e->left)) {
     e->tryNum = numOfElement;
-    if (designator.TypeCode == tcInteger) e->tryInt = intOfElement;
+    if (integralElements(designator)) e->tryInt = intOfElement;
   }
   return e;
+}
+
+// An element of the array or a character of the text a Variant variable holds: its index
+// records come at the first run that finds the path built (LowerVariantIndexes).
+const Expr* TfsLoweredBody::lowerVariantPart(TfsDesignator& designator) {
+  variantParts_.push_back(std::make_unique<VariantPart>());
+  VariantPart* v = variantParts_.back().get();
+  v->path = &designator;
+  v->body = this;
+  Expr* e = newExpr();
+  e->variant = v;
+  e->item = &designator;
+  e->eval = evalVariantPart;
+  e->evalInt = intOfValue;
+  // Until the index records are made, and for a character, these give up with nothing run.
+  e->tryNum = numOfVariantPart;
+  e->tryInt = intOfVariantPart;
+  return e;
+}
+
+void TfsLoweredBody::LowerVariantIndexes(const VariantPart& v) {
+  v.made = true;
+  TfsDesignatorItem* step = v.path->VariantPartStep();
+  if (step == nullptr) return;
+  const int n = step->Count();
+  if (n < 1 || static_cast<std::size_t>(n) > kMaxIndexes) return;
+  for (int k = 0; k < n; ++k)
+    if (step->Arg(k) == nullptr) return;
+  v.character = v.path->VariantCharacter();
+  v.leading = static_cast<std::uint8_t>(n);
+  bool pure = true;
+  for (int k = 0; k < n; ++k) {
+    TfsExpression* arg = step->Arg(k);
+    const Expr* index = arg->Root ? lowerNode(arg->Root.get()) : lowerItem(arg);
+    v.indexes.push_back(index);
+    // A literal (an optional index's default among them) is read once, here.
+    if (index->kind == ExprKind::kValue && isExactly<TfsOperandNode>(*index->item)) {
+      if (index->intConstant)
+        v.constants[static_cast<std::size_t>(k)] = index->imm;
+      else
+        v.leading = std::min(v.leading, static_cast<std::uint8_t>(k));
+      continue;
+    }
+    v.reads.emplace_back(index, static_cast<std::uint8_t>(k));
+    pure = pure && isIntegral(*index);
+  }
+  v.variable = v.path->Step(0)->StepItem;
+  if (v.character) {
+    // A character has no plain number; it is read in place by an index without side effects.
+    if (pure && v.reads.size() == 1 && v.reads.front().second == 0)
+      v.characterIndex = v.reads.front().first;
+    return;
+  }
+  v.pure = pure;
+  if (pure && v.leading == 1 && v.reads.size() == 1 && v.reads.front().second == 0 &&
+      v.reads.front().first->kind == ExprKind::kValue)
+    v.single = &v.reads.front().first->item->Value;
 }
 
 const Expr* TfsLoweredBody::lowerDesignator(TfsDesignator& designator) {

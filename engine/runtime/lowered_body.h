@@ -71,6 +71,11 @@ class TfsLoweredBody {
   struct Call;
   struct Case;
   struct Element;
+  struct VariantPart;
+
+  // The index records of a Variant's element path, made at the first run that finds the path
+  // built (lowered_records.h): the path may be built only at its first use.
+  void LowerVariantIndexes(const VariantPart& element);
 
  private:
   TfsLoweredBody();
@@ -80,6 +85,7 @@ class TfsLoweredBody {
   const Expr* lowerItem(TfsCustomVariable* item);
   const Expr* lowerDesignator(TfsDesignator& designator);
   const Expr* lowerElement(TfsArrayDesignator& designator);
+  const Expr* lowerVariantPart(TfsDesignator& designator);
   static void addWriteBack(Call& c, int j, TfsExpression& arg);
   Expr* newExpr();
   const Expr* valueRecord(TfsCustomVariable* item);
@@ -96,6 +102,7 @@ class TfsLoweredBody {
   std::vector<std::unique_ptr<Call>> calls_;
   std::vector<std::unique_ptr<Case>> cases_;
   std::vector<std::unique_ptr<Element>> elements_;
+  std::vector<std::unique_ptr<VariantPart>> variantParts_;
   const List* body_ = nullptr;
   const Expr* call_ = nullptr;
 };

@@ -5,8 +5,10 @@
 // from the lists below, and from the selectors where a function is one of a template's forms.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/runtime/items.h"
@@ -58,6 +60,7 @@ struct TfsLoweredBody::Expr {
   TfsMethodHelper::NumericForm numeric = nullptr;  // of a library routine's call
   TfsMethodHelper::TextForm texts = nullptr;       // the same
   const Element* element = nullptr;                // of an array element
+  const VariantPart* variant = nullptr;            // of an element or character of a Variant
 };
 
 struct TfsLoweredBody::List {
@@ -134,6 +137,37 @@ struct TfsLoweredBody::Element {
   std::vector<const Expr*> indexes;
 };
 
+// An element of the array a Variant variable holds (v[i], v[i, j]), or a character of its
+// text, read (an element also written) in place of its path: a general one, the variable and
+// then the array or string helper with its indexes (the optional ones filled with their
+// defaults), which the builder puts off to the path's first use when the variable holds
+// neither yet. The index records are made from the path's arguments at the first run that
+// finds it built and its first run done; until then, and for a path built as anything else,
+// the path runs itself. The path does everything but an element at plain Integer indexes
+// within the bounds, or a character within the text.
+struct TfsLoweredBody::VariantPart {
+  TfsDesignator* path = nullptr;
+  TfsLoweredBody* body = nullptr;  // makes the index records
+  // Made once, at that first run.
+  mutable bool made = false;
+  mutable bool character = false;  // a character of a text
+  // An element whose every index that is no constant is a plain value or of the Integer form:
+  // no side effects, so the plain-number forms may read it.
+  mutable bool pure = false;
+  mutable TfsCustomVariable* variable = nullptr;  // the variable that holds the array or text
+  mutable std::vector<const Expr*> indexes;       // all of them, in order
+  // The indexes that are no constants, with their places; the constants' Integers in place,
+  // and the first place of a constant that is no Integer (indexes.size() when none is): an
+  // element of more dimensions than that takes the path.
+  mutable std::vector<std::pair<const Expr*, std::uint8_t>> reads;
+  mutable std::array<std::int32_t, 3> constants{};
+  mutable std::uint8_t leading = 0;
+  // v[i] of one dimension by a plain value (the others the defaults): that value's place.
+  mutable const Variant* single = nullptr;
+  // The index of a character when it is a plain value or of the Integer form.
+  mutable const Expr* characterIndex = nullptr;
+};
+
 namespace lowered {
 
 using Expr = TfsLoweredBody::Expr;
@@ -142,6 +176,7 @@ using List = TfsLoweredBody::List;
 using Call = TfsLoweredBody::Call;
 using Case = TfsLoweredBody::Case;
 using Element = TfsLoweredBody::Element;
+using VariantPart = TfsLoweredBody::VariantPart;
 
 // A call's frame on the stack: at most kMaxFrame arguments and kMaxFrame locals (longer ones
 // take the designator's own call path).
@@ -218,6 +253,10 @@ bool intOfElement(const Expr& e, std::int32_t& out);
 Variant evalElements(const Expr& e);
 bool numOfElements(const Expr& e, QuickResult& r);  // indexes that have the Integer form
 bool intOfElements(const Expr& e, std::int32_t& out);
+// An element of a Variant's array, or a character of its text.
+Variant evalVariantPart(const Expr& e);
+bool numOfVariantPart(const Expr& e, QuickResult& r);
+bool intOfVariantPart(const Expr& e, std::int32_t& out);
 
 // Statements.
 void runStatement(const Stmt& s);  // the tree's statement, run by itself
@@ -245,6 +284,7 @@ void runPlainIntAssignment(const Stmt& s);
 void runPlainIntegerAssignment(const Stmt& s);
 void runElementAssignment(const Stmt& s);
 void runElementsAssignment(const Stmt& s);
+void runVariantPartAssignment(const Stmt& s);
 // Compound assignments of a plain target: by the value rules (or the shortcut's wrap), with
 // the source an integral record read as its leaf, or a plain source combined in place.
 Stmt::Run compoundRun(BinOp op, bool wrap);

@@ -968,6 +968,127 @@ void runElementsAssignment(const Stmt& s) {
 
 namespace {
 
+// The index records are made, the path built: false when the path runs itself (not built yet,
+// or built as anything else than an element or a character of a Variant).
+[[gnu::always_inline]] inline bool variantReady(const VariantPart& v) {
+  if (!v.made) [[unlikely]] {
+    if (v.path->VariantPartStep() == nullptr) return false;
+    v.body->LowerVariantIndexes(v);
+  }
+  return v.variable != nullptr;
+}
+
+// The indexes of a pure element as plain Integers, read without side effects: false, with
+// nothing run, when one may be no plain Integer.
+[[gnu::always_inline]] inline bool variantIndexes(const VariantPart& v,
+                                                  std::array<std::int32_t, kMaxIndexes>& at) {
+  at = v.constants;
+  for (const auto& [index, place] : v.reads)
+    if (!pureIndex(*index, at[place])) return false;
+  return true;
+}
+
+[[gnu::noinline]] const Variant* variantInPlaceOfSeveral(const VariantPart& v) {
+  std::array<std::int32_t, kMaxIndexes> at;
+  if (!v.pure || !variantIndexes(v, at)) return nullptr;
+  return v.variable->Value.findLeadingElement(std::span<const std::int32_t>(at.data(), v.leading));
+}
+
+// The element read in place without side effects; nullptr, with nothing run, where the path
+// is to read it.
+[[gnu::always_inline]] inline const Variant* variantInPlace(const VariantPart& v) {
+  if (const Variant* i = v.single) [[likely]] {
+    if (i->type() != varInteger) return nullptr;
+    return v.variable->Value.findElement(i->rawInt());
+  }
+  return variantInPlaceOfSeveral(v);
+}
+
+// Every index computed once, in order, then the element by the path's own rule.
+class VariantIndexes {
+ public:
+  explicit VariantIndexes(const VariantPart& v) : count_(v.indexes.size()) {
+    for (std::size_t k = 0; k < count_; ++k) values_[k] = valueOf(*v.indexes[k]);
+  }
+  std::span<Variant> values() { return {values_.data(), count_}; }
+
+ private:
+  std::size_t count_;
+  std::array<Variant, kMaxIndexes> values_;
+};
+
+[[gnu::noinline]] Variant readVariantPart(const VariantPart& v) {
+  VariantIndexes indexes(v);
+  return v.path->ReadVariantPartAt(indexes.values());
+}
+
+[[gnu::noinline]] void writeVariantElement(const VariantPart& v, const Variant& value) {
+  VariantIndexes indexes(v);
+  v.path->WriteVariantElementAt(indexes.values(), value);
+}
+
+// A character within the text by a plain Integer index, read where it stands.
+[[gnu::noinline]] Variant readVariantCharacter(const VariantPart& v) {
+  std::int32_t i;
+  if (v.characterIndex && pureIndex(*v.characterIndex, i)) {
+    const Variant& held = v.variable->Value;
+    if (held.isString()) {
+      const std::string& text = held.str();
+      if (i >= 1 && static_cast<std::size_t>(i) <= text.size())
+        return Variant(std::string_view(&text[static_cast<std::size_t>(i) - 1], 1));
+    }
+  }
+  return readVariantPart(v);
+}
+
+}  // namespace
+
+Variant evalVariantPart(const Expr& e) {
+  const VariantPart& v = *e.variant;
+  if (!variantReady(v)) [[unlikely]]
+    return v.path->GetValue();
+  if (const Variant* p = variantInPlace(v)) [[likely]]
+    return *p;
+  if (v.character) return readVariantCharacter(v);
+  return readVariantPart(v);
+}
+
+bool numOfVariantPart(const Expr& e, QuickResult& r) {
+  const Variant* p = variantInPlace(*e.variant);
+  return p && numOfVariant(*p, r);
+}
+
+bool intOfVariantPart(const Expr& e, std::int32_t& out) {
+  const Variant* p = variantInPlace(*e.variant);
+  if (!p || p->type() != varInteger) return false;
+  out = p->rawInt();
+  return true;
+}
+
+// target := source with an element of a Variant's array as the target: the source first,
+// then the indexes. A character written takes its path.
+void runVariantPartAssignment(const Stmt& s) {
+  if (!s.statement->Enter()) return;
+  const Variant value = valueOf(*s.expr);
+  const VariantPart& v = *s.expr2->variant;
+  if (!variantReady(v) || v.character) [[unlikely]]
+    return v.path->SetValue(value);
+  if (const Variant* i = v.single) {
+    if (i->type() == varInteger && v.variable->Value.putElementInPlace(i->rawInt(), value))
+        [[likely]]
+      return;
+    return writeVariantElement(v, value);
+  }
+  std::array<std::int32_t, kMaxIndexes> at;
+  if (v.pure && variantIndexes(v, at) &&
+      v.variable->Value.putLeadingElementInPlace(
+          std::span<const std::int32_t>(at.data(), v.leading), value)) [[likely]]
+    return;
+  writeVariantElement(v, value);
+}
+
+namespace {
+
 // ---- statements ----
 
 // A list by the block rule, which the tree's lists keep too (RunBlock).

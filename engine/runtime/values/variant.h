@@ -265,6 +265,12 @@ class Variant {
   // The same for an array of as many dimensions as indexes.
   const Variant* findElement(std::span<const std::int32_t> indices) const noexcept;
   bool putElementInPlace(std::span<const std::int32_t> indices, const Variant& value) noexcept;
+  // The same by the first indexes, as many as the array has dimensions (the rule of a Variant's
+  // element, whose further indexes are not read): nullptr or false when this is no array, it
+  // has more dimensions than indexes are given, or an index is outside its bounds.
+  const Variant* findLeadingElement(std::span<const std::int32_t> indices) const noexcept;
+  bool putLeadingElementInPlace(std::span<const std::int32_t> indices,
+                                const Variant& value) noexcept;
 
   // A native text becomes an OLE text sharing the same characters; other kinds stay.
   void markOleStr() noexcept {
@@ -388,6 +394,28 @@ inline bool Variant::putElementInPlace(std::span<const std::int32_t> indices,
   auto* a = static_cast<VariantArrayRep*>(u_.obj);
   if (!a->takesInPlace(value)) return false;
   const std::ptrdiff_t offset = a->offsetOf(indices);
+  if (offset < 0) return false;
+  a->items[static_cast<std::size_t>(offset)] = value;
+  return true;
+}
+
+inline const Variant* Variant::findLeadingElement(
+    std::span<const std::int32_t> indices) const noexcept {
+  if (!isArray()) return nullptr;
+  const auto* a = static_cast<const VariantArrayRep*>(u_.obj);
+  const std::size_t dims = a->bounds.size();
+  if (dims == 0 || dims > indices.size()) return nullptr;
+  const std::ptrdiff_t offset = a->offsetOf(indices.first(dims));
+  return offset < 0 ? nullptr : &a->items[static_cast<std::size_t>(offset)];
+}
+
+inline bool Variant::putLeadingElementInPlace(std::span<const std::int32_t> indices,
+                                              const Variant& value) noexcept {
+  if (!isArray()) return false;
+  auto* a = static_cast<VariantArrayRep*>(u_.obj);
+  const std::size_t dims = a->bounds.size();
+  if (dims == 0 || dims > indices.size() || !a->takesInPlace(value)) return false;
+  const std::ptrdiff_t offset = a->offsetOf(indices.first(dims));
   if (offset < 0) return false;
   a->items[static_cast<std::size_t>(offset)] = value;
   return true;

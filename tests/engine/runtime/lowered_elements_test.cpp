@@ -6,6 +6,9 @@
 // elements passed by reference, and texts joined in place while another value shares them.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "tree_and_lowered.h"
 
 namespace kv::engine::testing {
@@ -94,6 +97,18 @@ const BlockCase kCases[] = {
      "134", ""},
     {"a text element in arithmetic", "a: array[0..1] of Variant;", "a[0] := 'x'; r := a[0] * 2;",
      "", "Invalid variant type conversion"},
+    // Variant elements are read as Integers where they hold them, and by the rules otherwise.
+    {"Variant elements of every kind compared and summed in a loop",
+     "a: array[0..4] of Variant; i: Integer; s: String; x: Variant;",
+     "a[0] := 1; a[1] := 2.5; a[2] := '3'; a[3] := 2147483647; a[4] := 1;\n"
+     "s := ''; x := 0;\nfor i := 0 to 3 do begin\n"
+     "  if a[i] < a[i + 1] then s := s + '<' else s := s + '>';\n"
+     "  if a[i] = 1 then s := s + '1';\n  x := x + (a[i] + a[i + 1]);\nend;\nr := s + VarToStr(x);",
+     "<1<<>4294967307", ""},
+    {"a Variant element that becomes a text in a loop", "a: array[0..2] of Variant; i, s: Integer;",
+     "for i := 0 to 2 do a[i] := i;\ns := 0;\nfor i := 0 to 2 do begin\n"
+     "  if i = 1 then a[2] := 'x';\n  s := s + a[i] * 2;\nend;\nr := s;",
+     "", "Invalid variant type conversion"},
     // An array of a typed element kind converts what is written to it.
     {"an array made anew in the loop", "a: array[0..0] of Integer; i, s: Integer; v: Variant;",
      "s := 0; v := 2.5;\n"
@@ -144,6 +159,161 @@ const BlockCase kVariantArrayCases[] = {
      "w := VarArrayCreate([0, 3], 12); for i := 0 to 1 do w[i] := v[i]; v := w; v[3] := 1;\n"
      "r := v[1] * 10 + v[3];",
      "71", ""},
+    // The same inside loops, where the reads and writes are lowered.
+    {"a read past the bounds in a loop", "v: Variant; i, s: Integer;",
+     "v := VarArrayCreate([0, 3], 12); for i := 0 to 3 do v[i] := i;\n"
+     "s := 0;\nfor i := 0 to 4 do\n  s := s + v[i];\nr := s;",
+     "", "Variant array index out of bounds"},
+    {"a write below the bounds in a loop", "v: Variant; i: Integer;",
+     "v := VarArrayCreate([1, 3], 12);\nfor i := 3 downto 0 do\n  v[i] := i;\nr := 1;", "",
+     "Variant array index out of bounds"},
+    {"an index variable that becomes a Double and a text", "v, x: Variant; i: Integer; s: String;",
+     "v := VarArrayCreate([0, 3], 12); for i := 0 to 3 do v[i] := i * 10;\n"
+     "s := ''; x := 0;\n"
+     "for i := 1 to 3 do begin\n"
+     "  if i = 2 then x := 1.5; if i = 3 then x := '3';\n"
+     "  v[x] := v[x] + 1; s := s + IntToStr(v[x]) + ' ';\nend;\nr := s;",
+     "1 21 31 ", ""},
+    {"elements of every kind read in a loop", "v: Variant; i: Integer; s: String;",
+     "v := VarArrayCreate([0, 4], 12); v[0] := 'ab'; v[1] := 2.5; v[2] := 3; v[3] := True;\n"
+     "s := ''; for i := 0 to 4 do s := s + VarToStr(v[i]) + '|';\nr := s;",
+     "ab|2.5|3|True||", ""},
+    {"Doubles and Integers summed from the elements", "v, x: Variant; i: Integer;",
+     "v := VarArrayCreate([0, 3], 12); v[0] := 1; v[1] := 2.5; v[2] := 2147483647; v[3] := 1;\n"
+     "x := 0; for i := 0 to 3 do x := x + v[i] * 2;\nr := x;",
+     "4294967303", ""},
+    {"an empty element in arithmetic", "v: Variant; i, s: Integer;",
+     "v := VarArrayCreate([0, 2], 12); v[0] := 1; v[2] := 1;\n"
+     "s := 0;\nfor i := 0 to 2 do\n  s := s + v[i];\nr := s;",
+     "", "Invalid variant operation"},
+    {"a text element compared and joined", "v: Variant; i: Integer; s: String;",
+     "v := VarArrayCreate([0, 2], 12); v[0] := 'b'; v[1] := 'a'; v[2] := 'c';\n"
+     "s := ''; for i := 0 to 2 do if v[i] > 'a' then s := s + v[i];\nr := s;",
+     "bc", ""},
+    {"a copy keeps its elements while the array is written in a loop", "v, w: Variant; i: Integer;",
+     "v := VarArrayCreate([0, 3], 12); for i := 0 to 3 do v[i] := i;\n"
+     "w := v; for i := 0 to 3 do v[i] := v[i] + 10;\n"
+     "w[0] := 5; r := 0; for i := 0 to 3 do r := r * 100 + v[i] * 10 + w[i];",
+     "106122333", ""},
+    {"an array shared in the middle of a loop, then written", "v, w: Variant; i: Integer;",
+     "v := VarArrayCreate([0, 1], 12);\n"
+     "for i := 0 to 3 do begin\n  if i = 2 then w := v;\n  v[0] := i; v[1] := v[0] * 10;\nend;\n"
+     "r := w[0] * 1000 + w[1] * 100 + v[0] * 10 + v[1];",
+     "2060", ""},
+    {"an Integer array converts what a loop writes", "v: Variant; i: Integer; s: Double;",
+     "v := VarArrayCreate([0, 3], 3);\nfor i := 0 to 3 do v[i] := i + 0.5;\n"
+     "s := 0; for i := 0 to 3 do s := s * 10 + v[i];\nr := s;",
+     "224", ""},
+    {"an array made anew in the loop", "v: Variant; i, s: Integer;",
+     "s := 0;\nfor i := 1 to 4 do begin\n"
+     "  v := VarArrayCreate([0, i], 12); v[i] := i; v[0] := 10;\n"
+     "  s := s * 10 + v[i] + v[0] - 10;\nend;\nr := s;",
+     "1234", ""},
+    {"two and three dimensions in loops", "v, c: Variant; i, j, s: Integer;",
+     "v := VarArrayCreate([0, 2, 1, 3], 12); c := VarArrayCreate([0, 1, 0, 1, 0, 1], 12);\n"
+     "for i := 0 to 2 do for j := 1 to 3 do v[i, j] := i * 10 + j;\n"
+     "for i := 0 to 1 do for j := 0 to 1 do c[i, j, 1] := v[i + 1, j + 1];\n"
+     "s := 0; for i := 0 to 2 do for j := 1 to 3 do s := s * 2 + v[i, j];\n"
+     "r := s * 1000 + c[1, 1, 1] + c[0, 1, 1];",
+     "1503034", ""},
+    {"a second index past the bounds in a loop", "v: Variant; i, s: Integer;",
+     "v := VarArrayCreate([0, 1, 0, 1], 12); s := 0;\n"
+     "for i := 0 to 2 do\n  s := s + v[1, i];\nr := s;",
+     "", "Invalid variant operation"},
+    // The index left out is the default, which is no number.
+    {"one index into two dimensions", "v: Variant; i, s: Integer;",
+     "v := VarArrayCreate([0, 2, 0, 1], 12);\n"
+     "for i := 0 to 2 do begin v[i, 0] := i + 1; v[i, 1] := 10; end;\n"
+     "s := 0;\nfor i := 0 to 2 do\n  s := s * 10 + v[i];\nr := s;",
+     "", "Invalid variant type conversion"},
+    {"an index beyond the dimensions is computed, not used", "v, w: Variant; i, s: Integer;",
+     "v := VarArrayCreate([0, 2], 12); for i := 0 to 2 do v[i, 7] := i;\n"
+     "s := 0; for i := 0 to 2 do s := s * 10 + v[i, i + 5];\nr := s;\n"
+     "w := 'x'; for i := 0 to 2 do\n  s := v[i, w * 1];",
+     "", "Invalid variant type conversion"},
+    {"an index beyond the dimensions that is no number", "v, w: Variant; i: Integer; s: String;",
+     "v := VarArrayCreate([0, 2], 12); for i := 0 to 2 do v[i] := i;\n"
+     "w := 'x'; s := ''; for i := 0 to 2 do s := s + VarToStr(v[i, w]);\nr := s;",
+     "012", ""},
+    {"a Variant that holds a text in place of the array", "v: Variant; i: Integer; s: String;",
+     "s := '';\nfor i := 1 to 2 do begin\n"
+     "  if i = 1 then v := VarArrayCreate([0, 1], 12) else v := 'xy';\n"
+     "  s := s + VarToStr(v[1]) + '|';\nend;\nr := s;",
+     "||", ""},
+    {"a Variant empty at the element's first use", "v: Variant; i: Integer; s: String;",
+     "s := '';\nfor i := 1 to 3 do begin\n"
+     "  if i = 2 then begin v := VarArrayCreate([0, 1], 12); v[0] := 'a'; end;\n"
+     "  try s := s + v[0]; except s := s + 'e'; end;\nend;\nr := s;",
+     "eee", ""},
+};
+
+// Arrays in the variables of JScript and of BasicScript's untyped Dim, as programs use them: a
+// list that grows by copying into one twice its size, reads past the bounds, a copy that keeps
+// its elements, elements of every kind, two dimensions, an element's index that is a routine's
+// result.
+struct ProgramCase {
+  std::string_view name;
+  std::string_view language;
+  std::string_view text;
+  std::string_view value;      // r as VarToStr gives it ('' when the script raises)
+  std::string_view exception;  // the error's text ('' when it gives a value)
+};
+
+const ProgramCase kUntypedArrayCases[] = {
+    {"a list that grows", "JScript",
+     "var cap = 2;\nvar a = VarArrayCreate([0, cap - 1], 12);\nvar count = 0;\n"
+     "for (var n = 2; n < 60; n++) {\n  var prime = true;\n"
+     "  for (var k = 0; k < count; k++) {\n    var p = a[k];\n    if (p * p > n) break;\n"
+     "    if (n % p == 0) { prime = false; break; }\n  }\n"
+     "  if (prime) {\n    if (count == cap) {\n"
+     "      var b = VarArrayCreate([0, 2 * cap - 1], 12);\n"
+     "      for (var j = 0; j < cap; j++) b[j] = a[j];\n      a = b;\n      cap = 2 * cap;\n"
+     "    }\n    a[count] = n;\n    count++;\n  }\n}\n"
+     "var r = 0;\nfor (var m = 0; m < count; m++) r = r + a[m];\nr = r * 100 + count;",
+     "44017", ""},
+    {"a read past the bounds", "JScript",
+     "var a = VarArrayCreate([0, 2], 12);\nvar r = 0;\n"
+     "for (var i = 0; i < 3; i++) a[i] = i;\nfor (i = 0; i <= 3; i++)\n  r = r + a[i];",
+     "", "Variant array index out of bounds"},
+    {"a write past the bounds", "BasicScript",
+     "Dim a, i, r\na = VarArrayCreate([1, 3], 12)\nFor i = 1 To 4\n  a[i] = i\nNext", "",
+     "Variant array index out of bounds"},
+    {"a copy keeps its elements", "JScript",
+     "var a = VarArrayCreate([0, 3], 12);\nvar b;\nfor (var i = 0; i < 4; i++) a[i] = 0;\n"
+     "for (i = 0; i < 4; i++) {\n  if (i == 2) b = a;\n  a[i] = i + 1;\n  a[0] = a[0] + 10;\n}\n"
+     "var r = 0;\nfor (i = 0; i < 4; i++) r = r * 1000 + b[i] * 10 + a[i];",
+     "251022003004", ""},
+    {"elements of every kind", "BasicScript",
+     "Dim a, i, r\na = VarArrayCreate([0, 4], 12)\na[0] = \"ab\"\na[1] = 2.5\na[2] = 3\n"
+     "a[3] = 2147483647\nr = \"\"\nFor i = 0 To 4\n  r = r & \"|\" & (a[i] + a[i])\nNext",
+     "", "Invalid variant operation"},
+    {"elements of every kind joined", "BasicScript",
+     "Dim a, i, r\na = VarArrayCreate([0, 4], 12)\na[0] = \"ab\"\na[1] = 2.5\na[2] = 3\n"
+     "a[3] = 2147483647\nr = \"\"\nFor i = 0 To 3\n  r = r & \"|\" & (a[i] + a[i])\nNext\n"
+     "r = r & \"|\" & a[4]",
+     "|abab|5|6|4294967294|", ""},
+    {"two dimensions", "JScript",
+     "var m = VarArrayCreate([0, 2, 1, 3], 12);\nvar r = 0;\n"
+     "for (var i = 0; i <= 2; i++) for (var j = 1; j <= 3; j++) m[i, j] = i * 10 + j;\n"
+     "for (i = 0; i <= 2; i++) for (j = 1; j <= 3; j++) r = r * 2 + m[i, j];\n"
+     "r = r * 100 + m[2, 3];",
+     "150323", ""},
+    {"a swap of Integers, Doubles and texts in a declared array", "JScript",
+     "var a[4];\na[0] = 3; a[1] = 1.5; a[2] = \"2\"; a[3] = 2147483647;\n"
+     "for (var i = 0; i < 3; i++)\n  for (var j = 0; j < 3 - i; j++)\n"
+     "    if (a[j] > a[j + 1]) { var t = a[j]; a[j] = a[j + 1]; a[j + 1] = t; }\n"
+     "var r = \"\";\nfor (i = 0; i < 4; i++) r = r + VarToStr(a[i]) + \" \";",
+     "1.5 2 3 2147483647 ", ""},
+    {"a sum of declared elements past the Integer range", "BasicScript",
+     "Dim a[3], i, r\nFor i = 0 To 2\n  a[i] = 2147483647 - i\nNext\nr = 0\n"
+     "For i = 0 To 2\n  If a[i] > 2147483645 Then r = r + a[i]\nNext",
+     "4294967293", ""},
+    {"an index that is a routine's result", "JScript",
+     "var calls = 0;\nfunction at(i) { calls++; return i % 3; }\n"
+     "var a = VarArrayCreate([0, 2], 12);\nvar r = 0;\n"
+     "for (var i = 0; i < 6; i++) a[at(i)] = i;\nfor (i = 0; i < 6; i++) r = r * 10 + a[at(i)];\n"
+     "r = r * 100 + calls;",
+     "34534512", ""},
 };
 
 // Characters of texts held in Variants: read in a loop, written (a text shared by another
@@ -159,6 +329,19 @@ const BlockCase kVariantTextCases[] = {
     {"a character past the text", "v: Variant;", "v := 'abc'; r := v[4];", "", "Range check error"},
     {"a text that takes the place of another", "v: Variant; s: String;",
      "v := 'abc'; s := v[3]; v := 'xyz'; r := s + v[3];", "cz", ""},
+    {"a character past the text in a loop", "v: Variant; i: Integer; s: String;",
+     "v := 'abc'; s := '';\nfor i := 1 to 4 do\n  s := s + v[i];\nr := s;", "",
+     "Range check error"},
+    {"characters by indexes of other kinds in a loop", "v, x: Variant; i: Integer; s: String;",
+     "v := 'abcd'; s := '';\nfor i := 1 to 4 do begin\n"
+     "  x := i; if i = 2 then x := 2.5; if i = 3 then x := '1';\n"
+     "  s := s + v[x] + v[i + 0];\nend;\nr := s;",
+     "aabbacdd", ""},
+    {"an array in place of the text", "v: Variant; i: Integer; s: String;",
+     "s := '';\nfor i := 1 to 3 do begin\n"
+     "  if i = 3 then begin v := VarArrayCreate([0, 3], 12); v[2] := 'z'; end else v := 'xy';\n"
+     "  s := s + VarToStr(v[2]);\nend;\nr := s;",
+     "", "Invalid variant type conversion"},
 };
 
 // A routine with a side effect and one with a by-reference parameter: the order of evaluation
@@ -197,6 +380,16 @@ TEST(LoweredElements, GiveWhatTheTreeGives) {
 
 TEST(LoweredElements, ArraysHeldInVariants) {
   checkCases(kVariantArrayCases, "");
+}
+
+TEST(LoweredElements, ArraysOfUntypedVariables) {
+  for (const ProgramCase& c : kUntypedArrayCases) {
+    const Outcome o = runUnderEveryLowering(std::string(c.text), c.language);
+    EXPECT_EQ(o.exception, c.exception) << c.language << ": " << c.name << "\n" << c.text;
+    if (c.exception.empty()) {
+      EXPECT_EQ(o.value, c.value) << c.language << ": " << c.name << "\n" << c.text;
+    }
+  }
 }
 
 TEST(LoweredElements, CharactersOfTextsHeldInVariants) {
