@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "engine/runtime/designator.h"
 #include "engine/runtime/values/errors.h"
@@ -260,12 +261,13 @@ void TfsSetExpression::AddItem(std::unique_ptr<TfsCustomVariable> item) {
 
 Variant TfsSetExpression::GetValue() {
   const int n = ItemCount();
-  Variant result = Variant::createArray({ArrayBound{0, n - 1}}, varVariant);
+  std::vector<Variant> values;
+  values.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i)
-    result.putElement(i, items_[static_cast<std::size_t>(i)]
-                             ? items_[static_cast<std::size_t>(i)]->GetValue()
-                             : Variant(std::int32_t{0}));
-  return result;
+    values.push_back(items_[static_cast<std::size_t>(i)]
+                         ? items_[static_cast<std::size_t>(i)]->GetValue()
+                         : Variant(std::int32_t{0}));
+  return Variant::arrayOf(std::move(values));
 }
 
 bool TfsSetExpression::SetContains(const Variant& value) {

@@ -39,6 +39,9 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 #include "engine/runtime/values/errors.h"
 #include "engine/runtime/values/numtext.h"
@@ -49,37 +52,6 @@ namespace kv::engine {
 
 // ---- Format ----------------------------------------------------------------------------
 
-std::vector<FormatArg> formatArgsOf(const Variant& args) {
-  std::vector<FormatArg> out;
-  auto add = [&](const Variant& v) {
-    switch (v.category()) {
-      case VarCategory::Integer:
-        out.push_back(FormatArg::ofInteger(v.toInt64()));
-        break;
-      case VarCategory::Float:
-      case VarCategory::Currency:
-      case VarCategory::Date:
-        out.push_back(FormatArg::ofFloat(v.toDouble()));
-        break;
-      case VarCategory::String:
-        out.push_back(FormatArg::ofString(v.str()));
-        break;
-      case VarCategory::Boolean:
-        out.push_back(FormatArg::ofBoolean(v.rawBool()));
-        break;
-      default:
-        out.push_back(FormatArg::ofInteger(0));
-        break;
-    }
-  };
-  if (args.isArray()) {
-    for (const Variant& v : args.arrayElements()) add(v);
-  } else if (!args.isEmpty() && !args.isNull()) {
-    add(args);
-  }
-  return out;
-}
-
 namespace {
 
 // The argument table of the platform holds 32 entries; missing ones read as the integer 0.
@@ -87,27 +59,96 @@ constexpr std::size_t kArgTable = 32;
 // Widths and precisions beyond this are refused rather than filling memory.
 constexpr int kMaxWidth = 1 << 20;
 
+// The kind an element takes in the argument table: integer kinds as integers, single, double,
+// currency and date as floats, both string kinds as strings (whole, not cut), Booleans as
+// Booleans, every other element as the integer 0.
+enum class ArgKind : std::uint8_t { Integer, Float, String, Boolean, Zero };
+
+ArgKind kindOf(const Variant& v) {
+  switch (v.category()) {
+    case VarCategory::Integer:
+      return ArgKind::Integer;
+    case VarCategory::Float:
+    case VarCategory::Currency:
+    case VarCategory::Date:
+      return ArgKind::Float;
+    case VarCategory::String:
+      return ArgKind::String;
+    case VarCategory::Boolean:
+      return ArgKind::Boolean;
+    default:
+      return ArgKind::Zero;
+  }
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// v's digits in base 10 or 16 (upper case), zeros on the left up to minDigits.
+void appendDigits(std::string& out, std::uint64_t v, unsigned base, int minDigits) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  char buf[24];
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  do {
+    *--p = kDigits[v % base];
+    v /= base;
+  } while (v != 0);
+  const int n = static_cast<int>(end - p);
+  if (minDigits > n) out.append(static_cast<std::size_t>(minDigits - n), '0');
+  out.append(p, end);
+}
+
+// An integer argument's unsigned bits: 32 of them when it fits 32 bits.
+std::uint64_t unsignedBits(std::int64_t v) {
+  if (v >= INT32_MIN && v <= INT32_MAX) return static_cast<std::uint32_t>(v);
+  return static_cast<std::uint64_t>(v);
+}
+
+int clampPrecision(int precision, int fallback) {
+  if (precision < 0) return fallback;
+  return precision < 1 ? 1 : (precision > 15 ? 15 : precision);
+}
+
+int decimalsOf(int precision, int fallback) {
+  if (precision < 0) return fallback;
+  return precision > 18 ? 18 : precision;
+}
+
+// Reads the picture once from left to right, taking the elements of the argument array
+// where they stand, and writes the text into one string.
 class Formatter {
  public:
-  Formatter(std::string_view format, std::span<const FormatArg> args, const FormatSettings& fs)
-      : format_(format), args_(args), fs_(fs) {}
+  Formatter(std::string_view format, const Variant& args, const FormatSettings& fs)
+      : format_(format), fs_(fs) {
+    if (args.isArray())
+      args_ = args.arrayElements();
+    else if (!args.isEmpty() && !args.isNull())
+      args_ = std::span<const Variant>(&args, 1);
+  }
 
   std::string run() {
     std::string out;
+    out.reserve(format_.size() + 16);
     std::size_t i = 0;
     while (i < format_.size()) {
-      const char c = format_[i];
-      if (c != '%') {
-        out += c;
-        ++i;
-        continue;
+      const std::size_t pct = format_.find('%', i);
+      if (pct == std::string_view::npos) {
+        out.append(format_.substr(i));
+        break;
       }
-      if (i + 1 < format_.size() && format_[i + 1] == '%') {
+      out.append(format_.substr(i, pct - i));
+      if (pct + 1 < format_.size() && format_[pct + 1] == '%') {
         out += '%';
-        i += 2;
+        i = pct + 2;
         continue;
       }
-      i = specifier(i + 1, out);
+      i = specifier(pct + 1, out);
     }
     return out;
   }
@@ -115,26 +156,44 @@ class Formatter {
  private:
   [[noreturn]] void fail() const { raise(msg::kFormatError, format_); }
 
-  const FormatArg& next() {
-    static const FormatArg kZero = FormatArg::ofInteger(0);
+  // The next argument; nullptr for one the array does not hold (the integer 0).
+  const Variant* next() {
     const std::size_t k = argIndex_++;
-    if (k < args_.size()) return args_[k];
-    if (k < kArgTable) return kZero;
+    if (k < args_.size()) return &args_[k];
+    if (k < kArgTable) return nullptr;
     fail();
+  }
+
+  std::int64_t integerArg() {
+    const Variant* a = next();
+    if (!a) return 0;
+    switch (kindOf(*a)) {
+      case ArgKind::Integer:
+        return a->toInt64();
+      case ArgKind::Zero:
+        return 0;
+      default:
+        fail();
+    }
+  }
+
+  long double floatArg() {
+    const Variant* a = next();
+    if (!a || kindOf(*a) != ArgKind::Float) fail();
+    return a->toDouble();
   }
 
   // A number or '*' at i; -1 when there is neither.
   int number(std::size_t& i) {
     if (i < format_.size() && format_[i] == '*') {
       ++i;
-      const FormatArg& a = next();
-      if (a.kind != FormatArg::Kind::Integer) fail();
-      if (a.integer > kMaxWidth) fail();
-      return a.integer < 0 ? 0 : static_cast<int>(a.integer);
+      const std::int64_t v = integerArg();
+      if (v > kMaxWidth) fail();
+      return v < 0 ? 0 : static_cast<int>(v);
     }
-    if (i >= format_.size() || !std::isdigit(static_cast<unsigned char>(format_[i]))) return -1;
+    if (i >= format_.size() || !isDigit(format_[i])) return -1;
     long long v = 0;
-    while (i < format_.size() && std::isdigit(static_cast<unsigned char>(format_[i]))) {
+    while (i < format_.size() && isDigit(format_[i])) {
       v = v * 10 + (format_[i++] - '0');
       if (v > kMaxWidth) fail();
     }
@@ -167,113 +226,81 @@ class Formatter {
       if (precision < 0) precision = 0;
     }
     if (i >= format_.size()) fail();
-    const char type = static_cast<char>(std::tolower(static_cast<unsigned char>(format_[i])));
-    std::string text = convert(type, precision);
-    if (width > static_cast<int>(text.size())) {
-      const std::string pad(static_cast<std::size_t>(width) - text.size(), ' ');
-      text = left ? text + pad : pad + text;
+    const std::size_t start = out.size();
+    convert(lowerAscii(format_[i]), precision, out);
+    const std::size_t length = out.size() - start;
+    if (width > static_cast<int>(length)) {
+      const std::size_t pad = static_cast<std::size_t>(width) - length;
+      if (left)
+        out.append(pad, ' ');
+      else
+        out.insert(start, pad, ' ');
     }
-    out += text;
     return i + 1;
   }
 
-  std::int64_t integerArg() {
-    const FormatArg& a = next();
-    if (a.kind != FormatArg::Kind::Integer) fail();
-    return a.integer;
-  }
-
-  long double floatArg() {
-    const FormatArg& a = next();
-    if (a.kind != FormatArg::Kind::Float) fail();
-    return a.real;
-  }
-
-  static std::string zeroPadded(std::string digits, int precision) {
-    if (precision > static_cast<int>(digits.size()))
-      digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
-    return digits;
-  }
-
-  // An integer argument's unsigned bits: 32 of them when it fits 32 bits.
-  static std::uint64_t unsignedBits(std::int64_t v) {
-    if (v >= INT32_MIN && v <= INT32_MAX) return static_cast<std::uint32_t>(v);
-    return static_cast<std::uint64_t>(v);
-  }
-
-  static std::string hex(std::uint64_t v) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string s;
-    do {
-      s.insert(s.begin(), kDigits[v & 15]);
-      v >>= 4;
-    } while (v);
-    return s;
-  }
-
-  std::string convert(char type, int precision) {
+  void convert(char type, int precision, std::string& out) {
     switch (type) {
       case 'd': {
         const std::int64_t v = integerArg();
+        if (v < 0) out += '-';
         const std::uint64_t mag =
             v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-        return (v < 0 ? "-" : "") + zeroPadded(std::to_string(mag), precision);
+        appendDigits(out, mag, 10, precision);
+        return;
       }
       case 'u':
-        return zeroPadded(std::to_string(unsignedBits(integerArg())), precision);
+        appendDigits(out, unsignedBits(integerArg()), 10, precision);
+        return;
       case 'x':
-        return zeroPadded(hex(unsignedBits(integerArg())), precision);
+        appendDigits(out, unsignedBits(integerArg()), 16, precision);
+        return;
       case 'p':
-        return zeroPadded(hex(unsignedBits(integerArg())), 8);
+        appendDigits(out, unsignedBits(integerArg()), 16, 8);
+        return;
       case 'e':
-        return floatToStrF(floatArg(), FloatFormat::Exponent, clampPrecision(precision, 15), 3,
-                           fs_);
+        appendFloatToStrF(out, floatArg(), FloatFormat::Exponent, clampPrecision(precision, 15), 3,
+                          fs_);
+        return;
       case 'f':
-        return floatToStrF(floatArg(), FloatFormat::Fixed, 15, decimals(precision, 2), fs_);
+        appendFloatToStrF(out, floatArg(), FloatFormat::Fixed, 15, decimalsOf(precision, 2), fs_);
+        return;
       case 'g':
-        return floatToStrF(floatArg(), FloatFormat::General, clampPrecision(precision, 15), 0, fs_);
+        appendFloatToStrF(out, floatArg(), FloatFormat::General, clampPrecision(precision, 15), 0,
+                          fs_);
+        return;
       case 'n':
-        return floatToStrF(floatArg(), FloatFormat::Number, 15, decimals(precision, 2), fs_);
+        appendFloatToStrF(out, floatArg(), FloatFormat::Number, 15, decimalsOf(precision, 2), fs_);
+        return;
       case 'm':
-        return floatToStrF(floatArg(), FloatFormat::Currency, 15,
-                           decimals(precision, fs_.currencyDecimals), fs_);
+        appendFloatToStrF(out, floatArg(), FloatFormat::Currency, 15,
+                          decimalsOf(precision, fs_.currencyDecimals), fs_);
+        return;
       case 's': {
-        const FormatArg& a = next();
-        if (a.kind != FormatArg::Kind::String) fail();
-        if (precision >= 0 && precision < static_cast<int>(a.text.size()))
-          return a.text.substr(0, static_cast<std::size_t>(precision));
-        return a.text;
+        const Variant* a = next();
+        if (!a || kindOf(*a) != ArgKind::String) fail();
+        const std::string& text = a->str();
+        if (precision >= 0 && precision < static_cast<int>(text.size()))
+          out.append(text, 0, static_cast<std::size_t>(precision));
+        else
+          out += text;
+        return;
       }
       default:
         fail();
     }
   }
 
-  static int clampPrecision(int precision, int fallback) {
-    if (precision < 0) return fallback;
-    return precision < 1 ? 1 : (precision > 15 ? 15 : precision);
-  }
-  static int decimals(int precision, int fallback) {
-    if (precision < 0) return fallback;
-    return precision > 18 ? 18 : precision;
-  }
-
   std::string_view format_;
-  std::span<const FormatArg> args_;
+  std::span<const Variant> args_;
   const FormatSettings& fs_;
   std::size_t argIndex_ = 0;
 };
 
 }  // namespace
 
-std::string formatText(std::string_view format, std::span<const FormatArg> args,
-                       const FormatSettings& fs) {
-  return Formatter(format, args, fs).run();
-}
-
 std::string formatVariants(std::string_view format, const Variant& args, const FormatSettings& fs) {
-  const std::vector<FormatArg> list = formatArgsOf(args);
-  return formatText(format, list, fs);
+  return Formatter(format, args, fs).run();
 }
 
 // ---- FormatFloat -----------------------------------------------------------------------

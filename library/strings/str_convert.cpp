@@ -13,6 +13,7 @@
 #include "library/base/lib_error.h"
 #include "platform/cp1251.h"
 #include "platform/cp1251_text.h"
+#include "platform/decimal_text.h"
 #include "platform/integer_text.h"
 
 namespace kv::lib {
@@ -65,6 +66,8 @@ std::optional<long double> readFloat(std::string_view s) {
   normal.append(fracPart.empty() ? "0" : fracPart);
   normal += 'e';
   normal += std::to_string(exponent);
+  if (const std::optional<long double> few = shortDecimalValue(normal))
+    return negative ? -*few : *few;
   long double v = 0;
   auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), v);
   if (ec == std::errc::result_out_of_range) {

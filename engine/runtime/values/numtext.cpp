@@ -12,12 +12,16 @@
 //   optional exponent 'E' with sign and digits; no thousand separators.
 #include "engine/runtime/values/numtext.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
 #include "engine/runtime/values/errors.h"
+#include "platform/decimal_text.h"
 #include "platform/integer_text.h"
 
 namespace kv::engine {
@@ -77,58 +81,231 @@ std::string nonFinite(long double v) {
   return v < 0 ? "-INF" : "INF";
 }
 
-std::string exponentText(const Decimal& d, bool plusSign, int minDigits) {
+// ---- The digits of a double by integer arithmetic --------------------------------------
+//
+// A double is m * 2^e. Scaled to seventeen digits, floor(|v| * 10^(17 - p)) (p the decimal
+// exponent) is found exactly in 128 bits for every double below 2^127 and above 10^-16, and
+// the rounding of any place from the first to the seventeenth follows from it: the digits
+// below the place, and for the seventeenth the bit below the cut. The 45 digits of
+// exactDigits are a rounding of the exact expansion too, but in this range the exact value
+// lies at least 2^-75 of a unit of the seventeenth digit from a half or a carry, far more
+// than that rounding moves it, so both round every place alike.
+
+__extension__ using Uint128 = unsigned __int128;
+
+constexpr std::array<std::uint64_t, 20> kPow10 = [] {
+  std::array<std::uint64_t, 20> t{};
+  std::uint64_t v = 1;
+  for (auto& x : t) {
+    x = v;
+    v *= 10;
+  }
+  return t;
+}();
+
+constexpr int kMaxPow5 = 32;  // m * 5^32 < 2^128
+constexpr std::array<Uint128, kMaxPow5 + 1> kPow5 = [] {
+  std::array<Uint128, kMaxPow5 + 1> t{};
+  Uint128 v = 1;
+  for (auto& x : t) {
+    x = v;
+    v *= 5;
+  }
+  return t;
+}();
+
+constexpr int kMaxPow10Wide = 24;
+constexpr std::array<Uint128, kMaxPow10Wide + 1> kPow10Wide = [] {
+  std::array<Uint128, kMaxPow10Wide + 1> t{};
+  Uint128 v = 1;
+  for (auto& x : t) {
+    x = v;
+    v *= 10;
+  }
+  return t;
+}();
+
+struct Scaled17 {
+  int exponent = 0;     // 10^(exponent - 1) <= |v| < 10^exponent
+  std::uint64_t q = 0;  // floor(|v| * 10^(17 - exponent)), in [10^16, 10^17)
+  bool halfUp = false;  // the part below q is at least one half
+};
+
+// |v| > 0 scaled to seventeen digits; nullopt outside the range or for a long double that is
+// no double.
+std::optional<Scaled17> scaled17(long double v) {
+  const double d = static_cast<double>(v);
+  if (static_cast<long double>(d) != v) return std::nullopt;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased == 0) return std::nullopt;  // subnormal: far below the range
+  m |= std::uint64_t{1} << 52;
+  const int e = biased - 1075;
+  if (e > 74) return std::nullopt;
+  const int b = e + 52;  // 2^b <= |v| < 2^(b+1)
+  // floor(b log10 2) + 1, or one off: the check below moves it.
+  int p = ((b * 78913) >> 18) + 1;
+  for (int tries = 0; tries < 3; ++tries) {
+    const int s = 17 - p;
+    Uint128 q = 0;
+    bool half = false;
+    if (s >= 0) {
+      if (s > kMaxPow5) return std::nullopt;
+      const Uint128 scaled = Uint128{m} * kPow5[static_cast<std::size_t>(s)];
+      const int j = s + e;
+      if (j >= 0) {
+        if (j > 63 || (scaled >> (63 - j)) != 0) return std::nullopt;
+        q = scaled << j;
+      } else {
+        const int k = -j;
+        if (k >= 128) return std::nullopt;
+        q = scaled >> k;
+        half = ((scaled >> (k - 1)) & 1) != 0;
+      }
+    } else {
+      if (e < 0 || -s > kMaxPow10Wide) return std::nullopt;
+      const Uint128 whole = Uint128{m} << e;
+      const Uint128 unit = kPow10Wide[static_cast<std::size_t>(-s)];
+      q = whole / unit;
+      half = (whole % unit) * 2 >= unit;
+    }
+    if (q >= kPow10[17]) {
+      ++p;
+    } else if (q < kPow10[16]) {
+      --p;
+    } else {
+      return Scaled17{p, static_cast<std::uint64_t>(q), half};
+    }
+  }
+  return std::nullopt;
+}
+
+// The digits of one value, rounded at any place: by the scaled integer where it serves, from
+// exactDigits otherwise.
+class DigitSource {
+ public:
+  explicit DigitSource(long double v) : value_(v) {
+    if (v == 0) {
+      exact_ = Decimal{std::signbit(v), {}, 0};
+    } else if (auto s = scaled17(std::fabs(v))) {
+      scaled_ = *s;
+    } else {
+      exact_ = exactDigits(v);
+    }
+  }
+
+  bool zero() const { return !scaled_ && exact_->digits.empty(); }
+  int exponent() const { return scaled_ ? scaled_->exponent : exact_->exponent; }
+
+  // roundTo(exactDigits(v), n).
+  Decimal rounded(int n) {
+    if (!scaled_ || n > 17) {
+      if (!exact_) exact_ = exactDigits(value_);
+      return roundTo(*exact_, n);
+    }
+    Decimal d;
+    d.negative = std::signbit(value_);
+    d.exponent = scaled_->exponent;
+    if (n < 0) return d;
+    std::uint64_t head = scaled_->q;
+    if (n == 17) {
+      head += scaled_->halfUp ? 1 : 0;
+    } else {
+      const std::uint64_t unit = kPow10[static_cast<std::size_t>(17 - n)];
+      const bool up = head % unit >= unit / 2;
+      head = head / unit + (up ? 1 : 0);
+    }
+    if (head == kPow10[static_cast<std::size_t>(n)]) {
+      d.digits = "1";
+      ++d.exponent;
+      return d;
+    }
+    if (head == 0) return d;
+    while (head % 10 == 0) head /= 10;
+    char buf[20];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    do {
+      *--p = static_cast<char>('0' + head % 10);
+      head /= 10;
+    } while (head != 0);
+    d.digits.assign(p, end);
+    return d;
+  }
+
+ private:
+  long double value_;
+  std::optional<Scaled17> scaled_;
+  std::optional<Decimal> exact_;
+};
+
+// ---- Writing the digits ----------------------------------------------------------------
+
+// The digit of d at position i, counted from its first digit; '0' outside its digits.
+char digitAt(const Decimal& d, int i) {
+  return i >= 0 && i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(i)]
+                                                         : '0';
+}
+
+void appendUnsigned(std::string& out, std::uint64_t v, int minDigits) {
+  char buf[24];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  for (int n = static_cast<int>(end - p); n < minDigits; ++n) out += '0';
+  out.append(p, end);
+}
+
+void appendExponent(std::string& out, const Decimal& d, bool plusSign, int minDigits) {
   const int e = d.digits.empty() ? 0 : d.exponent - 1;
-  std::string out = "E";
+  out += 'E';
   if (e < 0)
     out += '-';
   else if (plusSign)
     out += '+';
-  std::string num = std::to_string(std::abs(e));
-  if (static_cast<int>(num.size()) < minDigits) num.insert(0, minDigits - num.size(), '0');
-  return out + num;
+  appendUnsigned(out, static_cast<std::uint64_t>(e < 0 ? -e : e), minDigits);
 }
 
 // d.ddd with at least `mantissaDigits` digits (padding zeros), then the exponent.
-std::string exponentForm(const Decimal& d, int mantissaDigits, bool plusSign, int minExpDigits,
-                         char decimalSeparator) {
-  std::string digits = d.digits.empty() ? "0" : d.digits;
-  if (static_cast<int>(digits.size()) < mantissaDigits)
-    digits.append(mantissaDigits - digits.size(), '0');
-  std::string out;
+void appendExponentForm(std::string& out, const Decimal& d, int mantissaDigits, bool plusSign,
+                        int minExpDigits, char decimalSeparator) {
   if (d.negative && !d.digits.empty()) out += '-';
-  out += digits[0];
-  if (digits.size() > 1) {
+  const int n = std::max(static_cast<int>(d.digits.size()), std::max(mantissaDigits, 1));
+  out += d.digits.empty() ? '0' : d.digits[0];
+  if (n > 1) {
     out += decimalSeparator;
-    out.append(digits, 1);
+    for (int i = 1; i < n; ++i) out += digitAt(d, i);
   }
-  return out + exponentText(d, plusSign, minExpDigits);
+  appendExponent(out, d, plusSign, minExpDigits);
 }
 
-// The integral and fractional digit texts of d at `decimals` places (d already rounded).
-void fixedParts(const Decimal& d, int decimals, std::string& whole, std::string& frac) {
-  whole.clear();
-  frac.clear();
+// The integral digits of d (at least "0"), with `thousands` between groups of three when
+// `group`, then `decimals` places after the separator.
+void appendFixed(std::string& out, const Decimal& d, int decimals, char decimalSeparator,
+                 bool group, char thousands) {
   const int e = d.digits.empty() ? 0 : d.exponent;
-  for (int i = 0; i < e; ++i)
-    whole += i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(i)] : '0';
-  if (whole.empty()) whole = "0";
-  for (int i = 0; i < decimals; ++i) {
-    const int k = e + i;
-    frac += (k >= 0 && k < static_cast<int>(d.digits.size()))
-                ? d.digits[static_cast<std::size_t>(k)]
-                : '0';
+  const std::size_t wholeLength =
+      e <= 0 ? 1 : static_cast<std::size_t>(e + (group ? (e - 1) / 3 : 0));
+  const std::size_t length =
+      wholeLength + (decimals > 0 ? 1 + static_cast<std::size_t>(decimals) : 0);
+  const std::size_t start = out.size();
+  out.resize(start + length);
+  char* p = out.data() + start;
+  if (e <= 0) {
+    *p++ = '0';
+  } else {
+    for (int i = 0; i < e; ++i) {
+      if (group && i > 0 && (e - i) % 3 == 0) *p++ = thousands;
+      *p++ = digitAt(d, i);
+    }
   }
-}
-
-std::string groupThousands(const std::string& whole, char sep) {
-  std::string out;
-  const int n = static_cast<int>(whole.size());
-  for (int i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) out += sep;
-    out += whole[static_cast<std::size_t>(i)];
-  }
-  return out;
+  if (decimals <= 0) return;
+  *p++ = decimalSeparator;
+  for (int i = 0; i < decimals; ++i) *p++ = digitAt(d, e + i);
 }
 
 std::string currencyText(const std::string& number, bool negative, const FormatSettings& fs) {
@@ -166,11 +343,11 @@ std::string currencyText(const std::string& number, bool negative, const FormatS
 
 DecimalDigits decimalDigits(long double v, int significant, int decimals) {
   if (!std::isfinite(v)) return {};
-  const Decimal exact = exactDigits(v);
-  if (exact.digits.empty()) return exact;
+  DigitSource source(v);
+  if (source.zero()) return source.rounded(0);
   int n = significant;
-  if (decimals >= 0 && exact.exponent + decimals < n) n = exact.exponent + decimals;
-  return roundTo(exact, n);
+  if (decimals >= 0 && source.exponent() + decimals < n) n = source.exponent() + decimals;
+  return source.rounded(n);
 }
 
 std::string intToStr(std::int64_t value) {
@@ -183,44 +360,61 @@ std::string floatToStr(long double value, const FormatSettings& fs) {
 
 std::string floatToStrF(long double value, FloatFormat format, int precision, int digits,
                         const FormatSettings& fs) {
-  if (!std::isfinite(value)) return nonFinite(value);
+  std::string out;
+  appendFloatToStrF(out, value, format, precision, digits, fs);
+  return out;
+}
+
+void appendFloatToStrF(std::string& out, long double value, FloatFormat format, int precision,
+                       int digits, const FormatSettings& fs) {
+  if (!std::isfinite(value)) {
+    out += nonFinite(value);
+    return;
+  }
   precision = precision < 1 ? 1 : (precision > 18 ? 18 : precision);
-  const Decimal exact = exactDigits(value);
+  DigitSource source(value);
   switch (format) {
     case FloatFormat::General: {
-      const Decimal d = roundTo(exact, precision);
-      if (d.digits.empty()) return "0";
+      const Decimal d = source.rounded(precision);
+      if (d.digits.empty()) {
+        out += '0';
+        return;
+      }
       const int minExp = digits < 0 ? 0 : (digits > 4 ? 4 : digits);
-      if (d.exponent > precision || d.exponent < -3)
-        return exponentForm(d, 1, false, minExp, fs.decimalSeparator);
-      std::string whole, frac;
-      fixedParts(d, static_cast<int>(d.digits.size()) - d.exponent, whole, frac);
-      std::string out = d.negative ? "-" : "";
-      out += whole;
-      if (!frac.empty()) out += fs.decimalSeparator + frac;
-      return out;
+      if (d.exponent > precision || d.exponent < -3) {
+        appendExponentForm(out, d, 1, false, minExp, fs.decimalSeparator);
+        return;
+      }
+      if (d.negative) out += '-';
+      appendFixed(out, d, static_cast<int>(d.digits.size()) - d.exponent, fs.decimalSeparator,
+                  false, 0);
+      return;
     }
     case FloatFormat::Exponent: {
-      const Decimal d = roundTo(exact, precision);
+      const Decimal d = source.rounded(precision);
       const int minExp = digits < 0 ? 0 : (digits > 4 ? 4 : digits);
-      return exponentForm(d, precision, true, minExp, fs.decimalSeparator);
+      appendExponentForm(out, d, precision, true, minExp, fs.decimalSeparator);
+      return;
     }
     default: {
       const int decimals = digits < 0 ? 0 : (digits > 18 ? 18 : digits);
-      if (!exact.digits.empty() && exact.exponent > precision) {
-        const Decimal d = roundTo(exact, precision);
-        return exponentForm(d, precision, true, 0, fs.decimalSeparator);
+      if (!source.zero() && source.exponent() > precision) {
+        appendExponentForm(out, source.rounded(precision), precision, true, 0, fs.decimalSeparator);
+        return;
       }
-      const int places = exact.digits.empty() ? 0 : exact.exponent + decimals;
-      const Decimal d = roundTo(exact, places < precision ? places : precision);
-      std::string whole, frac;
-      fixedParts(d, decimals, whole, frac);
-      if (format != FloatFormat::Fixed) whole = groupThousands(whole, fs.thousandSeparator);
-      std::string number = whole;
-      if (decimals > 0) number += fs.decimalSeparator + frac;
+      const int places = source.zero() ? 0 : source.exponent() + decimals;
+      const Decimal d = source.rounded(places < precision ? places : precision);
       const bool negative = d.negative && !d.digits.empty();
-      if (format == FloatFormat::Currency) return currencyText(number, negative, fs);
-      return negative ? "-" + number : number;
+      const bool group = format != FloatFormat::Fixed;
+      if (format == FloatFormat::Currency) {
+        std::string number;
+        appendFixed(number, d, decimals, fs.decimalSeparator, group, fs.thousandSeparator);
+        out += currencyText(number, negative, fs);
+        return;
+      }
+      if (negative) out += '-';
+      appendFixed(out, d, decimals, fs.decimalSeparator, group, fs.thousandSeparator);
+      return;
     }
   }
 }
@@ -326,6 +520,8 @@ std::optional<long double> readFloat(std::string_view text, const FormatSettings
   std::string norm;
   if (!normaliseFloat(text, fs.decimalSeparator, allowThousands, fs.thousandSeparator, norm))
     return std::nullopt;
+  if (const std::optional<long double> few = shortDecimalValue(norm))
+    return norm[0] == '-' ? -*few : *few;
   long double v = 0;
   const char* first = norm.data();
   if (*first == '-') ++first;  // from_chars takes the minus sign, but keep -0 simple

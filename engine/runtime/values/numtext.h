@@ -20,6 +20,9 @@ std::string floatToStr(long double value, const FormatSettings& fs = formatSetti
 // exponent's minimum digits (Exponent, General) or the decimals (Fixed, Number, Currency).
 std::string floatToStrF(long double value, FloatFormat format, int precision, int digits,
                         const FormatSettings& fs = formatSettings());
+// The same text appended to out.
+void appendFloatToStrF(std::string& out, long double value, FloatFormat format, int precision,
+                       int digits, const FormatSettings& fs = formatSettings());
 // A currency value (scaled by 10000) as CurrToStr writes it: up to four decimals.
 std::string currToStr(std::int64_t scaled, const FormatSettings& fs = formatSettings());
 

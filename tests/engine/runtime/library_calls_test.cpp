@@ -59,6 +59,28 @@ const BlockCase kCases[] = {
      "v := 45; s := '12345'; r := Pos(v, s);", "4", ""},
     {"Pos of null", "v: Variant;", "v := Null; r := Pos(v, 'a');", "",
      "Invalid variant type conversion"},
+    // Format and the array constructor of its arguments.
+    {"Format of variables of every kind in a loop", "i: Integer; x: Double; s: string; v: Variant;",
+     "r := '';\n"
+     "for i := 1 to 3 do begin\n"
+     "  x := i / 8; s := Copy('abc', 1, i); v := i * 10;\n"
+     "  r := r + Format('%d %.3f %s %d|', [i, x, s, v]);\n"
+     "end;",
+     "1 0.125 a 10|2 0.250 ab 20|3 0.375 abc 30|", ""},
+    {"an array constructor is an array of its own", "v, w: Variant;",
+     "v := [1, 'a', 2.5]; w := v; w[0] := 7;\n"
+     "r := VarToStr(v[0]) + VarToStr(w[0]) + v[1] + FloatToStr(v[2]);",
+     "17a2.5", ""},
+    {"Format of a Variant holding an array, of one value, of a nested array", "v: Variant;",
+     "v := [3, 'q']; r := Format('%d%s', v);\n"
+     "v := 5; r := r + Format('%d', v);\n"
+     "v := [[1, 2], 'z']; r := r + Format('%d%s', v);",
+     "3q50z", ""},
+    {"Format of an argument of the wrong kind", "i: Integer;",
+     "i := 2; r := Format('%d %s %d', [i = 3, 'a' + 'b', Length('abc')]);", "",
+     "Format '%d %s %d' invalid or incompatible with argument"},
+    {"an element of the constructor that raises", "i: Integer;",
+     "i := 0; r := 1;\nr := Format('%d', [10 div i]);", "", "Division by zero"},
     // Texts the routine only reads, or changes in its own copy: the caller's stay.
     {"arguments stay as the caller had them", "s, t, u: string;",
      "s := 'ab cd'; t := s; u := NameCase(s) + Uppercase(t) + Trim(' ' + s + ' ');\n"

@@ -5,6 +5,10 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -81,6 +85,25 @@ TEST(StrConvertNumbers, FloatingReaders) {
   EXPECT_GT(kvStrToExtended("1e400", 0), static_cast<long double>(DBL_MAX));
   EXPECT_EQ(kvStrToExtended("1e99999", 3), 3);
   EXPECT_EQ(kvStrToExtended("2,25", 0), 2.25L);
+}
+
+// Texts of every length of digits, with a point or a comma and an exponent, read to the last
+// bit of extended precision as the C library's full conversion reads them.
+TEST(StrConvertNumbers, FloatingReadersMatchTheFullConversion) {
+  std::mt19937_64 rng(11);
+  for (int k = 0; k < 100000; ++k) {
+    const std::uint64_t r = rng();
+    const int digits = 1 + static_cast<int>(r % 22);
+    std::string text = r & (1u << 5) ? "-" : "";
+    for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + rng() % 10);
+    const std::size_t point = text.size() - static_cast<std::size_t>(r >> 8) % digits;
+    if (r & (1u << 6)) text.insert(point, ".");
+    if (r & (1u << 7)) text += "e" + std::to_string(static_cast<int>((r >> 16) % 81) - 40);
+    const long double want = std::strtold(text.c_str(), nullptr);
+    if (r & (1u << 6) && r & (1u << 9)) text[point] = ',';
+    const long double got = kvStrToExtended(text, -1);
+    ASSERT_EQ(std::memcmp(&got, &want, 10), 0) << text;
+  }
 }
 
 TEST(StrConvertNumbers, RealWriter) {

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "engine/runtime/values/errors.h"
 
@@ -68,6 +73,91 @@ TEST(FloatToStrF, FormatsPrecisionAndDigits) {
     EXPECT_EQ(floatToStrF(c.v, c.f, c.precision, c.digits), c.want) << c.want;
 }
 
+// The digits of |v| as the platform's conversion rounds them: the expansion to 45 significant
+// digits, then half away from zero at the n-th.
+DecimalDigits referenceDigits(long double v, int n) {
+  DecimalDigits d;
+  d.negative = std::signbit(v);
+  if (v == 0) return d;
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%.44Le", std::fabs(v));
+  const char* const e = std::strchr(buf, 'e');
+  std::string digits(1, buf[0]);
+  digits.append(buf + 2, static_cast<std::size_t>(e - (buf + 2)));
+  d.exponent = std::atoi(e + 1) + 1;
+  if (n < 0) return d;
+  if (static_cast<std::size_t>(n) < digits.size()) {
+    const bool up = digits[static_cast<std::size_t>(n)] >= '5';
+    digits.resize(static_cast<std::size_t>(n));
+    int i = n - 1;
+    for (; up && i >= 0 && digits[static_cast<std::size_t>(i)] == '9'; --i)
+      digits[static_cast<std::size_t>(i)] = '0';
+    if (up && i >= 0) ++digits[static_cast<std::size_t>(i)];
+    if (up && i < 0) {
+      digits = "1";
+      ++d.exponent;
+    }
+  }
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  d.digits = digits;
+  return d;
+}
+
+// Every place of doubles of every size, of ties and of the neighbours of powers of ten and of
+// halves rounds as the 45-digit expansion does.
+TEST(DecimalDigits, EveryPlaceRoundsAsTheLongExpansion) {
+  std::vector<long double> values = {5e-324, 2.2250738585072014e-308,
+                                     std::numeric_limits<double>::max(), 1 / 3.0L, 0.1L};
+  for (int p = -25; p <= 40; ++p) {
+    const double t = std::pow(10.0, p);
+    for (double c : {t, 0.5 * t, 0.05 * t, 1.5 * t, 2.5 * t, 0.125 * t}) {
+      double lo = c, hi = c;
+      for (int k = 0; k < 3; ++k) {
+        values.push_back(lo);
+        values.push_back(hi);
+        lo = std::nextafter(lo, 0.0);
+        hi = std::nextafter(hi, 1e308);
+      }
+    }
+  }
+  std::mt19937_64 rng(52);
+  for (int i = 0; i < 6000; ++i) {
+    const std::uint64_t r = rng();
+    double d = 0;
+    switch (i % 5) {
+      case 0:
+        std::memcpy(&d, &r, sizeof d);
+        break;
+      case 1:
+        d = std::pow(10.0, static_cast<double>(r % 40000) / 1000.0 - 18);
+        break;
+      case 2:
+        d = static_cast<double>(r % 10000000) / 7.0;
+        break;
+      case 3:
+        d = static_cast<double>(r % 100000000) / 1000.0;
+        break;
+      default:
+        d = std::ldexp(static_cast<double>(r >> 11), static_cast<int>(r % 140) - 100);
+        break;
+    }
+    if (std::isfinite(d)) values.push_back(d);
+  }
+  for (const long double v : values) {
+    for (const long double w : {v, -v}) {
+      for (int n = -1; n <= 18; ++n) {
+        const DecimalDigits want = referenceDigits(w, n);
+        const DecimalDigits got = decimalDigits(w, n);
+        ASSERT_EQ(got.digits, want.digits) << static_cast<double>(w) << " at " << n;
+        ASSERT_EQ(got.negative, want.negative) << static_cast<double>(w) << " at " << n;
+        if (!want.digits.empty()) {
+          ASSERT_EQ(got.exponent, want.exponent) << static_cast<double>(w) << " at " << n;
+        }
+      }
+    }
+  }
+}
+
 TEST(CurrToStr, UpToFourDecimals) {
   EXPECT_EQ(currToStr(123400), "12.34");
   EXPECT_EQ(currToStr(-5), "-0.0005");
@@ -104,6 +194,24 @@ TEST(StrToInt, AcceptsWhatThePlatformAccepts) {
     FAIL();
   } catch (const ScriptError& e) {
     EXPECT_STREQ(e.what(), "'1x' is not a valid integer value");
+  }
+}
+
+// Texts of few digits and small exponents read exactly as the C library's full conversion
+// reads them, to the last bit of extended precision.
+TEST(StrToFloat, ShortTextsReadAsTheFullConversion) {
+  std::mt19937_64 rng(7);
+  for (int k = 0; k < 200000; ++k) {
+    const std::uint64_t r = rng();
+    const int digits = 1 + static_cast<int>(r % 21);
+    std::string text = r & (1u << 5) ? "-" : "";
+    for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + rng() % 10);
+    if (r & (1u << 6)) text.insert(text.size() - static_cast<std::size_t>(r >> 8) % digits, ".");
+    if (r & (1u << 7)) text += "e" + std::to_string(static_cast<int>((r >> 16) % 81) - 40);
+    const long double want = std::strtold(text.c_str(), nullptr);
+    const std::optional<long double> got = tryStrToFloat(text);
+    ASSERT_TRUE(got.has_value()) << text;
+    ASSERT_EQ(std::memcmp(&*got, &want, 10), 0) << text;
   }
 }
 
