@@ -1252,10 +1252,11 @@ template <BinOp Op>
 // of that one statement (whose first look at the exit flag is thus known): the tick, then the
 // counter changed in place when the step's opening would be quiet and the result is an
 // Integer, as the record's own fast path does; any other case runs the step's record, which
-// does it all. True when the record ran (it may have set a flag).
+// does it all. True when the record ran (it may have set a flag); else now is the counter's
+// new Integer.
 template <BinOp Op>
 [[gnu::always_inline]] inline bool stepNow(TfsScript& program, const Stmt& step, Variant& v,
-                                           std::int32_t by) {
+                                           std::int32_t by, std::int32_t& now) {
   if (run_poll::CountIsDue()) [[unlikely]] {
     block_rule::PollThenRun(program, step, [](const Stmt& st) { st.run(st); });
     return true;
@@ -1265,6 +1266,7 @@ template <BinOp Op>
       !(Op == BinOp::Add ? __builtin_add_overflow(v.rawInt(), by, &r)
                          : __builtin_sub_overflow(v.rawInt(), by, &r))) [[likely]] {
     v.wrappedAssign<Op>(Variant(by));
+    now = r;
     return false;
   }
   step.run(step);
@@ -1315,6 +1317,21 @@ struct HeldTest {
       return compareAs<Op>(x, y);
     return testOf(test);
   }
+  // The same right after a step taken in place, with the left operand that step's counter,
+  // which holds the Integer now.
+  [[gnu::always_inline]] bool holdsWith(std::int32_t now) const {
+    std::int32_t y;
+    if (right.read(y)) [[likely]]
+      return compareAs<Op>(now, y);
+    return testOf(test);
+  }
+  // The test's left operand is the variable v.
+  bool leftIs(const Variant& v) const {
+    if constexpr (L == Leaf::kVar)
+      return left.value == &v;
+    else
+      return false;
+  }
 };
 
 // The shapes of a loop that counts: a three-part for (test, body, its step block of one
@@ -1344,30 +1361,38 @@ void runCounting(const Stmt& s) {
   const auto flagged = [&program] {
     return program.BreakFlag || program.ContinueFlag || program.ExitFlag;
   };
+  // Nothing runs between a step and the test after it: a step taken in place tells the test
+  // what its counter holds.
+  const bool counterLeft = test.leftIs(counter);
   byLength(body, [&]<bool One>() {
+    std::int32_t now = 0;
+    bool known = false;
+    const auto holds = [&] { return known ? test.holdsWith(now) : test.holds(); };
     for (;;) {
       if constexpr (K != Shape::kRepeat)
-        if (!test.holds()) return;
+        if (!holds()) return;
       if constexpr (K == Shape::kFor) {
         if (!passOf<One>(body)) return;
         // The step block's flags, if it set any, are for the next pass to meet, as in the tree.
-        stepNow<StepOp>(program, step, counter, by);
+        known = !stepNow<StepOp>(program, step, counter, by, now) && counterLeft;
       } else {
         // One pass of the whole body by the loop pass rule: the statements before the step,
         // then the step, unless a continue ended the pass.
-        bool stepped = true;
+        known = false;
         if (!One && body.n == 0 ? program.ExitFlag : !blockOf<One>(body)) {
           if (program.BreakFlag || program.ExitFlag) return;
           program.ContinueFlag = false;
-          stepped = false;
-        }
-        if (stepped && stepNow<StepOp>(program, step, counter, by) && flagged()) {
-          if (program.BreakFlag || program.ExitFlag) return;
-          program.ContinueFlag = false;
+        } else if (stepNow<StepOp>(program, step, counter, by, now)) {
+          if (flagged()) {
+            if (program.BreakFlag || program.ExitFlag) return;
+            program.ContinueFlag = false;
+          }
+        } else {
+          known = counterLeft;
         }
         if constexpr (K == Shape::kRepeat) {
-          const bool holds = test.holds();
-          if (whileTrue ? !holds : holds) return;
+          const bool h = holds();
+          if (whileTrue ? !h : h) return;
         }
       }
     }
