@@ -28,8 +28,10 @@ namespace run_poll {
 inline constexpr std::chrono::milliseconds kPollInterval{20};
 
 // Statements and loop turns left before the next look at the clock. One per thread: the
-// engine runs on the thread that calls it.
-inline thread_local int countdown = 0;
+// engine runs on the thread that calls it. The engine is linked into executables only, so the
+// countdown is addressed straight from the thread pointer: a tick is one instruction and its
+// jump, not three.
+inline thread_local int countdown __attribute__((tls_model("local-exec"))) = 0;
 
 // The countdown ran out: polls when due, raises TfsStopError when a stop is requested on the
 // scope chain of program.

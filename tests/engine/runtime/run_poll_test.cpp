@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/runtime/run_poll.h"
 #include "engine/runtime/run_poll_nesting.h"
@@ -76,6 +78,90 @@ TEST(RunPoll, LoopsThatCallNothingEndAtTheStop) {
     EXPECT_FALSE(s.script->IsRunning) << c.name;
     EXPECT_FALSE(s.script->StopRequested()) << c.name;
   }
+}
+
+// Loops that count, whose step the lowered run takes in place: a stop from the poll ends the
+// run at a statement, so the counter is never a step ahead of what the body last saw (b = i at
+// a stop before the step, b = i - 1 at a stop before the body), under every lowering choice
+// and on every run of the same script.
+TEST(RunPoll, AStopInALoopThatCountsLeavesItAtAStatement) {
+  struct Case {
+    const char* name;
+    const char* language;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"c++ for", "C++Script", "int i, b; { for (i = 0; i >= 0; i++) b = i; }"},
+      {"c++ for of a step of 3", "C++Script", "int i, b; { for (i = 0; i >= 0; i += 3) b = i; }"},
+      {"c++ while with its step last", "C++Script",
+       "int i, b; { i = 0; while (i >= 0) { b = i; i++; } }"},
+      {"jscript do with its step last", "JScript",
+       "var i = 0, b = 0;\r\ndo { b = i; i++; } while (i >= 0);"},
+      {"pascal while with its step last", "PascalScript",
+       "var i, b: Integer; begin i := 0; while i >= 0 do begin b := i; i := i + 1; end; end."},
+  };
+  for (const Case& c : cases)
+    for (const Lowering lowering : testing::kEveryLowering) {
+      const testing::LoweringScope scope(lowering);
+      StoppingScript s(c.text, c.language);
+      ASSERT_TRUE(s.script->Compile()) << c.name;
+      for (int run = 0; run < 2; ++run) {
+        s.polls = 0;
+        EXPECT_THROW(s.script->Execute(), TfsStopError)
+            << c.name << " " << testing::loweringName(lowering);
+        const int i = std::stoi(s.var("i")), b = std::stoi(s.var("b"));
+        const int step = i - b;
+        EXPECT_TRUE(step == 0 ||
+                    step == (std::string_view(c.name).find("3") != std::string_view::npos ? 3 : 1))
+            << c.name << " " << testing::loweringName(lowering) << ": i " << i << ", b " << b;
+      }
+    }
+}
+
+// A line handler set by the host while such a loop runs (from its poll) sees every statement
+// from then on: the body's and the step's in turn, never one of them twice in a row.
+TEST(RunPoll, ALineHandlerSetInALoopThatCountsSeesEveryStatement) {
+  struct Case {
+    const char* name;
+    const char* language;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"c++ for", "C++Script", "int i, b;\r\n{\r\n  for (i = 0; i >= 0; i++)\r\n    b = i;\r\n}"},
+      {"c++ while with its step last", "C++Script",
+       "int i, b;\r\n{\r\n  i = 0;\r\n  while (i >= 0) {\r\n    b = i;\r\n    i++;\r\n  }\r\n}"},
+      {"basic while with its step last", "BasicScript",
+       "Dim i, b\r\ni = 0\r\nWhile i >= 0\r\n  b = i\r\n  i = i + 1\r\nWend"},
+  };
+  for (const Case& c : cases)
+    for (const Lowering lowering : testing::kEveryLowering) {
+      const testing::LoweringScope scope(lowering);
+      auto script = testing::prepareScript(c.text, c.language);
+      ASSERT_TRUE(script->Compile()) << c.name;
+      std::vector<std::string> lines;
+      TfsScript* const self = script.get();
+      int polls = 0;
+      // The first poll comes at the run's first statement, the second inside the loop.
+      script->OnPoll = [&] {
+        if (++polls == 2)
+          self->OnRunLine = [&](TfsScript&, std::string_view, std::string_view pos) {
+            lines.emplace_back(pos);
+            if (lines.size() == 40) self->RequestStop();
+          };
+      };
+      for (int run = 0; run < 2; ++run) {
+        lines.clear();
+        polls = 0;
+        script->OnRunLine = nullptr;
+        EXPECT_THROW(script->Execute(), TfsStopError) << c.name;
+        ASSERT_GE(lines.size(), 40u) << c.name;
+        for (std::size_t k = 1; k < lines.size(); ++k)
+          EXPECT_NE(lines[k], lines[k - 1])
+              << c.name << " " << testing::loweringName(lowering) << " " << k;
+        EXPECT_EQ(lines[0], lines[2]) << c.name << " " << testing::loweringName(lowering);
+        EXPECT_EQ(lines[1], lines[3]) << c.name << " " << testing::loweringName(lowering);
+      }
+    }
 }
 
 TEST(RunPoll, TryExceptPassesTheStopOnAndFinallyBlocksRun) {
