@@ -1326,12 +1326,7 @@ struct HeldTest {
     return testOf(test);
   }
   // The test's left operand is the variable v.
-  bool leftIs(const Variant& v) const {
-    if constexpr (L == Leaf::kVar)
-      return left.value == &v;
-    else
-      return false;
-  }
+  bool leftIs(const Variant& v) const { return L == Leaf::kVar && left.value == &v; }
 };
 
 // The shapes of a loop that counts: a three-part for (test, body, its step block of one
@@ -1362,9 +1357,8 @@ void runCounting(const Stmt& s) {
     return program.BreakFlag || program.ContinueFlag || program.ExitFlag;
   };
   // Nothing runs between a step and the test after it: a step taken in place tells the test
-  // what its counter holds.
-  const bool counterLeft = test.leftIs(counter);
-  byLength(body, [&]<bool One>() {
+  // what its counter holds, when the counter is the test's left operand (CounterLeft).
+  const auto passes = [&]<bool One, bool CounterLeft>() {
     std::int32_t now = 0;
     bool known = false;
     const auto holds = [&] { return known ? test.holdsWith(now) : test.holds(); };
@@ -1374,7 +1368,7 @@ void runCounting(const Stmt& s) {
       if constexpr (K == Shape::kFor) {
         if (!passOf<One>(body)) return;
         // The step block's flags, if it set any, are for the next pass to meet, as in the tree.
-        known = !stepNow<StepOp>(program, step, counter, by, now) && counterLeft;
+        known = !stepNow<StepOp>(program, step, counter, by, now) && CounterLeft;
       } else {
         // One pass of the whole body by the loop pass rule: the statements before the step,
         // then the step, unless a continue ended the pass.
@@ -1388,7 +1382,7 @@ void runCounting(const Stmt& s) {
             program.ContinueFlag = false;
           }
         } else {
-          known = counterLeft;
+          known = CounterLeft;
         }
         if constexpr (K == Shape::kRepeat) {
           const bool h = holds();
@@ -1396,6 +1390,12 @@ void runCounting(const Stmt& s) {
         }
       }
     }
+  };
+  const bool counterLeft = test.leftIs(counter);
+  byLength(body, [&]<bool One>() {
+    if constexpr (L == Leaf::kVar)
+      if (counterLeft) return passes.template operator()<One, true>();
+    passes.template operator()<One, false>();
   });
 }
 
