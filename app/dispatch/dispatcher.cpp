@@ -49,8 +49,17 @@ engine::Variant ScriptDispatcher::call(std::string_view methodName,
   const auto& names = upperNameIndex();
   const auto it = names.find(std::string(methodName));
   if (it == names.end()) return engine::Variant(0);
-  const auto& entry = scriptFunctions()[it->second];
-  const Binding& binding = BindingTable::instance().at(it->second);
+  return callAt(it->second, params);
+}
+
+engine::Variant ScriptDispatcher::CallByIndex(void* host, std::size_t index, std::string_view,
+                                              std::span<engine::Variant> params) {
+  return static_cast<ScriptDispatcher*>(host)->callAt(index, params);
+}
+
+engine::Variant ScriptDispatcher::callAt(std::size_t index, std::span<engine::Variant> params) {
+  const auto& entry = scriptFunctions()[index];
+  const Binding& binding = BindingTable::instance().at(index);
   if (!binding.call) throw engine::ScriptError(std::string(entry.name) + ": not available");
   CallFrame frame{entry.name, params, this};
   // The library's own errors end the script with a run-time error that the script can catch,

@@ -40,6 +40,12 @@ class ScriptDispatcher {
 
   // The same on a plain argument list (tests, tools).
   engine::Variant call(std::string_view methodName, std::span<engine::Variant> params);
+  // The routine at that registration index, on its arguments in declaration order.
+  engine::Variant callAt(std::size_t index, std::span<engine::Variant> params);
+  // The routines' call event, by position (engine::TfsPositionalCall): host is the dispatcher,
+  // tag the registration index.
+  static engine::Variant CallByIndex(void* host, std::size_t index, std::string_view methodName,
+                                     std::span<engine::Variant> params);
 
   // Whether the routine of that registered name is carried out.
   static bool isWired(std::string_view name);

@@ -496,7 +496,7 @@ constexpr auto kHeads = [] {
   return heads;
 }();
 
-Variant callRoutine(std::size_t index, std::string_view name, std::span<Variant> params) {
+Variant callRoutine(void*, std::size_t index, std::string_view name, std::span<Variant> params) {
   LibraryCall frame{name, params};
   return kRoutines[index].binding.call(frame);
 }

@@ -152,7 +152,7 @@ TEST(HostRoutine, EveryCallGetsAnArrayOfItsOwnValues) {
 
 // A routine reading its arguments by position: their sum, and the first doubled (by
 // reference).
-Variant sumAndDouble(std::size_t tag, std::string_view name, std::span<Variant> params) {
+Variant sumAndDouble(void*, std::size_t tag, std::string_view name, std::span<Variant> params) {
   EXPECT_EQ(name, "ADD");
   std::int32_t sum = static_cast<std::int32_t>(tag);
   for (const Variant& v : params) sum += v.toInt();
