@@ -2,9 +2,10 @@
 // numbers, texts and Variants, arrays held in Variants (one of one dimension and one of two,
 // their elements read and written, one copied to another Variant and back, made anew), and the
 // loops of the syntax (the three-part for, For with Step, while and do loops, x++ and x--), with
-// if, break, continue, assignments whose target is also an operand on either side, and compound
-// assignments. Each byte is a choice; when the bytes
-// run out every choice is the first. Loops are bounded by small constants or by a guard that
+// if, break, continue, assignments whose target is also an operand on either side, compound
+// assignments, and calls of the program's routines (in BasicScript with ByRef and ByVal
+// parameters and a Select Case). Each byte is a choice; when the bytes run out every choice is
+// the first. Loops are bounded by small constants or by a guard that
 // every pass counts, so most programs end quickly; the runner bounds the others.
 #pragma once
 
@@ -26,15 +27,23 @@ class SyntaxProgramMaker {
     std::string out;
     switch (syntax_) {
       case Syntax::Cpp:
-        out = "int a, b, i, k, g; double x, y; variant v, w, m, n, c; string s;\n{\n";
+        out =
+            "int a, b, i, k, g; double x, y; variant v, w, m, n, c; string s;\n"
+            "variant Bump(variant d) { w = w + d; return w; }\n{\n";
         break;
       case Syntax::JScript:
-        out = "var a, b, i, k, g, x, y, v, w, m, n, c, s;\n";
+        out =
+            "var a, b, i, k, g, x, y, v, w, m, n, c, s;\n"
+            "function Bump(d) { w = w + d; return w; }\n";
         break;
       case Syntax::Basic:
         out =
             "Dim a As Integer\nDim b As Integer\nDim i As Integer\nDim k, g\nDim x As Double\n"
-            "Dim y\nDim v, w, m, n, c\nDim s As String\n";
+            "Dim y\nDim v, w, m, n, c\nDim s As String\n"
+            "Sub Bump(ByRef p, ByVal d)\n  p = p + d\n  d = 0\nEnd Sub\n"
+            "Sub Tag(ByRef t, ByVal d)\n  t = t & d\nEnd Sub\n"
+            "Function Pick(ByVal q)\n  Select Case q Mod 3\n  Case 0: Return q * 2\n"
+            "  Case 1..1: Return q + 0.5\n  Case Else: Return q / 4\n  End Select\nEnd Function\n";
         break;
     }
     for (std::string_view init :
@@ -227,8 +236,28 @@ class SyntaxProgramMaker {
       line(out, indent, var + (pick(2) ? "++" : "--"));
   }
 
+  // A call of the program's routines: as a statement, or its value assigned.
+  void call(std::string& out, int indent) {
+    if (!basic()) {
+      const std::string bump = "Bump(" + numExpr(1) + ")";
+      line(out, indent, pick(2) ? bump : numVar() + " = " + bump);
+      return;
+    }
+    switch (pick(3)) {
+      case 0:
+        line(out, indent, "Bump(" + numVar() + ", " + numExpr(1) + ")");
+        break;
+      case 1:
+        line(out, indent,
+             "Tag(" + std::string(pick(2) ? "s" : variantVar()) + ", " + numVar() + ")");
+        break;
+      default:
+        line(out, indent, numVar() + " = Pick(" + numExpr(1) + ")");
+    }
+  }
+
   void statement(std::string& out, int indent, int depth, bool inLoop) {
-    const unsigned choice = depth <= 0 ? pick(3) : pick(10);
+    const unsigned choice = depth <= 0 ? pick(3) : pick(11);
     const std::string pad(static_cast<std::size_t>(indent) * 2, ' ');
     switch (choice) {
       case 0:
@@ -316,6 +345,9 @@ class SyntaxProgramMaker {
         }
         return;
       }
+      case 9:
+        call(out, indent);
+        return;
       default:
         if (inLoop) {
           line(out, indent, pick(2) ? "break" : "continue");

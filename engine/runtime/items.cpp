@@ -251,7 +251,7 @@ void TfsProcVariable::findLocalSlots(int count) const {
   for (int i = 0; i < count; ++i) {
     TfsCustomVariable* item = LocalScript->Items(i);
     if (item->HasKind(kVariableKind) || item->HasKind(kParamKind)) {
-      localSlots_.push_back({static_cast<std::size_t>(i), item, StoresValueAsIs(*item)});
+      localSlots_.push_back({item, static_cast<std::uint32_t>(i), StoresValueAsIs(*item)});
       allSlotsPlain_ = allSlotsPlain_ && localSlots_.back().plain;
     }
   }

@@ -346,9 +346,10 @@ class TfsProcVariable : public TfsCustomVariable {
   // The private scope's variables and parameters, found once rather than on every recursive
   // call (the scope only grows while the routine is built). A recursive call saves their
   // values into storage of the caller's, in slot order, so that it need not allocate.
+  // Two words, so that a frame's count of slots is a shift of its size.
   struct LocalSlot {
-    std::size_t index;
     TfsCustomVariable* item;
+    std::uint32_t index;
     // A variable or parameter that keeps its value in Value as it is (no conversion on
     // either side): saved and restored without the virtual accessors.
     bool plain;

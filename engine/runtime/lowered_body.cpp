@@ -226,14 +226,21 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
       s->run = loopRun(*s);
     }
   } else if (isExactly<TfsCallStmt>(statement)) {
-    // x++, x-- of a plain variable.
     auto& stmt = static_cast<TfsCallStmt&>(statement);
     TfsDesignator* target = stmt.Target.get();
     if (stmt.StepSuffix != StepSuffixKind::None && target && !target->PendingSource &&
         target->HasKind(TfsCustomVariable::kVariableDesignatorKind) && target->RefItem &&
         ReadsValueAsIs(*target->RefItem) && StoresValueAsIs(*target->RefItem)) {
+      // x++, x-- of a plain variable.
       s->target = target->RefItem;
       s->run = stmt.StepSuffix == StepSuffixKind::Increment ? runIncrement : runDecrement;
+    } else if (stmt.StepSuffix == StepSuffixKind::None && target && target->DirectRoutineStep()) {
+      // The call of a script routine: its arguments and the call as a call record's.
+      const Expr* e = lowerDesignator(*target);
+      if (e->call && e->call->routine) {
+        s->expr = e;
+        s->run = callStatementRun(*e->call);
+      }
     }
   } else if (isExactly<TfsWhileStmt>(statement) || isExactly<TfsRepeatStmt>(statement)) {
     const std::unique_ptr<TfsExpression>& test = isExactly<TfsWhileStmt>(statement)
@@ -507,8 +514,6 @@ const Expr* TfsLoweredBody::lowerDesignator(TfsDesignator& designator) {
   auto* routine = step ? static_cast<TfsProcVariable*>(step->StepItem) : nullptr;
   bool direct = routine != nullptr;
   if (direct) {
-    for (int j = 0; j < routine->Count(); ++j)
-      if (routine->Param(j)->IsVarParam) direct = false;
     for (int j = 0; j < step->Count(); ++j)
       if (step->Arg(j) == nullptr) direct = false;
     if (static_cast<std::size_t>(step->Count()) > kMaxFrame) direct = false;
@@ -568,11 +573,29 @@ const Expr* TfsLoweredBody::lowerDesignator(TfsDesignator& designator) {
     c->args.push_back(arg->Root ? lowerNode(arg->Root.get()) : lowerItem(arg));
   }
   const int written = std::min(step->Count(), routine->Count());
-  for (int j = 0; j < written; ++j) c->params.push_back(routine->Param(j));
+  for (int j = 0; j < written; ++j) {
+    c->params.push_back(routine->Param(j));
+    if (routine->Param(j)->IsVarParam) addWriteBack(*c, j, *step->Arg(j));
+  }
   Expr* e = newExpr();
   e->call = c;
   chooseCall(*e);
   return e;
+}
+
+// The write-back of by-reference parameter j into its argument: none for a read-only argument,
+// which ignores it; in place for an argument that is one variable of the plain kinds, whose
+// write is a store of the value as it is.
+void TfsLoweredBody::addWriteBack(Call& c, int j, TfsExpression& arg) {
+  if (arg.IsReadOnly) return;
+  TfsCustomVariable* plain = nullptr;
+  if (arg.Root && typeid(*arg.Root) == typeid(TfsDesignatorNode)) {
+    const TfsDesignator& d = *static_cast<TfsDesignatorNode&>(*arg.Root).Designator;
+    if (d.HasKind(TfsCustomVariable::kVariableDesignatorKind) && !d.PendingSource && d.RefItem &&
+        StoresValueAsIs(*d.RefItem))
+      plain = d.RefItem;
+  }
+  c.writeBacks.push_back({static_cast<std::size_t>(j), &arg, plain});
 }
 
 const Expr* TfsLoweredBody::lowerNode(TfsExpressionNode* node) {

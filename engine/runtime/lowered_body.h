@@ -33,6 +33,7 @@ class TfsAssignmentStmt;
 class TfsCaseStmt;
 class TfsCustomVariable;
 class TfsDesignator;
+class TfsExpression;
 class TfsExpressionNode;
 class TfsStatement;
 class Variant;
@@ -51,8 +52,8 @@ class TfsLoweredBody {
   static bool HasLoop(const TfsStatement& block);
 
   // The call of a script routine that a one-step path makes, lowered (its arguments as a body's
-  // expressions); nullptr when the call does not fit the lowered form (by-reference parameters,
-  // more than eight arguments).
+  // expressions); nullptr when the call does not fit the lowered form (more than eight
+  // arguments).
   static std::unique_ptr<TfsLoweredBody> LowerCall(TfsDesignator& path);
   // Runs that call into result, with the frame rule of every call path; false, with nothing run,
   // when the path is no longer as lowered or the caller's frame is too large (the path's own call
@@ -85,6 +86,7 @@ class TfsLoweredBody {
   const Expr* lowerDesignator(TfsDesignator& designator);
   const Expr* lowerElement(TfsArrayDesignator& designator);
   const Expr* lowerVariantPart(TfsDesignator& designator);
+  static void addWriteBack(Call& c, int j, TfsExpression& arg);
   Expr* newExpr();
   const Expr* valueRecord(TfsCustomVariable* item);
   const Expr* treeRecord(TfsCustomVariable* item);

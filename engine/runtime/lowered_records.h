@@ -19,6 +19,7 @@ namespace kv::engine {
 
 class TfsCaseSelector;
 class TfsDesignatorItem;
+class TfsExpression;
 
 // How a record computes its value. kValue reads the Value of its item as it stands (a constant
 // node, or a plain variable or parameter), which has no side effect: operators with two such
@@ -107,8 +108,8 @@ struct TfsLoweredBody::Case {
   static constexpr std::int64_t kMaxDense = 1024;
 };
 
-// A one-step path that calls a script routine without by-reference parameters, as the
-// designator's own call path runs it (TfsDesignator::CallRoutine).
+// A one-step path that calls a script routine, as the designator's own call path runs it
+// (TfsDesignator::CallRoutine).
 struct TfsLoweredBody::Call {
   TfsDesignator* designator = nullptr;
   TfsDesignatorItem* step = nullptr;
@@ -116,6 +117,15 @@ struct TfsLoweredBody::Call {
   std::vector<const Expr*> args;
   // The parameters the arguments are written to (the first `written` of the routine's).
   std::vector<TfsParamItem*> params;
+  // A by-reference parameter whose argument may be written (an argument that is read-only
+  // ignores the write): its index, the argument, and the variable the argument names when
+  // that keeps a written value as it is (then written in place, not through the argument).
+  struct WriteBack {
+    std::size_t index;
+    TfsExpression* arg;
+    TfsCustomVariable* plain;
+  };
+  std::vector<WriteBack> writeBacks;
 };
 
 // An element of a script array variable (a[i], a[i, j]), read or written in place of its
@@ -178,6 +188,8 @@ constexpr std::size_t kMaxTexts = 4;
 // The shape of a call of one argument that is a plain Integer (kInteger, `Fib(n - 1)`): the
 // argument is computed as an integer and becomes the parameter's value without a frame.
 constexpr int kOneInteger = -2;
+// The shape of a call with by-reference parameters whose arguments take their values back.
+constexpr int kByReference = -3;
 
 // The record kinds, by group. ORDER: the groups of lowered_run.cpp, section by section; a kind
 // added here gets its function there and its choice in the lowering (lowered_body.cpp), and a
@@ -221,9 +233,11 @@ Expr::TryBool intCompareFor(CmpOp op, const Expr& e);  // of two integral record
 Expr::TryBool integralCompareFor(CmpOp op, const Expr& e);
 bool isIntCompare(const Expr& e);
 
-// Calls: of script routines (chooseCall sets the forms for the call's shape), and of the
-// library's routines by position, with their numeric and text forms.
+// Calls: of script routines (chooseCall sets the forms for the call's shape, callStatementRun
+// the run of a call statement), and of the library's routines by position, with their
+// numeric and text forms.
 void chooseCall(Expr& e);
+Stmt::Run callStatementRun(const Call& c);
 Variant evalLibraryCall(const Expr& e);
 bool numCall(const Expr& e, QuickResult& r);
 bool readsTextInPlace(const Expr& e);

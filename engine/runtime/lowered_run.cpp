@@ -586,13 +586,17 @@ class Args : FrameStorage {
         }
       }
     } else {
+      // Counted in a local, which the loop keeps in a register.
       const std::size_t n = c.args.size();
+      Variant* const to = at(0);
+      std::size_t made = 0;
       try {
-        for (; size_ < n; ++size_) makeValue(*args[size_], at(size_));
+        for (; made < n; ++made) makeValue(*args[made], to + made);
       } catch (...) {
-        std::destroy_n(at(0), size_);
+        std::destroy_n(to, made);
         throw;
       }
+      size_ = n;
     }
   }
   ~Args() { std::destroy_n(at(0), size()); }
@@ -609,7 +613,8 @@ class Args : FrameStorage {
   std::span<Variant> values() { return {at(0), size()}; }
   // Moves the first `written` arguments to their parameters.
   [[gnu::always_inline]] void WriteTo(TfsParamItem* const* params, std::size_t written) {
-    for (std::size_t j = 0; j < written; ++j) params[j]->Take(std::move(*at(j)));
+    Variant* const from = at(0);
+    for (std::size_t j = 0; j < written; ++j) params[j]->Take(std::move(from[j]));
   }
 
  private:
@@ -641,18 +646,52 @@ class Args<kOneInteger> {
 }
 
 // What a call gives: the routine's result as a Variant, or read as an integer (an operand of
-// the integer shortcut), without a Variant in between.
+// the integer shortcut), without a Variant in between; nothing for a call statement (void).
 template <class R>
 [[gnu::always_inline]] inline R resultOf(TfsProcVariable& routine) {
   if constexpr (std::is_same_v<R, Variant>)
     return routine.ResultValue();
-  else
+  else if constexpr (std::is_same_v<R, std::int32_t>)
     return routine.ResultInt();
 }
 
-// The call of a routine without by-reference parameters, once callFits said yes, with N
-// arguments (-1: any number; kOneInteger: one, an integer): the arguments first, then the
-// caller's frame of every call path (CallerFrame). Inline in each caller.
+// The values of a call's by-reference parameters, all read after the run and before any
+// argument is written (for a recursive call, before the caller's frame comes back).
+class WriteBacks : FrameStorage {
+ public:
+  explicit WriteBacks(const Call& c) : c_(c), n_(c.writeBacks.size()) {
+    Variant* const to = at(0);
+    TfsParamItem* const* params = c.params.data();
+    const Call::WriteBack* w = c.writeBacks.data();
+    for (std::size_t k = 0; k < n_; ++k) new (to + k) Variant(params[w[k].index]->Value);
+  }
+  ~WriteBacks() { std::destroy_n(at(0), n_); }
+  WriteBacks(const WriteBacks&) = delete;
+  WriteBacks& operator=(const WriteBacks&) = delete;
+
+  // Writes them into their arguments, in order: a plain variable in place, any other argument
+  // through its own write (which may raise).
+  void Write() {
+    Variant* const from = at(0);
+    const Call::WriteBack* w = c_.writeBacks.data();
+    for (std::size_t k = 0; k < n_; ++k) {
+      if (w[k].plain)
+        w[k].plain->Value = std::move(from[k]);
+      else
+        w[k].arg->SetValue(from[k]);
+    }
+  }
+
+ private:
+  const Call& c_;
+  const std::size_t n_;
+};
+
+// The call of a routine, once callFits said yes, with N arguments (-1: any number;
+// kOneInteger: one, an integer; kByReference: any number, with by-reference parameters whose
+// arguments take their values back): the arguments first, then the caller's frame of every call
+// path (CallerFrame); the by-reference values are written back after the result is read and
+// after the caller's frame is back. Inline in each caller.
 template <class R, int N>
 [[gnu::always_inline]] inline R runFitting(const Call& c,
                                            std::span<const TfsProcVariable::LocalSlot> locals) {
@@ -662,18 +701,49 @@ template <class R, int N>
   routine.NeedResult = c.designator->NeedResult;
   TfsParamItem* const* params = c.params.data();
   const std::size_t written = N >= 0 ? static_cast<std::size_t>(N) : c.params.size();
-  if (!routine.IsExecuting) {
+  if constexpr (N != kByReference) {
+    if (!routine.IsExecuting) {
+      args.WriteTo(params, written);
+      routine.RunBody();
+      return resultOf<R>(routine);
+    }
+    // A call that raises leaves the frame to put the caller's values back.
+    CallerFrame frame(locals, &routine);
     args.WriteTo(params, written);
     routine.RunBody();
-    return resultOf<R>(routine);
+    if constexpr (std::is_void_v<R>) {
+      frame.Restore();
+    } else {
+      R result = resultOf<R>(routine);
+      frame.Restore();
+      return result;
+    }
+  } else if (!routine.IsExecuting) {
+    args.WriteTo(params, written);
+    routine.RunBody();
+    if constexpr (std::is_void_v<R>) {
+      WriteBacks(c).Write();
+    } else {
+      R result = resultOf<R>(routine);
+      WriteBacks(c).Write();
+      return result;
+    }
+  } else {
+    CallerFrame frame(locals, &routine);
+    args.WriteTo(params, written);
+    routine.RunBody();
+    if constexpr (std::is_void_v<R>) {
+      WriteBacks values(c);
+      frame.Restore();
+      values.Write();
+    } else {
+      R result = resultOf<R>(routine);
+      WriteBacks values(c);
+      frame.Restore();
+      values.Write();
+      return result;
+    }
   }
-  // A call that raises leaves the frame to put the caller's values back.
-  CallerFrame frame(locals, &routine);
-  args.WriteTo(params, written);
-  routine.RunBody();
-  R result = resultOf<R>(routine);
-  frame.Restore();
-  return result;
 }
 
 }  // namespace
@@ -723,13 +793,30 @@ bool runCallInto(const Call& c, Variant& result) {
   return true;
 }
 
-// The arguments of a call as the templates above take them: kOneInteger, or their count, 0 to
-// 2, when every argument is written to a parameter; -1 otherwise.
+// The arguments of a call as the templates above take them: kByReference for a call with
+// write-backs; kOneInteger, or their count, 0 to 2, when every argument is written to a
+// parameter; -1 otherwise.
 int callShape(const Call& c) {
+  if (!c.writeBacks.empty()) return kByReference;
   const std::size_t n = c.args.size();
   if (n != c.params.size() || n > 2) return -1;
   if (n == 1 && c.args.front()->kind == ExprKind::kInteger) return kOneInteger;
   return static_cast<int>(n);
+}
+
+// A call statement of a script routine: the opening, then the call with its result unused, as
+// the tree's statement runs its path.
+template <int N>
+void runCallStatement(const Stmt& s) {
+  if (!s.statement->Enter()) return;
+  const Call& c = *s.expr->call;
+  c.designator->NeedResult = false;
+  std::span<const TfsProcVariable::LocalSlot> locals;
+  if (!callFits(c, locals)) [[unlikely]] {
+    c.designator->GetValue();
+    return;
+  }
+  runFitting<void, N>(c, locals);
 }
 
 // ---- array elements ----
@@ -1650,9 +1737,30 @@ void chooseCall(Expr& e) {
       e.eval = evalCall<kOneInteger>;
       e.evalInt = intOfCall<kOneInteger>;
       break;
+    case kByReference:
+      e.eval = evalCall<kByReference>;
+      e.evalInt = intOfCall<kByReference>;
+      break;
     default:
       e.eval = evalCall<-1>;
       e.evalInt = intOfCall<-1>;
+  }
+}
+
+Stmt::Run callStatementRun(const Call& c) {
+  switch (callShape(c)) {
+    case 0:
+      return runCallStatement<0>;
+    case 1:
+      return runCallStatement<1>;
+    case 2:
+      return runCallStatement<2>;
+    case kOneInteger:
+      return runCallStatement<kOneInteger>;
+    case kByReference:
+      return runCallStatement<kByReference>;
+    default:
+      return runCallStatement<-1>;
   }
 }
 
@@ -1817,6 +1925,8 @@ bool TfsLoweredBody::RunCall(Variant& result) const {
       return runCallInto<2>(c, result);
     case kOneInteger:
       return runCallInto<kOneInteger>(c, result);
+    case kByReference:
+      return runCallInto<kByReference>(c, result);
     default:
       return runCallInto<-1>(c, result);
   }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "script_harness.h"
+#include "tree_and_lowered.h"
 
 namespace kv::engine::testing {
 namespace {
@@ -239,6 +240,132 @@ TEST_P(LoweredBody, ARoutineRunsAlikeAtEveryCall) {
   EXPECT_EQ(out.var("s"), "0");
   out.script->Execute();
   EXPECT_EQ(out.var("s"), "0");
+}
+
+// Calls of script routines as statements and as values, with by-reference parameters, run by
+// the tree and under every lowering choice, with and without a line handler: the same value,
+// the same error and the same last reported place. Each call runs more than twice (in a loop
+// or a routine called again), so that every lowering choice runs it lowered.
+struct CallCase {
+  std::string_view name;
+  std::string_view language;
+  std::string_view text;  // leaves its value in r
+  std::string_view value;
+  std::string_view exception;
+};
+
+const CallCase kCallCases[] = {
+    {"ByRef of a Variant, a global, an element and an expression", "BasicScript",
+     "Dim r, g, a[3], i\n"
+     "Sub Bump(ByRef x, ByVal n)\n  x = x + n\n  n = 0\nEnd Sub\n"
+     "Sub Outer(ByRef y)\n  Bump(g, 1)\n  Bump(y, 10)\nEnd Sub\n"
+     "r = 0\ng = 0\na[1] = 5\n"
+     "For i = 1 To 3\n  Bump(r, i)\n  Bump(a[1], 100)\n  Outer(r)\n  Bump(i + 1, 1000)\n"
+     "  Bump(7, 1)\nNext\n"
+     "r = r & \" \" & g & \" \" & a[1] & \" \" & i",
+     "36 3 305 3", ""},
+    {"ByRef results that mix Integers, Doubles and texts", "BasicScript",
+     "Dim r, total, tag, i\n"
+     "Function Weight(ByVal k)\n  Select Case k Mod 4\n  Case 0: Return k * 2\n"
+     "  Case 1: Return k + 0.5\n  Case 2: Return k - 3\n  Case Else: Return k / 4\n"
+     "  End Select\nEnd Function\n"
+     "Sub Accumulate(ByRef total, ByVal amount, ByRef tag)\n  total = total + amount\n"
+     "  If amount > 5 Then\n    tag = tag & \"b\"\n  Else\n    tag = tag & \"s\"\n  End If\n"
+     "End Sub\n"
+     "total = 0\ntag = \"\"\n"
+     "For i = 1 To 9\n  Accumulate(total, Weight(i), tag)\nNext\nr = total & \" \" & tag",
+     "45 sssbbssbb", ""},
+    // A write-back that the argument refuses raises there, after the routine ran.
+    {"a write-back that raises", "PascalScript",
+     "procedure P(var x: Variant); begin x := Null; end;\n"
+     "var r: Variant; s: String; i: Integer;\n"
+     "begin r := 0; for i := 1 to 3 do begin s := 'a'; r := r + 1; P(s); end; end.",
+     "", "Invalid variant type conversion"},
+    {"the same variable twice by reference", "PascalScript",
+     "procedure Two(var x, y: Variant); begin x := 'x'; y := y + 'y'; end;\n"
+     "var r, a: Variant; i: Integer;\n"
+     "begin r := ''; for i := 1 to 3 do begin a := 'a'; Two(a, a); r := r + a; end; end.",
+     "ayayay", ""},
+    // The written-back value is there for the rest of the expression.
+    {"a function with a by-reference parameter in an expression", "PascalScript",
+     "function Inc2(var x: Integer): Integer; begin x := x + 2; Result := x * 10; end;\n"
+     "var r: Variant; v, i: Integer;\n"
+     "begin v := 1; r := 0; for i := 1 to 3 do r := r + Inc2(v) + v; end.",
+     "165", ""},
+    // A recursive call writes back into the caller's own local after its frame is back.
+    {"recursion writing back into the caller's local", "PascalScript",
+     "procedure Walk(n: Integer; var acc: String);\n"
+     "var k: String;\n"
+     "begin\n"
+     "  k := IntToStr(n);\n"
+     "  if n > 0 then begin Walk(n - 1, k); acc := acc + '(' + k + ')'; end\n"
+     "  else acc := 'end';\n"
+     "end;\n"
+     "var r: Variant; s: String; i: Integer;\n"
+     "begin for i := 1 to 3 do begin s := ''; Walk(3, s); r := s; end; end.",
+     "(3(2(end)))", ""},
+    // An error deep in a recursion: no write-back, the caller's locals back, and the error's
+    // place is the statement that raised.
+    {"recursion with an error inside", "PascalScript",
+     "function D(n: Integer; var acc: Integer): Integer;\n"
+     "var k: Integer;\n"
+     "begin\n"
+     "  k := n * 10;\n"
+     "  acc := acc + 1;\n"
+     "  if n = 0 then Result := 10 div n\n"
+     "  else Result := D(n - 1, acc) + k;\n"
+     "end;\n"
+     "var r: Variant; acc, i: Integer;\n"
+     "begin\n"
+     "  for i := 1 to 3 do begin\n"
+     "    acc := 0;\n"
+     "    try r := D(3, acc); except r := acc * 100 + i; end;\n"
+     "  end;\n"
+     "  r := D(2, acc);\n"
+     "end.",
+     "", "Division by zero"},
+    {"a recursion that goes too deep by reference", "BasicScript",
+     "Dim r\nSub Down(ByRef n)\n  n = n + 1\n  Down(n)\nEnd Sub\nr = 0\nDown(r)", "",
+     "Stack overflow"},
+    // Call statements of functions, the result unused.
+    {"a JScript call statement of a function", "JScript",
+     "var r = 0, i;\nfunction f(a) { r = r * 10 + a; return r; }\n"
+     "for (i = 1; i <= 4; i++) f(i);",
+     "1234", ""},
+    {"a C++Script call statement that exits early", "C++Script",
+     "int r, i;\nint f(int a) { if (a > 2) return 0; r = r * 10 + a; return r; }\n"
+     "{ r = 0; for (i = 1; i <= 4; i++) f(i); }",
+     "12", ""},
+    // Select Case over values of every kind: Integer and Double ranges, texts, Null.
+    {"Select Case of mixed kinds and ranges", "BasicScript",
+     "Dim r, i, n\n"
+     "Function Kind(x)\n  Select Case x\n  Case 1..3: Return \"l\"\n  Case 4, 5.5: Return \"m\"\n"
+     "  Case Else: Return \"o\"\n  End Select\nEnd Function\n"
+     "For i = 1 To 3\n  r = Kind(2) & Kind(3.5) & Kind(2.5) & Kind(5.5) & Kind(\"2\") & Kind(4)"
+     " & Kind(7) & Kind(-1) & Kind(n)\nNext",
+     "lolmlmooo", ""},
+    {"Select Case of a text that is no number", "BasicScript",
+     "Dim r, i\n"
+     "Function Kind(x)\n  Select Case x\n  Case 1..3: Return \"l\"\n  Case Else: Return \"o\"\n"
+     "  End Select\nEnd Function\n"
+     "r = \"\"\nFor i = 1 To 3\n  r = r & Kind(i)\nNext\nr = r & Kind(\"x\")",
+     "", "Invalid variant type conversion"},
+    // & joins texts of every kind: a Double, an Integer, Null, a Boolean.
+    {"& of Doubles, Integers, Null and Booleans", "BasicScript",
+     "Dim r, i, n\n"
+     "Function J(a, b)\n  Return a & \"|\" & b\nEnd Function\n"
+     "For i = 1 To 3\n  r = J(1.5, i) & J(n, 2147483647 + i) & J(i > 1, 0.1 + 0.2)\nNext",
+     "1.5|3|2147483650True|0.3", ""},
+};
+
+TEST(LoweredCalls, GiveWhatTheTreeGives) {
+  for (const CallCase& c : kCallCases) {
+    const Outcome o = runUnderEveryLowering(std::string(c.text), c.language);
+    EXPECT_EQ(o.exception, c.exception) << c.language << ": " << c.name << "\n" << c.text;
+    if (c.exception.empty()) {
+      EXPECT_EQ(o.value, c.value) << c.language << ": " << c.name << "\n" << c.text;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLowering, LoweredBody,
