@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -290,9 +291,10 @@ bool roundedByDigits(double r, int decimals, long double& out) {
     return true;
   }
   if (a < 1e-5 || a >= 1e17) return false;
-  int binary = 0;
-  const double f = std::frexp(a, &binary);
-  const auto m = static_cast<std::uint64_t>(std::ldexp(f, 53));  // a = m x 2^e, exactly
+  // a is normal here: a = m x 2^e exactly, m of 53 bits, and a lies in [2^(binary-1), 2^binary).
+  const auto bits = std::bit_cast<std::uint64_t>(a);
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int binary = static_cast<int>(bits >> 52) - 1022;
   const int e = binary - 53;
   // S = a x 10^(17 - E) has 18 digits before the point: E is the decimal exponent of a.
   // a lies in [2^(binary-1), 2^binary): its decimal exponent is floor((binary - 1) log10 2) or
