@@ -7,6 +7,7 @@
 #include "app/dispatch/areas.h"
 #include "app/dispatch/binding_table.h"
 #include "app/dispatch/function_table.h"
+#include "engine/runtime/items.h"
 #include "engine/runtime/values/alloc_limits.h"
 #include "engine/runtime/values/errors.h"
 #include "library/strings/str_basics.h"
@@ -52,9 +53,14 @@ engine::Variant ScriptDispatcher::call(std::string_view methodName,
   return callAt(it->second, params);
 }
 
-engine::Variant ScriptDispatcher::CallByIndex(void* host, std::size_t index, std::string_view,
-                                              std::span<engine::Variant> params) {
-  return static_cast<ScriptDispatcher*>(host)->callAt(index, params);
+engine::Variant ScriptDispatcher::callSlot(const void* slot, std::string_view,
+                                           std::span<engine::Variant> params) {
+  const auto& s = *static_cast<const RoutineSlot*>(slot);
+  return s.dispatcher->callAt(s.index, params);
+}
+
+engine::TfsPositionalCall ScriptDispatcher::positionalCall(std::size_t index) const {
+  return {&callSlot, &slots_.at(index)};
 }
 
 engine::Variant ScriptDispatcher::callAt(std::size_t index, std::span<engine::Variant> params) {
@@ -67,7 +73,9 @@ engine::Variant ScriptDispatcher::callAt(std::size_t index, std::span<engine::Va
   return engine::HostCall([&] { return binding.call(frame); });
 }
 
-ScriptDispatcher::ScriptDispatcher() = default;
+ScriptDispatcher::ScriptDispatcher() {
+  for (std::size_t i = 0; i < slots_.size(); ++i) slots_[i] = {this, i};
+}
 
 double ScriptDispatcher::randomBelow(std::int32_t n) {
   if (n == 0) return 0;

@@ -118,8 +118,7 @@ class ScriptFunctionRows final : public engine::TfsDeferredItems {
     auto helper = std::make_unique<engine::TfsMethodHelper>(
         engine::ItemText(head.name), engine::ItemText(head.typeName),
         engine::TypeCodeOfName(head.typeName), kScriptFunctionList[row].prototype,
-        engine::TfsPositionalCall{&ScriptDispatcher::CallByIndex, row, dispatcher_},
-        &describedScriptFunction, row);
+        dispatcher_->positionalCall(row), &describedScriptFunction, row);
     helper->Description = helper->Name;  // an empty description becomes the name
     return helper;
   }

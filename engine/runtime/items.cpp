@@ -571,9 +571,8 @@ Variant TfsMethodHelper::callByPosition(const TfsPositionalCall& call) {
   for (std::size_t i = 0; i < n; ++i) frame.push(Param(static_cast<int>(i))->GetValue());
   Variant* const values = frame.data();
   ObjectOfValue(ParentValue);  // the instance is checked as for any call, though unused
-  Variant result = HostCall([&] {
-    return call.function(call.host, call.tag, callName(), std::span<Variant>(values, n));
-  });
+  Variant result =
+      HostCall([&] { return call.function(call.host, callName(), std::span<Variant>(values, n)); });
   for (std::size_t i = 0; i < n; ++i)
     if (TfsParamItem* param = Param(static_cast<int>(i)); param->IsVarParam)
       param->SetValue(values[i]);
@@ -597,7 +596,7 @@ Variant TfsMethodHelper::CallByPosition(std::span<Variant> values) {
     return GetValue();
   }
   ObjectOfValue(ParentValue);  // as GetValue
-  return HostCall([&] { return call->function(call->host, call->tag, callName(), values); });
+  return HostCall([&] { return call->function(call->host, callName(), values); });
 }
 
 Variant TfsMethodHelper::GetValue() {
