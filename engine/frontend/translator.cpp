@@ -150,14 +150,6 @@ std::optional<std::string> ReadUnitFromDisk(const std::string& fileName) {
   return std::move(file->text);
 }
 
-// Shared by a translator and the translators of the files it uses.
-struct TfsILParser::Context {
-  UnitReader reader;
-  std::vector<std::string> openFiles;  // used files being translated, outermost first
-  int filesRead = 0;                   // used files read for the whole translation
-  int depth = 0;
-};
-
 // One walk of the "program" rule over the tokenizer's text. The output is kept as a flat list
 // of records while the walk backtracks (cut back to a mark when an element fails) and becomes
 // XML items only when it stands.
@@ -675,7 +667,7 @@ class TfsILParser::Walker {
 
     // On the heap with its walker's room, so that a chain of used files takes no more of the
     // native stack a file than the walk's own frames.
-    const std::unique_ptr<TfsILParser> unitOwner(new TfsILParser(c.reader, t_.context_));
+    const std::unique_ptr<TfsILParser> unitOwner(new TfsILParser(c));
     TfsILParser& unit = *unitOwner;
     unit.UnitName = fileName;
     unit.Predict = t_.Predict;
@@ -1112,12 +1104,11 @@ class TfsILParser::Walker {
   std::vector<TfsXMLItem*> finishWork_;  // kept for the elements made one by one
 };
 
-TfsILParser::TfsILParser(UnitReader reader) : TfsILParser(reader, std::make_shared<Context>()) {}
-
-TfsILParser::TfsILParser(UnitReader reader, std::shared_ptr<Context> context)
-    : context_(std::move(context)) {
-  if (!context_->reader) context_->reader = std::move(reader);
+TfsILParser::TfsILParser(UnitReader reader) : context_(&ownContext_) {
+  ownContext_.reader = std::move(reader);
 }
+
+TfsILParser::TfsILParser(Context& context) : context_(&context) {}
 
 TfsILParser::~TfsILParser() = default;
 

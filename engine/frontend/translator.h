@@ -79,10 +79,18 @@ class TfsILParser {
   TfsParser& Tokenizer() { return tokenizer_; }
 
  private:
-  struct Context;
+  // Shared by a translator and the translators of the files it uses, which live only while
+  // it reads their uses clause.
+  struct Context {
+    UnitReader reader;
+    std::vector<std::string> openFiles;  // used files being translated, outermost first
+    int filesRead = 0;                   // used files read for the whole translation
+    int depth = 0;
+  };
   class Walker;
   friend class TfsProgramStream;
-  TfsILParser(UnitReader reader, std::shared_ptr<Context> context);
+  // A translator of a used file, sharing the context of the one that uses it.
+  explicit TfsILParser(Context& context);
   // A walker stands in walkerRoom_, one at a time: it is only destroyed, never freed.
   struct WalkerDelete {
     void operator()(Walker* walker) const;
@@ -91,7 +99,8 @@ class TfsILParser {
   // The walker of a new translation, made in walkerRoom_ (none may stand there now).
   WalkerPtr makeWalker();
 
-  std::shared_ptr<Context> context_;
+  Context ownContext_;  // the outermost translator's; held in place, not on the heap
+  Context* context_;
   std::shared_ptr<const Grammar> grammar_;
   TfsParser tokenizer_;
   std::string languageName_;

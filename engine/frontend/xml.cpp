@@ -843,29 +843,28 @@ void writeTree(const TfsXMLItem& root, std::string& out, Flush&& flush) {
 }  // namespace
 
 void TfsXMLDocument::SetRoot(std::unique_ptr<TfsXMLItem> root) {
-  root_ = root ? std::move(root) : std::make_unique<TfsXMLItem>();
+  root_ = std::move(root);  // none: an empty one when next asked for
 }
 
 std::unique_ptr<TfsXMLItem> TfsXMLDocument::TakeRoot() {
-  std::unique_ptr<TfsXMLItem> root = std::move(root_);
-  root_ = std::make_unique<TfsXMLItem>();
-  return root;
+  Root();
+  return std::move(root_);
 }
 
 void TfsXMLDocument::LoadFromText(std::string_view text) {
-  root_->Clear();
-  root_->Name.clear();
-  root_->SetText({});
+  Root().Clear();
+  Root().Name.clear();
+  Root().SetText({});
   CharSource src(text);
-  readDocument(src, *root_);
+  readDocument(src, Root());
 }
 
 void TfsXMLDocument::LoadFromStream(std::istream& in) {
-  root_->Clear();
-  root_->Name.clear();
-  root_->SetText({});
+  Root().Clear();
+  Root().Name.clear();
+  Root().SetText({});
   CharSource src(in);
-  readDocument(src, *root_);
+  readDocument(src, Root());
 }
 
 void TfsXMLDocument::LoadFromFile(const std::string& osPath) {
@@ -876,13 +875,13 @@ void TfsXMLDocument::LoadFromFile(const std::string& osPath) {
 
 std::string TfsXMLDocument::SaveToText() const {
   std::string out;
-  writeTree(*root_, out, [] {});
+  writeTree(Root(), out, [] {});
   return out;
 }
 
 void TfsXMLDocument::SaveToStream(std::ostream& out) const {
   std::string pending;
-  writeTree(*root_, pending, [&] {
+  writeTree(Root(), pending, [&] {
     out.write(pending.data(), static_cast<std::streamsize>(pending.size()));
     pending.clear();
   });

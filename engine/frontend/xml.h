@@ -358,8 +358,12 @@ class TfsXMLItemMaker {
 
 class TfsXMLDocument : public kv::HandleObject {
  public:
-  TfsXMLDocument() : root_(std::make_unique<TfsXMLItem>()) {}
-  TfsXMLItem& Root() const { return *root_; }
+  TfsXMLDocument() = default;
+  // The empty root is made when first asked for: a translation sets its own straight away.
+  TfsXMLItem& Root() const {
+    if (!root_) root_ = std::make_unique<TfsXMLItem>();
+    return *root_;
+  }
   // Replaces the root element (used to hand over a tree built elsewhere).
   void SetRoot(std::unique_ptr<TfsXMLItem> root);
   // Hands the root element over and leaves an empty one in its place.
@@ -375,7 +379,7 @@ class TfsXMLDocument : public kv::HandleObject {
   void SaveToFile(const std::string& osPath) const;
 
  private:
-  std::unique_ptr<TfsXMLItem> root_;
+  mutable std::unique_ptr<TfsXMLItem> root_;
 };
 
 // CR, LF, '"', '<', '>' and '&' as decimal character references.
