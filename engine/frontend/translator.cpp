@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -192,7 +193,7 @@ class TfsILParser::Walker {
     const std::size_t records = out_.size();
     const std::size_t typeItems = types ? TfsXMLItemMaker::TreeSize(*types) : 1;
     TfsXMLItemMaker maker(records + 1 + typeItems, records + typeItems, t_.grammar_,
-                          textRoom(records));
+                          textRoom(records), t_.ProgramInRoom ? &t_.programRoomUse_ : nullptr);
     BuildStack stack(*this, records);
     build(0, records, stack, maker);
     std::unique_ptr<TfsXMLItem> root = maker.MakeNamed("program");
@@ -1090,8 +1091,9 @@ class TfsILParser::Walker {
   int peekFrom_ = -1;
   int peekAt_ = 0;
   unsigned char peekChar_ = 0;
-  // Build stacks live in the walker first, on the heap only when they outgrow it.
-  alignas(std::max_align_t) std::array<std::byte, 8192> buffer_;
+  // Build stacks live in the walker first, on the heap only when they outgrow it (a program
+  // of more records than a streamed element holds, made whole once).
+  alignas(std::max_align_t) std::array<std::byte, 1024> buffer_;
   FirstFitResource memory_{buffer_.data(), buffer_.size()};
   RecordList out_;
   std::forward_list<std::string> kept_;
@@ -1110,7 +1112,12 @@ TfsILParser::TfsILParser(UnitReader reader) : context_(&ownContext_) {
 
 TfsILParser::TfsILParser(Context& context) : context_(&context) {}
 
-TfsILParser::~TfsILParser() = default;
+TfsILParser::~TfsILParser() {
+  stream_.reset();
+  ProgramDoc.SetRoot(nullptr);
+  // Every item of a program made in the room went with it.
+  assert(!programRoomUse_.InUse());
+}
 
 void TfsILParser::WalkerDelete::operator()(Walker* walker) const {
   walker->~Walker();

@@ -42,6 +42,12 @@ struct TranslateError {
 };
 
 class TfsILParser {
+  // Room for the block of a short program's items when ProgramInRoom is on; first among the
+  // members, so that it goes after ProgramDoc.
+  static constexpr std::size_t kProgramRoom = 7 * 1024;
+  alignas(std::max_align_t) std::byte programRoom_[kProgramRoom];
+  TfsXMLRoom programRoomUse_{programRoom_, kProgramRoom};
+
  public:
   explicit TfsILParser(UnitReader reader = {});
   ~TfsILParser();
@@ -66,6 +72,9 @@ class TfsILParser {
   // After a successful TranslateSource: the program to be read once element by element, or
   // nullptr when it stands whole in ProgramDoc.
   TfsProgramStream* Stream();
+  // On: a short program is made in room of the translator's own rather than on the heap; its
+  // items must then all be gone before the translator is (no TakeRoot, no item moved out).
+  bool ProgramInRoom = false;
   // Skip the alternatives that cannot start with the next character of the text. The results
   // are the same either way; off walks every alternative.
   bool Predict = true;
@@ -107,10 +116,10 @@ class TfsILParser {
   LanguageTraits traits_;  // of languageName_, looked up once
   bool needDeclarations_ = true;
   TranslateError error_;
-  // The walker keeps its first records and lists in room of its own, some 17 KB: made here
+  // The walker keeps its first records and lists in room of its own, some 10 KB: made here
   // rather than on the heap, a translation (an evaluation above all) takes no block that
   // large from the allocator, whose large blocks cost far more than small ones.
-  static constexpr std::size_t kWalkerRoom = 17 * 1024;
+  static constexpr std::size_t kWalkerRoom = 10 * 1024;
   alignas(std::max_align_t) std::byte walkerRoom_[kWalkerRoom];
   std::unique_ptr<TfsProgramStream> stream_;  // its walker stands in walkerRoom_
 };

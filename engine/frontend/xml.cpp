@@ -52,10 +52,17 @@ void appendEscaped(std::string& out, std::string_view s) {
 class TfsXMLBlock {
  public:
   static TfsXMLBlock* Create(std::size_t items, std::size_t kids, std::size_t textBytes,
-                             std::shared_ptr<const void> keepAlive) {
-    void* room = ::operator new(itemsOffset() + items * sizeof(TfsXMLItem) +
-                                kids * sizeof(std::unique_ptr<TfsXMLItem>) + textBytes);
-    return ::new (room) TfsXMLBlock(items + 1, std::move(keepAlive));
+                             std::shared_ptr<const void> keepAlive, TfsXMLRoom* room) {
+    const std::size_t bytes = itemsOffset() + items * sizeof(TfsXMLItem) +
+                              kids * sizeof(std::unique_ptr<TfsXMLItem>) + textBytes;
+    if (room != nullptr && !room->used_ && bytes <= room->size_) {
+      room->used_ = true;
+      auto* block =
+          ::new (static_cast<void*>(room->data_)) TfsXMLBlock(items + 1, std::move(keepAlive));
+      block->room_ = room;
+      return block;
+    }
+    return ::new (::operator new(bytes)) TfsXMLBlock(items + 1, std::move(keepAlive));
   }
   TfsXMLItem* Items() {
     return reinterpret_cast<TfsXMLItem*>(reinterpret_cast<std::byte*>(this) + itemsOffset());
@@ -63,8 +70,12 @@ class TfsXMLBlock {
   void Release(std::size_t items = 1) {
     live_ -= items;
     if (live_ != 0) return;
+    TfsXMLRoom* const room = room_;
     this->~TfsXMLBlock();
-    ::operator delete(static_cast<void*>(this));
+    if (room != nullptr)
+      room->used_ = false;
+    else
+      ::operator delete(static_cast<void*>(this));
   }
 
  private:
@@ -76,6 +87,7 @@ class TfsXMLBlock {
   }
   std::size_t live_;
   std::shared_ptr<const void> keepAlive_;
+  TfsXMLRoom* room_ = nullptr;  // the room the block stands in; none: the heap
 };
 static_assert(alignof(TfsXMLItem) >= alignof(std::unique_ptr<TfsXMLItem>));
 
@@ -546,9 +558,10 @@ void TfsXMLItem::CopyTree(const TfsXMLItem* source) {
 // ---- TfsXMLItemMaker -------------------------------------------------------------------------
 
 TfsXMLItemMaker::TfsXMLItemMaker(std::size_t items, std::size_t children,
-                                 std::shared_ptr<const void> keepAlive, std::size_t textBytes) {
+                                 std::shared_ptr<const void> keepAlive, std::size_t textBytes,
+                                 TfsXMLRoom* room) {
   if (items == 0) return;
-  block_ = TfsXMLBlock::Create(items, children, textBytes, std::move(keepAlive));
+  block_ = TfsXMLBlock::Create(items, children, textBytes, std::move(keepAlive), room);
   nextItem_ = block_->Items();
   endItems_ = nextItem_ + items;
   nextKid_ = reinterpret_cast<std::unique_ptr<TfsXMLItem>*>(endItems_);

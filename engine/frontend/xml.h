@@ -261,6 +261,24 @@ class TfsXMLItem final : public kv::HandleObject {
   mutable std::string text_;
 };
 
+// Room for the block of one maker, held by the owner of a short program whose items all go
+// before it does (a translation read by a script's compile): the block is made there rather
+// than taken from the heap when it fits and the room is free.
+class TfsXMLRoom {
+ public:
+  TfsXMLRoom(std::byte* data, std::size_t size) : data_(data), size_(size) {}
+  TfsXMLRoom(const TfsXMLRoom&) = delete;
+  TfsXMLRoom& operator=(const TfsXMLRoom&) = delete;
+  // True while a block stands in the room (some of its items live).
+  bool InUse() const { return used_; }
+
+ private:
+  friend class TfsXMLBlock;
+  std::byte* data_;
+  std::size_t size_;
+  bool used_ = false;
+};
+
 // Items made together in one allocation, with room for their child lists, as a translated
 // program's elements are: each item still frees on its own and may be moved to any other
 // tree, and the block goes once its last item is freed. Past the room asked for, items and
@@ -269,8 +287,10 @@ class TfsXMLItemMaker {
  public:
   // Room for items, their children and text bytes of placed values; keepAlive is held as
   // long as the block: the texts that placed names view.
+  // room, when given, holds the block if it fits there and is free.
   TfsXMLItemMaker(std::size_t items, std::size_t children,
-                  std::shared_ptr<const void> keepAlive = nullptr, std::size_t textBytes = 0);
+                  std::shared_ptr<const void> keepAlive = nullptr, std::size_t textBytes = 0,
+                  TfsXMLRoom* room = nullptr);
   TfsXMLItemMaker(const TfsXMLItemMaker&) = delete;
   TfsXMLItemMaker& operator=(const TfsXMLItemMaker&) = delete;
   ~TfsXMLItemMaker();
