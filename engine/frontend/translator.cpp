@@ -1093,7 +1093,7 @@ class TfsILParser::Walker {
   unsigned char peekChar_ = 0;
   // Build stacks live in the walker first, on the heap only when they outgrow it (a program
   // of more records than a streamed element holds, made whole once).
-  alignas(std::max_align_t) std::array<std::byte, 1024> buffer_;
+  alignas(std::max_align_t) std::array<std::byte, 4096> buffer_;
   FirstFitResource memory_{buffer_.data(), buffer_.size()};
   RecordList out_;
   std::forward_list<std::string> kept_;

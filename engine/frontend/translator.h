@@ -116,10 +116,10 @@ class TfsILParser {
   LanguageTraits traits_;  // of languageName_, looked up once
   bool needDeclarations_ = true;
   TranslateError error_;
-  // The walker keeps its first records and lists in room of its own, some 10 KB: made here
+  // The walker keeps its first records and lists in room of its own, some 13 KB: made here
   // rather than on the heap, a translation (an evaluation above all) takes no block that
   // large from the allocator, whose large blocks cost far more than small ones.
-  static constexpr std::size_t kWalkerRoom = 10 * 1024;
+  static constexpr std::size_t kWalkerRoom = 13 * 1024;
   alignas(std::max_align_t) std::byte walkerRoom_[kWalkerRoom];
   std::unique_ptr<TfsProgramStream> stream_;  // its walker stands in walkerRoom_
 };
