@@ -245,15 +245,20 @@ std::unique_ptr<TfsXMLItem> TfsXMLItem::Detach() {
 }
 
 std::vector<std::unique_ptr<TfsXMLItem>> TfsXMLItem::TakeChildren() {
-  std::vector<std::unique_ptr<TfsXMLItem>> taken;
-  taken.reserve(count_);
-  for (std::uint32_t i = 0; i < count_; ++i) {
+  std::vector<std::unique_ptr<TfsXMLItem>> taken(count_);
+  TakeChildrenInto(taken.data());
+  return taken;
+}
+
+std::size_t TfsXMLItem::TakeChildrenInto(std::unique_ptr<TfsXMLItem>* out) {
+  const std::uint32_t count = count_;
+  for (std::uint32_t i = 0; i < count; ++i) {
     kids_[i]->parent_ = nullptr;
-    taken.push_back(std::move(kids_[i]));
+    out[i] = std::move(kids_[i]);
     kids_[i].~Owned();
   }
   count_ = 0;
-  return taken;
+  return count;
 }
 
 void TfsXMLItem::Delete(int index) {

@@ -178,6 +178,8 @@ class TfsXMLItem final : public kv::HandleObject {
   std::unique_ptr<TfsXMLItem> Detach();
   // Hands every child over (each without a parent) and leaves the list empty.
   std::vector<std::unique_ptr<TfsXMLItem>> TakeChildren();
+  // The same into out, which has room for Count() items; returns how many were taken.
+  std::size_t TakeChildrenInto(std::unique_ptr<TfsXMLItem>* out);
   // Frees the child at index.
   void Delete(int index);
   void Clear();
