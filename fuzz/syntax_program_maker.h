@@ -1,12 +1,13 @@
 // A C++Script, JScript or BasicScript program made from fuzz bytes: declared and undeclared
 // numbers, texts and Variants, arrays held in Variants (one of one dimension and one of two,
 // their elements read and written, one copied to another Variant and back, made anew), and the
-// loops of the syntax (the three-part for, For with Step, while and do loops, x++ and x--), with
-// if, break, continue, assignments whose target is also an operand on either side, compound
-// assignments, and calls of the program's routines (in BasicScript with ByRef and ByVal
-// parameters and a Select Case). Each byte is a choice; when the bytes run out every choice is
-// the first. Loops are bounded by small constants or by a guard that
-// every pass counts, so most programs end quickly; the runner bounds the others.
+// loops of the syntax (the three-part for, For with Step, while and do loops, loops that end
+// with their counter's step, x++, x--, x += c and x -= c), with if, break, continue,
+// assignments whose target is also an operand on either side, compound assignments, and calls
+// of the program's routines (in BasicScript with ByRef and ByVal parameters and a Select
+// Case). Each byte is a choice; when the bytes run out every choice is the first. Loops are
+// bounded by small constants or by a guard that every pass counts, so most programs end
+// quickly; the runner bounds the others.
 #pragma once
 
 #include <cstddef>
@@ -236,6 +237,51 @@ class SyntaxProgramMaker {
       line(out, indent, var + (pick(2) ? "++" : "--"));
   }
 
+  // A loop's step of a counter: by one or by a constant, up or down (as the loop's last
+  // statement, or its three-part step).
+  std::string counterStep(const std::string& var, bool down) {
+    static constexpr std::string_view kBy[] = {"1", "2", "3"};
+    const std::string by = oneOf(kBy);
+    if (basic()) return var + " = " + var + (down ? " - " : " + ") + by;
+    if (pick(2)) return var + (down ? "--" : "++");
+    return var + (down ? " -= " : " += ") + by;
+  }
+
+  // A while or do loop that counts: its test one comparison of the counter, its body's last
+  // statement the counter's step, and a break when the guard runs out.
+  void countingLoop(std::string& out, int indent, int depth, bool doLoop) {
+    const std::string pad(static_cast<std::size_t>(indent) * 2, ' ');
+    const std::string var = pick(2) ? "i" : "k";
+    const bool down = pick(3) == 0;
+    const std::string to = pick(2) ? intConstant() : numVar();
+    const std::string test = var + comparison() + to;
+    const auto body = [&] {
+      line(out, indent + 1, basic() ? "g = g + 1" : "g++");
+      out += pad + (basic() ? "  If g >= 40 Then break\n" : "  if (g >= 40) break;\n");
+      block(out, indent + 1, depth - 1, true);
+      line(out, indent + 1, counterStep(var, down));
+    };
+    if (basic()) {
+      if (doLoop) {
+        out += pad + "Do\n";
+        body();
+        out += pad + (pick(2) ? "Loop Until " : "Loop While ") + test + "\n";
+      } else {
+        out += pad + "While " + test + "\n";
+        body();
+        out += pad + "Wend\n";
+      }
+    } else if (doLoop) {
+      out += pad + "do {\n";
+      body();
+      out += pad + "} while (" + test + ");\n";
+    } else {
+      out += pad + "while (" + test + ") {\n";
+      body();
+      out += pad + "}\n";
+    }
+  }
+
   // A call of the program's routines: as a statement, or its value assigned.
   void call(std::string& out, int indent) {
     if (!basic()) {
@@ -284,7 +330,7 @@ class SyntaxProgramMaker {
           // Unguarded half the time: a test of one comparison runs the counting loop's form.
           const std::string test = var + comparison() + to;
           out += pad + "for (" + var + " = " + from + "; " + (pick(2) ? test : guarded(test)) +
-                 "; " + var + (down ? "--" : "++") + ") {\n";
+                 "; " + counterStep(var, down) + ") {\n";
           line(out, indent + 1, "g++");
           block(out, indent + 1, depth - 1, true);
           out += pad + "}\n";
@@ -292,6 +338,10 @@ class SyntaxProgramMaker {
         return;
       }
       case 5: {  // while
+        if (pick(2)) {
+          countingLoop(out, indent, depth, false);
+          return;
+        }
         const std::string test = pick(3) == 0 ? "(g < 40)" : guarded(condition(1));
         if (basic()) {
           out += pad + "While " + test + "\n";
@@ -307,6 +357,10 @@ class SyntaxProgramMaker {
         return;
       }
       case 6: {  // do
+        if (pick(2)) {
+          countingLoop(out, indent, depth, true);
+          return;
+        }
         const std::string test = condition(1);
         if (basic()) {
           out += pad + "Do\n";

@@ -223,6 +223,8 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
       s->thenList = lowerList(stmt);
       s->step = lowerList(*stmt.StepBlock);
       s->run = runCppFor;
+      if (s->step->items.size() == 1 && s->step->program == stmt.Program)
+        findCounter(*s, s->step->items.front());
       s->run = loopRun(*s);
     }
   } else if (isExactly<TfsCallStmt>(statement)) {
@@ -250,6 +252,15 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
       s->expr = lowerNode(test->Root.get());
       s->thenList = lowerList(statement);
       s->run = isExactly<TfsWhileStmt>(statement) ? runWhile : runRepeat;
+      // A body that ends with its step: the statements before it apart, for the counting form.
+      const std::vector<const Stmt*>& items = s->thenList->items;
+      if (!items.empty() && findCounter(*s, items.back())) {
+        lists_.push_back(std::make_unique<List>());
+        List* pre = lists_.back().get();
+        pre->program = s->thenList->program;
+        pre->items.assign(items.begin(), items.end() - 1);
+        s->pre = pre;
+      }
       s->run = loopRun(*s);
     }
   } else if (isExactly<TfsCaseStmt>(statement)) {
@@ -260,6 +271,19 @@ const Stmt* TfsLoweredBody::lowerStatement(TfsStatement& statement) {
     s->run = runBlock;
   }
   return s;
+}
+
+// The loop's step (stepOf) when it runs in the loop's scope: counter and by; false for another
+// statement.
+bool TfsLoweredBody::findCounter(Stmt& loop, const Stmt* step) {
+  BinOp op;
+  std::int32_t by;
+  if (!stepOf(*step, op, by) || step->statement->Program != loop.statement->Program ||
+      loop.thenList->program != loop.statement->Program)
+    return false;
+  loop.counter = step;
+  loop.by = by;
+  return true;
 }
 
 // The operator of a compound assignment (BinOp), -1 for another statement.

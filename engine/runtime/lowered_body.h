@@ -90,6 +90,7 @@ class TfsLoweredBody {
   Expr* newExpr();
   const Expr* valueRecord(TfsCustomVariable* item);
   const Expr* treeRecord(TfsCustomVariable* item);
+  static bool findCounter(Stmt& loop, const Stmt* step);
   static int compoundOperator(const TfsStatement& statement);
   void lowerCompound(Stmt& s, TfsAssignmentStmt& stmt, int op);
   void lowerCase(Stmt& s, TfsCaseStmt& stmt);

@@ -84,6 +84,11 @@ struct TfsLoweredBody::Stmt {
   const List* step = nullptr;
   TfsCustomVariable* target = nullptr;
   const Case* cases = nullptr;
+  // A loop that counts: its step (a three-part for's one step statement, or the last statement
+  // of a while or do body, then without it in pre), the Integer it adds or takes (stepOf).
+  const Stmt* counter = nullptr;
+  const List* pre = nullptr;
+  std::int32_t by = 0;
 };
 
 // The selectors of a case statement, lowered: each one's list, and its values as Integer
@@ -277,6 +282,9 @@ Stmt::Run loopRun(const Stmt& s);
 // x++ and x-- of a plain variable (Stmt::target).
 void runIncrement(const Stmt& s);
 void runDecrement(const Stmt& s);
+// A step a loop can take in place: x++, x--, x += c or x -= c of a plain variable and an Integer
+// constant; op (Add or Sub) and by are what it does to the variable.
+bool stepOf(const Stmt& s, BinOp& op, std::int32_t& by);
 void runAssignment(const Stmt& s);
 void runPlainAssignment(const Stmt& s);
 void runPlainNumericAssignment(const Stmt& s);

@@ -1103,6 +1103,39 @@ namespace {
                      [](const Stmt* s) { s->run(*s); });
 }
 
+// A list's items as a loop's run holds them: read once, not again after every statement.
+// One: a list of one statement, known where the loop's passes are made (see byLength).
+struct Body {
+  TfsScript& program;
+  const Stmt* const* items;
+  std::size_t n;
+  explicit Body(const List& list)
+      : program(*list.program), items(list.items.data()), n(list.items.size()) {}
+  template <bool One = false>
+  std::span<const Stmt* const> span() const {
+    return {items, One ? 1 : n};
+  }
+};
+
+template <bool One = false>
+[[gnu::always_inline]] inline bool passOf(const Body& body) {
+  return RunLoopPass(body.program, body.span<One>(), [](const Stmt* s) { s->run(*s); });
+}
+
+template <bool One = false>
+[[gnu::always_inline]] inline bool blockOf(const Body& body) {
+  return RunBlock(body.program, body.span<One>(), [](const Stmt* s) { s->run(*s); });
+}
+
+// The loop's passes(<One>) made twice, for a body of one statement and for any other.
+template <class Passes>
+[[gnu::always_inline]] inline void byLength(const Body& body, const Passes& passes) {
+  if (body.n == 1)
+    passes.template operator()<true>();
+  else
+    passes.template operator()<false>();
+}
+
 }  // namespace
 
 void runStatement(const Stmt& s) {
@@ -1115,8 +1148,8 @@ void runFor(const Stmt& s) {
   const std::int64_t from = intOf(*s.expr);
   const std::int64_t to = intOf(*s.expr2);
   if (!loop.Enter()) return;
-  const List& body = *s.thenList;
-  loop.RunPasses(from, to, [&body] { return runPass(body); });
+  const Body body(*s.thenList);
+  loop.RunPasses(from, to, [&body] { return passOf(body); });
 }
 
 // The same with a body of one statement: that statement's run is the pass, without the list's
@@ -1149,20 +1182,24 @@ void runVbFor(const Stmt& s) {
   const List& body = *s.thenList;
   Variant cur = from;
   if (from.type() == varInteger && to.type() == varInteger && step.type() == varInteger) {
-    // Counted in 64 bits while the counter is an Integer; one that leaves the range is the
-    // float the rules' sum gives (exact at that size), and the loop goes on by the rules.
-    const std::int64_t end = to.rawInt(), delta = step.rawInt();
-    std::int64_t c = from.rawInt();
-    for (;;) {
-      if (upward ? c > end : c < end) return;
-      counter = Variant(static_cast<std::int32_t>(c));
-      if (!runPass(body)) return;
-      c += delta;
-      if (c > std::numeric_limits<std::int32_t>::max() ||
-          c < std::numeric_limits<std::int32_t>::min())
-        break;
-    }
-    cur = Variant(static_cast<double>(c));
+    // Counted in 64 bits: the count passes the bound, an Integer, before it can leave the
+    // Integer range, so the rules' sum of counter and step (a float past the range) is never
+    // needed.
+    const std::int64_t start = from.rawInt(), end = to.rawInt(), delta = step.rawInt();
+    const Body held(body);
+    const auto passes = [&]<bool Up, bool One>() {
+      for (std::int64_t c = start; Up ? c <= end : c >= end; c += delta) {
+        counter.setInteger(static_cast<std::int32_t>(c));
+        if (!passOf<One>(held)) return;
+      }
+    };
+    byLength(held, [&]<bool One>() {
+      if (upward)
+        passes.template operator()<true, One>();
+      else
+        passes.template operator()<false, One>();
+    });
+    return;
   }
   for (;;) {
     const bool go = cur.type() == varInteger && to.type() == varInteger
@@ -1182,12 +1219,13 @@ void runCppFor(const Stmt& s) {
   const TfsStatement::LoopScope scope(program);
   runList(*s.init);
   if (program.ExitFlag) return;
-  const List& body = *s.thenList;
-  const List& step = *s.step;
+  const Body body(*s.thenList);
+  const Body step(*s.step);
+  const Expr* test = s.expr;
   for (;;) {
-    if (s.expr && !testOf(*s.expr)) break;
-    if (!runPass(body)) break;
-    runList(step);
+    if (test && !testOf(*test)) break;
+    if (!passOf(body)) break;
+    blockOf(step);
   }
 }
 
@@ -1210,35 +1248,130 @@ template <BinOp Op>
   s.statement->Execute();
 }
 
-// A test that compares two values read as they stand (`i < n`, `i <= 10`, declared or not):
-// two plain Integers compare in place; anything else takes the test's full reading.
-template <CmpOp Op, Leaf L, Leaf R>
-[[gnu::always_inline]] inline bool compareInPlace(const Expr& test) {
-  std::int32_t x, y;
-  if (intLeaf<L>(*test.left, x) && intLeaf<R>(*test.right, y)) [[likely]]
-    return compareAs<Op>(x, y);
-  return testOf(test);
+// A loop's step (stepOf) after statements that left no flag set, by the block rule as a list
+// of that one statement (whose first look at the exit flag is thus known): the tick, then the
+// counter changed in place when the step's opening would be quiet and the result is an
+// Integer, as the record's own fast path does; any other case runs the step's record, which
+// does it all. True when the record ran (it may have set a flag).
+template <BinOp Op>
+[[gnu::always_inline]] inline bool stepNow(TfsScript& program, const Stmt& step, Variant& v,
+                                           std::int32_t by) {
+  if (run_poll::CountIsDue()) [[unlikely]] {
+    block_rule::PollThenRun(program, step, [](const Stmt& st) { st.run(st); });
+    return true;
+  }
+  std::int32_t r;
+  if (TfsRunLineEvent::NoneSet() && v.type() == varInteger &&
+      !(Op == BinOp::Add ? __builtin_add_overflow(v.rawInt(), by, &r)
+                         : __builtin_sub_overflow(v.rawInt(), by, &r))) [[likely]] {
+    v.wrappedAssign<Op>(Variant(by));
+    return false;
+  }
+  step.run(step);
+  return true;
 }
 
-// A three-part for that counts: its test compares two values read as they stand, and its step
-// block is one x++ or x--, run inline by the block rule.
-template <CmpOp Op, Leaf L, Leaf R, BinOp StepOp>
-void runCountingFor(const Stmt& s) {
+// An operand of a loop's test as the loop's run holds it, read from its record once: the
+// variable's Value, the constant, or the record.
+template <Leaf K>
+struct HeldLeaf {
+  const Variant* value = nullptr;
+  std::int32_t imm = 0;
+  const Expr* record = nullptr;
+  explicit HeldLeaf(const Expr& e) {
+    if constexpr (K == Leaf::kVar)
+      value = &e.item->Value;
+    else if constexpr (K == Leaf::kConst)
+      imm = e.imm;
+    else
+      record = &e;
+  }
+  [[gnu::always_inline]] bool read(std::int32_t& out) const {
+    if constexpr (K == Leaf::kConst) {
+      out = imm;
+      return true;
+    } else if constexpr (K == Leaf::kVar) {
+      if (value->type() != varInteger) return false;
+      out = value->rawInt();
+      return true;
+    } else {
+      return record->tryInt(*record, out);
+    }
+  }
+};
+
+// A test that compares two values read as they stand (`i < n`, `i <= 10`, declared or not),
+// its operands held: two plain Integers compare in place; anything else takes the test's full
+// reading.
+template <CmpOp Op, Leaf L, Leaf R>
+struct HeldTest {
+  const Expr& test;
+  HeldLeaf<L> left;
+  HeldLeaf<R> right;
+  explicit HeldTest(const Expr& e) : test(e), left(*e.left), right(*e.right) {}
+  [[gnu::always_inline]] bool holds() const {
+    std::int32_t x, y;
+    if (left.read(x) && right.read(y)) [[likely]]
+      return compareAs<Op>(x, y);
+    return testOf(test);
+  }
+};
+
+// The shapes of a loop that counts: a three-part for (test, body, its step block of one
+// step); a while loop (test, the body's statements before its last, the last as the step); a
+// do loop (the same, then the test).
+enum class Shape : std::uint8_t { kFor, kWhile, kRepeat };
+
+// A loop whose test compares two values read as they stand and whose step is one stepOf: the
+// passes of the tree's loop, with the step taken in place.
+template <Shape K, CmpOp Op, Leaf L, Leaf R, BinOp StepOp>
+void runCounting(const Stmt& s) {
   if (!s.statement->Enter()) return;
   TfsScript& program = *s.statement->Program;
   const TfsStatement::LoopScope scope(program);
-  runList(*s.init);
-  if (program.ExitFlag) return;
-  const Expr& test = *s.expr;
-  const List& body = *s.thenList;
-  TfsScript& stepProgram = *s.step->program;
-  const Stmt* const step = s.step->items.front();
-  for (;;) {
-    if (!compareInPlace<Op, L, R>(test)) break;
-    if (!runPass(body)) break;
-    RunBlock(stepProgram, std::span<const Stmt* const>(&step, 1),
-             [](const Stmt* st) { runStep<StepOp>(*st); });
+  if constexpr (K == Shape::kFor) {
+    runList(*s.init);
+    if (program.ExitFlag) return;
   }
+  const HeldTest<Op, L, R> test(*s.expr);
+  const Body body(K == Shape::kFor ? *s.thenList : *s.pre);
+  const Stmt& step = *s.counter;
+  Variant& counter = step.target->Value;
+  const std::int32_t by = s.by;
+  bool whileTrue = false;
+  if constexpr (K == Shape::kRepeat)
+    whileTrue = static_cast<const TfsRepeatStmt&>(*s.statement).LoopWhileTrue;
+  const auto flagged = [&program] {
+    return program.BreakFlag || program.ContinueFlag || program.ExitFlag;
+  };
+  byLength(body, [&]<bool One>() {
+    for (;;) {
+      if constexpr (K != Shape::kRepeat)
+        if (!test.holds()) return;
+      if constexpr (K == Shape::kFor) {
+        if (!passOf<One>(body)) return;
+        // The step block's flags, if it set any, are for the next pass to meet, as in the tree.
+        stepNow<StepOp>(program, step, counter, by);
+      } else {
+        // One pass of the whole body by the loop pass rule: the statements before the step,
+        // then the step, unless a continue ended the pass.
+        bool stepped = true;
+        if (!One && body.n == 0 ? program.ExitFlag : !blockOf<One>(body)) {
+          if (program.BreakFlag || program.ExitFlag) return;
+          program.ContinueFlag = false;
+          stepped = false;
+        }
+        if (stepped && stepNow<StepOp>(program, step, counter, by) && flagged()) {
+          if (program.BreakFlag || program.ExitFlag) return;
+          program.ContinueFlag = false;
+        }
+        if constexpr (K == Shape::kRepeat) {
+          const bool holds = test.holds();
+          if (whileTrue ? !holds : holds) return;
+        }
+      }
+    }
+  });
 }
 
 // While and repeat loops whose test compares two values read as they stand.
@@ -1246,12 +1379,12 @@ template <CmpOp Op, Leaf L, Leaf R>
 void runWhileCompare(const Stmt& s) {
   if (!s.statement->Enter()) return;
   const TfsStatement::LoopScope scope(*s.statement->Program);
-  const Expr& test = *s.expr;
-  const List& body = *s.thenList;
-  for (;;) {
-    if (!compareInPlace<Op, L, R>(test)) break;
-    if (!runPass(body)) break;
-  }
+  const HeldTest<Op, L, R> test(*s.expr);
+  const Body body(*s.thenList);
+  byLength(body, [&]<bool One>() {
+    while (test.holds() && passOf<One>(body)) {
+    }
+  });
 }
 
 template <CmpOp Op, Leaf L, Leaf R>
@@ -1259,13 +1392,15 @@ void runRepeatCompare(const Stmt& s) {
   if (!s.statement->Enter()) return;
   const bool whileTrue = static_cast<const TfsRepeatStmt&>(*s.statement).LoopWhileTrue;
   const TfsStatement::LoopScope scope(*s.statement->Program);
-  const Expr& test = *s.expr;
-  const List& body = *s.thenList;
-  for (;;) {
-    if (!runPass(body)) break;
-    const bool holds = compareInPlace<Op, L, R>(test);
-    if (whileTrue ? !holds : holds) break;
-  }
+  const HeldTest<Op, L, R> test(*s.expr);
+  const Body body(*s.thenList);
+  byLength(body, [&]<bool One>() {
+    for (;;) {
+      if (!passOf<One>(body)) return;
+      const bool holds = test.holds();
+      if (whileTrue ? !holds : holds) return;
+    }
+  });
 }
 
 // The loop's form for its test: Loop<Op, L, R>::fn when the test compares an integral record
@@ -1302,13 +1437,12 @@ Stmt::Run byTest(const Expr* test) {
   }
 }
 
-template <CmpOp Op, Leaf L, Leaf R>
-struct CountingUpOf {
-  static constexpr Stmt::Run fn = runCountingFor<Op, L, R, BinOp::Add>;
-};
-template <CmpOp Op, Leaf L, Leaf R>
-struct CountingDownOf {
-  static constexpr Stmt::Run fn = runCountingFor<Op, L, R, BinOp::Sub>;
+template <Shape K, BinOp StepOp>
+struct CountingOf {
+  template <CmpOp Op, Leaf L, Leaf R>
+  struct Loop {
+    static constexpr Stmt::Run fn = runCounting<K, Op, L, R, StepOp>;
+  };
 };
 template <CmpOp Op, Leaf L, Leaf R>
 struct WhileCompareOf {
@@ -1332,9 +1466,9 @@ void runDecrement(const Stmt& s) {
 void runWhile(const Stmt& s) {
   if (!s.statement->Enter()) return;
   const TfsStatement::LoopScope scope(*s.statement->Program);
-  for (;;) {
-    if (!testOf(*s.expr)) break;
-    if (!runPass(*s.thenList)) break;
+  const Expr& test = *s.expr;
+  const Body body(*s.thenList);
+  while (testOf(test) && passOf(body)) {
   }
 }
 
@@ -1342,10 +1476,12 @@ void runRepeat(const Stmt& s) {
   if (!s.statement->Enter()) return;
   const bool whileTrue = static_cast<const TfsRepeatStmt&>(*s.statement).LoopWhileTrue;
   const TfsStatement::LoopScope scope(*s.statement->Program);
+  const Expr& test = *s.expr;
+  const Body body(*s.thenList);
   for (;;) {
-    if (!runPass(*s.thenList)) break;
-    const bool test = testOf(*s.expr);
-    if (whileTrue ? !test : test) break;
+    if (!passOf(body)) break;
+    const bool holds = testOf(test);
+    if (whileTrue ? !holds : holds) break;
   }
 }
 
@@ -1806,18 +1942,48 @@ Stmt::Run compoundIntRun(BinOp op, const Expr& source) {
                             []<BinOp O, Leaf R>() -> Stmt::Run { return runCompoundInt<O, R>; });
 }
 
-Stmt::Run loopRun(const Stmt& s) {
-  if (s.run == runWhile)
-    if (Stmt::Run fn = byTest<WhileCompareOf>(s.expr)) return fn;
-  if (s.run == runRepeat)
-    if (Stmt::Run fn = byTest<RepeatCompareOf>(s.expr)) return fn;
-  if (s.run == runCppFor && s.step->items.size() == 1) {
-    const Stmt::Run step = s.step->items.front()->run;
-    if (step == runIncrement)
-      if (Stmt::Run fn = byTest<CountingUpOf>(s.expr)) return fn;
-    if (step == runDecrement)
-      if (Stmt::Run fn = byTest<CountingDownOf>(s.expr)) return fn;
+namespace {
+
+// The counting form of a loop of shape K (runCounting) by its test and its step, else nullptr.
+template <Shape K>
+Stmt::Run countingRun(const Stmt& s) {
+  BinOp op;
+  std::int32_t by;
+  if (s.counter == nullptr || !stepOf(*s.counter, op, by)) return nullptr;
+  return op == BinOp::Add ? byTest<CountingOf<K, BinOp::Add>::template Loop>(s.expr)
+                          : byTest<CountingOf<K, BinOp::Sub>::template Loop>(s.expr);
+}
+
+}  // namespace
+
+bool stepOf(const Stmt& s, BinOp& op, std::int32_t& by) {
+  if (s.target == nullptr) return false;
+  if (s.run == runIncrement || s.run == runDecrement) {
+    op = s.run == runIncrement ? BinOp::Add : BinOp::Sub;
+    by = 1;
+    return true;
   }
+  for (const BinOp o : {BinOp::Add, BinOp::Sub})
+    if ((s.run == compoundInPlaceRun(o, true) || s.run == compoundInPlaceRun(o, false)) && s.expr &&
+        s.expr->kind == ExprKind::kValue && s.expr->intConstant) {
+      op = o;
+      by = s.expr->imm;
+      return true;
+    }
+  return false;
+}
+
+Stmt::Run loopRun(const Stmt& s) {
+  if (s.run == runWhile) {
+    if (Stmt::Run fn = countingRun<Shape::kWhile>(s)) return fn;
+    if (Stmt::Run fn = byTest<WhileCompareOf>(s.expr)) return fn;
+  }
+  if (s.run == runRepeat) {
+    if (Stmt::Run fn = countingRun<Shape::kRepeat>(s)) return fn;
+    if (Stmt::Run fn = byTest<RepeatCompareOf>(s.expr)) return fn;
+  }
+  if (s.run == runCppFor)
+    if (Stmt::Run fn = countingRun<Shape::kFor>(s)) return fn;
   return s.run;
 }
 

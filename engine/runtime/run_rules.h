@@ -100,7 +100,7 @@ template <class Pass>
   Variant& counter = LoopVar->Value;
   std::int64_t v = from;
   for (std::int64_t k = 0; k < passes; ++k, v += delta) {
-    counter = Variant(static_cast<std::int32_t>(v));
+    counter.setInteger(static_cast<std::int32_t>(v));
     if (!pass()) break;
   }
 }

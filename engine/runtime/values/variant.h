@@ -289,6 +289,16 @@ class Variant {
   // plain integers; false, with nothing changed, for any other kinds.
   template <BinOp Op>
   bool wrappedAssign(const Variant& b) noexcept;
+  // this := the Integer i: in place when this holds no counted object (a loop's counter),
+  // else as the assignment of Variant(i).
+  void setInteger(std::int32_t i) noexcept {
+    if (heap_) [[unlikely]] {
+      *this = Variant(i);
+      return;
+    }
+    type_ = varInteger;
+    setIntPayload(i);
+  }
 
  private:
   // An integer payload with its upper half zero, written as one store: two stores of different

@@ -61,6 +61,46 @@ const LoopCase kCases[] = {
      "int i, j, r;\n{\n  r = 0;\n  for (i = 0; i < 4; i++)\n    for (j = i; j < 4; j++) {\n"
      "      if (j == 2) continue;\n      r = r + 1;\n    }\n}",
      "7", ""},
+    // Steps of += and -= by a constant, the other comparisons, and a step past the range.
+    {"a step of += and a bound read each pass", "C++Script",
+     "int i, n, r;\n{\n  r = 0; n = 20;\n  for (i = 0; i < n; i += 3) { r = r + 1; if (i == 9) n = "
+     "12; "
+     "}\n  r = r * 100 + i;\n}",
+     "412", ""},
+    {"a step of -= and a test of !=", "C++Script",
+     "int i, r;\n{\n  r = 0;\n  for (i = 10; i != -2; i -= 4) r = r * 10 + i;\n  r = r * 10 + "
+     "i;\n}",
+     "10618", ""},
+    {"a step of += past the end of the range", "C++Script",
+     "int i; variant r;\n{\n  r = 0;\n  for (i = 2147483640; i > 0; i += 5) {\n    r = r + 1;\n"
+     "    if (r > 5) break;\n  }\n  r = r * 10000000000 + i;\n}",
+     "17852516354", ""},
+    {"continue goes on with a step of +=", "C++Script",
+     "int i, r;\n{\n  r = 0;\n  for (i = 0; i <= 10; i += 2) { if (i == 4) continue; r = r + i; }\n"
+     "  r = r * 100 + i;\n}",
+     "2612", ""},
+    {"a Double counter with -=", "C++Script",
+     "double d; variant r;\n{\n  r = 0;\n  for (d = 2.5; d > 0; d -= 1) r = r * 10 + d * 2;\n}",
+     "531", ""},
+    // While and do loops whose body ends with its step.
+    {"a continue in a while skips the step", "C++Script",
+     "int i, r;\n{\n  i = 0; r = 0;\n  while (i < 10) {\n    r = r + 1;\n"
+     "    if (r == 3) { i = i + 5; continue; }\n    i++;\n  }\n  r = r * 100 + i;\n}",
+     "610", ""},
+    {"a while stepping another variable than its test's", "C++Script",
+     "int i, j, r;\n{\n  i = 0; j = 0;\n  while (i < 10) { i = i + j; j++; }\n  r = i * 100 + "
+     "j;\n}",
+     "1005", ""},
+    {"a break in a while before its step", "C++Script",
+     "int i, r;\n{\n  i = 0;\n  while (i < 100) { if (i == 7) break; i++; }\n  r = i;\n}", "7", ""},
+    {"a do loop with its step last", "C++Script",
+     "int i, r;\n{\n  i = 0; r = 0;\n  do { r = r + i; i += 2; } while (i <= 8);\n  r = r * 100 + "
+     "i;\n}",
+     "2010", ""},
+    {"an error in a while with its step last", "C++Script",
+     "int i; variant r, v;\n{\n  r = 0; i = 0; v = 0;\n  while (i < 5) {\n    r = r + 1;\n"
+     "    if (i == 3)\n      v = 1 / v;\n    i++;\n  }\n}",
+     "", "Floating point division by zero"},
     {"while and do", "C++Script",
      "int i, r;\n{\n  i = 0;\n  while (i < 5) i++;\n  r = i;\n  do { i = i + 2; } while (i < 10);\n"
      "  r = r * 100 + i;\n}",
@@ -80,6 +120,20 @@ const LoopCase kCases[] = {
      ""},
     {"a while loop on a Variant that becomes a Double", "JScript",
      "var r = 0;\nwhile (r < 3) r = r + 0.5;", "3", ""},
+    {"a for with i-- and >=", "JScript",
+     "var r = 0;\nfor (var i = 3; i >= 0; i--) r = r * 10 + i;\nr = r * 10 + i;", "32099", ""},
+    {"a counter written in the body of a while", "JScript",
+     "var i = 0, r = 0;\nwhile (i < 10) { i = i * 2; i++; r++; }\nr = r * 100 + i;", "415", ""},
+    {"a counter that becomes a Double in a while", "JScript",
+     "var i = 0, r = 0;\nwhile (i < 3) { r++; if (r == 2) i = 0.5; i++; }\nr = r * 10 + i;", "43.5",
+     ""},
+    {"a step that raises on a counter become a text", "JScript",
+     "var i = 0, r = 0;\nwhile (i < 3) {\n  r++;\n  if (i == 1) i = \"x\";\n  i++;\n}", "",
+     "Invalid variant type conversion"},
+    {"a return from a counting while", "JScript",
+     "function F(n) {\n  var i = 0;\n  while (i < n) {\n    if (i == 3) return i * 10;\n    i++;\n"
+     "  }\n  return -1;\n}\nvar r = F(10) + F(2) + F(5);",
+     "59", ""},
     // BasicScript's For with Step: the bounds and the step read once, the counter's own value
     // stored each pass.
     {"Step of a half", "BasicScript", "Dim r, i\nr = 0\nFor i = 1 To 2 Step 0.5\n  r = r + i\nNext",
@@ -115,6 +169,24 @@ const LoopCase kCases[] = {
      "Dim r\nFunction F()\n  Dim i\n  For i = 1 To 10\n    If i = 4 Then\n      Return i\n"
      "    End If\n  Next\nEnd Function\nr = F() + F()",
      "8", ""},
+    {"While with its step last", "BasicScript",
+     "Dim r, i\ni = 0\nr = 0\nWhile i < 5\n  r = r + i\n  i = i + 1\nWend\nr = r * 10 + i", "105",
+     ""},
+    {"Do Loop Until with a step of -3", "BasicScript",
+     "Dim r, i\ni = 10\nr = 0\nDo\n  r = r + 1\n  i = i - 3\nLoop Until i < 0\nr = r * 100 + i",
+     "398", ""},
+    {"Do Loop While with its step last", "BasicScript",
+     "Dim r, i\ni = 0\nr = 0\nDo\n  r = r * 10 + i\n  i = i + 1\nLoop While i < 4", "123", ""},
+    {"Step -4 keeps the last value the counter received", "BasicScript",
+     "Dim r, i\nr = 0\nFor i = 10 To 1 Step -4\n  r = r * 100 + i\nNext\nr = r * 100 + i",
+     "10060202", ""},
+    {"a break keeps the counter", "BasicScript",
+     "Dim r, i\nr = 0\nFor i = 1 To 10\n  If i = 4 Then break\n  r = r + i\nNext\nr = r * 100 + i",
+     "604", ""},
+    {"an error inside a For", "BasicScript",
+     "Dim r, i, z\nr = 0\nz = 0\nFor i = 5 To 1 Step -1\n  r = r + 1\n  If i = 2 Then r = r \\ "
+     "z\nNext",
+     "", "Division by zero"},
     // PascalScript's while and repeat on values read as they stand.
     {"while on a Variant", "PascalScript",
      "var r, v: Variant;\nbegin\n  v := 0; r := 0;\n  while v < 3 do begin v := v + 0.5; r := r + "
@@ -125,6 +197,29 @@ const LoopCase kCases[] = {
      "var r, i: Integer;\nbegin\n  i := 0; r := 0;\n  repeat i := i + 1; r := r + i; until i >= "
      "4;\nend.",
      "10", ""},
+    {"a break in a while with its step last", "PascalScript",
+     "var r, i: Integer;\nbegin\n  i := 0; r := 0;\n  while i < 100 do begin\n    if i = 6 then "
+     "break;\n"
+     "    r := r + i;\n    i := i + 2;\n  end;\n  r := r * 100 + i;\nend.",
+     "606", ""},
+    {"repeat with a step of -1 and the bound changed", "PascalScript",
+     "var r, i, n: Integer;\nbegin\n  i := 10; n := 0; r := 0;\n  repeat\n    r := r + 1;\n"
+     "    if r = 2 then n := 7;\n    i := i - 1;\n  until i <= n;\n  r := r * 100 + i;\nend.",
+     "307", ""},
+    {"a step past the end of the range", "PascalScript",
+     "var r: Variant; i: Integer;\nbegin\n  i := 2147483645; r := 0;\n  while i > 0 do begin\n"
+     "    r := r + 1;\n    if r > 5 then break;\n    i := i + 1;\n  end;\n"
+     "  r := r * 10000000000 + i;\nend.",
+     "27852516352", ""},
+    {"an error in a while with its step last", "PascalScript",
+     "var r, i, z: Integer;\nbegin\n  i := 0; z := 0; r := 0;\n  while i < 5 do begin\n"
+     "    r := r + 1;\n    if i = 3 then\n      r := r div z;\n    i := i + 1;\n  end;\nend.",
+     "", "Division by zero"},
+    {"an exit from a while in a routine", "PascalScript",
+     "function F(n: Integer): Integer;\nvar i: Integer;\nbegin\n  i := 0; Result := -1;\n"
+     "  while i < n do begin\n    if i = 3 then begin Result := i * 10; exit; end;\n"
+     "    i := i + 1;\n  end;\nend;\nvar r: Variant;\nbegin\n  r := F(10) + F(2) + F(5);\nend.",
+     "59", ""},
 };
 
 TEST(LoweredLoops, GiveWhatTheTreeGives) {
