@@ -24,6 +24,7 @@ bool TfsScript::compileSource(const std::string_view* text) {
   ErrorUnit.clear();
   TfsILParser translator;
   translator.WholeProgram = false;
+  translator.ProgramInRoom = true;  // the program is built and gone before the translator
   translator.SelectLanguage(SyntaxType);
   try {
     OutOfMemoryAsError([&] {

@@ -7,6 +7,7 @@
 #include "app/dispatch/areas.h"
 #include "app/dispatch/binding_table.h"
 #include "app/dispatch/function_table.h"
+#include "engine/runtime/items.h"
 #include "engine/runtime/values/alloc_limits.h"
 #include "engine/runtime/values/errors.h"
 #include "library/strings/str_basics.h"
@@ -49,8 +50,22 @@ engine::Variant ScriptDispatcher::call(std::string_view methodName,
   const auto& names = upperNameIndex();
   const auto it = names.find(std::string(methodName));
   if (it == names.end()) return engine::Variant(0);
-  const auto& entry = scriptFunctions()[it->second];
-  const Binding& binding = BindingTable::instance().at(it->second);
+  return callAt(it->second, params);
+}
+
+engine::Variant ScriptDispatcher::callSlot(const void* slot, std::string_view,
+                                           std::span<engine::Variant> params) {
+  const auto& s = *static_cast<const RoutineSlot*>(slot);
+  return s.dispatcher->callAt(s.index, params);
+}
+
+engine::TfsPositionalCall ScriptDispatcher::positionalCall(std::size_t index) const {
+  return {&callSlot, &slots_.at(index)};
+}
+
+engine::Variant ScriptDispatcher::callAt(std::size_t index, std::span<engine::Variant> params) {
+  const auto& entry = scriptFunctions()[index];
+  const Binding& binding = BindingTable::instance().at(index);
   if (!binding.call) throw engine::ScriptError(std::string(entry.name) + ": not available");
   CallFrame frame{entry.name, params, this};
   // The library's own errors end the script with a run-time error that the script can catch,
@@ -58,7 +73,9 @@ engine::Variant ScriptDispatcher::call(std::string_view methodName,
   return engine::HostCall([&] { return binding.call(frame); });
 }
 
-ScriptDispatcher::ScriptDispatcher() = default;
+ScriptDispatcher::ScriptDispatcher() {
+  for (std::size_t i = 0; i < slots_.size(); ++i) slots_[i] = {this, i};
+}
 
 double ScriptDispatcher::randomBelow(std::int32_t n) {
   if (n == 0) return 0;

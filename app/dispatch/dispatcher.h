@@ -7,18 +7,21 @@
 // no state between calls beyond the dynamic-library slots.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "app/dispatch/binding.h"
 #include "app/dispatch/dll_slots.h"
+#include "app/dispatch/function_table.h"
 #include "app/dispatch/message_box.h"
 #include "engine/runtime/values/variant.h"
 
 namespace kv::engine {
 class TfsScript;
-}
+struct TfsPositionalCall;
+}  // namespace kv::engine
 
 namespace kv::app {
 
@@ -40,6 +43,11 @@ class ScriptDispatcher {
 
   // The same on a plain argument list (tests, tools).
   engine::Variant call(std::string_view methodName, std::span<engine::Variant> params);
+  // The routine at that registration index, on its arguments in declaration order.
+  engine::Variant callAt(std::size_t index, std::span<engine::Variant> params);
+  // The call event of the routine at that registration index, by position: the script calls it
+  // without a parameter array or a name lookup.
+  engine::TfsPositionalCall positionalCall(std::size_t index) const;
 
   // Whether the routine of that registered name is carried out.
   static bool isWired(std::string_view name);
@@ -83,6 +91,15 @@ class ScriptDispatcher {
   void setMessageWindow(MessageWindow* window) { messageWindow_ = window; }
 
  private:
+  // What a positional call hands back: this dispatcher and the routine's index.
+  struct RoutineSlot {
+    ScriptDispatcher* dispatcher = nullptr;
+    std::size_t index = 0;
+  };
+  static engine::Variant callSlot(const void* slot, std::string_view methodName,
+                                  std::span<engine::Variant> params);
+  std::array<RoutineSlot, kScriptFunctionCount> slots_;
+
   engine::TfsScript* script_ = nullptr;
   MessageWindow* messageWindow_ = nullptr;
   DllSlots dllSlots_;

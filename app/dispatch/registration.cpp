@@ -102,11 +102,11 @@ static_assert([] {
 }());
 
 // The 327 routines as rows of the script: each becomes its helper when a script first names
-// it or a listing first reaches it. One call event serves them all.
+// it or a listing first reaches it. The dispatcher serves them all, each called by position
+// with its registration index, so a call needs neither a parameter array nor a name lookup.
 class ScriptFunctionRows final : public engine::TfsDeferredItems {
  public:
-  explicit ScriptFunctionRows(engine::TfsMethodCallEvent callEvent)
-      : callEvent_(std::move(callEvent)) {}
+  explicit ScriptFunctionRows(ScriptDispatcher& dispatcher) : dispatcher_(&dispatcher) {}
   std::string_view Name(std::size_t row) const override { return kHeads[row].name; }
   std::uint32_t Hash(std::size_t row) const override { return kNameHashes[row]; }
   engine::TfsTypeCode TypeCode(std::size_t row) const override {
@@ -117,14 +117,14 @@ class ScriptFunctionRows final : public engine::TfsDeferredItems {
     const engine::RoutineHead& head = kHeads[row];
     auto helper = std::make_unique<engine::TfsMethodHelper>(
         engine::ItemText(head.name), engine::ItemText(head.typeName),
-        engine::TypeCodeOfName(head.typeName), kScriptFunctionList[row].prototype, callEvent_,
-        &describedScriptFunction, row);
+        engine::TypeCodeOfName(head.typeName), kScriptFunctionList[row].prototype,
+        dispatcher_->positionalCall(row), &describedScriptFunction, row);
     helper->Description = helper->Name;  // an empty description becomes the name
     return helper;
   }
 
  private:
-  engine::TfsMethodCallEvent callEvent_;
+  ScriptDispatcher* dispatcher_;  // not owned
 };
 
 // The 62 constants as rows, with the values of the registration's context.
@@ -161,13 +161,9 @@ std::span<const std::unique_ptr<engine::TfsCustomVariable>> parsedScriptFunction
 
 bool RegisterScriptFunctions(engine::TfsScript& script, ScriptDispatcher& dispatcher,
                              const RegistrationContext& context) {
-  const engine::TfsMethodCallEvent callEvent =
-      [&dispatcher](HandleObject*, const engine::HostClass*, std::string_view methodName,
-                    Variant& params) { return dispatcher.DispatchScriptCall(methodName, params); };
-
   dispatcher.setScript(&script);
   script.Reserve(kScriptFunctionCount + kScriptConstantCount);
-  script.AddDeferred(std::make_shared<ScriptFunctionRows>(callEvent), kScriptFunctionCount);
+  script.AddDeferred(std::make_shared<ScriptFunctionRows>(dispatcher), kScriptFunctionCount);
   // As AddConst: a name the chain already knows is not added.
   script.AddDeferred(std::make_shared<ScriptConstantRows>(context), kScriptConstantCount, true);
 

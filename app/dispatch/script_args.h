@@ -55,7 +55,9 @@ namespace kv::engine::binding {
 
 template <>
 struct From<app::args::Trimmed> {
-  static app::args::Trimmed get(const Variant& v) { return {lib::Trim(v.toString())}; }
+  static app::args::Trimmed get(const Variant& v) {
+    return {v.isString() ? lib::Trim(v.str()) : lib::Trim(v.toString())};
+  }
 };
 template <>
 struct From<app::args::BlankTrimmed> {

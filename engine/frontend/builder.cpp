@@ -283,8 +283,16 @@ class Builder {
     // than standing beside it. Nothing built keeps a pointer into one (a path whose building
     // is put off keeps a copy); the others (a program's types table) stay while the list is
     // built. The tree was handed over mutable; the walk reaches it through const refs.
-    std::vector<std::unique_ptr<TfsXMLItem>> children = const_cast<TfsXMLItem&>(e).TakeChildren();
-    for (std::unique_ptr<TfsXMLItem>& child : children) consumeStatement(child, scope, list);
+    // A short list (an evaluation's) is taken onto the stack, a long one into a vector.
+    std::array<std::unique_ptr<TfsXMLItem>, 8> few;
+    std::vector<std::unique_ptr<TfsXMLItem>> children;
+    std::unique_ptr<TfsXMLItem>* taken = few.data();
+    if (static_cast<std::size_t>(e.Count()) > few.size()) {
+      children.resize(static_cast<std::size_t>(e.Count()));
+      taken = children.data();
+    }
+    const std::size_t count = const_cast<TfsXMLItem&>(e).TakeChildrenInto(taken);
+    for (std::size_t k = 0; k < count; ++k) consumeStatement(taken[k], scope, list);
     if (stream_ == nullptr) return;
     // The rest of a list read in pieces: made one element at a time.
     while (std::unique_ptr<TfsXMLItem> child = stream_->Next(e)) {

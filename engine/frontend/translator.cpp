@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -150,14 +151,6 @@ std::optional<std::string> ReadUnitFromDisk(const std::string& fileName) {
   return std::move(file->text);
 }
 
-// Shared by a translator and the translators of the files it uses.
-struct TfsILParser::Context {
-  UnitReader reader;
-  std::vector<std::string> openFiles;  // used files being translated, outermost first
-  int filesRead = 0;                   // used files read for the whole translation
-  int depth = 0;
-};
-
 // One walk of the "program" rule over the tokenizer's text. The output is kept as a flat list
 // of records while the walk backtracks (cut back to a mark when an element fails) and becomes
 // XML items only when it stands.
@@ -200,7 +193,7 @@ class TfsILParser::Walker {
     const std::size_t records = out_.size();
     const std::size_t typeItems = types ? TfsXMLItemMaker::TreeSize(*types) : 1;
     TfsXMLItemMaker maker(records + 1 + typeItems, records + typeItems, t_.grammar_,
-                          textRoom(records));
+                          textRoom(records), t_.ProgramInRoom ? &t_.programRoomUse_ : nullptr);
     BuildStack stack(*this, records);
     build(0, records, stack, maker);
     std::unique_ptr<TfsXMLItem> root = maker.MakeNamed("program");
@@ -675,7 +668,7 @@ class TfsILParser::Walker {
 
     // On the heap with its walker's room, so that a chain of used files takes no more of the
     // native stack a file than the walk's own frames.
-    const std::unique_ptr<TfsILParser> unitOwner(new TfsILParser(c.reader, t_.context_));
+    const std::unique_ptr<TfsILParser> unitOwner(new TfsILParser(c));
     TfsILParser& unit = *unitOwner;
     unit.UnitName = fileName;
     unit.Predict = t_.Predict;
@@ -1098,8 +1091,9 @@ class TfsILParser::Walker {
   int peekFrom_ = -1;
   int peekAt_ = 0;
   unsigned char peekChar_ = 0;
-  // Build stacks live in the walker first, on the heap only when they outgrow it.
-  alignas(std::max_align_t) std::array<std::byte, 8192> buffer_;
+  // Build stacks live in the walker first, on the heap only when they outgrow it (a program
+  // of more records than a streamed element holds, made whole once).
+  alignas(std::max_align_t) std::array<std::byte, 4096> buffer_;
   FirstFitResource memory_{buffer_.data(), buffer_.size()};
   RecordList out_;
   std::forward_list<std::string> kept_;
@@ -1112,14 +1106,18 @@ class TfsILParser::Walker {
   std::vector<TfsXMLItem*> finishWork_;  // kept for the elements made one by one
 };
 
-TfsILParser::TfsILParser(UnitReader reader) : TfsILParser(reader, std::make_shared<Context>()) {}
-
-TfsILParser::TfsILParser(UnitReader reader, std::shared_ptr<Context> context)
-    : context_(std::move(context)) {
-  if (!context_->reader) context_->reader = std::move(reader);
+TfsILParser::TfsILParser(UnitReader reader) : context_(&ownContext_) {
+  ownContext_.reader = std::move(reader);
 }
 
-TfsILParser::~TfsILParser() = default;
+TfsILParser::TfsILParser(Context& context) : context_(&context) {}
+
+TfsILParser::~TfsILParser() {
+  stream_.reset();
+  ProgramDoc.SetRoot(nullptr);
+  // Every item of a program made in the room went with it.
+  assert(!programRoomUse_.InUse());
+}
 
 void TfsILParser::WalkerDelete::operator()(Walker* walker) const {
   walker->~Walker();

@@ -42,6 +42,12 @@ struct TranslateError {
 };
 
 class TfsILParser {
+  // Room for the block of a short program's items when ProgramInRoom is on; first among the
+  // members, so that it goes after ProgramDoc.
+  static constexpr std::size_t kProgramRoom = 7 * 1024;
+  alignas(std::max_align_t) std::byte programRoom_[kProgramRoom];
+  TfsXMLRoom programRoomUse_{programRoom_, kProgramRoom};
+
  public:
   explicit TfsILParser(UnitReader reader = {});
   ~TfsILParser();
@@ -66,6 +72,9 @@ class TfsILParser {
   // After a successful TranslateSource: the program to be read once element by element, or
   // nullptr when it stands whole in ProgramDoc.
   TfsProgramStream* Stream();
+  // On: a short program is made in room of the translator's own rather than on the heap; its
+  // items must then all be gone before the translator is (no TakeRoot, no item moved out).
+  bool ProgramInRoom = false;
   // Skip the alternatives that cannot start with the next character of the text. The results
   // are the same either way; off walks every alternative.
   bool Predict = true;
@@ -79,10 +88,18 @@ class TfsILParser {
   TfsParser& Tokenizer() { return tokenizer_; }
 
  private:
-  struct Context;
+  // Shared by a translator and the translators of the files it uses, which live only while
+  // it reads their uses clause.
+  struct Context {
+    UnitReader reader;
+    std::vector<std::string> openFiles;  // used files being translated, outermost first
+    int filesRead = 0;                   // used files read for the whole translation
+    int depth = 0;
+  };
   class Walker;
   friend class TfsProgramStream;
-  TfsILParser(UnitReader reader, std::shared_ptr<Context> context);
+  // A translator of a used file, sharing the context of the one that uses it.
+  explicit TfsILParser(Context& context);
   // A walker stands in walkerRoom_, one at a time: it is only destroyed, never freed.
   struct WalkerDelete {
     void operator()(Walker* walker) const;
@@ -91,17 +108,18 @@ class TfsILParser {
   // The walker of a new translation, made in walkerRoom_ (none may stand there now).
   WalkerPtr makeWalker();
 
-  std::shared_ptr<Context> context_;
+  Context ownContext_;  // the outermost translator's; held in place, not on the heap
+  Context* context_;
   std::shared_ptr<const Grammar> grammar_;
   TfsParser tokenizer_;
   std::string languageName_;
   LanguageTraits traits_;  // of languageName_, looked up once
   bool needDeclarations_ = true;
   TranslateError error_;
-  // The walker keeps its first records and lists in room of its own, some 17 KB: made here
+  // The walker keeps its first records and lists in room of its own, some 13 KB: made here
   // rather than on the heap, a translation (an evaluation above all) takes no block that
   // large from the allocator, whose large blocks cost far more than small ones.
-  static constexpr std::size_t kWalkerRoom = 17 * 1024;
+  static constexpr std::size_t kWalkerRoom = 13 * 1024;
   alignas(std::max_align_t) std::byte walkerRoom_[kWalkerRoom];
   std::unique_ptr<TfsProgramStream> stream_;  // its walker stands in walkerRoom_
 };

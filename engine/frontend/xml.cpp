@@ -52,10 +52,17 @@ void appendEscaped(std::string& out, std::string_view s) {
 class TfsXMLBlock {
  public:
   static TfsXMLBlock* Create(std::size_t items, std::size_t kids, std::size_t textBytes,
-                             std::shared_ptr<const void> keepAlive) {
-    void* room = ::operator new(itemsOffset() + items * sizeof(TfsXMLItem) +
-                                kids * sizeof(std::unique_ptr<TfsXMLItem>) + textBytes);
-    return ::new (room) TfsXMLBlock(items + 1, std::move(keepAlive));
+                             std::shared_ptr<const void> keepAlive, TfsXMLRoom* room) {
+    const std::size_t bytes = itemsOffset() + items * sizeof(TfsXMLItem) +
+                              kids * sizeof(std::unique_ptr<TfsXMLItem>) + textBytes;
+    if (room != nullptr && !room->used_ && bytes <= room->size_) {
+      room->used_ = true;
+      auto* block =
+          ::new (static_cast<void*>(room->data_)) TfsXMLBlock(items + 1, std::move(keepAlive));
+      block->room_ = room;
+      return block;
+    }
+    return ::new (::operator new(bytes)) TfsXMLBlock(items + 1, std::move(keepAlive));
   }
   TfsXMLItem* Items() {
     return reinterpret_cast<TfsXMLItem*>(reinterpret_cast<std::byte*>(this) + itemsOffset());
@@ -63,8 +70,12 @@ class TfsXMLBlock {
   void Release(std::size_t items = 1) {
     live_ -= items;
     if (live_ != 0) return;
+    TfsXMLRoom* const room = room_;
     this->~TfsXMLBlock();
-    ::operator delete(static_cast<void*>(this));
+    if (room != nullptr)
+      room->used_ = false;
+    else
+      ::operator delete(static_cast<void*>(this));
   }
 
  private:
@@ -76,6 +87,7 @@ class TfsXMLBlock {
   }
   std::size_t live_;
   std::shared_ptr<const void> keepAlive_;
+  TfsXMLRoom* room_ = nullptr;  // the room the block stands in; none: the heap
 };
 static_assert(alignof(TfsXMLItem) >= alignof(std::unique_ptr<TfsXMLItem>));
 
@@ -233,15 +245,20 @@ std::unique_ptr<TfsXMLItem> TfsXMLItem::Detach() {
 }
 
 std::vector<std::unique_ptr<TfsXMLItem>> TfsXMLItem::TakeChildren() {
-  std::vector<std::unique_ptr<TfsXMLItem>> taken;
-  taken.reserve(count_);
-  for (std::uint32_t i = 0; i < count_; ++i) {
+  std::vector<std::unique_ptr<TfsXMLItem>> taken(count_);
+  TakeChildrenInto(taken.data());
+  return taken;
+}
+
+std::size_t TfsXMLItem::TakeChildrenInto(std::unique_ptr<TfsXMLItem>* out) {
+  const std::uint32_t count = count_;
+  for (std::uint32_t i = 0; i < count; ++i) {
     kids_[i]->parent_ = nullptr;
-    taken.push_back(std::move(kids_[i]));
+    out[i] = std::move(kids_[i]);
     kids_[i].~Owned();
   }
   count_ = 0;
-  return taken;
+  return count;
 }
 
 void TfsXMLItem::Delete(int index) {
@@ -546,9 +563,10 @@ void TfsXMLItem::CopyTree(const TfsXMLItem* source) {
 // ---- TfsXMLItemMaker -------------------------------------------------------------------------
 
 TfsXMLItemMaker::TfsXMLItemMaker(std::size_t items, std::size_t children,
-                                 std::shared_ptr<const void> keepAlive, std::size_t textBytes) {
+                                 std::shared_ptr<const void> keepAlive, std::size_t textBytes,
+                                 TfsXMLRoom* room) {
   if (items == 0) return;
-  block_ = TfsXMLBlock::Create(items, children, textBytes, std::move(keepAlive));
+  block_ = TfsXMLBlock::Create(items, children, textBytes, std::move(keepAlive), room);
   nextItem_ = block_->Items();
   endItems_ = nextItem_ + items;
   nextKid_ = reinterpret_cast<std::unique_ptr<TfsXMLItem>*>(endItems_);
@@ -843,29 +861,28 @@ void writeTree(const TfsXMLItem& root, std::string& out, Flush&& flush) {
 }  // namespace
 
 void TfsXMLDocument::SetRoot(std::unique_ptr<TfsXMLItem> root) {
-  root_ = root ? std::move(root) : std::make_unique<TfsXMLItem>();
+  root_ = std::move(root);  // none: an empty one when next asked for
 }
 
 std::unique_ptr<TfsXMLItem> TfsXMLDocument::TakeRoot() {
-  std::unique_ptr<TfsXMLItem> root = std::move(root_);
-  root_ = std::make_unique<TfsXMLItem>();
-  return root;
+  Root();
+  return std::move(root_);
 }
 
 void TfsXMLDocument::LoadFromText(std::string_view text) {
-  root_->Clear();
-  root_->Name.clear();
-  root_->SetText({});
+  Root().Clear();
+  Root().Name.clear();
+  Root().SetText({});
   CharSource src(text);
-  readDocument(src, *root_);
+  readDocument(src, Root());
 }
 
 void TfsXMLDocument::LoadFromStream(std::istream& in) {
-  root_->Clear();
-  root_->Name.clear();
-  root_->SetText({});
+  Root().Clear();
+  Root().Name.clear();
+  Root().SetText({});
   CharSource src(in);
-  readDocument(src, *root_);
+  readDocument(src, Root());
 }
 
 void TfsXMLDocument::LoadFromFile(const std::string& osPath) {
@@ -876,13 +893,13 @@ void TfsXMLDocument::LoadFromFile(const std::string& osPath) {
 
 std::string TfsXMLDocument::SaveToText() const {
   std::string out;
-  writeTree(*root_, out, [] {});
+  writeTree(Root(), out, [] {});
   return out;
 }
 
 void TfsXMLDocument::SaveToStream(std::ostream& out) const {
   std::string pending;
-  writeTree(*root_, pending, [&] {
+  writeTree(Root(), pending, [&] {
     out.write(pending.data(), static_cast<std::streamsize>(pending.size()));
     pending.clear();
   });

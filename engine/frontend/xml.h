@@ -178,6 +178,8 @@ class TfsXMLItem final : public kv::HandleObject {
   std::unique_ptr<TfsXMLItem> Detach();
   // Hands every child over (each without a parent) and leaves the list empty.
   std::vector<std::unique_ptr<TfsXMLItem>> TakeChildren();
+  // The same into out, which has room for Count() items; returns how many were taken.
+  std::size_t TakeChildrenInto(std::unique_ptr<TfsXMLItem>* out);
   // Frees the child at index.
   void Delete(int index);
   void Clear();
@@ -261,6 +263,24 @@ class TfsXMLItem final : public kv::HandleObject {
   mutable std::string text_;
 };
 
+// Room for the block of one maker, held by the owner of a short program whose items all go
+// before it does (a translation read by a script's compile): the block is made there rather
+// than taken from the heap when it fits and the room is free.
+class TfsXMLRoom {
+ public:
+  TfsXMLRoom(std::byte* data, std::size_t size) : data_(data), size_(size) {}
+  TfsXMLRoom(const TfsXMLRoom&) = delete;
+  TfsXMLRoom& operator=(const TfsXMLRoom&) = delete;
+  // True while a block stands in the room (some of its items live).
+  bool InUse() const { return used_; }
+
+ private:
+  friend class TfsXMLBlock;
+  std::byte* data_;
+  std::size_t size_;
+  bool used_ = false;
+};
+
 // Items made together in one allocation, with room for their child lists, as a translated
 // program's elements are: each item still frees on its own and may be moved to any other
 // tree, and the block goes once its last item is freed. Past the room asked for, items and
@@ -269,8 +289,10 @@ class TfsXMLItemMaker {
  public:
   // Room for items, their children and text bytes of placed values; keepAlive is held as
   // long as the block: the texts that placed names view.
+  // room, when given, holds the block if it fits there and is free.
   TfsXMLItemMaker(std::size_t items, std::size_t children,
-                  std::shared_ptr<const void> keepAlive = nullptr, std::size_t textBytes = 0);
+                  std::shared_ptr<const void> keepAlive = nullptr, std::size_t textBytes = 0,
+                  TfsXMLRoom* room = nullptr);
   TfsXMLItemMaker(const TfsXMLItemMaker&) = delete;
   TfsXMLItemMaker& operator=(const TfsXMLItemMaker&) = delete;
   ~TfsXMLItemMaker();
@@ -358,8 +380,12 @@ class TfsXMLItemMaker {
 
 class TfsXMLDocument : public kv::HandleObject {
  public:
-  TfsXMLDocument() : root_(std::make_unique<TfsXMLItem>()) {}
-  TfsXMLItem& Root() const { return *root_; }
+  TfsXMLDocument() = default;
+  // The empty root is made when first asked for: a translation sets its own straight away.
+  TfsXMLItem& Root() const {
+    if (!root_) root_ = std::make_unique<TfsXMLItem>();
+    return *root_;
+  }
   // Replaces the root element (used to hand over a tree built elsewhere).
   void SetRoot(std::unique_ptr<TfsXMLItem> root);
   // Hands the root element over and leaves an empty one in its place.
@@ -375,7 +401,7 @@ class TfsXMLDocument : public kv::HandleObject {
   void SaveToFile(const std::string& osPath) const;
 
  private:
-  std::unique_ptr<TfsXMLItem> root_;
+  mutable std::unique_ptr<TfsXMLItem> root_;
 };
 
 // CR, LF, '"', '<', '>' and '&' as decimal character references.

@@ -572,7 +572,7 @@ Variant TfsMethodHelper::callByPosition(const TfsPositionalCall& call) {
   Variant* const values = frame.data();
   ObjectOfValue(ParentValue);  // the instance is checked as for any call, though unused
   Variant result =
-      HostCall([&] { return call.function(call.tag, callName(), std::span<Variant>(values, n)); });
+      HostCall([&] { return call.function(call.host, callName(), std::span<Variant>(values, n)); });
   for (std::size_t i = 0; i < n; ++i)
     if (TfsParamItem* param = Param(static_cast<int>(i)); param->IsVarParam)
       param->SetValue(values[i]);
@@ -596,7 +596,7 @@ Variant TfsMethodHelper::CallByPosition(std::span<Variant> values) {
     return GetValue();
   }
   ObjectOfValue(ParentValue);  // as GetValue
-  return HostCall([&] { return call->function(call->tag, callName(), values); });
+  return HostCall([&] { return call->function(call->host, callName(), values); });
 }
 
 Variant TfsMethodHelper::GetValue() {

@@ -45,19 +45,20 @@ using TfsPropertySetEvent = std::function<void(HandleObject* instance, const Hos
                                                std::string_view propName, const Variant& value)>;
 
 // A call event of a global host routine that reads its arguments by position: `function`
-// receives `tag` (the host's own number for the routine), the upper-cased name and the
-// parameter values in declaration order, and writes the by-reference results into them. Stored
-// as a routine's CallEvent it is called with the elements of the call parameter array; the
-// routine's run calls it with the values where they stand, without making the array.
+// receives `host` (the host's own data for the routine, not owned: which routine it is and
+// whatever serves it), the upper-cased name and the parameter values in declaration order, and
+// writes the by-reference results into them. Stored as a routine's CallEvent it is called with
+// the elements of the call parameter array; the routine's run calls it with the values where
+// they stand, without making the array. Two words, so that the event holds it in place.
 struct TfsPositionalCall {
-  using Function = Variant (*)(std::size_t tag, std::string_view methodName,
+  using Function = Variant (*)(const void* host, std::string_view methodName,
                                std::span<Variant> params);
   Function function = nullptr;
-  std::size_t tag = 0;
+  const void* host = nullptr;
 
   Variant operator()(HandleObject*, const HostClass*, std::string_view methodName,
                      Variant& params) const {
-    return function(tag, methodName, params.mutableArrayElements());
+    return function(host, methodName, params.mutableArrayElements());
   }
 };
 

@@ -496,9 +496,9 @@ constexpr auto kHeads = [] {
   return heads;
 }();
 
-Variant callRoutine(std::size_t index, std::string_view name, std::span<Variant> params) {
+Variant callRoutine(const void* routine, std::string_view name, std::span<Variant> params) {
   LibraryCall frame{name, params};
-  return kRoutines[index].binding.call(frame);
+  return static_cast<const Routine*>(routine)->binding.call(frame);
 }
 
 // The names are hashed while the program is built, by the ASCII fold.
@@ -521,7 +521,7 @@ class RoutineRows final : public TfsDeferredItems {
   std::unique_ptr<TfsCustomVariable> Make(std::size_t row, const TfsScript&) const override {
     const Routine& r = kRoutines[row];
     // The routines read their arguments by position: a call needs no parameter array.
-    TfsMethodCallEvent event = TfsPositionalCall{&callRoutine, row};
+    TfsMethodCallEvent event = TfsPositionalCall{&callRoutine, &r};
     // The parameters come from the description at their first use.
     auto m = std::make_unique<TfsMethodHelper>(ItemText(kHeads[row].name),
                                                ItemText(kHeads[row].typeName),

@@ -1,6 +1,8 @@
 #include "library/strings/numeric.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -238,9 +240,123 @@ long double RandomGipgeo(long double tn, long double ns, long double p) {
 
 // ---- rounding and comparison -------------------------------------------------------------------
 
+namespace {
+
+using U128 = unsigned __int128;
+
+constexpr auto kPow10 = [] {
+  std::array<std::uint64_t, 20> p{};
+  p[0] = 1;
+  for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+  return p;
+}();
+
+U128 pow10Wide(int k) {
+  return k <= 19 ? U128{kPow10[static_cast<std::size_t>(k)]}
+                 : U128{kPow10[19]} * kPow10[static_cast<std::size_t>(k - 19)];
+}
+
+// 10^k exact in extended precision (k <= 27), as the reader of short number texts divides.
+constexpr auto kPow10Extended = [] {
+  std::array<long double, 19> p{};
+  p[0] = 1;
+  for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+  return p;
+}();
+
+// 0.9 x 10^-(d + 1), near enough: a threshold with room to spare.
+constexpr auto kNoughtBelow = [] {
+  std::array<double, 19> p{};
+  double t = 0.09;
+  for (double& v : p) {
+    v = t;
+    t /= 10;
+  }
+  return p;
+}();
+
+// The value that the fixed text of r with `decimals` places reads back as (kvRealToStr, then
+// the reader), computed in integers: the 18 significant digits of r rounded to nearest, ties to
+// even, then rounded half away from zero at the last place kept, and the digits divided by the
+// power of ten once, as the reader divides them. False where the text way must run: a value
+// outside 1e-5 .. 1e17 that does not round to zero, a non-finite one (its text raises), and a
+// text of more than 19 significant digits (the reader then takes the C library's conversion).
+bool roundedByDigits(double r, int decimals, long double& out) {
+  if (!std::isfinite(r)) return false;
+  const double a = std::fabs(r);
+  // Below 0.9 x 10^-(decimals + 1) even the 18-digit rounding stays below the last place's
+  // half, and the text is all zeros, which carries no sign.
+  if (a == 0 || a < kNoughtBelow[static_cast<std::size_t>(decimals)]) {
+    out = 0.0L;
+    return true;
+  }
+  if (a < 1e-5 || a >= 1e17) return false;
+  // a is normal here: a = m x 2^e exactly, m of 53 bits, and a lies in [2^(binary-1), 2^binary).
+  const auto bits = std::bit_cast<std::uint64_t>(a);
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int binary = static_cast<int>(bits >> 52) - 1022;
+  const int e = binary - 53;
+  // S = a x 10^(17 - E) has 18 digits before the point: E is the decimal exponent of a.
+  // a lies in [2^(binary-1), 2^binary): its decimal exponent is floor((binary - 1) log10 2) or
+  // one more; the loop steps to it.
+  int E = ((binary - 1) * 78913) >> 18;
+  U128 q = 0, rem = 0;
+  for (int tries = 0;; ++tries) {
+    if (tries == 3) return false;
+    const int k = 17 - E;
+    if (k < 0 || k > 22) return false;
+    U128 num = U128{m} * pow10Wide(k);
+    if (e >= 0) {
+      q = num << e;
+      rem = 0;
+    } else {
+      q = num >> -e;
+      rem = num - (q << -e);
+    }
+    if (q < kPow10[17]) {
+      --E;
+    } else if (q >= kPow10[18]) {
+      ++E;
+    } else {
+      break;
+    }
+  }
+  if (e < 0) {
+    const U128 half = U128{1} << (-e - 1);
+    if (rem > half || (rem == half && (q & 1) != 0)) ++q;
+  }
+  if (q == kPow10[18]) {
+    q = kPow10[17];
+    ++E;
+  }
+  const auto digits = static_cast<std::uint64_t>(q);
+  // The places kept, from the first significant digit down to 10^-decimals.
+  const int keep = E + 1 + decimals;
+  std::uint64_t n = 0;
+  if (keep >= 18) {
+    if (keep > 19) return false;
+    n = digits * kPow10[static_cast<std::size_t>(keep - 18)];
+  } else if (keep >= 0) {
+    const std::uint64_t unit = kPow10[static_cast<std::size_t>(18 - keep)];
+    n = digits / unit + ((digits / (unit / 10)) % 10 >= 5 ? 1 : 0);
+  }
+  if (n == 0) {
+    out = 0.0L;
+    return true;
+  }
+  const long double v =
+      static_cast<long double>(n) / kPow10Extended[static_cast<std::size_t>(decimals)];
+  out = std::signbit(r) ? -v : v;
+  return true;
+}
+
+}  // namespace
+
 long double kvRoundExtended(long double X, int Prec) {
-  const int decimals = Prec == INT32_MIN ? 18 : std::abs(Prec);
-  const std::string text = Trim(kvRealToStr(static_cast<double>(X), decimals));
+  const int decimals = Prec == INT32_MIN ? 18 : std::min(std::abs(Prec), 18);
+  const auto r = static_cast<double>(X);
+  if (long double v = 0; roundedByDigits(r, decimals, v)) return v;
+  const std::string text = Trim(kvRealToStr(r, decimals));
   const auto value = parseFloat(text);
   if (!value) engine::raise(engine::msg::kInvalidFloat, text);
   return *value;

@@ -51,7 +51,8 @@ std::optional<long double> readFloat(std::string_view s) {
   }
   if (intPart.empty() && !point) return std::nullopt;
   long long exponent = 0;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+  const bool hasExponent = i < s.size() && (s[i] == 'e' || s[i] == 'E');
+  if (hasExponent) {
     ++i;
     bool expNegative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) expNegative = s[i++] == '-';
@@ -61,6 +62,12 @@ std::optional<long double> readFloat(std::string_view s) {
   }
   if (i != s.size()) return std::nullopt;
 
+  // Without an exponent the digits as written read as the normal form below does: the same
+  // mantissa and power of ten, or, for an integer of 19 digits that the normal form's ".0"
+  // makes 20, its exact value either way.
+  if (!hasExponent)
+    if (const std::optional<long double> few = shortDecimalValue(s.substr(intStart)))
+      return negative ? -*few : *few;
   normal.append(intPart.empty() ? "0" : intPart);
   normal += '.';
   normal.append(fracPart.empty() ? "0" : fracPart);
@@ -87,6 +94,16 @@ std::optional<long double> readFloat(std::string_view s) {
 
 std::string commasToPoints(std::string_view s) {
   return Replace_Char_in_String(',', '.', s);
+}
+
+// A number text as the readers take it: blanks trimmed, commas read as points (into scratch
+// only where there is one).
+std::string_view numberText(std::string_view s, std::string& scratch) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  if (s.find(',') == std::string_view::npos) return s;
+  scratch = commasToPoints(s);
+  return scratch;
 }
 
 // A floating value as its 18 significant decimal digits: value = d.ddd... x 10^exponent.
@@ -181,17 +198,20 @@ std::uint32_t kvStrToCardinal(std::string_view Sx, std::uint32_t DefValue) {
 }
 
 double kvStrToReal(std::string_view Sx, double DefValue) {
-  auto v = parseFloat(commasToPoints(AllTrim(Sx)));
+  std::string scratch;
+  auto v = parseFloat(numberText(Sx, scratch));
   if (!v || std::fabs(*v) > DBL_MAX) return DefValue;
   return static_cast<double>(*v);
 }
 
 bool IsNumber(const std::string& Sx) {
-  return parseFloat(commasToPoints(AllTrim(Sx))).has_value();
+  std::string scratch;
+  return parseFloat(numberText(Sx, scratch)).has_value();
 }
 
 long double kvStrToExtended(std::string_view Sx, long double DefValue) {
-  return parseFloat(commasToPoints(AllTrim(Sx))).value_or(DefValue);
+  std::string scratch;
+  return parseFloat(numberText(Sx, scratch)).value_or(DefValue);
 }
 
 std::string kvRealToStr(double R, int Precis) {

@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 
 #include "platform/cp1251.h"
 #include "platform/cp1251_text.h"
@@ -322,8 +321,15 @@ TfsScanTables TfsParser::MakeScanTables() const {
 }
 
 void TfsParser::freeze(const TfsScanTables* prepared) {
-  std::optional<TfsScanTables> made;
-  if (prepared == nullptr || !madeFor(*prepared)) prepared = &made.emplace(MakeScanTables());
+  if (prepared != nullptr && madeFor(*prepared)) {
+    freezeWith(*prepared);
+  } else {
+    freezeWith(MakeScanTables());  // tables of their own, made apart from the usual path
+  }
+}
+
+void TfsParser::freezeWith(const TfsScanTables& tables) {
+  const TfsScanTables* const prepared = &tables;
   std::memcpy(classes_, prepared->classes, sizeof classes_);
   // Views of this tokenizer's own settings, which stay while frozen.
   const std::string_view settings[4] = {CommentLine1, CommentLine2, CommentBlock1, CommentBlock2};

@@ -224,6 +224,7 @@ class TfsParser {
   bool startsWith(int position, std::string_view s) const;
   bool mayOpenComment(unsigned char c) const;
   void freeze(const TfsScanTables* prepared);
+  void freezeWith(const TfsScanTables& tables);
   bool madeFor(const TfsScanTables& t) const;
   bool matchLineComment(std::string_view opener) const;
   bool readInteger();

@@ -16,6 +16,7 @@
 #include "app/dispatch/function_table.h"
 #include "app/dispatch/script_host.h"
 #include "engine/engine_init.h"
+#include "engine/runtime/lowered_body.h"
 #include "engine/runtime/values/errors.h"
 #include "engine/runtime/values/format_settings.h"
 #include "platform/cp1251.h"
@@ -113,6 +114,67 @@ end.)");
   EXPECT_EQ(var("s2").toString(), "Xab");
   EXPECT_TRUE(var("ok").toBool());
   EXPECT_EQ(var("A").toInt(), 1);
+}
+
+// The routines are called by position, from the tree and from the lowered form alike: in a
+// loop (lowered at its first or second run, or never) each gives the same value, the same error
+// and the same last reported place; by-reference arguments come back, left-out ones take their
+// defaults.
+TEST_F(ScriptCalls, LoopsCallTheRoutinesAlikeUnderEveryLowering) {
+  struct Case {
+    std::string_view name;
+    std::string_view start;  // r before the loop
+    std::string_view body;   // statements of a loop over i that leave their value in r
+    std::string_view value;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {"numbers and number texts", "0",
+       "r := r + kvRoundExtended(i / 8, 2) + kvStrToReal(IntToStr(i) + ',5', -1) + "
+       "kvStrToReal('x' + IntToStr(i), -1) + kvStrToInt(IntToStr(i), 0)",
+       "11.26", ""},
+      {"by reference and defaults", "''",
+       "t := 'abcdef'; DeleteStr(t, 2, i); InsertStr('-', t, 2); "
+       "r := r + Append_Char_to_String(65 + i, t, 1) + Move_Text_in_String('xy', 4)",
+       "a-cdef xy a-def xy a-ef xy ", ""},
+      {"a library error", "0",
+       "r := r + kvRoundExtended(kvStrToExtended('1e' + IntToStr(i * 200), 0), 0)", "",
+       "'INF' is not a valid floating point value"},
+      {"an argument that does not convert", "0",
+       "if i = 2 then v := 'abc'; r := r + kvRoundExtended(v, 2)", "",
+       "kvRoundExtended: argument 1: Invalid variant type conversion"},
+  };
+  for (const Case& c : cases) {
+    const std::string text =
+        "var i: Integer; r, v: Variant; t: string;\nbegin\n  r := " + std::string(c.start) +
+        "; v := 1;\n  for i := 1 to 3 do\n  begin\n    " + std::string(c.body) + ";\n  end;\nend.";
+    std::string firstPlace;
+    for (const engine::Lowering lowering :
+         {engine::Lowering::Never, engine::Lowering::SecondRun, engine::Lowering::FirstRun}) {
+      const engine::Lowering saved = engine::CurrentLowering();
+      engine::SetLowering(lowering);
+      host_.reset();
+      std::string place;
+      host_.script().OnRunLine = [&place](engine::TfsScript&, std::string_view,
+                                          std::string_view pos) { place = pos; };
+      host_.script().Lines.setText(text);
+      ASSERT_TRUE(host_.script().Compile()) << host_.script().ErrorMsg << "\n" << text;
+      std::string error;
+      try {
+        host_.script().Execute();
+      } catch (const engine::ScriptError& e) {
+        error = e.what();
+      }
+      engine::SetLowering(saved);
+      const int when = static_cast<int>(lowering);
+      EXPECT_EQ(error, c.error) << c.name << " under " << when;
+      if (c.error.empty()) {
+        EXPECT_EQ(var("r").toString(), c.value) << c.name << " under " << when;
+      }
+      if (lowering == engine::Lowering::Never) firstPlace = place;
+      EXPECT_EQ(place, firstPlace) << c.name << " under " << when;
+    }
+  }
 }
 
 TEST_F(ScriptCalls, ConstantsAndIntrospectionSeeTheRegistration) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <sstream>
 
@@ -361,6 +362,40 @@ TEST(XmlItem, ItemsMadeTogetherOutliveTheirMakerAndItsRoom) {
   EXPECT_EQ(moved->Name, "b");
   moved->Name = "renamed";
   EXPECT_EQ(moved->Name, "renamed");
+}
+
+TEST(XmlItem, ABlockInARoomGivesItBackWithItsLastItem) {
+  // The room holds one block at a time: a second maker, or one too large for it, takes the
+  // heap; the room is free again once the last item of its block is gone, however freed.
+  alignas(std::max_align_t) std::byte bytes[4096];
+  TfsXMLRoom room(bytes, sizeof bytes);
+  std::unique_ptr<TfsXMLItem> top, moved, apart, large;
+  {
+    TfsXMLItemMaker maker(3, 2, nullptr, 8, &room);
+    TfsXMLItemMaker second(1, 0, nullptr, 0, &room);
+    TfsXMLItemMaker tooLarge(100, 0, nullptr, 0, &room);
+    top = maker.MakePlaced("top", 1, 1);
+    maker.SetChildren(*top, 2, [&](std::size_t k) {
+      return maker.MakePlaced(k == 0 ? "leaf" : "node", 1, 2, "v").release();
+    });
+    apart = second.MakePlaced("apart", 2, 1);
+    large = tooLarge.MakePlaced("large", 3, 1);
+    EXPECT_TRUE(room.InUse());
+  }
+  moved = (*top)[1].Detach();
+  apart.reset();
+  large.reset();
+  top.reset();
+  EXPECT_TRUE(room.InUse());  // moved still stands in it
+  EXPECT_EQ(moved->PlaceText(), "v");
+  moved.reset();
+  EXPECT_FALSE(room.InUse());
+  {
+    TfsXMLItemMaker again(1, 0, nullptr, 0, &room);
+    std::unique_ptr<TfsXMLItem> item = again.MakePlaced("again", 1, 1);
+    EXPECT_TRUE(room.InUse());
+  }
+  EXPECT_FALSE(room.InUse());
 }
 
 TEST(XmlItem, FreeingATreeOfOneBlockFreesWhatItsItemsHold) {

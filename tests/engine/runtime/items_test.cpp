@@ -150,20 +150,21 @@ TEST(HostRoutine, EveryCallGetsAnArrayOfItsOwnValues) {
   }
 }
 
-// A routine reading its arguments by position: their sum, and the first doubled (by
-// reference).
-Variant sumAndDouble(std::size_t tag, std::string_view name, std::span<Variant> params) {
+// A routine reading its arguments by position: their sum from the number its host data names,
+// and the first doubled (by reference).
+Variant sumAndDouble(const void* start, std::string_view name, std::span<Variant> params) {
   EXPECT_EQ(name, "ADD");
-  std::int32_t sum = static_cast<std::int32_t>(tag);
+  std::int32_t sum = *static_cast<const std::int32_t*>(start);
   for (const Variant& v : params) sum += v.toInt();
   params[0] = Variant(params[0].toInt() * 2);
   return Variant(sum);
 }
 
 TEST(HostRoutine, ACallByPositionMatchesTheCallWithTheArray) {
+  static constexpr std::int32_t kStart = 100;
   TfsScript s;
   TfsMethodHelper* m = s.AddMethod("function Add(var a: Integer; b: Integer): Integer",
-                                   TfsPositionalCall{&sumAndDouble, 100});
+                                   TfsPositionalCall{&sumAndDouble, &kStart});
   EXPECT_EQ(callItem(*m, {Variant(3), Variant(4)}).toInt(), 107);
   EXPECT_EQ(m->Param(0)->Value.toInt(), 6);
   EXPECT_EQ(m->Param(1)->Value.toInt(), 4);

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -81,6 +84,94 @@ TEST_F(Numeric, InterpolationRoundingAndComparison) {
     EXPECT_EQ(static_cast<double>(kvRoundExtended(r.x, r.prec)), static_cast<double>(r.want))
         << r.x << " " << r.prec;
   EXPECT_EQ(static_cast<double>(kvRoundExtended(1.5L, std::numeric_limits<int>::min())), 1.5);
+}
+
+// kvRoundExtended's result is the value its fixed-notation text reads back as; the routine
+// computes most of them without the text. The text round trip itself is the reference here:
+// every result the same bit for bit (sign of zero included), every error the same.
+struct RoundOutcome {
+  long double value = 0;
+  std::string error;
+  bool operator==(const RoundOutcome& o) const {
+    return error == o.error && value == o.value && std::signbit(value) == std::signbit(o.value);
+  }
+};
+
+RoundOutcome roundedByText(long double x, int prec) {
+  const int decimals = prec == std::numeric_limits<int>::min() ? 18 : std::abs(prec);
+  const std::string text = Trim(kvRealToStr(static_cast<double>(x), decimals));
+  const std::optional<long double> value = parseFloat(text);
+  if (value) return {*value, {}};
+  try {
+    engine::raise(engine::msg::kInvalidFloat, text);
+  } catch (const engine::ScriptError& e) {
+    return {0, e.what()};
+  }
+}
+
+RoundOutcome rounded(long double x, int prec) {
+  try {
+    return {kvRoundExtended(x, prec), {}};
+  } catch (const engine::ScriptError& e) {
+    return {0, e.what()};
+  }
+}
+
+std::string describe(long double x, int prec) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.21Lg (%a) prec %d", x, static_cast<double>(x), prec);
+  return buf;
+}
+
+TEST_F(Numeric, RoundingMatchesTheTextRoundTrip) {
+  const double dmax = std::numeric_limits<double>::max();
+  const double dmin = std::numeric_limits<double>::denorm_min();
+  const long double cases[] = {
+      // halves at several places, as decimals and as exact binary halves
+      0.5L, 1.5L, 2.5L, 0.125L, 0.375L, 0.005L, 1.005L, 2.675L, 1.0005L, 9.995L, 0.95L, 99.5L,
+      4503599627370495.5L, 562949953421311.9375L, 562949953421311.8125L, 70368744177663.90625L,
+      // ties and carries of the 18-digit rounding, powers of ten and their neighbours
+      0.0999999999999999999L, 9.99999999999999999L, 99999999999999999.0L, 1e17L, 1e-5L,
+      0.00001000000000000001L, 1e-6L, 9e-6L, 1e16L, 123456789012345678.0L, 0.1L, 0.01L, 1, 10, 100,
+      0.3L, 1.0 / 3, 2.0 / 3, 123456.789L, 0.0004L, 0.0005L, 0.00049999999L, 0.0015L,
+      // huge, tiny and the edges of the double
+      1e20L, 1e300L, dmax, 1e-300L, 2.2250738585072014e-308L, dmin, 1e-20L, 0.0L, -0.0L,
+      // outside the double: its conversion gives infinity or zero
+      1e4000L, 1e-4000L,
+      // non-finite values raise
+      std::numeric_limits<long double>::infinity(), std::numeric_limits<long double>::quiet_NaN()};
+  std::vector<int> precs = {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -1000,
+                            1000};
+  for (int p = -20; p <= 20; ++p) precs.push_back(p);
+  for (long double c : cases)
+    for (long double x : {c, -c, std::nextafter(c, 0.0L), std::nextafter(c, 2 * c + 1)})
+      for (double d : {static_cast<double>(x), std::nextafter(static_cast<double>(x), 0.0),
+                       std::nextafter(static_cast<double>(x), dmax)})
+        for (int prec : precs)
+          for (long double y : {x, static_cast<long double>(d)})
+            ASSERT_EQ(rounded(y, prec), roundedByText(y, prec)) << describe(y, prec);
+  EXPECT_EQ(rounded(std::numeric_limits<long double>::infinity(), 2).error,
+            "'INF' is not a valid floating point value");
+
+  // Random doubles of every magnitude, and values next to a decimal half at each place.
+  std::mt19937_64 gen(20261218);
+  std::uniform_int_distribution<int> anyPrec(-20, 20);
+  std::uniform_int_distribution<int> place(0, 18);
+  std::uniform_int_distribution<int> nudge(-3, 3);
+  std::uniform_real_distribution<double> logMagnitude(-8, 19);
+  for (int i = 0; i < 600000; ++i) {
+    const auto bits = std::bit_cast<double>(gen());
+    const double wide = std::pow(10.0, logMagnitude(gen)) * (gen() & 1 ? -1 : 1);
+    const int j = place(gen);
+    const double whole = std::floor(std::pow(10.0, logMagnitude(gen)));
+    double half = (whole + 0.5) / std::pow(10.0, j);
+    for (int k = nudge(gen); k != 0; k += k > 0 ? -1 : 1)
+      half = std::nextafter(half, k > 0 ? dmax : 0.0);
+    for (double x : {bits, wide, half}) {
+      const int prec = i % 3 == 0 ? j : anyPrec(gen);
+      ASSERT_EQ(rounded(x, prec), roundedByText(x, prec)) << describe(x, prec);
+    }
+  }
 }
 
 // Neither the engine's separator nor the C library's locale reaches the library's numbers.
