@@ -220,6 +220,26 @@ const LoopCase kCases[] = {
      "  while i < n do begin\n    if i = 3 then begin Result := i * 10; exit; end;\n"
      "    i := i + 1;\n  end;\nend;\nvar r: Variant;\nbegin\n  r := F(10) + F(2) + F(5);\nend.",
      "59", ""},
+    {"a counting for whose test has the counter on the right", "C++Script",
+     "int i, r, n;\n{\n  n = 5; r = 0;\n  for (i = 0; n > i; i++) r = r * 10 + i;\n"
+     "  r = r * 10 + i;\n}",
+     "12345", ""},
+    {"a counting for whose body moves the counter", "C++Script",
+     "int i, r;\n{\n  r = 0;\n  for (i = 0; i < 20; i += 3) { r = r + i; if (i == 9) i = 14; }\n"
+     "  r = r * 100 + i;\n}",
+     "3520", ""},
+    {"a while whose step leaves the Integers", "JScript",
+     "var r = 0, i = 2147483640;\nwhile (i > 0) { r = r + 1; if (r > 9) break; i += 2; }\n"
+     "r = r * 10000000000 + i;",
+     "102147483658", ""},
+    {"a do whose counter becomes a text", "BasicScript",
+     "Dim i, r\r\ni = 0\r\nr = 0\r\nDo\r\n  r = r + i\r\n  If i = 4 Then i = \"4\"\r\n"
+     "  i = i + 1\r\nLoop While i < 9\r\nr = r * 100 + i",
+     "3609", ""},
+    {"a repeat that counts down by 3", "PascalScript",
+     "var i, r: Integer;\nbegin\n  i := 10; r := 0;\n  repeat\n    r := r * 10 + i mod 10;\n"
+     "    i := i - 3;\n  until i < 0;\n  r := r * 100 + i;\nend.",
+     "74098", ""},
 };
 
 TEST(LoweredLoops, GiveWhatTheTreeGives) {
