@@ -93,37 +93,23 @@ std::string nonFinite(long double v) {
 
 __extension__ using Uint128 = unsigned __int128;
 
-constexpr std::array<std::uint64_t, 20> kPow10 = [] {
-  std::array<std::uint64_t, 20> t{};
-  std::uint64_t v = 1;
+// The powers base^0 .. base^(N - 1).
+template <class T, std::size_t N>
+constexpr std::array<T, N> Powers(unsigned base) {
+  std::array<T, N> t{};
+  T v = 1;
   for (auto& x : t) {
     x = v;
-    v *= 10;
+    v *= base;
   }
   return t;
-}();
+}
 
+constexpr auto kPow10 = Powers<std::uint64_t, 20>(10);
 constexpr int kMaxPow5 = 32;  // m * 5^32 < 2^128
-constexpr std::array<Uint128, kMaxPow5 + 1> kPow5 = [] {
-  std::array<Uint128, kMaxPow5 + 1> t{};
-  Uint128 v = 1;
-  for (auto& x : t) {
-    x = v;
-    v *= 5;
-  }
-  return t;
-}();
-
+constexpr auto kPow5 = Powers<Uint128, kMaxPow5 + 1>(5);
 constexpr int kMaxPow10Wide = 24;
-constexpr std::array<Uint128, kMaxPow10Wide + 1> kPow10Wide = [] {
-  std::array<Uint128, kMaxPow10Wide + 1> t{};
-  Uint128 v = 1;
-  for (auto& x : t) {
-    x = v;
-    v *= 10;
-  }
-  return t;
-}();
+constexpr auto kPow10Wide = Powers<Uint128, kMaxPow10Wide + 1>(10);
 
 struct Scaled17 {
   int exponent = 0;     // 10^(exponent - 1) <= |v| < 10^exponent

@@ -246,15 +246,7 @@ TEST_P(LoweredBody, ARoutineRunsAlikeAtEveryCall) {
 // the tree and under every lowering choice, with and without a line handler: the same value,
 // the same error and the same last reported place. Each call runs more than twice (in a loop
 // or a routine called again), so that every lowering choice runs it lowered.
-struct CallCase {
-  std::string_view name;
-  std::string_view language;
-  std::string_view text;  // leaves its value in r
-  std::string_view value;
-  std::string_view exception;
-};
-
-const CallCase kCallCases[] = {
+const ProgramCase kCallCases[] = {
     {"ByRef of a Variant, a global, an element and an expression", "BasicScript",
      "Dim r, g, a[3], i\n"
      "Sub Bump(ByRef x, ByVal n)\n  x = x + n\n  n = 0\nEnd Sub\n"
@@ -359,13 +351,7 @@ const CallCase kCallCases[] = {
 };
 
 TEST(LoweredCalls, GiveWhatTheTreeGives) {
-  for (const CallCase& c : kCallCases) {
-    const Outcome o = runUnderEveryLowering(std::string(c.text), c.language);
-    EXPECT_EQ(o.exception, c.exception) << c.language << ": " << c.name << "\n" << c.text;
-    if (c.exception.empty()) {
-      EXPECT_EQ(o.value, c.value) << c.language << ": " << c.name << "\n" << c.text;
-    }
-  }
+  checkPrograms(kCallCases);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLowering, LoweredBody,

@@ -251,14 +251,6 @@ const BlockCase kVariantArrayCases[] = {
 // list that grows by copying into one twice its size, reads past the bounds, a copy that keeps
 // its elements, elements of every kind, two dimensions, an element's index that is a routine's
 // result.
-struct ProgramCase {
-  std::string_view name;
-  std::string_view language;
-  std::string_view text;
-  std::string_view value;      // r as VarToStr gives it ('' when the script raises)
-  std::string_view exception;  // the error's text ('' when it gives a value)
-};
-
 const ProgramCase kUntypedArrayCases[] = {
     {"a list that grows", "JScript",
      "var cap = 2;\nvar a = VarArrayCreate([0, cap - 1], 12);\nvar count = 0;\n"
@@ -383,13 +375,7 @@ TEST(LoweredElements, ArraysHeldInVariants) {
 }
 
 TEST(LoweredElements, ArraysOfUntypedVariables) {
-  for (const ProgramCase& c : kUntypedArrayCases) {
-    const Outcome o = runUnderEveryLowering(std::string(c.text), c.language);
-    EXPECT_EQ(o.exception, c.exception) << c.language << ": " << c.name << "\n" << c.text;
-    if (c.exception.empty()) {
-      EXPECT_EQ(o.value, c.value) << c.language << ": " << c.name << "\n" << c.text;
-    }
-  }
+  checkPrograms(kUntypedArrayCases);
 }
 
 TEST(LoweredElements, CharactersOfTextsHeldInVariants) {

@@ -12,15 +12,7 @@
 namespace kv::engine::testing {
 namespace {
 
-struct LoopCase {
-  std::string_view name;
-  std::string_view language;
-  std::string_view text;
-  std::string_view value;      // r as VarToStr gives it ('' when the script raises)
-  std::string_view exception;  // the error's text ('' when it gives a value)
-};
-
-const LoopCase kCases[] = {
+const ProgramCase kCases[] = {
     // The three-part for: continue goes on with the step, break leaves, the test is read
     // before each pass, the counter and the bound may change in the body.
     {"continue and break", "C++Script",
@@ -243,13 +235,7 @@ const LoopCase kCases[] = {
 };
 
 TEST(LoweredLoops, GiveWhatTheTreeGives) {
-  for (const LoopCase& c : kCases) {
-    const Outcome o = runUnderEveryLowering(std::string(c.text), c.language);
-    EXPECT_EQ(o.exception, c.exception) << c.language << ": " << c.name << "\n" << c.text;
-    if (c.exception.empty()) {
-      EXPECT_EQ(o.value, c.value) << c.language << ": " << c.name << "\n" << c.text;
-    }
-  }
+  checkPrograms(kCases);
 }
 
 }  // namespace

@@ -108,4 +108,24 @@ inline void checkCases(std::span<const BlockCase> cases, std::string_view routin
   }
 }
 
+// A whole program of any syntax that leaves its value in r, or the error it raises.
+struct ProgramCase {
+  std::string_view name;
+  std::string_view language;
+  std::string_view text;
+  std::string_view value;      // r as VarToStr gives it ('' when the script raises)
+  std::string_view exception;  // the error's text ('' when it gives a value)
+};
+
+// Each program: what the tree gives under every lowering choice, and the case's value or error.
+inline void checkPrograms(std::span<const ProgramCase> cases) {
+  for (const ProgramCase& c : cases) {
+    const Outcome o = runUnderEveryLowering(std::string(c.text), c.language);
+    EXPECT_EQ(o.exception, c.exception) << c.language << ": " << c.name << "\n" << c.text;
+    if (c.exception.empty()) {
+      EXPECT_EQ(o.value, c.value) << c.language << ": " << c.name << "\n" << c.text;
+    }
+  }
+}
+
 }  // namespace kv::engine::testing
