@@ -23,6 +23,19 @@ namespace kv::engine {
 
 namespace {
 
+// A step's arguments, all computed in order before any is used, handed to use.
+template <class Use>
+decltype(auto) withArgumentValues(const TfsDesignatorItem& step, Use&& use) {
+  const std::size_t argc = static_cast<std::size_t>(step.Count());
+  ArgValues values(argc);
+  for (std::size_t j = 0; j < argc; ++j) values.push(step.Arg(static_cast<int>(j))->GetValue());
+  return use(std::span<Variant>(values.data(), argc));
+}
+
+}  // namespace
+
+namespace {
+
 bool hasVarParams(const TfsCustomVariable& item) {
   for (int j = 0; j < item.Count(); ++j)
     if (item.Param(j)->IsVarParam) return true;
@@ -202,11 +215,8 @@ Variant TfsDesignator::ReadVariantPart() {
   // RunPath's steps for this path: the variable's own step reads its value and nothing else;
   // then the second step's arguments, all computed before any parameter changes.
   CheckNativeStack();
-  TfsDesignatorItem& step = *steps_[1];
-  const std::size_t argc = static_cast<std::size_t>(step.Count());
-  ArgValues values(argc);
-  for (std::size_t j = 0; j < argc; ++j) values.push(step.Arg(static_cast<int>(j))->GetValue());
-  return ReadVariantPartAt(std::span<Variant>(values.data(), argc));
+  return withArgumentValues(
+      *steps_[1], [this](std::span<Variant> values) { return ReadVariantPartAt(values); });
 }
 
 namespace {
@@ -268,11 +278,9 @@ bool TfsDesignator::MayBeVariantPart() const {
 
 TfsCustomHelper& TfsDesignator::PrepareVariantElement() {
   CheckNativeStack();
-  TfsDesignatorItem& step = *steps_[1];
-  const std::size_t argc = static_cast<std::size_t>(step.Count());
-  ArgValues values(argc);
-  for (std::size_t j = 0; j < argc; ++j) values.push(step.Arg(static_cast<int>(j))->GetValue());
-  return LinkVariantPart(std::span<Variant>(values.data(), argc));
+  return withArgumentValues(*steps_[1], [this](std::span<Variant> values) -> TfsCustomHelper& {
+    return LinkVariantPart(values);
+  });
 }
 
 TfsCustomHelper& TfsDesignator::LinkVariantPart(std::span<Variant> values) {
@@ -321,11 +329,8 @@ void TfsDesignator::SetValue(const Variant& value) {
     BuildPending();
   if (variantElement_ && !seeded()) {
     CheckNativeStack();
-    TfsDesignatorItem& step = *steps_[1];
-    const std::size_t argc = static_cast<std::size_t>(step.Count());
-    ArgValues values(argc);
-    for (std::size_t j = 0; j < argc; ++j) values.push(step.Arg(static_cast<int>(j))->GetValue());
-    WriteVariantElementAt(std::span<Variant>(values.data(), argc), value);
+    withArgumentValues(*steps_[1],
+                       [&](std::span<Variant> values) { WriteVariantElementAt(values, value); });
     return;
   }
   if (variantChar_ && !seeded()) {
@@ -562,22 +567,18 @@ void TfsArrayDesignator::WriteAt(std::span<const Variant> indexes, const Variant
 // The indexes are evaluated once, in order, before the element is reached.
 Variant TfsArrayDesignator::GetValue() {
   if (IndexStep->Count() != 1) {
-    const std::size_t argc = static_cast<std::size_t>(IndexStep->Count());
-    ArgValues values(argc);
-    for (std::size_t j = 0; j < argc; ++j)
-      values.push(IndexStep->Arg(static_cast<int>(j))->GetValue());
-    return ReadAt(std::span<const Variant>(values.data(), argc));
+    return withArgumentValues(*IndexStep, [this](std::span<Variant> values) {
+      return ReadAt(std::span<const Variant>(values));
+    });
   }
   return ReadAt(IndexStep->OnlyArg()->GetValue());
 }
 
 void TfsArrayDesignator::SetValue(const Variant& value) {
   if (IndexStep->Count() != 1) {
-    const std::size_t argc = static_cast<std::size_t>(IndexStep->Count());
-    ArgValues values(argc);
-    for (std::size_t j = 0; j < argc; ++j)
-      values.push(IndexStep->Arg(static_cast<int>(j))->GetValue());
-    WriteAt(std::span<const Variant>(values.data(), argc), value);
+    withArgumentValues(*IndexStep, [&](std::span<Variant> values) {
+      WriteAt(std::span<const Variant>(values), value);
+    });
     return;
   }
   WriteAt(IndexStep->OnlyArg()->GetValue(), value);
